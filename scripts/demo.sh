@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds the release module and runs the example host on its built-in model.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/deps.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DVASKERIN_TESTS=OFF -DVASKERIN_EXAMPLES=ON -DVASKERIN_BENCH=OFF
+cmake --build build/release -j"$(nproc)" --target vaskerin_host
+./build/release/examples/host/vaskerin_host "$@"
