@@ -2,7 +2,10 @@
 
 # Warnings as errors on our own library code only (not tests, not third party).
 function(vk_strict_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(VASKERIN_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # vk_folder_library(<name> [DEPS <targets>...])

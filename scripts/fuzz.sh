@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds every libFuzzer target with clang and runs each for a short fixed time
+# (seconds per target: first argument, default 30). Fails on any crash.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-30}
+./scripts/deps.sh clang libclang-rt-14-dev
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
+      -DCMAKE_CXX_COMPILER=clang++ -DVASKERIN_FUZZ=ON -DVASKERIN_WERROR=OFF \
+      -DVASKERIN_TESTS=OFF -DVASKERIN_EXAMPLES=OFF -DVASKERIN_BENCH=OFF
+cmake --build build/fuzz -j"$(nproc)" --target fuzzers
+shopt -s nullglob
+for fuzzer in build/fuzz/tests/fuzz/fuzz_*; do
+  [[ -x $fuzzer ]] || continue
+  name=$(basename "$fuzzer")
+  corpus=build/fuzz/corpus/$name
+  mkdir -p "$corpus"
+  seeds=()
+  for d in tests/*/fuzz/corpus/"${name#fuzz_}" tests/*/*/fuzz/corpus/"${name#fuzz_}"; do seeds+=("$d"); done
+  echo "running $name for ${seconds}s"
+  "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "$corpus" "${seeds[@]}"
+done
