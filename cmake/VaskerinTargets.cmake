@@ -30,8 +30,10 @@ endfunction()
 # vk_folder_tests(<name> LIBS <targets>...)
 # One GoogleTest executable from the *.cpp files directly in the calling folder,
 # each test registered with CTest. TEST_DATA_DIR names the folder's data/.
+# With NEEDS_MODULE the shared module libvaskerin.so is built first (tests that
+# load it as a host would); VASKERIN_MODULE_PATH names it in every test.
 function(vk_folder_tests name)
-  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(A "NEEDS_MODULE" "" "LIBS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _src)
     return()
@@ -42,7 +44,9 @@ function(vk_folder_tests name)
   target_compile_definitions(${name} PRIVATE
     TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     VASKERIN_MODULE_PATH="$<TARGET_FILE:vaskerin>")
-  add_dependencies(${name} vaskerin)
+  if(A_NEEDS_MODULE)
+    add_dependencies(${name} vaskerin)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
                        PROPERTIES ENVIRONMENT "VASKERIN_TEST=1")
 endfunction()
