@@ -1,0 +1,274 @@
+#include "mesh/delaunay/MH_Loop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "mesh/delaunay/GrowBitSet.h"
+#include "mesh/delaunay/MH_Predicates.h"
+#include "mesh/delaunay/MH_RegularMesh.h"
+
+namespace {
+
+// 1e10 times the smallest normal double: below it a quantity counts as zero.
+constexpr double kTiny = 2.2250738585072014e-298;
+
+double Axis(const MH_Node& n, int axis) { return axis == 0 ? n.x : n.y; }
+double& Axis(MH_Node& n, int axis) { return axis == 0 ? n.x : n.y; }
+
+}  // namespace
+
+MH_Loop::MH_Loop(MH_RegularMesh* owner) : owner_(owner) {}
+
+MH_Node& MH_Loop::NodeAt(uint32_t i) {
+  if (owner_ && i < nodes.size()) {
+    const int32_t index = nodes[i];
+    if (index >= 0 && uint32_t(index) < owner_->nodes.Count()) return owner_->nodes.At(uint32_t(index));
+  }
+  spare_.ClearCoords();
+  return spare_;
+}
+
+const MH_Node* MH_Loop::HolePointAt(uint32_t i) const {
+  if (i >= holePoints_.Count()) return nullptr;
+  return &holePoints_.At(i);
+}
+
+void MH_Loop::AddSegments(MH_SegmentArray& segments) const {
+  const size_t n = nodes.size();
+  if (IsNodeSet() || n == 0) return;
+  if (IsSegment()) {
+    for (size_t i = 1; i < n; ++i) segments.Add(MH_Segment(nodes[i - 1], nodes[i]));
+    return;
+  }
+  for (size_t i = 0; i < n; ++i) segments.Add(MH_Segment(nodes[i], nodes[(i + 1) % n]));
+}
+
+void MH_Loop::MarkNodes(GrowBitSet& set) const {
+  if (IsNodeSet()) return;
+  for (int32_t index : nodes)
+    if (index >= 0) set.SetBit(uint32_t(index) + 1);
+}
+
+int16_t MH_Loop::ClassifyPoint(const MH_Node& p) {
+  const uint32_t n = NodeCount();
+  if (n == 0) return 0;
+  for (int k = 0; k < 628; ++k) {
+    const double a = 0.01 * k;
+    const double ux = std::cos(a), uy = std::sin(a);
+    const bool yDecides = std::fabs(uy) > std::fabs(ux);
+    int crossings = 0;
+    bool abandoned = false;
+    for (uint32_t i = 0; i < n && !abandoned; ++i) {
+      const MH_Node& ni = NodeAt(i);
+      const double qx = ni.x - p.x, qy = ni.y - p.y;
+      const MH_Node& nj = NodeAt((i + 1) % n);
+      const double rx = nj.x - p.x, ry = nj.y - p.y;
+      if (qx * qx + qy * qy < 1e-12 || rx * rx + ry * ry < 1e-12) return -2;
+      const double c1 = ux * qy - uy * qx;
+      const double c2 = ux * ry - uy * rx;
+      if (std::fabs(c1) < 1e-12 || std::fabs(c2) < 1e-12) {
+        abandoned = true;
+        break;
+      }
+      if (c1 * c2 < 0) {
+        const double t = std::fabs(c1) / (std::fabs(c1) + std::fabs(c2));
+        const double cx = qx + t * (rx - qx), cy = qy + t * (ry - qy);
+        const double c = yDecides ? cy : cx;
+        if (std::fabs(c) < 1e-12) return -1;
+        if (c > 0) ++crossings;
+      }
+    }
+    if (!abandoned) return (crossings % 2) ? 1 : 0;
+  }
+  return 0;
+}
+
+bool MH_Loop::TryEdgeProbes(uint32_t i, int16_t wanted, MH_Node& found) {
+  const uint32_t n = NodeCount();
+  const MH_Node a = NodeAt(i);
+  const MH_Node b = NodeAt((i + 1) % n);
+  const double mx = 0.5 * (a.x + b.x), my = 0.5 * (a.y + b.y);
+  const double sx = 0.1 * (b.x - a.x), sy = 0.1 * (b.y - a.y);
+  const MH_Node candidates[2] = {MH_Node(mx - sy, my + sx, 0), MH_Node(mx + sy, my - sx, 0)};
+  for (const MH_Node& c : candidates) {
+    if (ClassifyPoint(c) == wanted) {
+      found = c;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool MH_Loop::ScanLineSearch(MH_Node& found) {
+  const uint32_t n = NodeCount();
+  std::vector<double> ys;
+  ys.reserve(n);
+  for (uint32_t i = 0; i < n; ++i) ys.push_back(NodeAt(i).y);
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  std::vector<double> xs;
+  for (size_t k = 1; k < ys.size(); ++k) {
+    const double y = 0.5 * (ys[k - 1] + ys[k]);
+    xs.clear();
+    for (uint32_t i = 0; i < n; ++i) {
+      const MH_Node& a = NodeAt(i);
+      const MH_Node& b = NodeAt((i + 1) % n);
+      if ((a.y - y) * (b.y - y) < 0) xs.push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
+    }
+    std::sort(xs.begin(), xs.end());
+    for (size_t m = 1; m < xs.size(); m += 2) {
+      const MH_Node c(0.5 * (xs[m - 1] + xs[m]), y, 0);
+      if (ClassifyPoint(c) == 1) {
+        found = c;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+int16_t MH_Loop::FindHolePoint() {
+  if (holePoint_.kind == MH_KindHolePoint) return 0;
+  const uint32_t n = NodeCount();
+  MH_Node found;
+  bool ok = false;
+  for (uint32_t i = 0; i < n && !ok; ++i) ok = TryEdgeProbes(i, 1, found);
+  if (!ok && n > 0) {
+    MH_Node avg;
+    for (uint32_t i = 0; i < n; ++i) avg += NodeAt(i);
+    avg /= double(n);
+    ok = ClassifyPoint(avg) == 1;
+    if (ok) found = avg;
+  }
+  if (!ok && n > 2) ok = ScanLineSearch(found);
+  if (!ok) {
+    holePoint_ = MH_Node();
+    return 1;
+  }
+  holePoint_ = MH_Node(found.x, found.y, 0);
+  holePoint_.kind = MH_KindHolePoint;
+  return 0;
+}
+
+void MH_Loop::FindPocketHolePoints() {
+  if (!HasHolePoints() || IsHole() || holePoints_.Count() != 0) return;
+  const uint32_t n = NodeCount();
+  std::unordered_map<int32_t, int> seen;
+  for (int32_t index : nodes) ++seen[index];
+  std::vector<uint32_t> marked;
+  for (uint32_t i = 0; i < n; ++i)
+    if (seen[nodes[i]] >= 2) marked.push_back(i);
+  for (size_t m = 1; m < marked.size(); m += 2) {
+    const uint32_t s = marked[m - 1], e = marked[m];
+    MH_Node found;
+    for (uint32_t i = s; i + 2 <= e; ++i) {
+      if (TryEdgeProbes(i, 0, found)) {
+        MH_Node point(found.x, found.y, 0);
+        point.kind = MH_KindHolePoint;
+        holePoints_.Add(point);
+        break;
+      }
+    }
+  }
+}
+
+void MH_Loop::Straighten(double q) {
+  const uint32_t n = NodeCount();
+  if (q > kTiny) {
+    std::unordered_map<int32_t, int> seen;
+    for (uint32_t i = 0; i < n; ++i) {
+      if (seen[nodes[i]]++ > 0 && !IsNodeSet()) SetHolePointsFlag(1);
+      MH_Node& node = NodeAt(i);
+      node.x = MH_RoundToQuantum(node.x, q);
+      node.y = MH_RoundToQuantum(node.y, q);
+    }
+  }
+  if (n <= 2) return;
+
+  bool decided = false, beganWithRun = false, lastBeganRun = false;
+  MH_Node firstDir, lastDir;
+  uint32_t firstEnd = 0, firstStart = 0, lastFirstMoved = 0;
+  int firstAxis = 0;
+  uint32_t i = 0;
+  while (i + 2 < n) {
+    const MH_Node a = NodeAt(i);
+    MH_Node d = NodeAt(i + 1);
+    d -= a;
+    const int axis = std::fabs(d.y) > std::fabs(d.x) ? 1 : 0;
+    if (std::fabs(Axis(d, axis)) < kTiny) {
+      ++i;
+      continue;
+    }
+    d /= Axis(d, axis);
+    uint32_t k = i + 1;
+    for (uint32_t j = i + 2; j <= n; ++j) {
+      MH_Node b = NodeAt(j % n);
+      b -= a;
+      MH_Node off = d;
+      off *= Axis(b, axis);
+      off -= b;
+      if (off.SquaredLength() < 1e-8 * b.SquaredLength())
+        k = j;
+      else
+        break;
+    }
+    if (k > i + 1) {
+      MH_Node c = NodeAt(k % n);
+      c -= a;
+      if (std::fabs(Axis(c, axis)) < kTiny) {
+        ++i;
+        continue;
+      }
+      c /= Axis(c, axis);
+      const int other = 1 - axis;
+      if (std::fabs(Axis(c, other)) < 1e-8) Axis(c, other) = 0.0;
+      for (uint32_t m = i + 1; m < k; ++m) {
+        MH_Node& node = NodeAt(m % n);
+        Axis(node, other) = Axis(a, other) + (Axis(node, axis) - Axis(a, axis)) * Axis(c, other);
+      }
+      if (!decided) {
+        beganWithRun = true;
+        firstDir = c;
+        firstEnd = k % n;
+        firstStart = i;
+        firstAxis = axis;
+      }
+      lastDir = c;
+      lastFirstMoved = i + 1;
+      decided = true;
+      lastBeganRun = true;
+      i = k + 1;
+    } else {
+      decided = true;
+      lastBeganRun = false;
+      ++i;
+    }
+  }
+
+  // Join the last run with the first across the loop's start when both run
+  // along one line (two different runs only).
+  if (!beganWithRun || !lastBeganRun || lastFirstMoved <= firstStart + 1) return;
+  MH_Node diff = lastDir;
+  diff -= firstDir;
+  if (diff.SquaredLength() >= 1e-8 * firstDir.SquaredLength()) return;
+  const MH_Node a = NodeAt(lastFirstMoved);
+  MH_Node c = NodeAt(firstEnd);
+  c -= a;
+  if (std::fabs(Axis(c, firstAxis)) < kTiny) return;
+  c /= Axis(c, firstAxis);
+  const int other = 1 - firstAxis;
+  if (std::fabs(Axis(c, other)) < 1e-8) Axis(c, other) = 0.0;
+  auto moveOnto = [&](uint32_t m) {
+    MH_Node& node = NodeAt(m);
+    const double target = Axis(a, other) + (Axis(node, firstAxis) - Axis(a, firstAxis)) * Axis(c, other);
+    const double shift = target - Axis(node, other);
+    if (shift * shift > 1e-8) return false;
+    Axis(node, other) = target;
+    return true;
+  };
+  bool going = true;
+  for (uint32_t m = lastFirstMoved; m < n && going; ++m) going = moveOnto(m);
+  going = true;
+  for (uint32_t m = 0; m < firstEnd && going; ++m) going = moveOnto(m);
+}

@@ -1,0 +1,103 @@
+// Input loops of the regular-mesh driver: a closed contour (the outer contour
+// or a hole), an open polyline (a two-node user segment), or a set of free
+// nodes, each listing indices into the owning driver's node array in order.
+//
+// Before meshing, the driver straightens nearly straight runs of every loop
+// and rounds its nodes to the run's quantum, finds a point inside every hole
+// and points in the pockets of a contour that touches itself; each attempt
+// turns the loops into constraint segments and hole points.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "mesh/delaunay/MH_DriverRecords.h"
+
+class GrowBitSet;
+class MH_RegularMesh;
+
+class MH_Loop {
+ public:
+  // Flag bits.
+  static constexpr int16_t kHole = 1;        // a hole contour
+  static constexpr int16_t kSegment = 2;     // an open polyline
+  static constexpr int16_t kNodeSet = 4;     // free nodes, not joined
+  static constexpr int16_t kHolePoints = 8;  // visits a node twice; pockets get hole points
+
+  explicit MH_Loop(MH_RegularMesh* owner = nullptr);
+
+  // Node indices in loop order; a closed contour does not repeat its first node.
+  std::vector<int32_t> nodes;
+
+  void AddNode(int32_t index) { nodes.push_back(index); }
+  void ClearNodes() { nodes.clear(); }
+  uint32_t NodeCount() const { return uint32_t(nodes.size()); }
+
+  // Not owned: whose node array the indices address.
+  void SetOwner(MH_RegularMesh* owner) { owner_ = owner; }
+  MH_RegularMesh* Owner() const { return owner_; }
+
+  // 1 sets the flag, -1 clears it, any other value leaves it.
+  void SetHoleFlag(int16_t v) { SetFlag(kHole, v); }
+  void SetSegmentFlag(int16_t v) { SetFlag(kSegment, v); }
+  void SetNodeSetFlag(int16_t v) { SetFlag(kNodeSet, v); }
+  void SetHolePointsFlag(int16_t v) { SetFlag(kHolePoints, v); }
+  bool IsHole() const { return flags_ & kHole; }
+  bool IsSegment() const { return flags_ & kSegment; }
+  bool IsNodeSet() const { return flags_ & kNodeSet; }
+  bool HasHolePoints() const { return flags_ & kHolePoints; }
+  int16_t Flags() const { return flags_; }
+
+  // The owner's node at list position i (a reference: changes go to the
+  // driver's node). Without an owner, for a position beyond the list or an
+  // index beyond the owner's nodes: the loop's spare node, coordinates zeroed.
+  MH_Node& NodeAt(uint32_t i);
+
+  // Point inside a hole: kind 4 once found, kind 0 otherwise.
+  MH_Node& HolePoint() { return holePoint_; }
+  const MH_Node& HolePoint() const { return holePoint_; }
+  // Pocket points of a self-touching contour; null beyond the count.
+  const MH_Node* HolePointAt(uint32_t i) const;
+  uint32_t HolePointCount() const { return holePoints_.Count(); }
+
+  // Appends the constraint segments: consecutive pairs of an open polyline,
+  // nothing for a node set, every edge of a contour including the closing one.
+  void AddSegments(MH_SegmentArray& segments) const;
+  // Puts index + 1 of every node into `set`, unless the loop is a node set.
+  void MarkNodes(GrowBitSet& set) const;
+
+  // Parity test along up to 628 directions: 1 inside, 0 outside, -1 on the
+  // boundary, -2 within 1e-6 of a node. A point whose every test line passes
+  // within 1e-12 (cross product) of a node, and every point of an empty loop,
+  // classify as 0.
+  int16_t ClassifyPoint(const MH_Node& p);
+
+  // Finds a point inside a hole contour: probes at 0.1 edge length off each
+  // edge's midpoint (left, then right), then the average of the nodes, then
+  // midpoints of inside intervals on horizontal scan lines. Returns 0 when the
+  // hole point has kind 4, 1 when no inside point exists (the hole point is
+  // then cleared and the hole would carve nothing).
+  int16_t FindHolePoint();
+  // For a loop with flag 8 that is not a hole, and only while its pocket list
+  // is empty: one outside point in each pocket between two visits of a node.
+  void FindPocketHolePoints();
+  // Rounds the nodes to q (setting flag 8 when a node repeats, node sets
+  // excepted) and moves the inner nodes of every run of three or more nodes
+  // within a relative 1e-4 of a line exactly onto it, joining runs across the
+  // loop's start. Only coordinates move. Nothing when q is not above 1e-298-ish.
+  void Straighten(double q);
+
+ private:
+  void SetFlag(int16_t bit, int16_t v) {
+    if (v == 1) flags_ = int16_t(flags_ | bit);
+    else if (v == -1) flags_ = int16_t(flags_ & ~bit);
+  }
+  bool TryEdgeProbes(uint32_t i, int16_t wanted, MH_Node& found);
+  bool ScanLineSearch(MH_Node& found);
+
+  int16_t flags_ = 0;
+  MH_RegularMesh* owner_ = nullptr;
+  MH_Node spare_;
+  MH_Node holePoint_;
+  MH_NodeArray holePoints_;
+};

@@ -1,0 +1,270 @@
+// MH_Mesher: one constrained Delaunay triangulation with quality refinement of
+// a planar set of vertices, segments and hole points.
+//
+// Built from published algorithms:
+//  - Delaunay triangulation by Guibas and Stolfi's divide and conquer with
+//    Dwyer's alternating cuts (MH_Triangulate.cpp);
+//  - incremental insertion with Lawson's flips, jump-and-walk point location
+//    with random samples (Mücke, Saias, Zhu), vertex deletion and the undo of
+//    an insertion (MH_Insertion.cpp);
+//  - segment insertion by recursive splitting (conforming) or by flips
+//    (constrained), and carving of concavities and holes (MH_Segments.cpp);
+//  - Ruppert's refinement with diametral-lens encroachment, concentric-shell
+//    segment splitting, Üngör's off-centres and the Miller-Pav-Walkington rule
+//    for small input angles, driven by 4096 priority queues (MH_Refine.cpp);
+//  - Shewchuk's adaptive exact orientation and in-circle predicates behind a
+//    floating-point filter (MH_Predicates.h).
+//
+// Use (one mesher per attempt; no operation resets it for a second input):
+//  1. Construct, then write the settings and derived limits (public members
+//     below): MinAngle, ErrAngle, MinAreaCoef, SplitSeg, FixedArea, NoBisect,
+//     SteinerLeft, or ApplyConfig(); then maxArea, minArea = maxArea *
+//     MinAreaCoef, minAngleCos2 = cos^2(MinAngle), errAngleCos2 =
+//     cos^2(ErrAngle), quantum and offCentreFactor = 0.475 sqrt((1+c)/(1-c))
+//     with c = cos(MinAngle) (0 when c is 1).
+//  2. Feed: vertexPool->Alloc() per input node, set x, y, mark 1 and
+//     nodeIndex. With at least three vertices: SetBoundingBox(), then
+//     TriangulateVertices() and BuildVertexMap().
+//  3. insertsegment(e1, e2, 0) for each input segment whose ends differ.
+//  4. RemoveUnwantedTriangles(holes, count).
+//  5. RefineQuality() for a quality mesh.
+//  6. Read the result: walk trianglePool and subsegPool by index (skipping
+//     free items), each live triangle's vertices, IsMarkedForRemoval() and
+//     HasErrAngle(); each vertex's type and nodeIndex.
+//  7. Delete.
+//
+// Failure: internal errors, precision failures, exhausted storage and
+// recursion deeper than the depth guards end the attempt by throwing the int 1
+// (MH_ThrowDepthExceeded); the mesher is then only deleted. Everything it
+// computes as a coordinate is rounded to quantum; coordinate equality uses
+// MH_NearlyEqual (relative 1e-12); the predicates are exact.
+//
+// Not thread-safe: uses the process globals MH_NextTriangleId, the exact
+// arithmetic constants, the MH_RandomIndex seed and MH_GlobalConfig.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "mesh/delaunay/MH_DepthGuard.h"
+#include "mesh/delaunay/MH_Handles.h"
+#include "mesh/delaunay/MH_Pools.h"
+
+// Point location results.
+enum MH_LocateResult : int16_t {
+  MH_NoLocation = 0,      // the start handle had no origin or destination
+  MH_InsideTriangle = 1,  // strictly inside the handle's triangle
+  MH_OnEdge = 2,          // on the handle's edge
+  MH_OnVertex = 3,        // the handle's origin is the point
+  MH_OutsideMesh = 4,     // the walk left the triangulation (or met a subsegment)
+};
+
+// Vertex insertion results.
+enum MH_InsertResult : int16_t {
+  MH_Inserted = 1,
+  MH_EncroachesSubseg = 2,  // inserted; an encroached subsegment was queued
+  MH_OnSubsegment = 3,      // not inserted: on a subsegment (handle is that edge)
+  MH_DuplicateVertex = 4,   // not inserted: the handle's origin is already there
+};
+
+// Directions of finddirection.
+enum MH_Direction : int16_t {
+  MH_DirInside = 1,          // the handle's triangle contains the direction
+  MH_DirCollinearLeft = 2,   // the point is on the line of origin and apex
+  MH_DirCollinearRight = 3,  // the point is on the line of origin and destination
+};
+
+// A hole point for carving; only kind 4 is used (the driver's node kind).
+struct MH_HolePoint {
+  double x = 0.0;
+  double y = 0.0;
+  int16_t kind = 4;
+};
+
+// Number of bad-triangle priority queues.
+inline constexpr int MH_QueueCount = 4096;
+
+// Process-global switch of the insertion self-checks (with the trace open);
+// 0 at load and never written by the module.
+extern int16_t MH_OrientationSelfCheck;
+
+class MH_Mesher {
+ public:
+  // Creates the seven pools (restarting MH_NextTriangleId), the dummy
+  // triangle and subsegment and the queues; sets up the exact arithmetic once
+  // per process; opens the trace when the monitor bit 2 is set and a monitor
+  // directory is configured (MH_Config.h). Throws std::bad_alloc only when
+  // the pools themselves cannot be created.
+  MH_Mesher();
+  // Closes the trace and destroys the pools (without walking the
+  // triangulation, so it is safe after an abort).
+  ~MH_Mesher();
+  MH_Mesher(const MH_Mesher&) = delete;
+  MH_Mesher& operator=(const MH_Mesher&) = delete;
+
+  // 1 and nothing changed when MH_GlobalConfig is not enabled; otherwise
+  // copies MinAngle, ErrAngle, MinAreaCoef, Dwyer, NoBisect, SplitSeg,
+  // SteinerLeft, ConformDel and FixedArea from it and returns 0.
+  int16_t ApplyConfig();
+  // The box of the input vertices; hole points outside it are ignored.
+  void SetBoundingBox(double xMin, double xMax, double yMin, double yMax);
+  // Triangle / subsegment dumps into the trace (nothing when it is closed).
+  void TraceTriangle(const MH_OTri& h);
+  void TraceSubsegment(const MH_OSub& s);
+
+  // --- triangulation and vertex insertion -------------------------------
+
+  // Sets every vertex's adjTri to an edge of a triangle whose origin it is.
+  int32_t BuildVertexMap();
+  // Orientation of a, b, c: positive counter-clockwise, negative clockwise,
+  // 0 collinear (exact in sign); 0 when any vertex is null.
+  double OrientationTest(const MH_Vertex* a, const MH_Vertex* b, const MH_Vertex* c);
+  // Positive when d lies inside the circle through the counter-clockwise
+  // a, b, c, negative outside, 0 on it (exact in sign).
+  double InCircleTest(const MH_Vertex* a, const MH_Vertex* b, const MH_Vertex* c,
+                      const MH_Vertex* d);
+  // Point location from h (in and out) by random samples and a walk.
+  MH_LocateResult FindTriangleNear(const MH_Vertex* p, MH_OTri& h);
+  // Straight walk from h (p must lie left of h's edge); with stopAtSubseg the
+  // walk stops at a subsegment with OutsideMesh.
+  MH_LocateResult SearchPoint(const MH_Vertex* p, MH_OTri& h, int16_t stopAtSubseg);
+  // Turns h about its origin until p lies in the wedge of h's triangle.
+  MH_Direction finddirection(MH_OTri& h, const MH_Vertex* p);
+  // Inserts v starting from h (in and out; on return h's origin is v, or for
+  // DuplicateVertex the existing vertex). split: the subsegment v splits, or
+  // a null handle. segmentFlaws: queue encroached subsegments;
+  // triangleFlaws: queue bad new triangles.
+  MH_InsertResult insertvertex(MH_Vertex* v, MH_OTri& h, const MH_OSub* split,
+                               int16_t segmentFlaws, int16_t triangleFlaws);
+  // Replaces edge h by the other diagonal of its quadrilateral / the inverse.
+  void flip(MH_OTri& h);
+  void unflip(MH_OTri& h);
+  // Undoes the last insertion recorded on the flip stack.
+  void UndoFlips();
+  // Removes the interior vertex at h's origin and re-triangulates its cavity.
+  void deletevertex(MH_OTri& h);
+  void TriangulateInteriorPolygon(const MH_OTri& first, MH_OTri& last, uint32_t edgeCount,
+                                  int16_t doFlip, int16_t triangleFlaws);
+
+  // --- forming the triangulation ------------------------------------------
+
+  // Sorts, de-duplicates and triangulates every vertex of vertexPool; returns
+  // the number of hull edges, 0 when no triangulation was formed (fewer than
+  // two distinct vertices, or the working array could not be had).
+  int16_t TriangulateVertices();
+  void DivideAndTriangulate(MH_Vertex** array, uint32_t n, int16_t axis, MH_OTri& farLeft,
+                            MH_OTri& farRight);
+  void JoinTriangulations(MH_OTri& farLeft, MH_OTri& innerLeft, MH_OTri& innerRight,
+                          MH_OTri& farRight, int16_t axis);
+  int16_t RemoveGhostTriangles(const MH_OTri& start);
+
+  // --- segments and carving ---------------------------------------------------
+
+  // Inserts the segment e1-e2 (two vertices of the triangulation) with mark.
+  void insertsegment(MH_Vertex* e1, MH_Vertex* e2, int16_t mark);
+  // 1 when the rest of the segment from h's origin to e2 is in, 0 when
+  // blocked by an unconstrained edge.
+  int16_t WalkSegment(MH_OTri& h, MH_Vertex* e2, int16_t mark);
+  void conformingedge(MH_Vertex* e1, MH_Vertex* e2, int16_t mark);
+  void ForceSegmentByFlips(const MH_OTri& start, MH_Vertex* e2, int16_t mark);
+  void RestoreDelaunayFlips(MH_OTri& h, int16_t leftSide);
+  void segmentintersection(MH_OTri& splitTri, const MH_OSub& splitSub, MH_Vertex* e2);
+  void AddSubsegment(const MH_OTri& h, int16_t mark);
+  void MarkConcavities();
+  // Carves the unprotected hull, and the regions around the hole points of
+  // kind 4 inside the bounding box, up to the subsegments.
+  void RemoveUnwantedTriangles(const MH_HolePoint* holes, uint32_t count);
+  void DeleteMarkedTriangles();
+  void SpreadAndClearMarks(double a, double b);
+
+  // --- quality refinement ---------------------------------------------------
+
+  // Splits encroached subsegments, then (with MinAngle > 0 or FixedArea) bad
+  // triangles, within the SteinerLeft budget.
+  void RefineQuality();
+  // 0 not encroached, 1 from s's side, 2 from the other side, 3 both.
+  int16_t TestSubsegEncroached(const MH_OSub& s);
+  void TestAllSubsegs();
+  void splitencsegs(int16_t triangleFlaws);
+  void ListBadTriangles();
+  void CheckTriangleQuality(const MH_OTri& t);
+  // 2 when t's smallest angle is below ErrAngle (and its shortest edge does
+  // not join two segment-splitting vertices), else 0.
+  int16_t HasErrAngle(const MH_OTri& t);
+  void ComputeCircumcentre(const MH_Vertex* o, const MH_Vertex* d, const MH_Vertex* a,
+                           MH_Vertex* c, double& xi, double& eta, int16_t offCentre);
+  void SplitAtCircumcentre(MH_BadTriang* rec);
+  void QueueBadTriangle(const MH_OTri& t, double key, MH_Vertex* apex, MH_Vertex* org,
+                        MH_Vertex* dest);
+  void PushBadTriangle(MH_BadTriang* rec);
+  MH_BadTriang* PopBadTriangle();
+
+  // --- members (declaration order as documented) -----------------------------
+
+  MH_VertexPool* vertexPool = nullptr;      // owned
+  MH_TrianglePool* trianglePool = nullptr;  // owned
+  MH_SubSegPool* subsegPool = nullptr;      // owned
+  MH_FlipStackPool* flipPool = nullptr;     // owned
+  MH_BadSubSegPool* encroachedPool = nullptr;  // owned
+  MH_Vertex** sortedVertices = nullptr;  // owned, only while TriangulateVertices runs
+  double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+  double minAngleCos2 = 0;
+  double maxArea = 0;
+  double offCentreFactor = 0;
+  double MinAngle = 0;      // degrees
+  double quantum = 1e-22;
+  double minArea = 0;
+  double errAngleCos2 = 0;
+  double MinAreaCoef = 1e-7;
+  double ErrAngle = 10.0;   // degrees
+  int16_t Dwyer = 1;
+  int16_t inputIsGraph = 1;
+  int16_t NoBisect = 0;
+  int16_t SplitSeg = 1;
+  int16_t qualityPhase = 0;
+  int16_t segmentsActive = 1;
+  int16_t ConformDel = 0;
+  int16_t FixedArea = 0;
+  int32_t droppedCount = 0;
+  int32_t SteinerLeft = 1000000;
+  uint32_t sampleCount = 0;
+  std::FILE* trace = nullptr;  // owned, closed in the destructor
+  int32_t orientCount = 0;
+  int32_t circumcentreCount = 0;
+  int32_t inCircleCount = 0;
+  int32_t hullEdgeCount = 0;
+  MH_Triangle* dummyTri = nullptr;  // -> dummyTriangle
+  MH_Triangle dummyTriangle;
+  MH_SubSeg* dummySub = nullptr;    // -> dummySubsegment
+  MH_SubSeg dummySubsegment;
+  MH_OTri recentTri;
+  MH_Vertex* boundVertices[3] = {nullptr, nullptr, nullptr};  // -> placeholders
+  MH_Vertex placeholders[3];
+  MH_FlipStack* flipTop = nullptr;
+  MH_BadTriangPool* badTrianglePool = nullptr;  // owned
+  MH_BadTriang* queueHead[MH_QueueCount];
+  MH_BadTriang* queueTail[MH_QueueCount];
+  int16_t nextQueue[MH_QueueCount];
+  int16_t topQueue = -1;
+  MH_VirTriangPool* carvePool = nullptr;  // owned
+  int16_t walkDepth = 0, conformDepth = 0, flipDepth = 0, fixupDepth = 0;
+
+ private:
+  // Pool allocations that end the attempt (abort) when storage is exhausted.
+  MH_Vertex* NewVertex();
+  MH_OTri NewTri();
+  // Trace helpers (no effect while the trace is closed).
+  void Trace(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Writes message lines (when the trace is open), then aborts.
+  [[noreturn]] void InternalError(const char* message);
+  // Queue index of a key (clamped to 0 .. MH_QueueCount-1).
+  static int QueueIndex(double key);
+  // Moves subsegments and links of the four outer edges of a flip.
+  void FlipEdges(MH_OTri& h, MH_OTri& top, bool inverse);
+};
+
+// The guards of the four recursive segment operations.
+using MH_WalkDepthGuard = MH_DepthGuard<&MH_Mesher::walkDepth>;
+using MH_ConformDepthGuard = MH_DepthGuard<&MH_Mesher::conformDepth>;
+using MH_FlipDepthGuard = MH_DepthGuard<&MH_Mesher::flipDepth>;
+using MH_FixupDepthGuard = MH_DepthGuard<&MH_Mesher::fixupDepth>;

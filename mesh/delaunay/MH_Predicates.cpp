@@ -1,0 +1,453 @@
+#include "mesh/delaunay/MH_Predicates.h"
+
+#include <cmath>
+#include <utility>
+
+#include "mesh/delaunay/MH_Pools.h"
+
+MH_ExactConstants MH_Exact = {};
+bool MH_ExactInitialised = false;
+
+namespace {
+
+// Error-free transformations (Knuth, Dekker; in Shewchuk's formulation).
+// Each returns the rounded result x and writes the exact error y.
+inline double FastTwoSum(double a, double b, double& y) {
+  const double x = a + b;
+  const double bvirt = x - a;
+  y = b - bvirt;
+  return x;
+}
+
+inline double TwoSum(double a, double b, double& y) {
+  const double x = a + b;
+  const double bvirt = x - a;
+  const double avirt = x - bvirt;
+  const double bround = b - bvirt;
+  const double around = a - avirt;
+  y = around + bround;
+  return x;
+}
+
+// The rounding error of x = fl(a - b).
+inline double TwoDiffTail(double a, double b, double x) {
+  const double bvirt = a - x;
+  const double avirt = x + bvirt;
+  const double bround = bvirt - b;
+  const double around = a - avirt;
+  return around + bround;
+}
+
+inline double TwoDiff(double a, double b, double& y) {
+  const double x = a - b;
+  y = TwoDiffTail(a, b, x);
+  return x;
+}
+
+// Splits a into two non-overlapping halves of 26 significant bits.
+inline void Split(double a, double& hi, double& lo) {
+  const double c = MH_Exact.splitter * a;
+  const double abig = c - a;
+  hi = c - abig;
+  lo = a - hi;
+}
+
+inline double TwoProduct(double a, double b, double& y) {
+  const double x = a * b;
+  double ahi, alo, bhi, blo;
+  Split(a, ahi, alo);
+  Split(b, bhi, blo);
+  const double err1 = x - ahi * bhi;
+  const double err2 = err1 - alo * bhi;
+  const double err3 = err2 - ahi * blo;
+  y = alo * blo - err3;
+  return x;
+}
+
+// (a1 + a0) - (b1 + b0) as a four-term expansion x[0..3] (increasing).
+inline void TwoTwoDiff(double a1, double a0, double b1, double b0, double* x) {
+  double i, j, k, l;
+  // (a1, a0) - b0
+  i = TwoDiff(a0, b0, x[0]);
+  j = TwoSum(a1, i, k);
+  // (j, k) - b1
+  i = TwoDiff(k, b1, x[1]);
+  l = TwoSum(j, i, x[2]);
+  x[3] = l;
+}
+
+// Exact a*d - b*c as a four-term expansion.
+inline void CrossExpansion(double a, double d, double b, double c, double* x) {
+  double ad0, bc0;
+  const double ad1 = TwoProduct(a, d, ad0);
+  const double bc1 = TwoProduct(b, c, bc0);
+  TwoTwoDiff(ad1, ad0, bc1, bc0, x);
+}
+
+// Exact difference a - b as an expansion of one or two terms.
+inline int DiffExpansion(double a, double b, double* x) {
+  double tail;
+  const double d = TwoDiff(a, b, tail);
+  if (tail == 0.0) {
+    x[0] = d;
+    return 1;
+  }
+  x[0] = tail;
+  x[1] = d;
+  return 2;
+}
+
+// h = e * f exactly; scratch must hold 2 elen flen terms, as must h.
+int MultiplyExpansions(int elen, const double* e, int flen, const double* f, double* h,
+                       double* scratch, double* term) {
+  int hlen = 0;
+  for (int j = 0; j < flen; ++j) {
+    const int tlen = MH_ScaleExpansion(elen, e, f[j], term);
+    if (hlen == 0) {
+      for (int k = 0; k < tlen; ++k) h[k] = term[k];
+      hlen = tlen;
+      continue;
+    }
+    const int slen = MH_ExpansionSum(hlen, h, tlen, term, scratch);
+    for (int k = 0; k < slen; ++k) h[k] = scratch[k];
+    hlen = slen;
+  }
+  return hlen;
+}
+
+}  // namespace
+
+void MH_InitExactArithmetic() {
+  double epsilon = 1.0, splitter = 1.0, check = 1.0, lastcheck;
+  bool everyOther = true;
+  do {
+    lastcheck = check;
+    epsilon *= 0.5;
+    if (everyOther) splitter *= 2.0;
+    everyOther = !everyOther;
+    check = 1.0 + epsilon;
+  } while (check != 1.0 && check != lastcheck);
+  splitter += 1.0;
+  MH_Exact.epsilon = epsilon;
+  MH_Exact.splitter = splitter;
+  MH_Exact.resultErrBound = (3.0 + 8.0 * epsilon) * epsilon;
+  MH_Exact.ccwErrBoundA = (3.0 + 16.0 * epsilon) * epsilon;
+  MH_Exact.ccwErrBoundB = (2.0 + 12.0 * epsilon) * epsilon;
+  MH_Exact.ccwErrBoundC = (9.0 + 64.0 * epsilon) * epsilon * epsilon;
+  MH_Exact.iccErrBoundA = (10.0 + 96.0 * epsilon) * epsilon;
+  MH_Exact.iccErrBoundB = (4.0 + 48.0 * epsilon) * epsilon;
+  MH_Exact.iccErrBoundC = (44.0 + 576.0 * epsilon) * epsilon * epsilon;
+  MH_ExactInitialised = true;
+}
+
+int MH_ExpansionSum(int elen, const double* e, int flen, const double* f, double* h) {
+  // Merge by increasing magnitude; the next term of e goes first exactly when
+  // (f > e) == (f > -e).
+  int ei = 0, fi = 0, hi = 0;
+  double enow = e[0], fnow = f[0];
+  double q, qnew, hh;
+  if ((fnow > enow) == (fnow > -enow)) {
+    q = enow;
+    ++ei;
+    if (ei < elen) enow = e[ei];
+  } else {
+    q = fnow;
+    ++fi;
+    if (fi < flen) fnow = f[fi];
+  }
+  if (ei < elen && fi < flen) {
+    if ((fnow > enow) == (fnow > -enow)) {
+      qnew = FastTwoSum(enow, q, hh);
+      ++ei;
+      if (ei < elen) enow = e[ei];
+    } else {
+      qnew = FastTwoSum(fnow, q, hh);
+      ++fi;
+      if (fi < flen) fnow = f[fi];
+    }
+    q = qnew;
+    if (hh != 0.0) h[hi++] = hh;
+    while (ei < elen && fi < flen) {
+      if ((fnow > enow) == (fnow > -enow)) {
+        qnew = TwoSum(q, enow, hh);
+        ++ei;
+        if (ei < elen) enow = e[ei];
+      } else {
+        qnew = TwoSum(q, fnow, hh);
+        ++fi;
+        if (fi < flen) fnow = f[fi];
+      }
+      q = qnew;
+      if (hh != 0.0) h[hi++] = hh;
+    }
+  }
+  while (ei < elen) {
+    qnew = TwoSum(q, enow, hh);
+    ++ei;
+    if (ei < elen) enow = e[ei];
+    q = qnew;
+    if (hh != 0.0) h[hi++] = hh;
+  }
+  while (fi < flen) {
+    qnew = TwoSum(q, fnow, hh);
+    ++fi;
+    if (fi < flen) fnow = f[fi];
+    q = qnew;
+    if (hh != 0.0) h[hi++] = hh;
+  }
+  if (q != 0.0 || hi == 0) h[hi++] = q;
+  return hi;
+}
+
+int MH_ScaleExpansion(int elen, const double* e, double b, double* h) {
+  double hh, q, sum, p0, p1;
+  int hi = 0;
+  q = TwoProduct(e[0], b, hh);
+  if (hh != 0.0) h[hi++] = hh;
+  for (int i = 1; i < elen; ++i) {
+    p1 = TwoProduct(e[i], b, p0);
+    sum = TwoSum(q, p0, hh);
+    if (hh != 0.0) h[hi++] = hh;
+    q = FastTwoSum(p1, sum, hh);
+    if (hh != 0.0) h[hi++] = hh;
+  }
+  if (q != 0.0 || hi == 0) h[hi++] = q;
+  return hi;
+}
+
+double MH_ExpansionEstimate(int elen, const double* e) {
+  double q = e[0];
+  for (int i = 1; i < elen; ++i) q += e[i];
+  return q;
+}
+
+double MH_Subtract(double a, double b) { return a - b; }
+
+double MH_OrientAdaptive(const MH_Vertex* a, const MH_Vertex* b, const MH_Vertex* c,
+                         double detsum) {
+  const double acx = a->x - c->x, bcx = b->x - c->x;
+  const double acy = a->y - c->y, bcy = b->y - c->y;
+
+  // Stage B: the products of the rounded differences, exactly.
+  double B[4];
+  CrossExpansion(acx, bcy, acy, bcx, B);
+  double det = MH_ExpansionEstimate(4, B);
+  double errbound = MH_Exact.ccwErrBoundB * detsum;
+  if (det >= errbound || -det >= errbound) return det;
+
+  const double acxtail = TwoDiffTail(a->x, c->x, acx);
+  const double bcxtail = TwoDiffTail(b->x, c->x, bcx);
+  const double acytail = TwoDiffTail(a->y, c->y, acy);
+  const double bcytail = TwoDiffTail(b->y, c->y, bcy);
+  if (acxtail == 0.0 && acytail == 0.0 && bcxtail == 0.0 && bcytail == 0.0) return det;
+
+  // Stage C: first-order correction from the tails.
+  errbound = MH_Exact.ccwErrBoundC * detsum + MH_Exact.resultErrBound * std::fabs(det);
+  det += (acx * bcytail + bcy * acxtail) - (acy * bcxtail + bcx * acytail);
+  if (det >= errbound || -det >= errbound) return det;
+
+  // Stage D: every tail product added exactly.
+  double u[4], C1[8], C2[12], D[16];
+  CrossExpansion(acxtail, bcy, acytail, bcx, u);
+  const int c1len = MH_ExpansionSum(4, B, 4, u, C1);
+  CrossExpansion(acx, bcytail, acy, bcxtail, u);
+  const int c2len = MH_ExpansionSum(c1len, C1, 4, u, C2);
+  CrossExpansion(acxtail, bcytail, acytail, bcxtail, u);
+  const int dlen = MH_ExpansionSum(c2len, C2, 4, u, D);
+  return D[dlen - 1];
+}
+
+double MH_InCircleAdaptive(const MH_Vertex* a, const MH_Vertex* b, const MH_Vertex* c,
+                           const MH_Vertex* d, double permanent) {
+  const double adx = a->x - d->x, bdx = b->x - d->x, cdx = c->x - d->x;
+  const double ady = a->y - d->y, bdy = b->y - d->y, cdy = c->y - d->y;
+
+  // Stage B: the determinant of the rounded differences, exactly.
+  double bc[4], ca[4], ab[4];
+  CrossExpansion(bdx, cdy, cdx, bdy, bc);
+  CrossExpansion(cdx, ady, adx, cdy, ca);
+  CrossExpansion(adx, bdy, bdx, ady, ab);
+
+  double t8a[8], t16a[16], t8b[8], t16b[16];
+  double adet[32], bdet[32], cdet[32], abdet[64], fin1[96];
+  auto liftTimesMinor = [&](const double* minor, double dx, double dy, double* out) {
+    int l1 = MH_ScaleExpansion(4, minor, dx, t8a);
+    int l2 = MH_ScaleExpansion(l1, t8a, dx, t16a);
+    int l3 = MH_ScaleExpansion(4, minor, dy, t8b);
+    int l4 = MH_ScaleExpansion(l3, t8b, dy, t16b);
+    return MH_ExpansionSum(l2, t16a, l4, t16b, out);
+  };
+  const int alen = liftTimesMinor(bc, adx, ady, adet);
+  const int blen = liftTimesMinor(ca, bdx, bdy, bdet);
+  const int clen = liftTimesMinor(ab, cdx, cdy, cdet);
+  const int ablen = MH_ExpansionSum(alen, adet, blen, bdet, abdet);
+  const int finlen = MH_ExpansionSum(ablen, abdet, clen, cdet, fin1);
+
+  double det = MH_ExpansionEstimate(finlen, fin1);
+  double errbound = MH_Exact.iccErrBoundB * permanent;
+  if (det >= errbound || -det >= errbound) return det;
+
+  const double adxtail = TwoDiffTail(a->x, d->x, adx);
+  const double adytail = TwoDiffTail(a->y, d->y, ady);
+  const double bdxtail = TwoDiffTail(b->x, d->x, bdx);
+  const double bdytail = TwoDiffTail(b->y, d->y, bdy);
+  const double cdxtail = TwoDiffTail(c->x, d->x, cdx);
+  const double cdytail = TwoDiffTail(c->y, d->y, cdy);
+  if (adxtail == 0.0 && bdxtail == 0.0 && cdxtail == 0.0 && adytail == 0.0 &&
+      bdytail == 0.0 && cdytail == 0.0)
+    return det;
+
+  // Stage C: first-order correction from the tails.
+  errbound = MH_Exact.iccErrBoundC * permanent + MH_Exact.resultErrBound * std::fabs(det);
+  det += ((adx * adx + ady * ady) *
+              ((bdx * cdytail + cdy * bdxtail) - (bdy * cdxtail + cdx * bdytail)) +
+          2.0 * (adx * adxtail + ady * adytail) * (bdx * cdy - bdy * cdx)) +
+         ((bdx * bdx + bdy * bdy) *
+              ((cdx * adytail + ady * cdxtail) - (cdy * adxtail + adx * cdytail)) +
+          2.0 * (bdx * bdxtail + bdy * bdytail) * (cdx * ady - cdy * adx)) +
+         ((cdx * cdx + cdy * cdy) *
+              ((adx * bdytail + bdy * adxtail) - (ady * bdxtail + bdx * adytail)) +
+          2.0 * (cdx * cdxtail + cdy * cdytail) * (adx * bdy - ady * bdx));
+  if (det >= errbound || -det >= errbound) return det;
+
+  // Stage D: the determinant of the exact differences, evaluated exactly:
+  // sum over the cyclic triples of (dx^2 + dy^2) (dx' dy'' - dx'' dy').
+  // Worst-case lengths: difference 2, product 8, minor and lift 16, lifted
+  // minor 512, total 1536.
+  double ex[3][2], ey[3][2];
+  int exl[3], eyl[3];
+  const MH_Vertex* p[3] = {a, b, c};
+  for (int i = 0; i < 3; ++i) {
+    exl[i] = DiffExpansion(p[i]->x, d->x, ex[i]);
+    eyl[i] = DiffExpansion(p[i]->y, d->y, ey[i]);
+  }
+  double prod1[8], prod2[8], minor[16], sq1[8], sq2[8], lift[16];
+  double scratch[1024], term[32], lifted[1024];
+  double acc[2][1536];
+  int accLen = 0, cur = 0;
+  for (int i = 0; i < 3; ++i) {
+    const int j = (i + 1) % 3, k = (i + 2) % 3;
+    const int p1 = MultiplyExpansions(exl[j], ex[j], eyl[k], ey[k], prod1, scratch, term);
+    const int p2 = MultiplyExpansions(exl[k], ex[k], eyl[j], ey[j], prod2, scratch, term);
+    for (int t = 0; t < p2; ++t) prod2[t] = -prod2[t];
+    const int ml = MH_ExpansionSum(p1, prod1, p2, prod2, minor);
+    const int s1 = MultiplyExpansions(exl[i], ex[i], exl[i], ex[i], sq1, scratch, term);
+    const int s2 = MultiplyExpansions(eyl[i], ey[i], eyl[i], ey[i], sq2, scratch, term);
+    const int ll = MH_ExpansionSum(s1, sq1, s2, sq2, lift);
+    const int lml = MultiplyExpansions(ml, minor, ll, lift, lifted, scratch, term);
+    if (accLen == 0) {
+      for (int t = 0; t < lml; ++t) acc[cur][t] = lifted[t];
+      accLen = lml;
+    } else {
+      accLen = MH_ExpansionSum(accLen, acc[cur], lml, lifted, acc[1 - cur]);
+      cur = 1 - cur;
+    }
+  }
+  return acc[cur][accLen - 1];
+}
+
+// --- tolerant comparisons and ordering ---------------------------------------
+
+int16_t MH_NearlyEqual(double a, double b) {
+  if (a == b) return 1;
+  const double d = std::fabs(a - b);
+  return (d < 1e-12 * std::fabs(a) || d < 1e-12 * std::fabs(b)) ? 1 : 0;
+}
+
+int16_t MH_Greater(double a, double b) { return MH_NearlyEqual(a, b) ? 0 : (a > b ? 1 : 0); }
+
+int16_t MH_Less(double a, double b) { return MH_NearlyEqual(a, b) ? 0 : (a < b ? 1 : 0); }
+
+namespace {
+
+// Coordinate of v along axis (0 x, 1 y).
+inline double Along(const MH_Vertex* v, int axis) { return axis ? v->y : v->x; }
+
+// Is v before the pivot (pa, pb) in (axis, other) order?
+inline bool Before(const MH_Vertex* v, int axis, double pa, double pb) {
+  const double va = Along(v, axis);
+  return MH_Less(va, pa) || (MH_NearlyEqual(va, pa) && MH_Less(Along(v, 1 - axis), pb));
+}
+
+inline bool After(const MH_Vertex* v, int axis, double pa, double pb) {
+  const double va = Along(v, axis);
+  return MH_Greater(va, pa) || (MH_NearlyEqual(va, pa) && MH_Greater(Along(v, 1 - axis), pb));
+}
+
+// The shared partition step: left and right end where the scans crossed.
+void Partition(MH_Vertex** a, uint32_t n, int axis, int64_t& left, int64_t& right) {
+  const MH_Vertex* p = a[MH_RandomIndex(n)];
+  const double pa = Along(p, axis), pb = Along(p, 1 - axis);
+  left = -1;
+  right = n;
+  while (left < right) {
+    do {
+      ++left;
+    } while (left <= right && Before(a[left], axis, pa, pb));
+    do {
+      --right;
+    } while (right >= left && After(a[right], axis, pa, pb));
+    if (left < right) std::swap(a[left], a[right]);
+  }
+}
+
+}  // namespace
+
+void MH_SortVertices(MH_Vertex** a, uint32_t n) {
+  while (true) {
+    if (n < 2) return;
+    if (n == 2) {
+      if (MH_Greater(a[0]->x, a[1]->x) ||
+          (MH_NearlyEqual(a[0]->x, a[1]->x) && MH_Greater(a[0]->y, a[1]->y)))
+        std::swap(a[0], a[1]);
+      return;
+    }
+    int64_t left, right;
+    Partition(a, n, 0, left, right);
+    if (left > 1) MH_SortVertices(a, static_cast<uint32_t>(left));
+    if (right < static_cast<int64_t>(n) - 2) {
+      // Tail part iteratively.
+      a += right + 1;
+      n = static_cast<uint32_t>(n - right - 1);
+      continue;
+    }
+    return;
+  }
+}
+
+void MH_SelectMedian(MH_Vertex** a, uint32_t n, uint32_t median, int16_t axis) {
+  const int ax = axis ? 1 : 0;
+  while (true) {
+    if (n < 2) return;
+    if (n == 2) {
+      if (MH_Greater(Along(a[0], ax), Along(a[1], ax)) ||
+          (MH_NearlyEqual(Along(a[0], ax), Along(a[1], ax)) &&
+           MH_Greater(Along(a[0], 1 - ax), Along(a[1], 1 - ax))))
+        std::swap(a[0], a[1]);
+      return;
+    }
+    int64_t left, right;
+    Partition(a, n, ax, left, right);
+    if (left > static_cast<int64_t>(median)) {
+      n = static_cast<uint32_t>(left);
+    } else if (right < static_cast<int64_t>(median) - 1) {
+      a += right + 1;
+      median = static_cast<uint32_t>(median - right - 1);
+      n = static_cast<uint32_t>(n - right - 1);
+    } else {
+      return;
+    }
+  }
+}
+
+void MH_SortAlternateAxes(MH_Vertex** a, uint32_t n, int16_t axis) {
+  const uint32_t divider = n / 2;
+  if (n <= 3) axis = 0;
+  MH_SelectMedian(a, n, divider, axis);
+  if (n - divider >= 2) {
+    if (divider >= 2) MH_SortAlternateAxes(a, divider, static_cast<int16_t>(1 - axis));
+    MH_SortAlternateAxes(a + divider, n - divider, static_cast<int16_t>(1 - axis));
+  }
+}
+
+double MH_RoundToQuantum(double a, double q) { return std::floor(a / q + 0.5) * q; }

@@ -1,0 +1,85 @@
+// Robust predicates, tolerant comparisons and vertex ordering of the mesher.
+//
+// Orientation and in-circle are Shewchuk's adaptive-precision predicates
+// ("Adaptive Precision Floating-Point Arithmetic and Fast Robust Geometric
+// Predicates", 1997): stage A, the plain floating-point evaluation with its
+// error filter, lives in MH_Mesher::OrientationTest / InCircleTest; when it
+// is not decisive they call the adaptive routines here, which run stages B to
+// D with expansion arithmetic and are exact in sign. They need strict IEEE
+// double arithmetic with round-to-nearest: no fused multiply-add contraction
+// (-ffp-contract=off) and no fast-math.
+//
+// The ordering routines (sort by x then y, median selection, Dwyer's
+// alternating cuts) compare coordinates with the relative tolerance 1e-12 of
+// MH_NearlyEqual; the predicates never do.
+#pragma once
+
+#include <cstdint>
+
+class MH_Vertex;
+
+// Constants of the exact arithmetic, filled once per process by
+// MH_InitExactArithmetic (epsilon = 2^-53 and splitter = 2^27 + 1 on IEEE
+// doubles); the bounds are the published error bounds of each stage.
+struct MH_ExactConstants {
+  double epsilon;
+  double splitter;
+  double resultErrBound;  // (3 + 8e) e
+  double ccwErrBoundA;    // (3 + 16e) e
+  double ccwErrBoundB;    // (2 + 12e) e
+  double ccwErrBoundC;    // (9 + 64e) e^2
+  double iccErrBoundA;    // (10 + 96e) e
+  double iccErrBoundB;    // (4 + 48e) e
+  double iccErrBoundC;    // (44 + 576e) e^2
+};
+extern MH_ExactConstants MH_Exact;
+// Set once the constants are filled; tested by the mesher's constructor.
+extern bool MH_ExactInitialised;
+
+// Finds epsilon and the splitter by halving until 1 + epsilon rounds to 1,
+// then fills the bounds.
+void MH_InitExactArithmetic();
+
+// Stages B-D of the orientation of a, b, c: positive counter-clockwise,
+// negative clockwise, zero collinear; exact in sign. detsum is
+// |detleft| + |detright| from stage A.
+double MH_OrientAdaptive(const MH_Vertex* a, const MH_Vertex* b, const MH_Vertex* c,
+                         double detsum);
+// Stages B-D of the in-circle test: positive when d lies inside the circle
+// through the counter-clockwise a, b, c, negative outside, zero on it; exact
+// in sign. permanent is the stage-A magnitude bound.
+double MH_InCircleAdaptive(const MH_Vertex* a, const MH_Vertex* b, const MH_Vertex* c,
+                           const MH_Vertex* d, double permanent);
+
+// Expansions: arrays of non-overlapping doubles, increasing in magnitude,
+// whose exact sum is the value. h must hold elen + flen (resp. 2 elen) terms.
+// Zero terms are dropped, except that a zero value keeps one zero term.
+int MH_ExpansionSum(int elen, const double* e, int flen, const double* f, double* h);
+int MH_ScaleExpansion(int elen, const double* e, double b, double* h);
+// The terms added in order from the first (an approximation of the value).
+double MH_ExpansionEstimate(int elen, const double* e);
+
+// a - b as one rounded double.
+double MH_Subtract(double a, double b);
+
+// Relative comparison with tolerance 1e-12: true when a == b, or
+// |a - b| < 1e-12 |a| or |a - b| < 1e-12 |b|. Zero is nearly equal only to
+// zero; NaN to nothing.
+int16_t MH_NearlyEqual(double a, double b);
+// a > b and not nearly equal / a < b and not nearly equal.
+int16_t MH_Greater(double a, double b);
+int16_t MH_Less(double a, double b);
+
+// Quicksort with random pivots by x, then y (tolerant comparisons); n >= 2.
+void MH_SortVertices(MH_Vertex** a, uint32_t n);
+// Partitions a about position median along axis (0 x, non-zero y; ties by the
+// other coordinate): afterwards no vertex before a[median] is greater and none
+// after it is less. n >= 2.
+void MH_SelectMedian(MH_Vertex** a, uint32_t n, uint32_t median, int16_t axis);
+// Arranges a for Dwyer's alternating cuts: median split along axis, then each
+// half recursively along the other axis; n <= 3 always uses x. n >= 2.
+void MH_SortAlternateAxes(MH_Vertex** a, uint32_t n, int16_t axis);
+
+// a rounded to the nearest multiple of q > 0, halves upward:
+// floor(a / q + 0.5) q.
+double MH_RoundToQuantum(double a, double q);

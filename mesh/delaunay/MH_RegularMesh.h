@@ -1,0 +1,89 @@
+// Entry of the Delaunay mesher for the mesh pipeline.
+//
+// The pipeline fills `nodes` and `loops` (outer contour first, then holes with
+// SetHoleFlag(1); free node sets with SetNodeSetFlag(1); each user segment as
+// a two-node loop with SetSegmentFlag(1)), sets the element size and factors,
+// and calls GenerateQualityMesh (or TriangulateNodes in quick mode). On 0 it
+// reads `elements` (node indices into `nodes`) and gives every node whose
+// `number` is 0 a structure number.
+//
+// A quality mesh is square quadrilaterals of the element size on a lattice
+// over the interior, away from the boundary, and quality Delaunay triangles in
+// the band between them and the boundary; the two meet edge to edge. When an
+// attempt is not good enough it is repeated with settings derived from the
+// failure, up to three attempts.
+//
+// One driver serves one run. The mesher uses process globals, so only one
+// driver may run at a time in the process.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "mesh/delaunay/MH_DriverRecords.h"
+#include "mesh/delaunay/MH_Loop.h"
+
+class MH_Driver;
+
+class MH_RegularMesh {
+ public:
+  // Result codes of the two entries.
+  static constexpr int16_t kDone = 0;
+  // No adaptor, element size below 1e-7, a coordinate that is not finite, or
+  // a background grid beyond kMaxGridCells.
+  static constexpr int16_t kBadInput = 1;
+  // The boundary band could not be meshed: every attempt caught a border node
+  // on a split segment, no attempt could be fed, or a mesher could not be
+  // created. The element array then holds only the lattice quadrilaterals.
+  static constexpr int16_t kBandFailed = 2;
+  // A hole contour has no point inside it to carve from.
+  static constexpr int16_t kHoleNotFound = 3;
+  // The mesher aborted, or another exception was caught.
+  static constexpr int16_t kAborted = 100;
+
+  // Largest background grid accepted, in cells.
+  static constexpr uint64_t kMaxGridCells = uint64_t(1) << 25;
+
+  MH_RegularMesh();
+  // Takes the given adaptor (null: every entry answers 1, setters do nothing).
+  explicit MH_RegularMesh(std::unique_ptr<MH_Driver> adaptor);
+  ~MH_RegularMesh();
+  MH_RegularMesh(const MH_RegularMesh&) = delete;
+  MH_RegularMesh& operator=(const MH_RegularMesh&) = delete;
+
+  // Setters do nothing without an adaptor.
+  void SetElementSize(double size);
+  void SetAreaFactor(double factor);   // taken only when factor > 0.1
+  void SetFlags(int16_t flags);        // bit 1: conservative mode and free-node snapping
+  void SetBoundaryLayers(int16_t layers);  // taken only when layers >= 0
+
+  // Quality mesh: lattice quadrilaterals inside, refined triangles in the
+  // band. Codes above; 0 also when small angles are left (the mesh is
+  // complete).
+  int16_t GenerateQualityMesh();
+  // Constrained triangulation of the input nodes with holes carved; no
+  // lattice and no refinement. 0 done (elements may be empty when fewer than
+  // three nodes could be fed), 1 no adaptor or a coordinate not finite,
+  // 2 no mesher could be created, 3 a hole without inside point, 100 aborted.
+  int16_t TriangulateNodes();
+
+  MH_Driver* Adaptor() const { return adaptor_.get(); }
+
+  MH_NodeArray nodes;        // input nodes, lattice nodes, refinement points
+  MH_NodeArray holes;        // hole points of the current attempt
+  MH_ElementArray elements;  // result: quadrilaterals, then triangles
+  MH_SegmentArray segments;  // constraint segments of the current attempt
+  std::vector<MH_Loop> loops;
+
+ private:
+  int16_t RunQualityMesh();
+  int16_t RunTriangulation();
+  bool InputIsFinite() const;
+  // Straighten every loop and find its hole points; false when a hole has no
+  // inside point.
+  bool PrepareLoops(double quantum);
+  void CollectSegmentsAndHoles();
+
+  std::unique_ptr<MH_Driver> adaptor_;  // owned; null only when its creation failed
+};
