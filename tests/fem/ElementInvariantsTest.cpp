@@ -1,0 +1,124 @@
+// Properties every element must have whatever its formulation: a symmetric
+// stiffness, no energy and no stress under a rigid-body motion, and results
+// that do not depend on which node is numbered first.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "ElementTestSupport.h"
+#include "fem/coreB2NPL.h"
+#include "fem/coreQ4N1OMB.h"
+#include "fem/coreQ4N1OPL.h"
+#include "fem/coreT3N1OMB.h"
+#include "fem/coreT3N1OPL.h"
+
+using namespace elementtest;
+
+namespace {
+
+struct Kind {
+  std::string name;
+  int32_t type;  // analysis type
+  std::function<std::unique_ptr<coreFiniteElement>(TestOwner&, std::vector<int32_t>, coreMaterial&,
+                                                   coreProperties&)>
+      make;
+  std::vector<Node> nodes;  // a general (distorted) element
+};
+
+std::vector<Kind> Kinds() {
+  const std::vector<Node> tri = {{0.3, 0.1}, {2.1, 0.4}, {0.9, 1.7}};
+  const std::vector<Node> quad = {{0.0, 0.0}, {2.2, 0.3}, {1.9, 1.6}, {0.2, 1.1}};
+  return {
+      {"T3 membrane, plane stress", 0, Make<coreT3N1OMB>, tri},
+      {"T3 membrane, plane strain", 1, Make<coreT3N1OMB>, tri},
+      {"Q4 membrane, plane stress", 0, Make<coreQ4N1OMB>, quad},
+      {"Q4 membrane, plane strain", 1, Make<coreQ4N1OMB>, quad},
+      {"T3 plate", 2, Make<coreT3N1OPL>, tri},
+      {"Q4 plate", 2, Make<coreQ4N1OPL>, quad},
+  };
+}
+
+// Rigid-body displacement of the element's nodes: a translation plus a small
+// rotation about z for membranes; w = w0 + ty x - tx y, rx = -ty, ry = tx for
+// plates and beams.
+std::vector<double> RigidMotion(int32_t type, const std::vector<Node>& nodes) {
+  std::vector<double> u;
+  for (const Node& n : nodes) {
+    if (type == 2) {
+      const double w0 = 0.7, tx = 0.013, ty = -0.021;
+      u.insert(u.end(), {w0 + ty * n.x - tx * n.y, -ty, tx});
+    } else {
+      const double a = 0.4, b = -0.25, theta = 0.017;
+      u.insert(u.end(), {a - theta * n.y, b + theta * n.x});
+    }
+  }
+  return u;
+}
+
+class ElementInvariants : public ::testing::TestWithParam<Kind> {};
+
+TEST_P(ElementInvariants, StiffnessSymmetricAndRigidMotionsFree) {
+  const Kind& kind = GetParam();
+  TestOwner owner(kind.type, kind.nodes);
+  coreMaterial m = SurfaceMaterial(210000.0, 0.3);
+  coreProperties p = Thickness(0.2);
+  std::vector<int32_t> ids;
+  for (std::size_t i = 0; i < kind.nodes.size(); ++i) ids.push_back(static_cast<int32_t>(i));
+  auto e = kind.make(owner, ids, m, p);
+  ASSERT_EQ(e->CheckData(), coreElementCheck::ok);
+
+  std::vector<double> k;
+  const int32_t n = e->GetStiffness(k);
+  ASSERT_EQ(n, e->GetDofCount());
+  ASSERT_EQ(k.size(), static_cast<std::size_t>(n * n));
+  const double scale = MaxAbs(k);
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t j = 0; j < n; ++j) EXPECT_NEAR(k[i * n + j], k[j * n + i], 1e-12 * scale) << i << "," << j;
+
+  const std::vector<double> u = RigidMotion(kind.type, kind.nodes);
+  EXPECT_LT(MaxAbs(Multiply(k, u)), 1e-11 * scale * MaxAbs(u));
+
+  std::vector<double> values = u;
+  values.resize(static_cast<std::size_t>(4 * e->GetStressComponentCount()), 0.0);
+  e->ComputeStresses(values);
+  std::vector<double> xs, ys;
+  const int32_t entries = e->GetStressPoints(xs, ys) * e->GetStressComponentCount();
+  for (int32_t i = 0; i < entries; ++i) EXPECT_NEAR(values[i], 0.0, 1e-9 * m.youngsModulus) << i;
+}
+
+TEST_P(ElementInvariants, CyclicRenumberingPermutesStiffness) {
+  const Kind& kind = GetParam();
+  TestOwner owner(kind.type, kind.nodes);
+  coreMaterial m = SurfaceMaterial(30000.0, 0.2);
+  coreProperties p = Thickness(0.35);
+  const int32_t count = static_cast<int32_t>(kind.nodes.size());
+  std::vector<int32_t> ids, shifted;
+  for (int32_t i = 0; i < count; ++i) {
+    ids.push_back(i);
+    shifted.push_back((i + 1) % count);
+  }
+  std::vector<double> k0, k1;
+  const int32_t n = kind.make(owner, ids, m, p)->GetStiffness(k0);
+  kind.make(owner, shifted, m, p)->GetStiffness(k1);
+  const int32_t d = n / count;
+  const double scale = MaxAbs(k0);
+  // Local node j of the renumbered element is local node j + 1 of the first.
+  for (int32_t a = 0; a < n; ++a) {
+    for (int32_t b = 0; b < n; ++b) {
+      const int32_t a0 = ((a / d + 1) % count) * d + a % d;
+      const int32_t b0 = ((b / d + 1) % count) * d + b % d;
+      EXPECT_NEAR(k1[a * n + b], k0[a0 * n + b0], 1e-12 * scale) << a << "," << b;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllSurfaceElements, ElementInvariants, ::testing::ValuesIn(Kinds()),
+                         [](const ::testing::TestParamInfo<Kind>& info) {
+                           std::string s;
+                           for (char c : info.param.name)
+                             if (std::isalnum(static_cast<unsigned char>(c))) s += c;
+                           return s;
+                         });
+
+}  // namespace
