@@ -69,6 +69,7 @@ inline constexpr HRESULT DISP_E_BADVARTYPE = MakeHresult(0x80020008u);
 inline constexpr HRESULT DISP_E_EXCEPTION = MakeHresult(0x80020009u);
 inline constexpr HRESULT DISP_E_OVERFLOW = MakeHresult(0x8002000Au);
 inline constexpr HRESULT DISP_E_BADINDEX = MakeHresult(0x8002000Bu);
+inline constexpr HRESULT DISP_E_ARRAYISLOCKED = MakeHresult(0x8002000Du);
 inline constexpr HRESULT DISP_E_BADPARAMCOUNT = MakeHresult(0x8002000Eu);
 inline constexpr HRESULT DISP_E_PARAMNOTOPTIONAL = MakeHresult(0x8002000Fu);
 

@@ -105,7 +105,7 @@ VK_PLATFORM_API HRESULT VariantCopy(VARIANT* dest, const VARIANT* src);
 VK_PLATFORM_API HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, USHORT flags, VARTYPE vt);
 
 // Creates a one-dimensional array of `count` elements from `lowerBound`; null
-// when the type is unsupported or memory runs out. Elements start zeroed
+// when the type is unsupported, the data would exceed 2 GiB or memory runs out. Elements start zeroed
 // (empty variants, null strings).
 VK_PLATFORM_API SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lowerBound, ULONG count);
 VK_PLATFORM_API SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT dims, SAFEARRAYBOUND* bounds);
