@@ -76,6 +76,13 @@ struct Point3D {
   // 0 when either is the zero vector.
   double AngleTo(const Point3D& b) const { return std::atan2(Cross(b).Length(), Dot(b)); }
 
+  // True when |q - p| is strictly below tol in every coordinate; a negative
+  // tol means 1e-10.
+  static bool EqualsWithin(const Point3D& p, const Point3D& q, double tol) {
+    if (tol < 0.0) tol = 1e-10;
+    return std::fabs(q.x - p.x) < tol && std::fabs(q.y - p.y) < tol && std::fabs(q.z - p.z) < tol;
+  }
+
   // Replace each coordinate by the smaller / larger of the two points'.
   constexpr Point3D& SetMin(const Point3D& b) {
     if (b.x < x) x = b.x;
