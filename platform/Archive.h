@@ -58,7 +58,8 @@ class VK_PLATFORM_API CArchive {
   const std::vector<uint8_t>& Buffer() const { return bytes_; }
   // Bytes not read yet (loading); 0 when storing.
   size_t Remaining() const;
-  // Flushes a file archive; throws fileError when writing fails.
+  // Writes a storing file archive to its file (once; later calls do nothing);
+  // throws fileError when writing fails. Memory and loading archives: no effect.
   void Close();
 
   void Write(const void* data, size_t size);
@@ -91,4 +92,5 @@ class VK_PLATFORM_API CArchive {
   std::vector<uint8_t> bytes_;
   size_t pos_ = 0;
   std::string path_;  // empty for memory archives
+  bool closed_ = false;  // a file archive was written by Close
 };
