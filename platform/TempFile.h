@@ -15,7 +15,8 @@ VK_PLATFORM_API std::string GetTempDirectory();
 class VK_PLATFORM_API TempFile {
  public:
   // Creates "<dir>/<prefix>XXXXXX<suffix>" exclusively; dir empty means the
-  // temporary directory. IsOpen() is false when creation failed.
+  // temporary directory. IsOpen() is false (and Path() empty) when creation
+  // failed. The stream is opened for reading and writing ("w+b").
   explicit TempFile(const std::string& prefix, const std::string& suffix = "",
                     const std::string& dir = "");
   ~TempFile();
