@@ -84,6 +84,8 @@ class VK_PLATFORM_API CArchive {
   CArchive& operator>>(int64_t& v);
   CArchive& operator>>(float& v);
   CArchive& operator>>(double& v);
+  // Reads the length prefix, then the characters; when the characters end
+  // early the prefix stays consumed, `s` is unchanged and endOfFile is thrown.
   CArchive& operator>>(CString& s);
 
  private:
