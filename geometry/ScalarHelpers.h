@@ -15,6 +15,10 @@
 
 // ---- Angles and scalars ----------------------------------------------------
 
+// |atan2(y, x)| with the sign of y, y = 0 (also -0) counting as positive: the
+// angle of (x, y) in (-pi, pi], the same values as PolarAngle2D(x, y).
+inline double SignedAtan2(double y, double x) { return PolarAngle2D(x, y); }
+
 // 1 for x >= 0, -1 otherwise.
 int16_t SignOf(double x);
 // sines[i], cosines[i] of angles[i] for i < n; an angle of exactly 0 gives 0, 1.
