@@ -89,3 +89,15 @@ TEST(Point, ConstantAxesAndViews) {
   EXPECT_EQ(lo.y, 4.0);
 }
 }  // namespace
+
+#include "geometry/ScalarHelpers.h"
+
+namespace {
+TEST(SignedAtan2, NegativeXAxisIsPlusPiForBothZeros) {
+  EXPECT_EQ(SignedAtan2(0.0, -1.0), std::numbers::pi);
+  EXPECT_EQ(SignedAtan2(-0.0, -1.0), std::numbers::pi);
+  EXPECT_EQ(SignedAtan2(0.0, 0.0), 0.0);
+  EXPECT_DOUBLE_EQ(SignedAtan2(-1.0, -1.0), -0.75 * std::numbers::pi);
+  EXPECT_DOUBLE_EQ(SignedAtan2(-2.0, 0.0), -0.5 * std::numbers::pi);
+}
+}  // namespace
