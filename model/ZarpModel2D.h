@@ -1,0 +1,407 @@
+// ZarpModel2D: the planar structural model of a plate or wall.
+//
+// The host builds an outer contour (contour 1), inner contours and holes point
+// by point from nodes and straight or circular edges, and adds supports, loads
+// in named load cases, materials, sections and thicknesses. Every edit that
+// adds or moves geometry is validated and undone when it leaves the topology
+// invalid; removals release the nodes and edges nothing uses any more together
+// with their supports, mesh sizes and loads.
+//
+// Result conventions of every interface method:
+// - S_OK on success, S_FALSE on failure; never an error code. The existence
+//   tests, Validate, IsNodeUnused, FindEdge, DeleteEdge and MoveNode answer
+//   through their out parameter and return S_OK either way.
+// - Success flags (ok, found, exists, inside) are VARIANT_BOOL -1 or 0. Stored
+//   boolean attributes (GetEdge's is-arc, support flags, an edge load's
+//   global-axes flag) are answered as stored, 1 or 0.
+// - An id that cannot be created or found comes back as -1, except that
+//   EndHole answers 0 when no contour exists and a refused load add leaves its
+//   id unwritten.
+// - Out pointers must point to writable storage.
+// - Ids start at 1 and are not reused until Clear; one counter serves node,
+//   edge and contour loads together.
+// - Each iterable collection has one cursor, moved only by its reset and next
+//   operations, by Clear and by an archive load. A cursor whose record is
+//   erased or renamed continues at the next key.
+//
+// The mesh object and the analysis read the public record maps directly
+// (in process, one caller at a time); mesh generation writes the meshIndex of
+// nodes and edges.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "model/ModelRecords.h"
+#include "model/ZarpModel2DBase.h"
+#include "platform/Archive.h"
+#include "platform/ComTypes.h"
+#include "platform/Variant.h"
+
+class ZarpModel2D : public ZarpModel2DBase {
+ public:
+  ZarpModel2D();
+  ~ZarpModel2D() override;
+  ZarpModel2D(const ZarpModel2D&) = delete;
+  ZarpModel2D& operator=(const ZarpModel2D&) = delete;
+
+  // ---- IZarpSerializable ----------------------------------------------------
+  // Stores the model (format version 2) or loads it. A load reads into a
+  // scratch model and replaces the records only when the whole archive was
+  // read and is consistent (every reference resolves, every counter lies above
+  // its map's largest id); otherwise the model stays exactly as it was: an
+  // archive exception (truncated, damaged, wrong direction) leaves the method
+  // unchanged, an inconsistent archive answers S_FALSE. A successful load
+  // rewinds every cursor and ends any figure under construction; it keeps the
+  // model scale and the linked mesh, and from a version below 2 it keeps the
+  // materials, sections and edge assignments.
+  HRESULT Serialize(CArchive* archive) override;
+
+  // ---- Contour and hole construction ---------------------------------------
+  // BeginContour: only while idle; stores an empty contour under the next
+  // contour id and starts building it. BeginHole: only while idle and with at
+  // least one contour.
+  HRESULT BeginContour(VARIANT_BOOL* ok) override;
+  // Closes the contour with an edge from its last node to its first. Fewer
+  // than three nodes or a refused closing edge removes the figure (for
+  // contour 1 the whole model is cleared) and answers -1; the build ends
+  // either way.
+  HRESULT EndContour(LONG* id) override;
+  HRESULT BeginHole(VARIANT_BOOL* ok) override;
+  // As EndContour for a hole; a closed hole deletes every node lying strictly
+  // inside it. Answers 0 (build kept open) when no contour exists.
+  HRESULT EndHole(LONG* id) override;
+  // The node at (x, y), reused when one lies within 2^-23 in both coordinates,
+  // else created. Refused (-1) when the point lies outside the model. While a
+  // figure is open the node is appended to it together with an edge from the
+  // previous node (an existing edge between them is reused); a refused edge
+  // undoes the step completely (a node it created is removed and its id given
+  // back).
+  HRESULT AddContourPoint(double x, double y, LONG* nodeId) override;
+
+  // ---- Supports and mesh notification --------------------------------------
+  HRESULT SetNodeSupport(LONG node, VARIANT_BOOL f1, VARIANT_BOOL f2, VARIANT_BOOL f3,
+                         VARIANT_BOOL f4, VARIANT_BOOL f5, VARIANT_BOOL f6,
+                         VARIANT_BOOL* ok) override;
+  HRESULT AddNodeLoad(LONG node, BSTR loadCase, double v1, double v2, double v3, double v4,
+                      double v5, double v6, LONG* loadId, VARIANT_BOOL* ok) override;
+  HRESULT SetEdgeSupport(LONG edge, VARIANT_BOOL globalAxes, VARIANT_BOOL f1, VARIANT_BOOL f2,
+                         VARIANT_BOOL f3, VARIANT_BOOL f4, VARIANT_BOOL f5, VARIANT_BOOL f6,
+                         VARIANT_BOOL* ok) override;
+  HRESULT AddEdgeLoad(LONG edge, BSTR loadCase, VARIANT_BOOL globalAxes, double start, double end,
+                      double s1, double s2, double s3, double s4, double s5, double s6, double e1,
+                      double e2, double e3, double e4, double e5, double e6, LONG* loadId,
+                      VARIANT_BOOL* ok) override;
+  // Empties every record collection, sets the five id counters to 1, ends any
+  // build and rewinds every cursor. Keeps the default material and thickness,
+  // the model scale and the linked mesh; notifies nothing.
+  HRESULT Clear() override;
+  HRESULT SetDefaultMaterial(BSTR name, double E, double nu, double third,
+                             VARIANT_BOOL* ok) override;
+  HRESULT get_DefaultThickness(double* t) override;
+  // A thickness that is not finite is refused (S_FALSE, nothing changed).
+  HRESULT put_DefaultThickness(double t) override;
+
+  // ---- Queries and iteration ------------------------------------------------
+  HRESULT GetContourCount(LONG* n) override;
+  HRESULT GetHoleCount(LONG* n) override;
+  HRESULT GetEdgeCount(LONG* n) override;
+  HRESULT GetNodeCount(LONG* n) override;
+  HRESULT GetNode(LONG node, double* x, double* y, VARIANT_BOOL* ok) override;
+  HRESULT GetEdge(LONG edge, LONG* node1, LONG* node2, VARIANT_BOOL* isArc,
+                  VARIANT_BOOL* ok) override;
+  HRESULT GetContour(LONG contour, LONG* nodeCount, LONG* edgeCount, VARIANT_BOOL* ok) override;
+  HRESULT GetContourNode(LONG contour, LONG i, LONG* node, VARIANT_BOOL* ok) override;
+  HRESULT GetContourEdge(LONG contour, LONG i, LONG* edge, VARIANT_BOOL* ok) override;
+  HRESULT GetHole(LONG hole, LONG* nodeCount, LONG* edgeCount, VARIANT_BOOL* ok) override;
+  HRESULT GetHoleNode(LONG hole, LONG i, LONG* node, VARIANT_BOOL* ok) override;
+  HRESULT GetHoleEdge(LONG hole, LONG i, LONG* edge, VARIANT_BOOL* ok) override;
+  HRESULT GetNodeLoadCount(LONG* n) override;
+  HRESULT GetEdgeLoadCount(LONG* n) override;
+
+  // ---- Geometry edits --------------------------------------------------------
+  // Deleting contour 1 clears the model. Any other contour or hole is erased
+  // and releases its nodes and edges (removed with their supports, mesh sizes
+  // and loads when nothing else uses them); a contour also loses its contour
+  // loads. Deleting the figure under construction ends the build.
+  HRESULT DeleteContour(LONG contour, VARIANT_BOOL* ok) override;
+  HRESULT DeleteHole(LONG hole, VARIANT_BOOL* ok) override;
+  // Removes the node from every contour and hole that holds it: a closed
+  // figure of three nodes goes whole, a larger one is re-linked by a new
+  // straight edge between the node's neighbours, an open figure loses the node
+  // from its polyline. Contour loads whose start index no longer names a node
+  // are deleted. The node goes with its support, mesh size and loads.
+  HRESULT DeleteNode(LONG node, VARIANT_BOOL* ok) override;
+
+  HRESULT GetEdgeSupportCount(LONG* n) override;
+  HRESULT GetNodeSupportCount(LONG* n) override;
+  HRESULT ResetNodeSupports() override;
+  HRESULT NextNodeSupport(LONG* node, VARIANT_BOOL* f1, VARIANT_BOOL* f2, VARIANT_BOOL* f3,
+                          VARIANT_BOOL* f4, VARIANT_BOOL* f5, VARIANT_BOOL* f6,
+                          VARIANT_BOOL* ok) override;
+  HRESULT GetNodeSupport(LONG node, VARIANT_BOOL* f1, VARIANT_BOOL* f2, VARIANT_BOOL* f3,
+                         VARIANT_BOOL* f4, VARIANT_BOOL* f5, VARIANT_BOOL* f6,
+                         VARIANT_BOOL* ok) override;
+  HRESULT ResetNodeLoads() override;
+  HRESULT NextNodeLoad(LONG* loadId, LONG* node, BSTR* loadCase, double* v1, double* v2,
+                       double* v3, double* v4, double* v5, double* v6, VARIANT_BOOL* ok) override;
+  HRESULT ResetEdgeSupports() override;
+  HRESULT NextEdgeSupport(LONG* edge, VARIANT_BOOL* globalAxes, VARIANT_BOOL* f1,
+                          VARIANT_BOOL* f2, VARIANT_BOOL* f3, VARIANT_BOOL* f4, VARIANT_BOOL* f5,
+                          VARIANT_BOOL* f6, VARIANT_BOOL* ok) override;
+  HRESULT GetEdgeSupport(LONG edge, VARIANT_BOOL* globalAxes, VARIANT_BOOL* f1, VARIANT_BOOL* f2,
+                         VARIANT_BOOL* f3, VARIANT_BOOL* f4, VARIANT_BOOL* f5, VARIANT_BOOL* f6,
+                         VARIANT_BOOL* ok) override;
+  HRESULT ResetEdgeLoads() override;
+  HRESULT NextEdgeLoad(LONG* loadId, LONG* edge, BSTR* loadCase, VARIANT_BOOL* globalAxes,
+                       double* start, double* end, double* s1, double* s2, double* s3, double* s4,
+                       double* s5, double* s6, double* e1, double* e2, double* e3, double* e4,
+                       double* e5, double* e6, VARIANT_BOOL* ok) override;
+  HRESULT DeleteNodeSupport(LONG node, VARIANT_BOOL* ok) override;
+  HRESULT DeleteEdgeSupport(LONG edge, VARIANT_BOOL* ok) override;
+  HRESULT DeleteNodeLoad(LONG loadId, VARIANT_BOOL* ok) override;
+  HRESULT DeleteEdgeLoad(LONG loadId, VARIANT_BOOL* ok) override;
+  // Size must be > 0 and finite.
+  HRESULT SetNodeMeshSize(LONG node, double size, VARIANT_BOOL* ok) override;
+  HRESULT GetNodeMeshSizeCount(LONG* n) override;
+  HRESULT ResetNodeMeshSizes() override;
+  HRESULT NextNodeMeshSize(LONG* node, double* size, VARIANT_BOOL* ok) override;
+  HRESULT DeleteNodeMeshSize(LONG node, VARIANT_BOOL* ok) override;
+  HRESULT GetLoadCaseCount(LONG* n) override;
+  HRESULT ResetLoadCases() override;
+  HRESULT NextLoadCase(BSTR* name, VARIANT_BOOL* ok) override;
+  HRESULT DeleteNodeLoadsOfCase(LONG node, BSTR loadCase, VARIANT_BOOL* ok) override;
+  HRESULT DeleteEdgeLoadsOfCase(LONG edge, BSTR loadCase, VARIANT_BOOL* ok) override;
+  // Links the mesh told of support, edge-load and contour-load edits (its
+  // UpdateMeshAttributes). The model holds one counted reference on it,
+  // released when another mesh (or null) is linked and in the destructor.
+  HRESULT SetLinkedMesh(IZarpMesh2D* mesh) override;
+  // A free edge (use count 0) between two existing nodes; refused when either
+  // node is missing or an edge already joins them. Not validated.
+  HRESULT AddEdge(LONG node1, LONG node2, VARIANT_BOOL* ok) override;
+  HRESULT GetDefaultMaterial(BSTR* name, double* E, double* nu, double* third,
+                             VARIANT_BOOL* ok) override;
+  HRESULT NodeExists(LONG node, VARIANT_BOOL* exists) override;
+  HRESULT EdgeExists(LONG edge, VARIANT_BOOL* exists) override;
+  HRESULT ContourExists(LONG contour, VARIANT_BOOL* exists) override;
+  HRESULT HoleExists(LONG hole, VARIANT_BOOL* exists) override;
+  HRESULT SetContourMaterial(LONG contour, BSTR name, double E, double nu, double third,
+                             VARIANT_BOOL* ok) override;
+  // A thickness that is not finite is refused.
+  HRESULT SetContourThickness(LONG contour, double t, VARIANT_BOOL* ok) override;
+  HRESULT GetContourMaterial(LONG contour, BSTR* name, double* E, double* nu, double* third,
+                             VARIANT_BOOL* ok) override;
+  HRESULT GetContourThickness(LONG contour, double* t, VARIANT_BOOL* ok) override;
+  HRESULT AddContourLoad(LONG contour, LONG startIndex, BSTR loadCase, double v1, double v2,
+                         double v3, double v4, double v5, double v6, double v7, double v8,
+                         double v9, double v10, double v11, double v12, double v13, double v14,
+                         double v15, double v16, double v17, double v18, LONG* loadId,
+                         VARIANT_BOOL* ok) override;
+  HRESULT GetContourLoadCount(LONG* n) override;
+  HRESULT DeleteContourLoad(LONG loadId, VARIANT_BOOL* ok) override;
+  HRESULT DeleteContourLoadsOfCase(LONG contour, BSTR loadCase, VARIANT_BOOL* ok) override;
+  HRESULT ResetContourLoads() override;
+  HRESULT NextContourLoad(LONG* loadId, LONG* contour, LONG* startIndex, BSTR* loadCase,
+                          double* v1, double* v2, double* v3, double* v4, double* v5, double* v6,
+                          double* v7, double* v8, double* v9, double* v10, double* v11,
+                          double* v12, double* v13, double* v14, double* v15, double* v16,
+                          double* v17, double* v18, VARIANT_BOOL* ok) override;
+  // The contour (hole) with the highest id whose boundary polygon holds the
+  // point, a point on the boundary counting as inside.
+  HRESULT FindContourAt(double x, double y, LONG* contour, VARIANT_BOOL* found) override;
+  HRESULT FindHoleAt(double x, double y, LONG* hole, VARIANT_BOOL* found) override;
+  // The edge whose midpoint (of the chord, or of the arc) lies nearest; ties
+  // keep the lower id, a distance that is not a number is never taken.
+  HRESULT FindNearestEdge(double x, double y, LONG* edge, VARIANT_BOOL* found) override;
+  HRESULT FindNearestNode(double x, double y, LONG* node, VARIANT_BOOL* found) override;
+
+  // ---- Arcs and outlines -----------------------------------------------------
+  // Makes the edge the arc of ComputeArc, then validates the model; an invalid
+  // model makes the edge straight again (ok 0, S_FALSE). A failed ComputeArc
+  // leaves the edge straight and answers ok 0 (S_OK when the model is valid).
+  HRESULT SetEdgeArc(LONG edge, double radius, double px, double py, VARIANT_BOOL* ok) override;
+  HRESULT SetEdgeStraight(LONG edge, VARIANT_BOOL* ok) override;
+  HRESULT GetEdgeArc(LONG edge, double* cx, double* cy, double* radius, double* startAngle,
+                     double* endAngle, VARIANT_BOOL* flag, VARIANT_BOOL* ok) override;
+  HRESULT GetEdgeMidpoint(LONG edge, double* x, double* y, VARIANT_BOOL* ok) override;
+  // The shorter arc of radius r through the edge's nodes A, B bulging towards
+  // P. With d = B - A, L = |d|: a radius within 1e-6 of L/2 is raised by 1e-6;
+  // L/2 > r, L = 0 or a radius that is not finite fails. The centre lies at
+  // A + d/2 + h n, h = sqrt(r^2 - L^2/4), n the unit normal of the chord on
+  // the side away from P. Angles in [0, 2*pi] with the arc running
+  // counterclockwise from startAngle to endAngle; flag -1 when startAngle
+  // belongs to node 2. Changes nothing in the model.
+  HRESULT ComputeArc(LONG edge, double radius, double px, double py, double* cx, double* cy,
+                     double* startAngle, double* endAngle, VARIANT_BOOL* flag,
+                     VARIANT_BOOL* ok) override;
+  // The boundary polygon (arcs in 12 steps) as a VT_ARRAY|VT_VARIANT of
+  // two-element VT_ARRAY|VT_R8 points, the first point repeated at the end.
+  // A figure still being built answers its open polyline without repetition.
+  HRESULT GetContourOutline(LONG contour, VARIANT* outline, VARIANT_BOOL* ok) override;
+  HRESULT GetHoleOutline(LONG hole, VARIANT* outline, VARIANT_BOOL* ok) override;
+  HRESULT ModifyNodeLoad(LONG loadId, LONG node, BSTR loadCase, double v1, double v2, double v3,
+                         double v4, double v5, double v6, VARIANT_BOOL* ok) override;
+  HRESULT ModifyEdgeLoad(LONG loadId, LONG edge, BSTR loadCase, VARIANT_BOOL globalAxes,
+                         double start, double end, double s1, double s2, double s3, double s4,
+                         double s5, double s6, double e1, double e2, double e3, double e4,
+                         double e5, double e6, VARIANT_BOOL* ok) override;
+  HRESULT ModifyContourLoad(LONG loadId, LONG contour, LONG startIndex, BSTR loadCase, double v1,
+                            double v2, double v3, double v4, double v5, double v6, double v7,
+                            double v8, double v9, double v10, double v11, double v12, double v13,
+                            double v14, double v15, double v16, double v17, double v18,
+                            VARIANT_BOOL* ok) override;
+  HRESULT AddLoadCase(BSTR name, VARIANT_BOOL* ok) override;
+  HRESULT DeleteLoadCase(BSTR name, VARIANT_BOOL* ok) override;
+  HRESULT GetEdgeSubsegmentMidpoint(LONG edge, double t1, double t2, double* x, double* y,
+                                    VARIANT_BOOL* ok) override;
+  HRESULT RenameLoadCase(BSTR oldName, BSTR newName, VARIANT_BOOL* ok) override;
+  HRESULT ResetNodes() override;
+  HRESULT ResetEdges() override;
+  HRESULT ResetContours() override;
+  HRESULT ResetHoles() override;
+  HRESULT NextNode(LONG* node, VARIANT_BOOL* ok) override;
+  HRESULT NextEdge(LONG* edge, VARIANT_BOOL* ok) override;
+  HRESULT NextContour(LONG* contour, VARIANT_BOOL* ok) override;
+  HRESULT NextHole(LONG* hole, VARIANT_BOOL* ok) override;
+  HRESULT GetNodeLoad(LONG loadId, LONG* node, BSTR* loadCase, double* v1, double* v2,
+                      double* v3, double* v4, double* v5, double* v6, VARIANT_BOOL* ok) override;
+  HRESULT GetEdgeLoad(LONG loadId, LONG* edge, BSTR* loadCase, VARIANT_BOOL* globalAxes,
+                      double* start, double* end, double* s1, double* s2, double* s3, double* s4,
+                      double* s5, double* s6, double* e1, double* e2, double* e3, double* e4,
+                      double* e5, double* e6, VARIANT_BOOL* ok) override;
+  HRESULT GetContourLoad(LONG loadId, LONG* contour, LONG* startIndex, BSTR* loadCase,
+                         double* v1, double* v2, double* v3, double* v4, double* v5, double* v6,
+                         double* v7, double* v8, double* v9, double* v10, double* v11,
+                         double* v12, double* v13, double* v14, double* v15, double* v16,
+                         double* v17, double* v18, VARIANT_BOOL* ok) override;
+  // Unit tangent and normal (the tangent turned counterclockwise) at length
+  // fraction t in [0, 1]; fails for an edge of zero or non-finite length.
+  HRESULT GetEdgeDirectionAt(LONG edge, double t, double* tx, double* ty, double* nx, double* ny,
+                             VARIANT_BOOL* ok) override;
+  HRESULT IsPointInModel(double x, double y, VARIANT_BOOL* inside) override;
+  HRESULT LoadCaseExists(BSTR name, VARIANT_BOOL* exists) override;
+  HRESULT IsPointInContour(LONG contour, double x, double y, VARIANT_BOOL* inside) override;
+  HRESULT GetContourNodeIndex(LONG contour, LONG node, LONG* index, VARIANT_BOOL* found) override;
+  // Whole-model test: every node and every arc point inside the model, no
+  // contour or hole crossing itself, no free edge crossing contour 1 or a hole.
+  HRESULT Validate(VARIANT_BOOL* ok) override;
+  // The edge joining the two nodes when one exists (its use count unchanged),
+  // else a new free edge kept only when the model stays valid.
+  HRESULT AddEdgeChecked(LONG node1, LONG node2, LONG* edge) override;
+  // Moves the node, straightening its arc edges, and validates; an invalid
+  // result restores the node and its arcs. ok is the verdict; always S_OK.
+  HRESULT MoveNode(LONG node, double x, double y, VARIANT_BOOL* ok) override;
+  // Removes a free edge (use count 0) with its support and loads; always S_OK.
+  HRESULT DeleteEdge(LONG edge, VARIANT_BOOL* ok) override;
+  HRESULT IsNodeUnused(LONG node, VARIANT_BOOL* result) override;
+  HRESULT FindEdge(LONG node1, LONG node2, LONG* edge) override;
+
+  // ---- Materials, sections and thicknesses ---------------------------------
+  HRESULT DefineMaterial(BSTR name, double E, double G, double third, VARIANT_BOOL* ok) override;
+  HRESULT DefineSection(BSTR name, double first, double second, VARIANT_BOOL* ok) override;
+  HRESULT AssignEdgeMaterialSection(LONG edge, BSTR material, BSTR section,
+                                    VARIANT_BOOL* ok) override;
+  HRESULT RemoveEdgeAssignment(LONG edge, VARIANT_BOOL* ok) override;
+  HRESULT ResetMaterials() override;
+  HRESULT NextMaterial(BSTR* name, double* E, double* G, double* third, VARIANT_BOOL* ok) override;
+  HRESULT ResetSections() override;
+  HRESULT NextSection(BSTR* name, double* first, double* second, VARIANT_BOOL* ok) override;
+  HRESULT ResetEdgeAssignments() override;
+  HRESULT NextEdgeAssignment(LONG* edge, BSTR* material, BSTR* section, VARIANT_BOOL* ok) override;
+  HRESULT GetMaterial(BSTR name, double* E, double* G, double* third, VARIANT_BOOL* ok) override;
+  HRESULT GetSection(BSTR name, double* first, double* second, VARIANT_BOOL* ok) override;
+  HRESULT GetEdgeAssignment(LONG edge, BSTR* material, BSTR* section, VARIANT_BOOL* ok) override;
+  // DefineMaterial with G = E / (2 (1 + nu)), nu unchecked.
+  HRESULT DefineMaterialNu(BSTR name, double E, double nu, double third,
+                           VARIANT_BOOL* ok) override;
+  HRESULT get_ModelScale(double* scale) override;
+  HRESULT put_ModelScale(double scale) override;
+
+  // ---- Internal operations (also used by tests) ------------------------------
+  enum BoundaryKind { kEdge = 0, kHole = 1, kContour = 2 };
+  // The polygon of an edge (open polyline node 1 .. node 2), a hole or a
+  // contour (ring, first point not repeated; arcs add 11 interior points).
+  // Returns whether the ring is closed: a figure with one edge fewer than
+  // nodes gives its open polyline through every node. Unknown ids give empty
+  // lists.
+  bool PolygoniseBoundary(int kind, int32_t id, std::vector<double>& xs,
+                          std::vector<double>& ys) const;
+  // Whether the point lies in the model: inside (or on) contour 1 and not
+  // strictly inside any hole; anything while the first contour is being built.
+  bool IsInsideModel(double x, double y) const;
+  // True when the candidate edge must be refused for the figure under
+  // construction (kind 1 contour, 2 hole).
+  bool ValidateNewEdge(const ModelEdge& candidate, int kind) const;
+  // The Validate verdict as a bool.
+  bool IsModelValid() const;
+
+  // ---- Records, read directly by the mesh pipeline and the analysis --------
+  int32_t m_nextNodeId = 1;
+  int32_t m_nextEdgeId = 1;
+  int32_t m_nextContourId = 1;
+  int32_t m_nextHoleId = 1;
+  int32_t m_nextLoadId = 1;
+  IZarpMesh2D* m_linkedMesh = nullptr;  // one counted reference held while linked
+  int32_t m_buildState = 0;             // 0 idle, 1 building a contour, 2 a hole
+
+  std::map<int32_t, ModelNode> m_nodes;
+  std::map<int32_t, ModelEdge> m_edges;
+  std::map<int32_t, ModelContour> m_contours;  // contour 1 is the outer boundary
+  std::map<int32_t, ModelContour> m_holes;
+  std::map<CString, LoadCase> m_loadCases;
+  std::map<int32_t, NodeSupport> m_nodeSupports;
+  std::map<int32_t, EdgeSupport> m_edgeSupports;
+  std::map<int32_t, NodeLoad> m_nodeLoads;
+  std::map<int32_t, EdgeLoad> m_edgeLoads;
+  std::map<int32_t, ContourLoad> m_contourLoads;
+  ContourMaterial m_defaultMaterial;  // empty name, E 1.0, nu 0.3, third 1.0
+  double m_defaultThickness = 1.0;
+  double m_modelScale = -1.0;  // unset; not saved, not cleared
+  std::map<int32_t, ContourMaterial> m_contourMaterials;
+  std::map<int32_t, double> m_contourThicknesses;
+  std::map<int32_t, double> m_nodeMeshSizes;
+  std::map<CString, MaterialDef> m_materials;
+  std::map<CString, SectionDef> m_sections;
+  std::map<int32_t, EdgeAssignment> m_edgeAssignments;
+
+ private:
+  // Cursors, one per iterable collection.
+  MapCursor<int32_t> m_nodeCursor, m_edgeCursor, m_contourCursor, m_holeCursor;
+  MapCursor<CString> m_loadCaseCursor;
+  MapCursor<int32_t> m_nodeSupportCursor, m_edgeSupportCursor;
+  MapCursor<int32_t> m_nodeLoadCursor, m_edgeLoadCursor, m_contourLoadCursor;
+  MapCursor<int32_t> m_nodeMeshSizeCursor;
+  MapCursor<CString> m_materialCursor, m_sectionCursor;
+  MapCursor<int32_t> m_edgeAssignmentCursor;
+
+  void ResetAllCursors();
+  void NotifyMesh();
+
+  // Lookups: -1 when none.
+  int32_t FindNodeAt(double x, double y) const;
+  int32_t FindEdgeBetween(int32_t a, int32_t b) const;
+
+  // Removal keeping use counts, supports, mesh sizes and loads consistent.
+  void RemoveNodeIfUnused(int32_t node);
+  void RemoveEdgeIfUnused(int32_t edge);
+  void RemoveContourRecord(int32_t contour);
+  void RemoveHoleRecord(int32_t hole);
+  void ReleaseFigure(const ModelContour& figure);
+  void DeleteNodesInsideHole(int32_t hole);
+  // Removes the node from one figure; answers whether the figure went whole.
+  bool DetachNodeFromFigure(bool isHole, int32_t figureId, int32_t node);
+  void DropOrphanedContourLoads(int32_t contour);
+  bool IsFigureUnderConstruction(bool isHole, int32_t id) const;
+
+  // Load helpers working on 8-bit case names.
+  bool DeleteNodeLoadsOfCaseImpl(int32_t node, const CString& loadCase);
+  bool DeleteEdgeLoadsOfCaseImpl(int32_t edge, const CString& loadCase);
+  bool DeleteContourLoadsOfCaseImpl(int32_t contour, const CString& loadCase);
+  bool FindContourLoadStart(int32_t contour, int32_t startIndex, int32_t* found) const;
+  LoadCase& EnsureLoadCase(const CString& name);
+  static void RemoveId(std::vector<int32_t>& list, int32_t id);
+
+  HRESULT FindFigureAt(bool holes, double x, double y, LONG* id, VARIANT_BOOL* found);
+  HRESULT GetOutline(bool hole, LONG id, VARIANT* outline, VARIANT_BOOL* ok);
+};

@@ -1,0 +1,264 @@
+// Geometry edits (deleting contours, holes, nodes and edges, moving nodes) and
+// the lookups by position.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "model/ModelResult.h"
+#include "model/ZarpModel2D.h"
+#include "model/coreGeometry.h"
+
+HRESULT ZarpModel2D::DeleteContour(LONG contour, VARIANT_BOOL* ok) {
+  if (AnyNull(ok)) return S_FALSE;
+  if (!m_contours.count(contour)) return Answer(ok, false);
+  RemoveContourRecord(contour);
+  return Answer(ok, true);
+}
+
+HRESULT ZarpModel2D::DeleteHole(LONG hole, VARIANT_BOOL* ok) {
+  if (AnyNull(ok)) return S_FALSE;
+  if (!m_holes.count(hole)) return Answer(ok, false);
+  RemoveHoleRecord(hole);
+  return Answer(ok, true);
+}
+
+void ZarpModel2D::DropOrphanedContourLoads(int32_t contour) {
+  auto cit = m_contours.find(contour);
+  const size_t n = cit == m_contours.end() ? 0 : cit->second.nodeIds.size();
+  std::vector<int32_t> orphans;
+  for (const auto& [id, load] : m_contourLoads)
+    if (load.contour == contour && (load.startIndex < 0 || static_cast<size_t>(load.startIndex) >= n))
+      orphans.push_back(id);
+  for (int32_t id : orphans) {
+    VARIANT_BOOL ok;
+    DeleteContourLoad(id, &ok);
+  }
+}
+
+bool ZarpModel2D::DetachNodeFromFigure(bool isHole, int32_t figureId, int32_t node) {
+  auto& figures = isHole ? m_holes : m_contours;
+  ModelContour& f = figures.at(figureId);
+  const size_t n = f.nodeIds.size();
+  size_t p = 0;
+  while (p < n && f.nodeIds[p] != node) ++p;
+
+  std::vector<int32_t> released;
+  auto newEdge = [&](int32_t from, int32_t to) {
+    ModelEdge e;
+    e.node1 = from;
+    e.node2 = to;
+    e.id = m_nextEdgeId++;
+    e.useCount = 1;
+    m_edges[e.id] = e;
+    return e.id;
+  };
+
+  if (f.IsClosed()) {
+    if (n <= 3) {
+      if (isHole) RemoveHoleRecord(figureId);
+      else RemoveContourRecord(figureId);
+      return true;
+    }
+    // Re-link: the edge at a enters the node, the edge at p leaves it; one new
+    // straight edge joins the two neighbours in their place.
+    const size_t a = p == 0 ? n - 1 : p - 1;
+    const size_t c = p == n - 1 ? 0 : p + 1;
+    released = {f.edgeIds[a], f.edgeIds[p]};
+    f.edgeIds[a] = newEdge(f.nodeIds[a], f.nodeIds[c]);
+    f.edgeIds.erase(f.edgeIds.begin() + p);
+    f.nodeIds.erase(f.nodeIds.begin() + p);
+  } else {
+    // An open figure (one under construction): the node leaves the polyline.
+    const size_t m = f.edgeIds.size();
+    if (m + 1 == n && n > 1) {
+      if (p == 0) {
+        released = {f.edgeIds[0]};
+        f.edgeIds.erase(f.edgeIds.begin());
+      } else if (p == n - 1) {
+        released = {f.edgeIds[m - 1]};
+        f.edgeIds.pop_back();
+      } else {
+        released = {f.edgeIds[p - 1], f.edgeIds[p]};
+        f.edgeIds[p - 1] = newEdge(f.nodeIds[p - 1], f.nodeIds[p + 1]);
+        f.edgeIds.erase(f.edgeIds.begin() + p);
+      }
+    } else if (p < m) {
+      released = {f.edgeIds[p]};
+      f.edgeIds.erase(f.edgeIds.begin() + p);
+    }
+    f.nodeIds.erase(f.nodeIds.begin() + p);
+  }
+
+  for (int32_t e : released) {
+    auto it = m_edges.find(e);
+    if (it == m_edges.end()) continue;
+    if (--it->second.useCount <= 0) {
+      it->second.useCount = 0;
+      RemoveEdgeIfUnused(e);
+    }
+  }
+  if (!isHole) DropOrphanedContourLoads(figureId);
+  auto nit = m_nodes.find(node);
+  if (nit != m_nodes.end() && --nit->second.useCount <= 0) {
+    nit->second.useCount = 0;
+    RemoveNodeIfUnused(node);
+  }
+  return false;
+}
+
+HRESULT ZarpModel2D::DeleteNode(LONG node, VARIANT_BOOL* ok) {
+  if (AnyNull(ok)) return S_FALSE;
+  auto it = m_nodes.find(node);
+  if (it == m_nodes.end()) return Answer(ok, false);
+  if (it->second.useCount <= 0) {
+    it->second.useCount = 0;
+    RemoveNodeIfUnused(node);
+    return Answer(ok, true);
+  }
+  for (bool isHole : {false, true}) {
+    auto& figures = isHole ? m_holes : m_contours;
+    bool restart = true;
+    while (restart) {
+      restart = false;
+      std::vector<int32_t> ids;
+      for (const auto& [id, f] : figures) ids.push_back(id);
+      for (int32_t id : ids) {
+        if (!m_nodes.count(node)) return Answer(ok, true);
+        auto fit = figures.find(id);
+        if (fit == figures.end()) continue;
+        bool wentWhole = false;
+        while (!wentWhole && m_nodes.count(node)) {
+          fit = figures.find(id);
+          if (fit == figures.end()) break;
+          const auto& list = fit->second.nodeIds;
+          if (std::find(list.begin(), list.end(), node) == list.end()) break;
+          wentWhole = DetachNodeFromFigure(isHole, id, node);
+        }
+        if (wentWhole) {
+          restart = true;
+          break;
+        }
+      }
+    }
+  }
+  // Any use left (an inconsistent count) is released now that no figure holds it.
+  auto rest = m_nodes.find(node);
+  if (rest != m_nodes.end()) {
+    rest->second.useCount = 0;
+    RemoveNodeIfUnused(node);
+  }
+  return Answer(ok, true);
+}
+
+HRESULT ZarpModel2D::DeleteEdge(LONG edge, VARIANT_BOOL* ok) {
+  if (AnyNull(ok)) return S_FALSE;
+  auto it = m_edges.find(edge);
+  const bool free = it != m_edges.end() && it->second.useCount == 0;
+  if (free) RemoveEdgeIfUnused(edge);
+  *ok = ToFlag(free);
+  return S_OK;
+}
+
+HRESULT ZarpModel2D::MoveNode(LONG node, double x, double y, VARIANT_BOOL* ok) {
+  if (AnyNull(ok)) return S_FALSE;
+  auto it = m_nodes.find(node);
+  if (it == m_nodes.end() || !AllFinite(x, y)) {
+    *ok = VARIANT_FALSE;
+    return S_OK;
+  }
+  const double oldX = it->second.x, oldY = it->second.y;
+  it->second.x = x;
+  it->second.y = y;
+  std::vector<int32_t> straightened;
+  for (auto& [id, e] : m_edges)
+    if ((e.node1 == node || e.node2 == node) && e.isArc) {
+      e.isArc = false;
+      straightened.push_back(id);
+    }
+  const bool valid = IsModelValid();
+  if (!valid) {
+    it->second.x = oldX;
+    it->second.y = oldY;
+    for (int32_t id : straightened) m_edges[id].isArc = true;
+  }
+  *ok = ToFlag(valid);
+  return S_OK;
+}
+
+HRESULT ZarpModel2D::FindFigureAt(bool holes, double x, double y, LONG* id, VARIANT_BOOL* found) {
+  if (AnyNull(id, found)) return S_FALSE;
+  const auto& figures = holes ? m_holes : m_contours;
+  coreGeometry g;
+  std::vector<double> xs, ys;
+  int32_t best = -1;
+  for (const auto& [fid, f] : figures) {
+    PolygoniseBoundary(holes ? kHole : kContour, fid, xs, ys);
+    if (g.PointInPolygon(&x, &y, xs, ys, true)) best = fid;
+  }
+  *id = best;
+  return Answer(found, best != -1);
+}
+
+HRESULT ZarpModel2D::FindContourAt(double x, double y, LONG* contour, VARIANT_BOOL* found) {
+  return FindFigureAt(false, x, y, contour, found);
+}
+
+HRESULT ZarpModel2D::FindHoleAt(double x, double y, LONG* hole, VARIANT_BOOL* found) {
+  return FindFigureAt(true, x, y, hole, found);
+}
+
+HRESULT ZarpModel2D::FindNearestEdge(double x, double y, LONG* edge, VARIANT_BOOL* found) {
+  if (AnyNull(edge, found)) return S_FALSE;
+  int32_t best = -1;
+  double bestD2 = std::numeric_limits<double>::max();
+  for (const auto& [id, e] : m_edges) {
+    auto n1 = m_nodes.find(e.node1), n2 = m_nodes.find(e.node2);
+    if (n1 == m_nodes.end() || n2 == m_nodes.end()) continue;
+    const ModelNode& p1 = n1->second;
+    const ModelNode& p2 = n2->second;
+    double rx, ry;
+    if (!e.isArc) {
+      rx = (p1.x + p2.x) / 2;
+      ry = (p1.y + p2.y) / 2;
+    } else {
+      // Middle of the arc: the centre plus the radius along the chord's
+      // normal, turned to the side of the arc's ends.
+      const double len = std::hypot(p2.x - p1.x, p2.y - p1.y);
+      double ux = (p2.y - p1.y) / len, uy = (p1.x - p2.x) / len;
+      if (ux * (p1.x - e.centreX) + uy * (p1.y - e.centreY) < 0) {
+        ux = -ux;
+        uy = -uy;
+      }
+      rx = e.centreX + e.radius * ux;
+      ry = e.centreY + e.radius * uy;
+    }
+    const double d2 = (x - rx) * (x - rx) + (y - ry) * (y - ry);
+    if (d2 < bestD2) {
+      bestD2 = d2;
+      best = id;
+    }
+  }
+  *edge = best;
+  return Answer(found, best != -1);
+}
+
+HRESULT ZarpModel2D::FindNearestNode(double x, double y, LONG* node, VARIANT_BOOL* found) {
+  if (AnyNull(node, found)) return S_FALSE;
+  int32_t best = -1;
+  double bestD2 = std::numeric_limits<double>::max();
+  for (const auto& [id, n] : m_nodes) {
+    const double d2 = (x - n.x) * (x - n.x) + (y - n.y) * (y - n.y);
+    if (d2 < bestD2) {
+      bestD2 = d2;
+      best = id;
+    }
+  }
+  *node = best;
+  return Answer(found, best != -1);
+}
+
+HRESULT ZarpModel2D::IsPointInModel(double x, double y, VARIANT_BOOL* inside) {
+  if (AnyNull(inside)) return S_FALSE;
+  *inside = ToFlag(IsInsideModel(x, y));
+  return S_OK;
+}

@@ -1,0 +1,113 @@
+// Shared helpers of the model tests: model creation, BSTR handling, figure
+// building, and a mesh double that counts its refresh calls.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "model/ZarpModel2D.h"
+#include "platform/Bstr.h"
+
+// An owned model released at scope end.
+struct ModelPtr {
+  ZarpModel2D* p;
+  ModelPtr() : p(new ZarpModel2D) { p->AddRef(); }
+  ~ModelPtr() { p->Release(); }
+  ModelPtr(const ModelPtr&) = delete;
+  ModelPtr& operator=(const ModelPtr&) = delete;
+  ZarpModel2D* operator->() const { return p; }
+  ZarpModel2D& operator*() const { return *p; }
+};
+
+// A BSTR owned for the duration of a call.
+struct Bstr {
+  BSTR s;
+  explicit Bstr(const char* text) : s(AnsiToBstr(text)) {}
+  ~Bstr() { SysFreeString(s); }
+  Bstr(const Bstr&) = delete;
+  Bstr& operator=(const Bstr&) = delete;
+  operator BSTR() const { return s; }
+};
+
+// Text of a BSTR handed out by the model; frees it.
+inline std::string Take(BSTR s) {
+  std::string t = BstrToAnsi(s);
+  SysFreeString(s);
+  return t;
+}
+
+using Pts = std::initializer_list<std::pair<double, double>>;
+
+// Builds and closes a contour; answers its id (-1 on failure).
+inline LONG AddContour(ZarpModel2D& m, Pts pts) {
+  VARIANT_BOOL ok;
+  m.BeginContour(&ok);
+  if (!ok) return -1;
+  for (auto [x, y] : pts) {
+    LONG n;
+    m.AddContourPoint(x, y, &n);
+  }
+  LONG id;
+  m.EndContour(&id);
+  return id;
+}
+
+inline LONG AddHole(ZarpModel2D& m, Pts pts) {
+  VARIANT_BOOL ok;
+  m.BeginHole(&ok);
+  if (!ok) return -1;
+  for (auto [x, y] : pts) {
+    LONG n;
+    m.AddContourPoint(x, y, &n);
+  }
+  LONG id;
+  m.EndHole(&id);
+  return id;
+}
+
+// The 10 x 10 square as contour 1.
+inline void AddSquare(ZarpModel2D& m, double size = 10.0) {
+  ASSERT_EQ(AddContour(m, {{0, 0}, {size, 0}, {size, size}, {0, size}}), 1);
+}
+
+inline LONG Count(ZarpModel2D& m, HRESULT (ZarpModel2D::*count)(LONG*)) {
+  LONG n = -99;
+  (m.*count)(&n);
+  return n;
+}
+
+#define VK_TEST_STUB_METHOD(name, params) \
+  HRESULT name params override { return E_NOTIMPL; }
+
+// Mesh double: every method unimplemented except the refresh, which counts.
+class CountingMesh : public IZarpMesh2D {
+ public:
+  int updates = 0;
+  ULONG refs = 1;  // the test's own reference
+
+  HRESULT QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override { return --refs; }
+  HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return E_NOTIMPL;
+  }
+  VK_IZARPSERIALIZABLE_METHODS(VK_TEST_STUB_METHOD)
+  VK_IZARPMESH2D_METHODS(VK_TEST_STUB_METHOD)
+};
+
+class RefreshCountingMesh : public CountingMesh {
+ public:
+  HRESULT UpdateMeshAttributes() override {
+    ++updates;
+    return S_OK;
+  }
+};
