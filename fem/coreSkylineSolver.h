@@ -1,0 +1,57 @@
+// The analysis driver's front to the skyline solver: solves K u = F for many
+// load cases with one factorisation of K.
+//
+// Factorize numbers the equations (nodes renumbered for a narrow profile,
+// restrained dofs and nodes in no element left out), assembles the element
+// stiffnesses (turned into the local axes of skew-supported nodes) and
+// factorises K = L D L^T once. Solve then turns a load vector into local axes,
+// solves with the factors and turns the displacements back to global axes.
+//
+// The front is the engine's only way to the elements: it implements the
+// engine's callbacks over the owner's 0-based node and element numbers.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "fem/coreSkylineCallbacks.h"
+
+class coreSkylineOwner;
+class coreSkylineEngine;
+
+class coreSkylineSolver : public coreSkylineCallbacks {
+ public:
+  // `owner` (the analysis driver) is not owned; the engine is owned.
+  explicit coreSkylineSolver(coreSkylineOwner* owner);
+  ~coreSkylineSolver() override;
+  coreSkylineSolver(const coreSkylineSolver&) = delete;
+  coreSkylineSolver& operator=(const coreSkylineSolver&) = delete;
+
+  // Numbers, assembles and factorises with the owner's element count, node
+  // count and dofs per node. Returns 1, or 0 when the profile does not fit in
+  // the available memory. Throws coreFemException 100 (by pointer) when the
+  // system is singular, not positive definite or ill-conditioned, or its
+  // lists cannot be allocated.
+  int16_t Factorize();
+
+  // F: loads in global axes, node-major (nodes x dofs per node); left
+  // unchanged. u: receives the displacements in global axes; entries without
+  // an equation (restrained dofs, nodes in no element) are not written, and u
+  // is grown to nodes x dofs when shorter. Does nothing before a successful
+  // Factorize.
+  void Solve(const std::vector<double>& F, std::vector<double>& u);
+
+  // Engine callbacks, 1-based.
+  int32_t GetElementNodes(int32_t element, std::vector<int32_t>& nodes) override;
+  int32_t GetNodeRestraints(int32_t node, int16_t* flags) override;
+  int32_t GetElementStiffness(int32_t element, std::vector<double>& matrix) override;
+
+  // Equations of the last factorisation.
+  int32_t EquationCount() const;
+  coreSkylineEngine* Engine() { return engine_.get(); }
+
+ private:
+  coreSkylineOwner* owner_;                   // not owned
+  std::unique_ptr<coreSkylineEngine> engine_;  // owned
+};
