@@ -12,12 +12,18 @@
 // (not owned); the model, mesh and analysis objects pass each other in-process
 // interface pointers without reference counting across them.
 //
-// Dispatch ids follow list order from 1; a get_/put_ pair shares one id and is
-// the property named without the prefix.
+// Dispatch ids follow list order from 1 (IZarpModel2D, IZarpMesh2D and
+// IZarpFem2D start with the inherited Serialize); a get_/put_ pair shares one id
+// and is the property named without the prefix.
+//
+// Type library LIBID_VASKERINLib, "VASKERINLib", version 2.0: IZarpModel2D,
+// IZarpSerializable, IZarpMesh2D and IZarpFem2D at 2.0, IZarpVersion at 1.0.
 #pragma once
 
 #include "platform/ComTypes.h"
 #include "platform/Dispatch.h"
+#include "platform/DispatchTable.h"
+#include "platform/TypeLibrary.h"
 #include "platform/Unknown.h"
 #include "platform/Variant.h"
 
@@ -325,3 +331,100 @@ struct IZarpFem2D : IZarpSerializable {
  protected:
   ~IZarpFem2D() = default;
 };
+
+#undef VK_DECLARE_PURE_METHOD
+
+// ---------------------------------------------------------------------------
+// Interface ids for interface-pointer parameters of late-bound calls.
+template <>
+struct InterfaceId<IZarpSerializable> {
+  static constexpr const IID* value = &IID_IZarpSerializable;
+};
+template <>
+struct InterfaceId<IZarpModel2D> {
+  static constexpr const IID* value = &IID_IZarpModel2D;
+};
+template <>
+struct InterfaceId<IZarpVersion> {
+  static constexpr const IID* value = &IID_IZarpVersion;
+};
+template <>
+struct InterfaceId<IZarpMesh2D> {
+  static constexpr const IID* value = &IID_IZarpMesh2D;
+};
+template <>
+struct InterfaceId<IZarpFem2D> {
+  static constexpr const IID* value = &IID_IZarpFem2D;
+};
+
+// Dispatch tables, built once from the method lists above.
+#define VK_ZARP_DISPATCH_ENTRY(name, params) VK_DISPATCH_METHOD(Iface, name, params),
+
+template <>
+struct DispatchTableOf<IZarpSerializable> {
+  static const DispatchInterface& Get() {
+    using Iface = IZarpSerializable;
+    static const DispatchInterface table = BuildDispatchInterface(
+        "IZarpSerializable", IID_IZarpSerializable, "IDispatch", 2, 0,
+        {VK_IZARPSERIALIZABLE_METHODS(VK_ZARP_DISPATCH_ENTRY)});
+    return table;
+  }
+};
+
+template <>
+struct DispatchTableOf<IZarpModel2D> {
+  static const DispatchInterface& Get() {
+    using Iface = IZarpModel2D;
+    static const DispatchInterface table = BuildDispatchInterface(
+        "IZarpModel2D", IID_IZarpModel2D, "IZarpSerializable", 2, 0,
+        {VK_IZARPSERIALIZABLE_METHODS(VK_ZARP_DISPATCH_ENTRY) VK_IZARPMODEL2D_METHODS(VK_ZARP_DISPATCH_ENTRY)});
+    return table;
+  }
+};
+
+template <>
+struct DispatchTableOf<IZarpVersion> {
+  static const DispatchInterface& Get() {
+    using Iface = IZarpVersion;
+    static const DispatchInterface table = BuildDispatchInterface(
+        "IZarpVersion", IID_IZarpVersion, "IDispatch", 1, 0, {VK_IZARPVERSION_METHODS(VK_ZARP_DISPATCH_ENTRY)});
+    return table;
+  }
+};
+
+template <>
+struct DispatchTableOf<IZarpMesh2D> {
+  static const DispatchInterface& Get() {
+    using Iface = IZarpMesh2D;
+    static const DispatchInterface table = BuildDispatchInterface(
+        "IZarpMesh2D", IID_IZarpMesh2D, "IZarpSerializable", 2, 0,
+        {VK_IZARPSERIALIZABLE_METHODS(VK_ZARP_DISPATCH_ENTRY) VK_IZARPMESH2D_METHODS(VK_ZARP_DISPATCH_ENTRY)});
+    return table;
+  }
+};
+
+template <>
+struct DispatchTableOf<IZarpFem2D> {
+  static const DispatchInterface& Get() {
+    using Iface = IZarpFem2D;
+    static const DispatchInterface table = BuildDispatchInterface(
+        "IZarpFem2D", IID_IZarpFem2D, "IZarpSerializable", 2, 0,
+        {VK_IZARPSERIALIZABLE_METHODS(VK_ZARP_DISPATCH_ENTRY) VK_IZARPFEM2D_METHODS(VK_ZARP_DISPATCH_ENTRY)});
+    return table;
+  }
+};
+
+#undef VK_ZARP_DISPATCH_ENTRY
+
+// The module's type library, described by the tables above.
+inline const TypeLibraryDescription& ZarpTypeLibrary() {
+  static const TypeLibraryDescription library{
+      LIBID_VASKERINLib,
+      2,
+      0,
+      "VASKERINLib",
+      {&DispatchTableOf<IZarpSerializable>::Get(), &DispatchTableOf<IZarpModel2D>::Get(),
+       &DispatchTableOf<IZarpVersion>::Get(), &DispatchTableOf<IZarpMesh2D>::Get(),
+       &DispatchTableOf<IZarpFem2D>::Get()}};
+  return library;
+}
