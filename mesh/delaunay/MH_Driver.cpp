@@ -1,0 +1,183 @@
+#include "mesh/delaunay/MH_Driver.h"
+
+#include <climits>
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "mesh/delaunay/MH_Config.h"
+#include "mesh/delaunay/MH_Mesher.h"
+#include "mesh/delaunay/MH_RegularMesh.h"
+
+namespace {
+
+bool IsFed(const MH_Node& n) {
+  return n.kind == MH_KindInput || n.kind == MH_KindBorder || n.kind == MH_KindFixed;
+}
+
+}  // namespace
+
+MH_Driver::MH_Driver() {
+  if (MH_MonitorFlags() & MH_MonitorInputFile) monitor = MH_OpenMonitorFile("MH_MON", ".POL");
+}
+
+MH_Driver::~MH_Driver() {
+  mesher.reset();
+  if (monitor) std::fclose(monitor);
+}
+
+void MH_Driver::DeleteMesher() { mesher.reset(); }
+
+void MH_Driver::CreateMesher(int16_t previous, uint32_t budget) {
+  mesher.reset();
+  try {
+    mesher = std::make_unique<MH_Mesher>();
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  MH_Mesher& m = *mesher;
+  if (budget < 15000) budget = 2500;
+  const int32_t steiner = budget > uint32_t(INT32_MAX) ? INT32_MAX : int32_t(budget);
+  bool conservative = flags & 1;
+  if (conservative || previous != 0 || m.ApplyConfig() != 0) {
+    if (previous == kSplitBorder) conservative = true;
+    m.SplitSeg = conservative ? 0 : 1;
+    m.NoBisect = (previous == kSmallAngles && !conservative) ? 0 : 1;
+    m.FixedArea = conservative ? 0 : 1;
+    m.MinAngle = 25.0;
+    m.ErrAngle = 10.0;
+    m.MinAreaCoef = 1e-7;
+    m.SteinerLeft = steiner;
+  } else if (m.SteinerLeft == 0) {
+    m.SteinerLeft = steiner;
+  }
+  constexpr double kPi = 3.14159265358979323846;
+  m.maxArea = size * size * areaFactor;
+  m.minArea = m.maxArea * m.MinAreaCoef;
+  const double c = std::cos(m.MinAngle * kPi / 180.0);
+  m.minAngleCos2 = c * c;
+  const double e = std::cos(m.ErrAngle * kPi / 180.0);
+  m.errAngleCos2 = e * e;
+  m.quantum = quantum;
+  m.offCentreFactor = std::fabs(c - 1.0) < 1e-20 ? 0.0 : 0.475 * std::sqrt((1.0 + c) / (1.0 - c));
+}
+
+int16_t MH_Driver::InsertVertices(MH_NodeArray& nodes) {
+  if (!mesher) return kNoMesher;
+  MH_Mesher& m = *mesher;
+  const uint32_t n = nodes.Count();
+  if (monitor) {
+    long fed = 0;
+    for (uint32_t k = 0; k < n; ++k) fed += IsFed(nodes.At(k)) ? 1 : 0;
+    std::fprintf(monitor, "%ld 2 1 0 \n", fed);
+  }
+  MH_Box box;
+  long counted = 0;
+  for (uint32_t k = 0; k < n; ++k) {
+    MH_Node& node = nodes.At(k);
+    if (!IsFed(node)) continue;
+    if (MH_Vertex* v = m.vertexPool ? m.vertexPool->Alloc() : nullptr) {
+      v->x = node.x;
+      v->y = node.y;
+      v->mark = 1;
+      v->nodeIndex = int32_t(k);
+      node.vertex = v;
+    }
+    ++counted;
+    if (monitor) std::fprintf(monitor, "%ld  %.12e  %.12e \n", counted, node.x, node.y);
+    box.Add(node);
+  }
+  if (counted <= 2) return kNoMesher;
+  m.SetBoundingBox(box.MinX(), box.MaxX(), box.MinY(), box.MaxY());
+  m.TriangulateVertices();
+  m.BuildVertexMap();
+  return kGood;
+}
+
+int16_t MH_Driver::InsertSegments(MH_SegmentArray& segments, MH_RegularMesh& driver) {
+  if (!mesher) return kNoMesher;
+  if (monitor) std::fprintf(monitor, "%ld 1 \n", long(segments.Count()));
+  for (uint32_t s = 0; s < segments.Count(); ++s) {
+    const MH_Segment seg = segments.At(s);
+    if (monitor)
+      std::fprintf(monitor, "%ld  %ld  %ld \n", long(s) + 1, long(seg.nodes[0]) + 1, long(seg.nodes[1]) + 1);
+    if (seg.nodes[0] < 0 || seg.nodes[1] < 0 || uint32_t(seg.nodes[0]) >= driver.nodes.Count() ||
+        uint32_t(seg.nodes[1]) >= driver.nodes.Count())
+      continue;
+    MH_Vertex* a = driver.nodes.At(uint32_t(seg.nodes[0])).vertex;
+    MH_Vertex* b = driver.nodes.At(uint32_t(seg.nodes[1])).vertex;
+    if (!a || !b || (a->x == b->x && a->y == b->y)) continue;
+    mesher->insertsegment(a, b, 0);
+  }
+  return kGood;
+}
+
+int16_t MH_Driver::WriteHoles(const MH_NodeArray& holes) {
+  if (mesher && monitor) {
+    long count = 0;
+    for (uint32_t k = 0; k < holes.Count(); ++k) count += holes.At(k).kind == MH_KindHolePoint ? 1 : 0;
+    std::fprintf(monitor, "%ld  \n", count);
+    long number = 0;
+    for (uint32_t k = 0; k < holes.Count(); ++k) {
+      const MH_Node& h = holes.At(k);
+      if (h.kind == MH_KindHolePoint) std::fprintf(monitor, "%ld  %g  %g \n", ++number, h.x, h.y);
+    }
+  }
+  return 1;
+}
+
+int16_t MH_Driver::ExtractResult(MH_ElementArray& elements, MH_NodeArray& nodes) {
+  if (!mesher) return kNoMesher;
+  MH_Mesher& m = *mesher;
+
+  // A border node that ends a subsegment of a split segment is caught: the
+  // quadrilaterals at it no longer meet the band edge to edge.
+  uint32_t splits = 0;
+  if (m.subsegPool) {
+    for (uint32_t k = 0; k < m.subsegPool->Count(); ++k) {
+      MH_SubSeg* s = m.subsegPool->ItemAt(k);
+      if (!s || s->IsFree()) continue;
+      const bool split = (s->subsegs[0] && s->subsegs[0] != m.dummySub) ||
+                         (s->subsegs[1] && s->subsegs[1] != m.dummySub);
+      if (!split) continue;
+      for (MH_Vertex* v : {s->vertices[0], s->vertices[1]}) {
+        if (!v || v->nodeIndex < 0 || uint32_t(v->nodeIndex) >= nodes.Count()) continue;
+        MH_Node& node = nodes.At(uint32_t(v->nodeIndex));
+        if (node.kind == MH_KindBorder) {
+          node.kind = MH_KindSplitBorder;
+          ++splits;
+        }
+      }
+    }
+  }
+  const bool acceptImperfect = MH_MonitorFlags() & MH_MonitorAcceptImperfect;
+  if (acceptImperfect) splits = 0;
+
+  uint32_t smallAngles = 0;
+  if (m.trianglePool) {
+    for (uint32_t k = 0; k < m.trianglePool->Count(); ++k) {
+      MH_Triangle* t = m.trianglePool->ItemAt(k);
+      if (!t || t->IsFree() || !t->vertices[0] || !t->vertices[1] || !t->vertices[2]) continue;
+      const MH_OTri h(t, 0);
+      if (m.HasErrAngle(h)) ++smallAngles;
+      if (h.IsMarkedForRemoval()) continue;
+      if (splits > 0) {
+        for (MH_Vertex* v : {h.Org(), h.Dest(), h.Apex()})
+          if (v->type == MH_VertexRefinement) nodes.AddMeshVertex(v);
+        continue;
+      }
+      int32_t tri[3];
+      bool ok = true;
+      const MH_Vertex* corners[3] = {h.Org(), h.Dest(), h.Apex()};
+      for (int c = 0; c < 3 && ok; ++c) {
+        const uint32_t index = nodes.AddMeshVertex(const_cast<MH_Vertex*>(corners[c]));
+        ok = index != MH_NoIndex;
+        tri[c] = int32_t(index);
+      }
+      if (ok) elements.Add(MH_Element(3, tri));
+    }
+  }
+  if (splits > 0) return kSplitBorder;
+  if (smallAngles > 0 && !acceptImperfect) return kSmallAngles;
+  return kGood;
+}

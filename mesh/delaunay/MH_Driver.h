@@ -1,0 +1,76 @@
+// Adaptor between the regular-mesh driver and the Delaunay mesher: holds the
+// run's sizing settings, creates one mesher per attempt with settings derived
+// from the previous attempt's outcome, feeds it the driver's nodes and
+// segments, and reads its triangles and new vertices back into the driver's
+// records.
+//
+// Settings of an attempt (previous = the last attempt's extraction code):
+//   previous  0: first attempt            SplitSeg 1  NoBisect 1  FixedArea 1
+//   previous -1: a border segment split   SplitSeg 0  NoBisect 1  FixedArea 0
+//   previous -2: small angles were left   SplitSeg 1  NoBisect 0  FixedArea 1
+//   previous 100: triangulation only      SplitSeg 1  NoBisect 1  FixedArea 1
+//   conservative (flags bit 1)            SplitSeg 0  NoBisect 1  FixedArea 0
+// always with MinAngle 25, ErrAngle 10, MinAreaCoef 1e-7 and the point budget
+// (below 15,000 it becomes 2,500), unless the process settings are enabled
+// for a first, non-conservative attempt. Derived limits:
+//   maxArea = size^2 areaFactor, minArea = maxArea MinAreaCoef,
+//   minAngleCos2 = cos^2(MinAngle), errAngleCos2 = cos^2(ErrAngle),
+//   offCentreFactor = 0.475 sqrt((1 + c) / (1 - c)), c = cos(MinAngle)
+//   (0 when c is 1).
+//
+// With the monitor bit 1 and a monitor directory set, the adaptor writes its
+// input (vertices of kinds 1, 2 and 6, segments, hole points) to a new
+// uniquely named ".POL" file in that directory.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "mesh/delaunay/MH_DriverRecords.h"
+
+class MH_Mesher;
+class MH_RegularMesh;
+
+class MH_Driver {
+ public:
+  // Extraction codes.
+  static constexpr int16_t kGood = 0;
+  static constexpr int16_t kSplitBorder = -1;  // a border node was caught on a split segment
+  static constexpr int16_t kSmallAngles = -2;  // triangles below the error angle remain
+  static constexpr int16_t kNoMesher = 1;
+
+  MH_Driver();
+  ~MH_Driver();
+  MH_Driver(const MH_Driver&) = delete;
+  MH_Driver& operator=(const MH_Driver&) = delete;
+
+  // Replaces the mesher by a new one configured for this attempt; leaves no
+  // mesher when it cannot be created.
+  void CreateMesher(int16_t previous, uint32_t budget);
+  // Feeds the nodes of kinds 1, 2 and 6 (linking each to its vertex) and
+  // triangulates them. 0 done; 1 no mesher or fewer than three nodes.
+  int16_t InsertVertices(MH_NodeArray& nodes);
+  // Inserts every segment whose two ends were fed and differ. 0; 1 no mesher.
+  int16_t InsertSegments(MH_SegmentArray& segments, MH_RegularMesh& driver);
+  // Writes the kind-4 hole points to the monitor file; always 1.
+  int16_t WriteHoles(const MH_NodeArray& holes);
+  // Reads the result: caught border nodes become kind 5 (-1, no triangles,
+  // refinement vertices still registered); otherwise one element per kept
+  // triangle (-2 when small angles remain, 0 good); 1 no mesher.
+  int16_t ExtractResult(MH_ElementArray& elements, MH_NodeArray& nodes);
+  void DeleteMesher();
+
+  MH_Mesher* Mesher() const { return mesher.get(); }
+
+  double size = 0.0;         // element size: grid cell and base of the area bound
+  double gridFactor = 0.8;   // grid marking factor
+  double areaFactor = 0.45;  // largest triangle area / size^2
+  double quantum = 1e-12;    // rounding quantum handed to the mesher
+  int16_t layers = 1;        // extra cell layers marked around the boundary
+  int16_t flags = 0;         // bit 1: conservative mode (and free-node snapping)
+
+ private:
+  std::unique_ptr<MH_Mesher> mesher;  // owned: the current attempt's mesher
+  std::FILE* monitor = nullptr;       // owned: the open input file, or null
+};

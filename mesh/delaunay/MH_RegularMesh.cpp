@@ -1,0 +1,195 @@
+#include "mesh/delaunay/MH_RegularMesh.h"
+
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "mesh/delaunay/GrowBitSet.h"
+#include "mesh/delaunay/MH_Driver.h"
+#include "mesh/delaunay/MH_Grid.h"
+#include "mesh/delaunay/MH_Mesher.h"
+
+namespace {
+
+std::vector<MH_HolePoint> ToHolePoints(const MH_NodeArray& holes) {
+  std::vector<MH_HolePoint> out;
+  out.reserve(holes.Count());
+  for (uint32_t k = 0; k < holes.Count(); ++k) {
+    const MH_Node& h = holes.At(k);
+    MH_HolePoint p;
+    p.x = h.x;
+    p.y = h.y;
+    p.kind = h.kind;
+    out.push_back(p);
+  }
+  return out;
+}
+
+// Carves holes and concavities of the fed, constrained triangulation.
+void Carve(MH_Driver& adaptor, const MH_NodeArray& holes) {
+  adaptor.WriteHoles(holes);
+  const std::vector<MH_HolePoint> points = ToHolePoints(holes);
+  adaptor.Mesher()->RemoveUnwantedTriangles(points.data(), uint32_t(points.size()));
+}
+
+}  // namespace
+
+MH_RegularMesh::MH_RegularMesh() {
+  try {
+    adaptor_ = std::make_unique<MH_Driver>();
+  } catch (const std::bad_alloc&) {
+    adaptor_.reset();
+  }
+}
+
+MH_RegularMesh::MH_RegularMesh(std::unique_ptr<MH_Driver> adaptor) : adaptor_(std::move(adaptor)) {}
+
+MH_RegularMesh::~MH_RegularMesh() = default;
+
+void MH_RegularMesh::SetElementSize(double size) {
+  if (adaptor_) adaptor_->size = size;
+}
+
+void MH_RegularMesh::SetAreaFactor(double factor) {
+  if (adaptor_ && factor > 0.1) adaptor_->areaFactor = factor;
+}
+
+void MH_RegularMesh::SetFlags(int16_t flags) {
+  if (adaptor_) adaptor_->flags = flags;
+}
+
+void MH_RegularMesh::SetBoundaryLayers(int16_t layers) {
+  if (adaptor_ && layers >= 0) adaptor_->layers = layers;
+}
+
+bool MH_RegularMesh::InputIsFinite() const {
+  for (uint32_t k = 0; k < nodes.Count(); ++k) {
+    const MH_Node& n = nodes.At(k);
+    if (!std::isfinite(n.x) || !std::isfinite(n.y)) return false;
+  }
+  return true;
+}
+
+bool MH_RegularMesh::PrepareLoops(double quantum) {
+  for (MH_Loop& loop : loops) {
+    loop.SetOwner(this);
+    loop.Straighten(quantum);
+    if (loop.IsHole()) {
+      if (loop.FindHolePoint() != 0) return false;
+    } else if (loop.HasHolePoints()) {
+      loop.FindPocketHolePoints();
+    }
+  }
+  return true;
+}
+
+void MH_RegularMesh::CollectSegmentsAndHoles() {
+  for (MH_Loop& loop : loops) {
+    loop.SetOwner(this);
+    loop.AddSegments(segments);
+    if (loop.IsHole()) {
+      holes.Add(loop.HolePoint());
+    } else if (loop.HasHolePoints()) {
+      for (uint32_t k = 0; k < loop.HolePointCount(); ++k) holes.Add(*loop.HolePointAt(k));
+    }
+  }
+}
+
+int16_t MH_RegularMesh::GenerateQualityMesh() {
+  try {
+    return RunQualityMesh();
+  } catch (...) {
+    return kAborted;
+  }
+}
+
+int16_t MH_RegularMesh::TriangulateNodes() {
+  try {
+    return RunTriangulation();
+  } catch (...) {
+    return kAborted;
+  }
+}
+
+int16_t MH_RegularMesh::RunQualityMesh() {
+  if (!adaptor_ || !(adaptor_->size >= 1e-7) || !std::isfinite(adaptor_->size) || !InputIsFinite())
+    return kBadInput;
+  MH_Driver& adaptor = *adaptor_;
+
+  // 1. The background grid over every node, refused beyond the cell limit.
+  MH_Box box;
+  for (uint32_t k = 0; k < nodes.Count(); ++k) box.Add(nodes.At(k));
+  if (d4MH_Grid::PlannedCells(box, adaptor.size) > kMaxGridCells) return kBadInput;
+  MH_Grid grid;
+  grid.Create(box, adaptor.size, kMaxGridCells);
+  grid.SetFlags(adaptor.flags);
+
+  // 2. Free nodes on lattice points are snapped onto them (conservative mode).
+  GrowBitSet contourSet;
+  if (adaptor.flags & 1)
+    for (const MH_Loop& loop : loops) loop.MarkNodes(contourSet);
+  grid.SnapFreeNodes(nodes, contourSet, 1e-8);
+
+  // 3. Each loop is marked on a scratch grid of its own, so the inside test of
+  //    one contour never sees another's band, and merged into the main grid.
+  MH_Grid scratch(grid);
+  adaptor.quantum = box.Quantum();
+  for (MH_Loop& loop : loops) {
+    loop.SetOwner(this);
+    loop.Straighten(adaptor.quantum);
+    scratch.ClearMarks();
+    scratch.MarkLoop(loop, 1.2 * adaptor.gridFactor);
+    grid.MergeFrom(scratch);
+    if (loop.IsHole()) {
+      if (loop.FindHolePoint() != 0) return kHoleNotFound;
+    } else if (loop.HasHolePoints()) {
+      loop.FindPocketHolePoints();
+    }
+  }
+  grid.MarkLooseNodes(nodes, adaptor.gridFactor);
+  if (adaptor.layers != 0) grid.ExpandMarks(adaptor.layers);
+
+  // 4. Attempts: -2 (small angles) is retried once with bisection allowed, -1
+  //    (a border node caught on a split segment) up to twice conservatively,
+  //    with the cells at the caught nodes taken out of the lattice region.
+  const uint32_t budget = uint32_t((uint64_t(grid.nx()) + 1) * (uint64_t(grid.ny()) + 1));
+  int16_t code = 0;
+  int count = 0;
+  do {
+    holes.Clear();
+    elements.Clear();
+    segments.Clear();
+    CollectSegmentsAndHoles();
+    grid.BuildRegion(nodes, holes, elements, segments);
+    adaptor.CreateMesher(code, budget);
+    if (!adaptor.Mesher()) return kBandFailed;
+    if (adaptor.InsertVertices(nodes) != 0 || adaptor.InsertSegments(segments, *this) != 0) break;
+    Carve(adaptor, holes);
+    adaptor.Mesher()->RefineQuality();
+    code = adaptor.ExtractResult(elements, nodes);
+    ++count;
+  } while ((code < 0 && count < 2) || (code == MH_Driver::kSplitBorder && count < 3));
+
+  if (count == 0 || code == MH_Driver::kSplitBorder) return kBandFailed;
+  return kDone;
+}
+
+int16_t MH_RegularMesh::RunTriangulation() {
+  if (!adaptor_ || !InputIsFinite()) return kBadInput;
+  MH_Driver& adaptor = *adaptor_;
+  MH_Box box;
+  for (uint32_t k = 0; k < nodes.Count(); ++k) box.Add(nodes.At(k));
+  adaptor.quantum = box.Quantum();
+  if (!PrepareLoops(adaptor.quantum)) return kHoleNotFound;
+
+  holes.Clear();
+  elements.Clear();
+  segments.Clear();
+  CollectSegmentsAndHoles();
+  adaptor.CreateMesher(100, 10000);
+  if (!adaptor.Mesher()) return kBandFailed;
+  if (adaptor.InsertVertices(nodes) != 0 || adaptor.InsertSegments(segments, *this) != 0) return kDone;
+  Carve(adaptor, holes);
+  adaptor.ExtractResult(elements, nodes);
+  return kDone;
+}
