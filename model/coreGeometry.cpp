@@ -7,6 +7,8 @@ bool coreGeometry::IsPointOnSegment(double x, double y, double x1, double y1, do
                                     double y2) const {
   const double dx = x2 - x1, dy = y2 - y1;
   const double ax = x - x1, ay = y - y1;
+  // A zero-length segment would pass both product tests for every point.
+  if (dx == 0.0 && dy == 0.0) return ax * ax + ay * ay < 1e-12;
   const double c = dy * ax - dx * ay;
   if (!(-1e-6 < c && c < 1e-6)) return false;
   const double dot = dx * ax + dy * ay;

@@ -21,6 +21,7 @@ class coreGeometry {
   // c = d x a of d = P2 - P1 and a = P - P1 is within 1e-6 of 0 and the dot
   // product d.a lies in (-1e-6, |d|^2 + 1e-6). Both tolerances are on the
   // products, not on distances, so a point slightly beyond an end still counts.
+  // A zero-length segment holds only points within 1e-6 of it.
   bool IsPointOnSegment(double x, double y, double x1, double y1, double x2, double y2) const;
 
   // Whether (x, y) lies inside the ring: a point on a side (closing side

@@ -23,6 +23,12 @@ TEST(CoreGeometry, PointOnSegmentIncludesEndsAndTolerance) {
   EXPECT_TRUE(g.IsPointOnSegment(1, 0, 0, 0, 2, 0));
   EXPECT_FALSE(g.IsPointOnSegment(1, 0.01, 0, 0, 2, 0));
   EXPECT_FALSE(g.IsPointOnSegment(2.1, 0, 0, 0, 2, 0));
+  // A zero-length segment is a point, not the whole plane.
+  EXPECT_TRUE(g.IsPointOnSegment(3, 4, 3, 4, 3, 4));
+  EXPECT_FALSE(g.IsPointOnSegment(5, 4, 3, 4, 3, 4));
+  const std::vector<double> xs{0, 1, 1, 0, 0}, ys{0, 0, 1, 1, 0};  // first point repeated
+  const double x = 2, y = 0.5;
+  EXPECT_FALSE(g.PointInPolygon(&x, &y, xs, ys, true));
 }
 
 TEST(CoreGeometry, PointInPolygonInsideOutsideAndBoundary) {
