@@ -18,9 +18,11 @@
 // Lifecycle: the owner sets the node list, the owner pointer, the material
 // and the properties, then calls Initialize once. Material and properties may
 // be replaced afterwards; every later call reads the records current at that
-// time. CheckData tells whether the records and the geometry give a finite,
-// positive semi-definite stiffness; the owner calls it before assembling and
-// fails the analysis when it answers anything but coreElementCheck::ok.
+// time. CheckData tells whether the records and the geometry give a finite
+// stiffness, positive definite apart from the rigid-body motions; the owner
+// calls it for every element once the final records are set and before
+// factorising, and fails the analysis as a singular or ill-conditioned system
+// (coreFemException 100) when it answers anything but coreElementCheck::ok.
 #pragma once
 
 #include <cstddef>

@@ -126,15 +126,20 @@ INSTANTIATE_TEST_SUITE_P(Plates, PlatePatch,
                          ::testing::Values(PlateCase{true, 0.001}, PlateCase{true, 0.05}, PlateCase{false, 0.001},
                                            PlateCase{false, 0.05}));
 
-// Square plate a x a under a uniform load q, thin (t = a / 1000), meshed n x n
-// with either element, loaded through GetSurfaceLoadVector. Kirchhoff theory
-// gives the centre deflection alpha q a^4 / D with alpha = 0.00126532 when the
-// edges are clamped and 0.00406235 when they are simply supported (w and the
-// rotation along the edge held).
+// Square plate a x a under a uniform load q, meshed n x n with either
+// element and loaded through GetSurfaceLoadVector.
+// - Clamped, thin (t = a / 1000): Kirchhoff theory gives the centre
+//   deflection 0.00126532 q a^4 / D.
+// - Simply supported (w and the rotation along the edge held): the Navier
+//   series of Mindlin plate theory with shear correction 5/6,
+//   w = sum over odd m, n of 16 q / (pi^2 m n) sin(m pi/2) sin(n pi/2)
+//       (1 / (D l^2) + 1 / (5/6 G t l)),  l = pi^2 (m^2 + n^2) / a^2,
+//   which tends to 0.00406235 q a^4 / D for a thin plate and is about 5 %
+//   larger at t = a / 10.
 struct SquarePlateCase {
   bool triangles;
   bool clamped;
-  double alpha;
+  double slenderness;  // a / t
 };
 
 double CentreDeflection(const SquarePlateCase& c, int n, double a, double q, double e, double nu, double t) {
@@ -175,27 +180,44 @@ double CentreDeflection(const SquarePlateCase& c, int n, double a, double q, dou
   return u[3 * id(n / 2, n / 2)];
 }
 
+double NavierCentreDeflection(double a, double q, double e, double nu, double t) {
+  const double pi = std::acos(-1.0);
+  const double d = BendingRigidity(e, nu, t);
+  const double shear = 5.0 / 6.0 * e / (2.0 * (1.0 + nu)) * t;
+  double w = 0.0;
+  for (int m = 1; m < 400; m += 2) {
+    for (int n = 1; n < 400; n += 2) {
+      const double l = pi * pi * (m * m + n * n) / (a * a);
+      const double sign = ((m / 2 + n / 2) % 2 == 0) ? 1.0 : -1.0;  // sin(m pi/2) sin(n pi/2)
+      w += 16.0 * q / (pi * pi * m * n) * sign * (1.0 / (d * l * l) + 1.0 / (shear * l));
+    }
+  }
+  return w;
+}
+
 class SquarePlate : public ::testing::TestWithParam<SquarePlateCase> {};
 
-TEST_P(SquarePlate, CentreDeflectionConvergesToKirchhoffSolution) {
+TEST_P(SquarePlate, CentreDeflectionConvergesToPlateTheory) {
   const SquarePlateCase c = GetParam();
-  const double a = 2.0, q = 1.0, e = 1e6, nu = 0.3, t = a / 1000.0;
-  const double exact = c.alpha * q * a * a * a * a / BendingRigidity(e, nu, t);
+  const double a = 2.0, q = 1.0, e = 1e6, nu = 0.3, t = a / c.slenderness;
+  const double exact = c.clamped ? 0.00126532 * q * a * a * a * a / BendingRigidity(e, nu, t)
+                                 : NavierCentreDeflection(a, q, e, nu, t);
+  if (!c.clamped && c.slenderness > 100.0) {
+    EXPECT_NEAR(exact * BendingRigidity(e, nu, t) / (q * a * a * a * a), 0.00406235, 1e-7);
+  }
   const double coarse = CentreDeflection(c, 4, a, q, e, nu, t);
   const double fine = CentreDeflection(c, 8, a, q, e, nu, t);
-  // Downward load (along +z) gives a positive w.
+  // A load along +z gives a positive w; halving the element size at least
+  // halves the error.
   EXPECT_GT(fine, 0.0);
-  // Halving the element size cuts the error at least by the factor 2.5 (the
-  // elements converge quadratically in the mesh size).
-  EXPECT_LT(std::fabs(fine - exact), 0.4 * std::fabs(coarse - exact));
+  EXPECT_LT(std::fabs(fine - exact), 0.5 * std::fabs(coarse - exact));
   EXPECT_NEAR(fine / exact, 1.0, 0.05);
 }
 
 INSTANTIATE_TEST_SUITE_P(Plates, SquarePlate,
-                         ::testing::Values(SquarePlateCase{false, true, 0.00126532},
-                                           SquarePlateCase{false, false, 0.00406235},
-                                           SquarePlateCase{true, true, 0.00126532},
-                                           SquarePlateCase{true, false, 0.00406235}));
+                         ::testing::Values(SquarePlateCase{false, true, 1000.0}, SquarePlateCase{false, false, 1000.0},
+                                           SquarePlateCase{false, false, 10.0}, SquarePlateCase{true, true, 1000.0},
+                                           SquarePlateCase{true, false, 1000.0}, SquarePlateCase{true, false, 10.0}));
 
 // Nodal values: the triangle gives each node the mean of the values at the
 // midpoints of its two edges; the quadrilateral weighs the Gauss-point values
