@@ -1,0 +1,473 @@
+// Ruppert's Delaunay refinement: encroached subsegments first, then bad
+// triangles at their circumcentres or off-centres, shortest edges first.
+#include <cmath>
+
+#include "mesh/delaunay/MH_Mesher.h"
+#include "mesh/delaunay/MH_Predicates.h"
+
+namespace {
+
+inline bool SamePoint(const MH_Vertex* a, const MH_Vertex* b) {
+  return MH_NearlyEqual(a->x, b->x) && MH_NearlyEqual(a->y, b->y);
+}
+
+// (o - a) . (d - a): negative when a lies inside the circle on diameter o-d.
+inline double DotAt(const MH_Vertex* o, const MH_Vertex* d, const MH_Vertex* a) {
+  return (o->x - a->x) * (d->x - a->x) + (o->y - a->y) * (d->y - a->y);
+}
+
+}  // namespace
+
+void MH_Mesher::RefineQuality() {
+  Trace("Adding Steiner points to enforce quality.\n");
+  Trace("  Looking for encroached subsegments.\n");
+  TestAllSubsegs();
+  if (encroachedPool->LiveCount() > 0) {
+    Trace("  Splitting encroached subsegments.\n");
+    splitencsegs(0);
+  }
+  if (MinAngle > 0.0 || FixedArea) {
+    for (int i = 0; i < MH_QueueCount; ++i) queueHead[i] = nullptr;
+    topQueue = -1;
+    ListBadTriangles();
+    qualityPhase = 1;
+    Trace("  Splitting bad triangles.\n");
+    while (badTrianglePool->LiveCount() > 0 && SteinerLeft != 0) {
+      MH_BadTriang* rec = PopBadTriangle();
+      if (!rec) break;
+      SplitAtCircumcentre(rec);
+      if (encroachedPool->LiveCount() > 0) {
+        PushBadTriangle(rec);
+        splitencsegs(1);
+      } else {
+        badTrianglePool->Release(rec);
+      }
+    }
+  }
+  if (trace && ConformDel && encroachedPool->LiveCount() > 0 && SteinerLeft == 0) {
+    Trace("\nWarning:  I ran out of Steiner points, but the mesh has\n");
+    if (encroachedPool->LiveCount() == 1)
+      Trace("  one encroached subsegment, and therefore might not be truly\n");
+    else
+      Trace("  %ld encroached subsegments, and therefore might not be truly\n",
+            static_cast<long>(encroachedPool->LiveCount()));
+    Trace("  Delaunay.  If the Delaunay property is important to you,\n");
+    Trace("  try increasing the number of Steiner points (controlled by\n");
+    Trace("  the -S switch) slightly and try again.\n\n");
+  }
+}
+
+int16_t MH_Mesher::TestSubsegEncroached(const MH_OSub& s) {
+  const MH_Vertex* o = s.Org();
+  const MH_Vertex* d = s.Dest();
+  if ((o->x - d->x) * (o->x - d->x) + (o->y - d->y) * (o->y - d->y) < minArea) return 0;
+  int sides = 0;
+  int16_t enc = 0;
+  const double lens = 2.0 * minAngleCos2 - 1.0;
+  auto encroachedFrom = [&](const MH_OTri& t) {
+    if (!t.IsLive() || t.tri == dummyTri) return false;
+    ++sides;
+    const MH_Vertex* a = t.Apex();
+    const double dot = DotAt(o, d, a);
+    if (dot >= 0.0) return false;
+    if (ConformDel) return true;
+    const double oa = (o->x - a->x) * (o->x - a->x) + (o->y - a->y) * (o->y - a->y);
+    const double da = (d->x - a->x) * (d->x - a->x) + (d->y - a->y) * (d->y - a->y);
+    return dot * dot >= lens * lens * oa * da;
+  };
+  if (encroachedFrom(s.Triangle())) enc = 1;
+  if (encroachedFrom(s.Reverse().Triangle())) enc = static_cast<int16_t>(enc + 2);
+  if (enc != 0 && (NoBisect == 0 || (NoBisect == 1 && sides == 2))) {
+    Trace("  Queueing encroached subsegment (%.6g, %.6g) (%.6g, %.6g).\n", o->x, o->y, d->x, d->y);
+    MH_BadSubSeg* rec = encroachedPool->Alloc();
+    if (!rec) MH_ThrowDepthExceeded();
+    if (enc == 1)
+      rec->Set(s, s.Org(), s.Dest());
+    else
+      rec->Set(s.Reverse(), s.Dest(), s.Org());
+  }
+  return enc;
+}
+
+void MH_Mesher::TestAllSubsegs() {
+  const uint32_t n = subsegPool->Count();
+  for (uint32_t i = 0; i < n; ++i) {
+    MH_SubSeg* s = subsegPool->ItemAt(i);
+    if (s && !s->IsFree()) TestSubsegEncroached(MH_OSub(s, 0));
+  }
+}
+
+void MH_Mesher::splitencsegs(int16_t triangleFlaws) {
+  while (encroachedPool->LiveCount() > 0) {
+    if (SteinerLeft == 0) break;
+    const uint32_t n = encroachedPool->Count();
+    for (uint32_t i = 0; i < n && SteinerLeft != 0; ++i) {
+      MH_BadSubSeg* rec = encroachedPool->ItemAt(i);
+      if (!rec) break;
+      if (!rec->sub) continue;
+      MH_OSub s = rec->Handle();
+      MH_Vertex* o = s.Org();
+      MH_Vertex* d = s.Dest();
+      MH_OTri enc = s.Triangle();
+      if (!s.sub->IsFree() && rec->Org() == o && rec->Dest() == d && enc.IsLive()) {
+        // Other segments meeting this one at o or d make the split point a
+        // power of two along it (concentric shells).
+        MH_OTri test = enc.Next();
+        bool acuteOrg = test.Subseg().sub != dummySub;
+        test.ToNext();
+        bool acuteDest = test.Subseg().sub != dummySub;
+        // Chew's rule: refinement vertices inside the diametral circle go.
+        if (!ConformDel && !acuteOrg && !acuteDest) {
+          MH_Vertex* a = enc.Apex();
+          while (a->type == MH_VertexRefinement && DotAt(o, d, a) < 0.0) {
+            deletevertex(test);
+            enc = s.Triangle();
+            a = enc.Apex();
+            test = enc.Prev();
+          }
+        }
+        test = enc.Opposite();
+        if (test.IsLive() && test.tri != dummyTri) {
+          test.ToNext();
+          const bool acuteDest2 = test.Subseg().sub != dummySub;
+          acuteDest = acuteDest || acuteDest2;
+          test.ToNext();
+          const bool acuteOrg2 = test.Subseg().sub != dummySub;
+          acuteOrg = acuteOrg || acuteOrg2;
+          if (!ConformDel && !acuteOrg2 && !acuteDest2) {
+            MH_Vertex* a = test.Org();
+            while (a->type == MH_VertexRefinement && DotAt(o, d, a) < 0.0) {
+              deletevertex(test);
+              test = enc.Opposite();
+              a = test.Apex();
+              test.ToPrev();
+            }
+          }
+        }
+        double split = 0.5;
+        if (acuteOrg || acuteDest) {
+          const double len = std::sqrt((d->x - o->x) * (d->x - o->x) + (d->y - o->y) * (d->y - o->y));
+          double p = 1.0;
+          while (len > 3.0 * p) p *= 2.0;
+          while (len < 1.5 * p) p *= 0.5;
+          split = p / len;
+          if (acuteDest) split = 1.0 - split;
+        }
+        MH_Vertex* nv = NewVertex();
+        nv->x = MH_RoundToQuantum(o->x + split * (d->x - o->x), quantum);
+        nv->y = MH_RoundToQuantum(o->y + split * (d->y - o->y), quantum);
+        // Pull the point back onto the segment's line.
+        double m = OrientationTest(o, d, nv);
+        const double div = (o->x - d->x) * (o->x - d->x) + (o->y - d->y) * (o->y - d->y);
+        if (m != 0.0 && div != 0.0) {
+          m /= div;
+          if (!std::isnan(m)) {
+            nv->x = MH_RoundToQuantum(nv->x + m * (d->y - o->y), quantum);
+            nv->y = MH_RoundToQuantum(nv->y + m * (o->x - d->x), quantum);
+          }
+        }
+        nv->mark = s.Mark();
+        nv->type = MH_VertexSegmentSplit;
+        Trace("  Splitting subsegment (%.6g, %.6g) (%.6g, %.6g) at (%.6g, %.6g).\n", o->x, o->y,
+              d->x, d->y, nv->x, nv->y);
+        if (SamePoint(nv, o) || SamePoint(nv, d)) {
+          if (trace) {
+            Trace("Error:  Ran out of precision at (%.6g, %.6g).\n", nv->x, nv->y);
+            Trace("I attempted to split a segment to a smaller size than\n");
+            Trace("  can be accommodated by the finite precision of\n");
+            Trace("  floating point arithmetic.\n");
+          }
+          MH_ThrowDepthExceeded();
+        }
+        const MH_InsertResult r = insertvertex(nv, enc, &s, 1, triangleFlaws);
+        if (r != MH_Inserted && r != MH_EncroachesSubseg) {
+          if (trace) Trace("Internal error in splitencsegs():\n  Failure to split a segment.\n");
+          MH_ThrowDepthExceeded();
+        }
+        if (SteinerLeft != 0) --SteinerLeft;
+        TestSubsegEncroached(s);
+        s.ToNext();
+        TestSubsegEncroached(s);
+      }
+      encroachedPool->Release(rec);
+    }
+  }
+}
+
+void MH_Mesher::ListBadTriangles() {
+  Trace("  Making a list of bad triangles.\n");
+  const uint32_t n = trianglePool->Count();
+  for (uint32_t i = 0; i < n; ++i) {
+    const MH_OTri t(trianglePool->ItemAt(i), 0);
+    if (t.IsLive()) CheckTriangleQuality(t);
+  }
+}
+
+namespace {
+
+// The shortest edge of t, the squared cosine of the angle opposite it, its
+// two ends and its handle.
+struct ShortestEdge {
+  double minEdge;
+  double cos2;
+  MH_Vertex* b1;
+  MH_Vertex* b2;
+  MH_OTri e;
+};
+
+ShortestEdge FindShortestEdge(const MH_OTri& t) {
+  MH_Vertex* o = t.Org();
+  MH_Vertex* d = t.Dest();
+  MH_Vertex* a = t.Apex();
+  const double dxod = o->x - d->x, dyod = o->y - d->y;
+  const double dxda = d->x - a->x, dyda = d->y - a->y;
+  const double dxao = a->x - o->x, dyao = a->y - o->y;
+  const double apexLen = dxod * dxod + dyod * dyod;
+  const double orgLen = dxda * dxda + dyda * dyda;
+  const double destLen = dxao * dxao + dyao * dyao;
+  ShortestEdge r;
+  if (apexLen < orgLen && apexLen < destLen) {
+    const double dot = dxda * dxao + dyda * dyao;
+    r = {apexLen, dot * dot / (orgLen * destLen), o, d, t};
+  } else if (orgLen < destLen) {
+    const double dot = dxod * dxao + dyod * dyao;
+    r = {orgLen, dot * dot / (apexLen * destLen), d, a, t.Next()};
+  } else {
+    const double dot = dxod * dxda + dyod * dyda;
+    r = {destLen, dot * dot / (apexLen * orgLen), a, o, t.Prev()};
+  }
+  return r;
+}
+
+}  // namespace
+
+void MH_Mesher::CheckTriangleQuality(const MH_OTri& t) {
+  MH_Vertex* o = t.Org();
+  MH_Vertex* d = t.Dest();
+  MH_Vertex* a = t.Apex();
+  const ShortestEdge se = FindShortestEdge(t);
+  double area = 0.0;
+  if (FixedArea) {
+    const double dxod = o->x - d->x, dyod = o->y - d->y;
+    const double dxda = d->x - a->x, dyda = d->y - a->y;
+    area = 0.5 * (dxod * dyda - dyod * dxda);
+    if (area > maxArea) {
+      QueueBadTriangle(t, se.minEdge, a, o, d);
+      return;
+    }
+  }
+  if (!(se.cos2 > minAngleCos2 && area > minArea)) return;
+  // Miller, Pav and Walkington: a skinny triangle whose shortest edge joins
+  // two segment-splitting vertices equally far from the corner where their
+  // segments meet is left alone (splitting it would not terminate).
+  if (se.b1->type == MH_VertexSegmentSplit && se.b2->type == MH_VertexSegmentSplit &&
+      se.e.Subseg().sub == dummySub) {
+    MH_OTri e1 = se.e, e2 = se.e;
+    bool found = true;
+    do {
+      e1.ToOrgPrev();
+      if (e1.tri == dummyTri) found = false;
+    } while (found && e1.Subseg().sub == dummySub);
+    MH_Vertex *org1 = nullptr, *dest1 = nullptr, *org2 = nullptr, *dest2 = nullptr;
+    if (found) {
+      org1 = e1.Subseg().SegOrg();
+      dest1 = e1.Subseg().SegDest();
+      do {
+        e2.ToDestNext();
+        if (e2.tri == dummyTri) found = false;
+      } while (found && e2.Subseg().sub == dummySub);
+    }
+    if (found) {
+      org2 = e2.Subseg().SegOrg();
+      dest2 = e2.Subseg().SegDest();
+      const MH_Vertex* join = nullptr;
+      if (dest1 && org2 && SamePoint(dest1, org2))
+        join = dest1;
+      else if (org1 && dest2 && SamePoint(org1, dest2))
+        join = org1;
+      if (join) {
+        const double dist1 = (se.b1->x - join->x) * (se.b1->x - join->x) +
+                             (se.b1->y - join->y) * (se.b1->y - join->y);
+        const double dist2 = (se.b2->x - join->x) * (se.b2->x - join->x) +
+                             (se.b2->y - join->y) * (se.b2->y - join->y);
+        if (dist1 < 1.001 * dist2 && dist1 > 0.999 * dist2) return;
+      }
+    }
+  }
+  QueueBadTriangle(t, se.minEdge, a, o, d);
+}
+
+int16_t MH_Mesher::HasErrAngle(const MH_OTri& t) {
+  const ShortestEdge se = FindShortestEdge(t);
+  const bool bothSplit =
+      se.b1->type == MH_VertexSegmentSplit && se.b2->type == MH_VertexSegmentSplit;
+  return (!bothSplit && se.cos2 > errAngleCos2) ? 2 : 0;
+}
+
+void MH_Mesher::QueueBadTriangle(const MH_OTri& t, double key, MH_Vertex* apex, MH_Vertex* org,
+                                 MH_Vertex* dest) {
+  MH_BadTriang* rec = badTrianglePool->Alloc();
+  if (!rec) MH_ThrowDepthExceeded();
+  rec->Set(t, key, org, dest, apex);
+  PushBadTriangle(rec);
+}
+
+int MH_Mesher::QueueIndex(double key) {
+  // Degenerate keys (0, negative, NaN) go to the most urgent queue.
+  if (!(key > 0.0)) return MH_QueueCount - 1;
+  bool positive;
+  double len;
+  if (key >= 1.0) {
+    len = key;
+    positive = true;
+  } else {
+    len = 1.0 / key;
+    positive = false;
+  }
+  // exponent ~ 2 log2(len): repeated squaring finds the power of two.
+  double exponent = 0.0;
+  while (len > 2.0 && std::isfinite(len)) {
+    double inc = 1.0, mult = 0.5;
+    while (len * mult * mult > 1.0) {
+      inc *= 2.0;
+      mult *= mult;
+    }
+    len *= mult;
+    exponent += inc;
+  }
+  if (!std::isfinite(len)) exponent = 4096.0;
+  exponent = 2.0 * exponent + (len > 1.4142135623730951 ? 1.0 : 0.0);
+  const double q = positive ? 2047.0 - exponent : 2048.0 + exponent;
+  if (q < 0.0) return 0;
+  if (q > MH_QueueCount - 1) return MH_QueueCount - 1;
+  return static_cast<int>(q);
+}
+
+void MH_Mesher::PushBadTriangle(MH_BadTriang* rec) {
+  if (trace) {
+    Trace("  Queueing bad triangle:\n");
+    Trace("    (%.6g, %.6g) (%.6g, %.6g) (%.6g, %.6g)\n", rec->Org()->x, rec->Org()->y,
+          rec->Dest()->x, rec->Dest()->y, rec->Apex()->x, rec->Apex()->y);
+  }
+  const int q = QueueIndex(rec->Key());
+  if (!queueHead[q]) {
+    if (q > topQueue) {
+      nextQueue[q] = topQueue;
+      topQueue = static_cast<int16_t>(q);
+    } else {
+      int i = q + 1;
+      while (!queueHead[i]) ++i;
+      nextQueue[q] = nextQueue[i];
+      nextQueue[i] = static_cast<int16_t>(q);
+    }
+    queueHead[q] = rec;
+  } else {
+    queueTail[q]->next = rec;
+  }
+  queueTail[q] = rec;
+  rec->next = nullptr;
+}
+
+MH_BadTriang* MH_Mesher::PopBadTriangle() {
+  if (topQueue < 0) return nullptr;
+  MH_BadTriang* rec = queueHead[topQueue];
+  queueHead[topQueue] = rec->next;
+  if (rec == queueTail[topQueue]) topQueue = nextQueue[topQueue];
+  return rec;
+}
+
+void MH_Mesher::ComputeCircumcentre(const MH_Vertex* o, const MH_Vertex* d, const MH_Vertex* a,
+                                    MH_Vertex* c, double& xi, double& eta, int16_t offCentre) {
+  ++circumcentreCount;
+  const double xdo = d->x - o->x, ydo = d->y - o->y;
+  const double xao = a->x - o->x, yao = a->y - o->y;
+  const double doDist = xdo * xdo + ydo * ydo;
+  const double aoDist = xao * xao + yao * yao;
+  const double daDist = (d->x - a->x) * (d->x - a->x) + (d->y - a->y) * (d->y - a->y);
+  const double denom = 0.5 / OrientationTest(d, a, o);
+  --orientCount;
+  double dx = (yao * doDist - ydo * aoDist) * denom;
+  double dy = (xdo * aoDist - xao * doDist) * denom;
+  const double f = offCentreFactor;
+  if (offCentre && f > 0.0) {
+    if (doDist < aoDist && doDist < daDist) {
+      const double dxOff = 0.5 * xdo - f * ydo, dyOff = 0.5 * ydo + f * xdo;
+      if (dxOff * dxOff + dyOff * dyOff < dx * dx + dy * dy) {
+        dx = dxOff;
+        dy = dyOff;
+      }
+    } else if (aoDist < daDist) {
+      const double dxOff = 0.5 * xao + f * yao, dyOff = 0.5 * yao - f * xao;
+      if (dxOff * dxOff + dyOff * dyOff < dx * dx + dy * dy) {
+        dx = dxOff;
+        dy = dyOff;
+      }
+    } else {
+      const double dxOff = 0.5 * (a->x - d->x) - f * (a->y - d->y);
+      const double dyOff = 0.5 * (a->y - d->y) + f * (a->x - d->x);
+      if (dxOff * dxOff + dyOff * dyOff < (dx - xdo) * (dx - xdo) + (dy - ydo) * (dy - ydo)) {
+        dx = xdo + dxOff;
+        dy = ydo + dyOff;
+      }
+    }
+  }
+  c->x = MH_RoundToQuantum(o->x + dx, quantum);
+  c->y = MH_RoundToQuantum(o->y + dy, quantum);
+  xi = (yao * dx - xao * dy) * (2.0 * denom);
+  eta = (xdo * dy - ydo * dx) * (2.0 * denom);
+}
+
+void MH_Mesher::SplitAtCircumcentre(MH_BadTriang* rec) {
+  MH_OTri t = rec->Handle();
+  if (!t.IsLive()) return;
+  MH_Vertex* o = t.Org();
+  MH_Vertex* d = t.Dest();
+  MH_Vertex* a = t.Apex();
+  if (rec->Org() != o || rec->Dest() != d || rec->Apex() != a) return;
+  if (trace) {
+    Trace("  Splitting this triangle at its circumcenter:\n");
+    Trace("    (%.6g, %.6g) (%.6g, %.6g) (%.6g, %.6g)\n", o->x, o->y, d->x, d->y, a->x, a->y);
+  }
+  bool onExisting = false;
+  MH_Vertex* c = NewVertex();
+  double xi = 0.0, eta = 0.0;
+  ComputeCircumcentre(o, d, a, c, xi, eta, 1);
+  const double cx = c->x, cy = c->y;
+  if (SamePoint(c, o) || SamePoint(c, d) || SamePoint(c, a)) {
+    onExisting = true;
+    vertexPool->Release(c);
+  } else {
+    c->mark = 0;
+    c->type = MH_VertexRefinement;
+    if (xi > eta) t.ToPrev();
+    switch (insertvertex(c, t, nullptr, 1, 1)) {
+      case MH_Inserted:
+        if (SteinerLeft != 0) --SteinerLeft;
+        break;
+      case MH_EncroachesSubseg:
+        // Withdraw the point; the subsegments it encroached are queued.
+        UndoFlips();
+        Trace("  Rejecting (%.6g, %.6g).\n", c->x, c->y);
+        vertexPool->Release(c);
+        break;
+      case MH_OnSubsegment:
+        vertexPool->Release(c);
+        break;
+      case MH_DuplicateVertex:
+        onExisting = true;
+        vertexPool->Release(c);
+        break;
+    }
+  }
+  // A circumcentre on an existing vertex is dropped and refinement goes on,
+  // with or without the trace; the trace only records it.
+  if (onExisting && trace) {
+    Trace("Warning:  New vertex (%.6g, %.6g) falls on existing vertex.\n", cx, cy);
+    Trace("  The new vertex is at the circumcenter of triangle\n");
+    Trace("    (%.6g, %.6g) (%.6g, %.6g) (%.6g, %.6g)\n", o->x, o->y, d->x, d->y, a->x, a->y);
+    Trace("This probably means that I am trying to refine triangles\n");
+    Trace("  to a smaller size than can be accommodated by the finite\n");
+    Trace("  precision of floating point arithmetic.  (You can be\n");
+    Trace("  sure of this if I fail to terminate.)\n");
+  }
+}
