@@ -1,0 +1,276 @@
+// Deletions with their cascades, and the lookups by position.
+#include <cstdio>
+#include <limits>
+#include <random>
+
+#include "ModelTestSupport.h"
+
+namespace {
+
+void AddNodeLoad(ZarpModel2D& m, LONG node, const char* lc) {
+  LONG id;
+  VARIANT_BOOL ok;
+  m.AddNodeLoad(node, Bstr(lc), 1, 0, 0, 0, 0, 0, &id, &ok);
+  ASSERT_EQ(ok, VARIANT_TRUE);
+}
+
+void AddEdgeLoad(ZarpModel2D& m, LONG edge, const char* lc) {
+  LONG id;
+  VARIANT_BOOL ok;
+  m.AddEdgeLoad(edge, Bstr(lc), 0, 0, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, &id, &ok);
+  ASSERT_EQ(ok, VARIANT_TRUE);
+}
+
+LONG AddContourLoad(ZarpModel2D& m, LONG contour, LONG start, const char* lc) {
+  LONG id = -1;
+  VARIANT_BOOL ok;
+  m.AddContourLoad(contour, start, Bstr(lc), 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0,
+                   &id, &ok);
+  return id;
+}
+
+TEST(ModelEdits, DeletingContourOneClearsEverythingButKeepsTheLink) {
+  ModelPtr m;
+  RefreshCountingMesh mesh;
+  m->SetLinkedMesh(&mesh);
+  AddSquare(*m);
+  VARIANT_BOOL ok;
+  m->AddLoadCase(Bstr("dead"), &ok);
+  m->DefineMaterial(Bstr("steel"), 210, 81, 0, &ok);
+  m->DefineSection(Bstr("I"), 1, 2, &ok);
+  m->put_DefaultThickness(0.2);
+  EXPECT_EQ(m->DeleteContour(1, &ok), S_OK);
+  EXPECT_EQ(Count(*m, &ZarpModel2D::GetNodeCount), 0);
+  EXPECT_EQ(Count(*m, &ZarpModel2D::GetLoadCaseCount), 0);
+  EXPECT_TRUE(m->m_materials.empty());
+  EXPECT_TRUE(m->m_sections.empty());
+  EXPECT_EQ(m->m_defaultThickness, 0.2);
+  EXPECT_EQ(mesh.updates, 0);
+  EXPECT_EQ(m->m_linkedMesh, &mesh);
+  EXPECT_EQ(AddContour(*m, {{0, 0}, {1, 0}, {0, 1}}), 1);
+  EXPECT_EQ(m->m_nodes.begin()->first, 1);
+  EXPECT_EQ(m->DeleteContour(7, &ok), S_FALSE);
+  m->SetLinkedMesh(nullptr);
+}
+
+TEST(ModelEdits, DeletingInnerContourKeepsSharedRecordsAndDropsTheRest) {
+  ModelPtr m;
+  AddSquare(*m);
+  ASSERT_EQ(AddContour(*m, {{0, 0}, {10, 0}, {5, 5}}), 2);  // shares nodes 1, 2 and edge 1
+  VARIANT_BOOL ok;
+  m->SetNodeSupport(5, 1, 1, 0, 0, 0, 0, &ok);
+  m->SetNodeSupport(1, 1, 1, 0, 0, 0, 0, &ok);
+  m->SetNodeMeshSize(5, 0.5, &ok);
+  AddNodeLoad(*m, 5, "dead");
+  AddNodeLoad(*m, 1, "dead");
+  m->SetEdgeSupport(5, 1, 1, 1, 0, 0, 0, 0, &ok);
+  AddEdgeLoad(*m, 6, "live");
+  AddEdgeLoad(*m, 1, "live");
+  ASSERT_NE(AddContourLoad(*m, 2, 0, "dead"), -1);
+  m->SetContourThickness(2, 0.3, &ok);
+
+  RefreshCountingMesh mesh;
+  m->SetLinkedMesh(&mesh);
+  ASSERT_EQ(m->DeleteContour(2, &ok), S_OK);
+  m->SetLinkedMesh(nullptr);
+
+  EXPECT_EQ(Count(*m, &ZarpModel2D::GetNodeCount), 4);
+  EXPECT_EQ(Count(*m, &ZarpModel2D::GetEdgeCount), 4);
+  EXPECT_EQ(m->m_edges.at(1).useCount, 1);
+  EXPECT_EQ(m->m_nodes.at(1).useCount, 1);
+  EXPECT_EQ(m->m_nodeSupports.size(), 1u);
+  EXPECT_TRUE(m->m_edgeSupports.empty());
+  EXPECT_TRUE(m->m_nodeMeshSizes.empty());
+  EXPECT_EQ(Count(*m, &ZarpModel2D::GetNodeLoadCount), 1);
+  EXPECT_EQ(Count(*m, &ZarpModel2D::GetEdgeLoadCount), 1);
+  EXPECT_EQ(Count(*m, &ZarpModel2D::GetContourLoadCount), 0);
+  EXPECT_EQ(Count(*m, &ZarpModel2D::GetLoadCaseCount), 2);  // cases stay
+  EXPECT_EQ(m->m_contourThicknesses.count(2), 1u);         // and so do contour values
+  // Notified by the node-support and edge-support deletes, the edge-load
+  // delete (and once more for its case walk) and the contour-load delete (and
+  // once more).
+  EXPECT_EQ(mesh.updates, 6);
+}
+
+TEST(ModelEdits, DeleteNodeRelinksOrRemovesFigures) {
+  ModelPtr m;
+  AddSquare(*m);
+  ASSERT_EQ(AddContour(*m, {{2, 2}, {6, 2}, {6, 6}, {2, 6}}), 2);  // nodes 5..8, edges 5..8
+  VARIANT_BOOL ok;
+  ASSERT_EQ(m->DeleteNode(6, &ok), S_OK);
+  const ModelContour& c = m->m_contours.at(2);
+  EXPECT_EQ(c.nodeIds, (std::vector<int32_t>{5, 7, 8}));
+  ASSERT_EQ(c.edgeIds.size(), 3u);
+  const ModelEdge& joined = m->m_edges.at(c.edgeIds[0]);
+  EXPECT_EQ(joined.node1, 5);
+  EXPECT_EQ(joined.node2, 7);
+  EXPECT_FALSE(joined.isArc);
+  EXPECT_EQ(m->m_edges.count(5), 0u);
+  EXPECT_EQ(m->m_edges.count(6), 0u);
+  EXPECT_EQ(m->m_nodes.count(6), 0u);
+  // Now three nodes: deleting one removes the contour.
+  ASSERT_EQ(m->DeleteNode(7, &ok), S_OK);
+  EXPECT_EQ(m->m_contours.count(2), 0u);
+  EXPECT_EQ(Count(*m, &ZarpModel2D::GetNodeCount), 4);
+  EXPECT_EQ(Count(*m, &ZarpModel2D::GetEdgeCount), 4);
+  EXPECT_EQ(m->DeleteNode(42, &ok), S_FALSE);
+
+  ModelPtr t;
+  ASSERT_EQ(AddContour(*t, {{0, 0}, {4, 0}, {0, 3}}), 1);
+  t->DeleteNode(2, &ok);
+  EXPECT_EQ(Count(*t, &ZarpModel2D::GetNodeCount), 0);
+  EXPECT_EQ(t->m_nextNodeId, 1);
+}
+
+TEST(ModelEdits, DeleteNodeHeldByThreeContours) {
+  ModelPtr m;
+  AddSquare(*m);
+  ASSERT_EQ(AddContour(*m, {{0, 0}, {3, 1}, {1, 3}}), 2);
+  ASSERT_EQ(AddContour(*m, {{0, 0}, {6, 2}, {6, 6}, {2, 6}}), 3);
+  ASSERT_EQ(m->m_nodes.at(1).useCount, 3);
+  VARIANT_BOOL ok;
+  ASSERT_EQ(m->DeleteNode(1, &ok), S_OK);
+  EXPECT_EQ(m->m_nodes.count(1), 0u);
+  EXPECT_EQ(m->m_contours.at(1).nodeIds, (std::vector<int32_t>{2, 3, 4}));
+  EXPECT_EQ(m->m_contours.count(2), 0u);
+  EXPECT_EQ(m->m_contours.at(3).nodeIds.size(), 3u);
+}
+
+TEST(ModelEdits, DeleteFreeNodeAndEdgeWithTheirRecords) {
+  ModelPtr m;
+  AddSquare(*m);
+  LONG a, b;
+  m->AddContourPoint(2, 2, &a);
+  m->AddContourPoint(3, 3, &b);
+  VARIANT_BOOL ok;
+  m->AddEdge(a, b, &ok);
+  m->SetNodeSupport(a, 1, 0, 0, 0, 0, 0, &ok);
+  m->SetNodeMeshSize(a, 1, &ok);
+  AddNodeLoad(*m, a, "x");
+  AddNodeLoad(*m, a, "y");
+  m->SetEdgeSupport(5, 0, 1, 0, 0, 0, 0, 0, &ok);
+  AddEdgeLoad(*m, 5, "x");
+
+  EXPECT_EQ(m->DeleteEdge(1, &ok), S_OK);  // a contour edge
+  EXPECT_EQ(ok, 0);
+  EXPECT_EQ(m->DeleteEdge(5, &ok), S_OK);
+  EXPECT_EQ(ok, VARIANT_TRUE);
+  EXPECT_TRUE(m->m_edgeSupports.empty());
+  EXPECT_EQ(Count(*m, &ZarpModel2D::GetEdgeLoadCount), 0);
+  EXPECT_EQ(m->m_nodes.count(a), 1u);  // the edge's nodes stay
+
+  EXPECT_EQ(m->DeleteNode(a, &ok), S_OK);
+  EXPECT_TRUE(m->m_nodeSupports.empty());
+  EXPECT_TRUE(m->m_nodeMeshSizes.empty());
+  EXPECT_EQ(Count(*m, &ZarpModel2D::GetNodeLoadCount), 0);
+  for (const auto& [name, lc] : m->m_loadCases) EXPECT_TRUE(lc.nodeLoadIds.empty());
+}
+
+TEST(ModelEdits, ContourLoadBeyondShortenedContourIsDeleted) {
+  ModelPtr m;
+  AddSquare(*m);
+  ASSERT_EQ(AddContour(*m, {{2, 2}, {6, 2}, {6, 6}, {4, 7}, {2, 6}}), 2);  // nodes 5..9
+  const LONG low = AddContourLoad(*m, 2, 1, "dead");
+  const LONG last = AddContourLoad(*m, 2, 4, "dead");
+  ASSERT_NE(low, -1);
+  ASSERT_NE(last, -1);
+  VARIANT_BOOL ok;
+  m->DeleteNode(6, &ok);  // four nodes left: index 4 names none
+  EXPECT_EQ(m->m_contourLoads.count(last), 0u);
+  ASSERT_EQ(m->m_contourLoads.count(low), 1u);
+  EXPECT_EQ(m->m_loadCases.at("dead").contourLoadIds, (std::vector<int32_t>{low}));
+}
+
+TEST(ModelEdits, FindFiguresAt) {
+  ModelPtr m;
+  AddSquare(*m);
+  ASSERT_EQ(AddContour(*m, {{0, 0}, {5, 0}, {5, 5}, {0, 5}}), 2);
+  ASSERT_EQ(AddHole(*m, {{6, 6}, {8, 6}, {8, 8}}), 1);
+  LONG id;
+  VARIANT_BOOL found;
+  m->FindContourAt(2, 0, &id, &found);  // on the shared boundary: the inner one
+  EXPECT_EQ(id, 2);
+  m->FindContourAt(9, 2, &id, &found);
+  EXPECT_EQ(id, 1);
+  EXPECT_EQ(m->FindContourAt(11, 2, &id, &found), S_FALSE);
+  EXPECT_EQ(id, -1);
+  m->FindHoleAt(7.5, 6.5, &id, &found);
+  EXPECT_EQ(id, 1);
+  EXPECT_EQ(m->FindHoleAt(2, 2, &id, &found), S_FALSE);
+  VARIANT_BOOL inside;
+  m->IsPointInModel(7.5, 6.5, &inside);
+  EXPECT_EQ(inside, 0);
+  m->IsPointInModel(6, 6, &inside);  // on the hole's ring: in the model
+  EXPECT_EQ(inside, VARIANT_TRUE);
+}
+
+TEST(ModelEdits, NearestEdgeMeasuresToMidpointsAndNearestNodeKeepsLowerId) {
+  ModelPtr m;
+  LONG edge, node;
+  VARIANT_BOOL found;
+  EXPECT_EQ(m->FindNearestEdge(0, 0, &edge, &found), S_FALSE);
+  EXPECT_EQ(edge, -1);
+  EXPECT_EQ(m->FindNearestNode(0, 0, &node, &found), S_FALSE);
+  EXPECT_EQ(node, -1);
+  AddSquare(*m);
+  m->FindNearestEdge(0, 3.5, &edge, &found);  // on edge 4, nearest its midpoint
+  EXPECT_EQ(edge, 4);
+  m->FindNearestNode(5, 5, &node, &found);  // all four at equal distance
+  EXPECT_EQ(node, 1);
+  LONG a, b;
+  m->AddContourPoint(0.5, 9, &a);
+  m->AddContourPoint(9.5, 9, &b);
+  VARIANT_BOOL ok;
+  m->AddEdge(a, b, &ok);  // edge 5, midpoint (5, 9)
+  // (0.6, 9) lies on edge 5, 4.4 from its midpoint, but 4.04 from the
+  // midpoint (0, 5) of edge 4.
+  m->FindNearestEdge(0.6, 9, &edge, &found);
+  EXPECT_EQ(edge, 4);
+  m->FindNearestEdge(1, 9, &edge, &found);  // 4 from (5, 9), 4.12 from (0, 5)
+  EXPECT_EQ(edge, 5);
+}
+
+// Brute force over random free nodes and edges: the nearest edge midpoint and
+// the nearest node, ties to the lower id.
+TEST(ModelEdits, NearestLookupsMatchBruteForce) {
+  const unsigned seed = std::random_device{}();
+  std::printf("seed %u\n", seed);
+  SCOPED_TRACE(seed);
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(0.0, 10.0);
+  for (int model = 0; model < 20; ++model) {
+    ModelPtr m;
+    AddSquare(*m);
+    std::vector<LONG> nodes;
+    for (int i = 0; i < 15; ++i) {
+      LONG n;
+      m->AddContourPoint(u(rng), u(rng), &n);
+      nodes.push_back(n);
+    }
+    VARIANT_BOOL ok;
+    for (int i = 0; i + 1 < 15; i += 2) m->AddEdge(nodes[i], nodes[i + 1], &ok);
+    for (int q = 0; q < 20; ++q) {
+      const double x = u(rng) * 1.4 - 2, y = u(rng) * 1.4 - 2;
+      LONG bestNode = -1, bestEdge = -1;
+      double dn = std::numeric_limits<double>::infinity(), de = dn;
+      for (const auto& [id, n] : m->m_nodes) {
+        const double d = std::hypot(n.x - x, n.y - y);
+        if (d < dn) dn = d, bestNode = id;
+      }
+      for (const auto& [id, e] : m->m_edges) {
+        const ModelNode& a = m->m_nodes.at(e.node1);
+        const ModelNode& b = m->m_nodes.at(e.node2);
+        const double d = std::hypot((a.x + b.x) / 2 - x, (a.y + b.y) / 2 - y);
+        if (d < de) de = d, bestEdge = id;
+      }
+      LONG node, edge;
+      VARIANT_BOOL found;
+      m->FindNearestNode(x, y, &node, &found);
+      m->FindNearestEdge(x, y, &edge, &found);
+      EXPECT_EQ(node, bestNode);
+      EXPECT_EQ(edge, bestEdge);
+    }
+  }
+}
+
+}  // namespace
