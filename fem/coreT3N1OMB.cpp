@@ -84,9 +84,7 @@ void coreT3N1OMB::GetEdgeLoadVector(int32_t edge, double from, double to, std::v
 }
 
 void coreT3N1OMB::GetSurfaceLoadVector(std::vector<double>& loads) const {
-  double x[3], y[3];
-  ReadCoordinates(3, x, y);
-  IntegrateTriangleSurfaceLoad(2, 0.5 * DoubledArea(x, y), loads);
+  IntegrateTriangleSurfaceLoad(2, 0.5 * doubleArea, loads);
 }
 
 coreElementCheck coreT3N1OMB::CheckData() const {

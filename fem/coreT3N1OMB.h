@@ -9,9 +9,10 @@
 // K = B^T D B A t. One stress point: the centroid; every node receives the
 // element's constant stress.
 //
-// Initialize stores 2A and B; GetStiffness, ComputeStresses and
-// ComputeNodalValues use them without reading coordinates again.
-// Clockwise nodes make A negative and the stiffness negative semi-definite.
+// Initialize stores 2A and B; GetStiffness, ComputeStresses,
+// ComputeNodalValues and the surface load use them without reading
+// coordinates again. Clockwise nodes make A negative, the stiffness negative
+// semi-definite and the surface loads change sign.
 #pragma once
 
 #include "fem/coreFiniteElement.h"
