@@ -87,6 +87,28 @@ TEST_P(ElementInvariants, StiffnessSymmetricAndRigidMotionsFree) {
   for (int32_t i = 0; i < entries; ++i) EXPECT_NEAR(values[i], 0.0, 1e-9 * m.youngsModulus) << i;
 }
 
+// Exactly three zero-energy modes (the rigid-body motions: two translations
+// and a rotation for membranes, a deflection and two tilts for plates): no
+// spurious mechanism on a general element.
+TEST_P(ElementInvariants, OnlyRigidBodyModesAreFree) {
+  const Kind& kind = GetParam();
+  TestOwner owner(kind.type, kind.nodes);
+  coreMaterial m = SurfaceMaterial(1.0, 0.3);
+  coreProperties p = Thickness(0.2);
+  std::vector<int32_t> ids;
+  for (std::size_t i = 0; i < kind.nodes.size(); ++i) ids.push_back(static_cast<int32_t>(i));
+  std::vector<double> k;
+  const int32_t n = kind.make(owner, ids, m, p)->GetStiffness(k);
+  const std::vector<double> eig = SymmetricEigenvalues(k, static_cast<std::size_t>(n));
+  const double largest = eig.back();
+  for (int32_t i = 0; i < n; ++i) {
+    if (i < 3)
+      EXPECT_LT(std::fabs(eig[i]), 1e-12 * largest) << i;
+    else
+      EXPECT_GT(eig[i], 1e-6 * largest) << i;
+  }
+}
+
 TEST_P(ElementInvariants, CyclicRenumberingPermutesStiffness) {
   const Kind& kind = GetParam();
   TestOwner owner(kind.type, kind.nodes);
