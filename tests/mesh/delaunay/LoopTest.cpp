@@ -1,0 +1,160 @@
+#include "mesh/delaunay/MH_Loop.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "mesh/delaunay/GrowBitSet.h"
+#include "mesh/delaunay/MH_RegularMesh.h"
+
+namespace {
+
+using Pts = std::vector<std::pair<double, double>>;
+
+// A loop over new nodes of `mesh` at the given points.
+MH_Loop& AddLoop(MH_RegularMesh& mesh, const Pts& pts, int16_t flags = 0) {
+  MH_Loop loop(&mesh);
+  for (const auto& [x, y] : pts) {
+    MH_Node n(x, y, 0);
+    n.kind = MH_KindInput;
+    loop.AddNode(int32_t(mesh.nodes.Add(n)));
+  }
+  if (flags & MH_Loop::kHole) loop.SetHoleFlag(1);
+  if (flags & MH_Loop::kSegment) loop.SetSegmentFlag(1);
+  if (flags & MH_Loop::kNodeSet) loop.SetNodeSetFlag(1);
+  // Room for every loop of a test, so references to earlier loops stay valid.
+  if (mesh.loops.capacity() < 16) mesh.loops.reserve(16);
+  mesh.loops.push_back(loop);
+  return mesh.loops.back();
+}
+
+TEST(Loop, ClassifyPointAgainstASquare) {
+  MH_RegularMesh mesh;
+  MH_Loop& sq = AddLoop(mesh, {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+  struct Case {
+    double x, y;
+    int16_t expected;
+  };
+  const Case cases[] = {{2, 2, 1},    {0.5, 3.9, 1}, {5, 2, 0},  {-1, -1, 0}, {2, 0, -1},
+                        {4, 1.5, -1}, {4, 4, -2},    {1e-7, 0, -2}, {2, 4.5, 0}};
+  for (const Case& c : cases) EXPECT_EQ(sq.ClassifyPoint(MH_Node(c.x, c.y, 0)), c.expected) << c.x << "," << c.y;
+
+  MH_Loop empty(&mesh);
+  EXPECT_EQ(empty.ClassifyPoint(MH_Node(0, 0, 0)), 0);
+}
+
+TEST(Loop, NodeAtWithoutOwnerOrOutOfRangeIsTheZeroedSpare) {
+  MH_RegularMesh mesh;
+  MH_Loop& loop = AddLoop(mesh, {{1, 1}, {2, 1}, {2, 2}});
+  EXPECT_EQ(loop.NodeAt(1).x, 2.0);
+  loop.NodeAt(1).x = 2.5;  // writes go to the driver's node
+  EXPECT_EQ(mesh.nodes.At(1).x, 2.5);
+  EXPECT_EQ(loop.NodeAt(3).x, 0.0);
+  loop.AddNode(99);
+  EXPECT_EQ(loop.NodeAt(3).y, 0.0);
+  MH_Loop orphan;
+  orphan.AddNode(0);
+  EXPECT_EQ(orphan.NodeAt(0).x, 0.0);
+}
+
+TEST(Loop, SegmentsAndMarkedNodesByLoopKind) {
+  MH_RegularMesh mesh;
+  MH_Loop& contour = AddLoop(mesh, {{0, 0}, {1, 0}, {1, 1}});
+  MH_Loop& open = AddLoop(mesh, {{5, 5}, {6, 6}}, MH_Loop::kSegment);
+  MH_Loop& free = AddLoop(mesh, {{0.5, 0.2}, {0.6, 0.3}}, MH_Loop::kNodeSet);
+  MH_SegmentArray segs;
+  contour.AddSegments(segs);
+  ASSERT_EQ(segs.Count(), 3u);
+  EXPECT_EQ(segs.At(2).nodes[0], 2);
+  EXPECT_EQ(segs.At(2).nodes[1], 0);  // the closing segment
+  open.AddSegments(segs);
+  EXPECT_EQ(segs.Count(), 4u);
+  free.AddSegments(segs);
+  EXPECT_EQ(segs.Count(), 4u);
+
+  GrowBitSet set;
+  contour.MarkNodes(set);
+  free.MarkNodes(set);
+  open.MarkNodes(set);
+  EXPECT_EQ(set.Count(), 5u);
+  EXPECT_TRUE(set.Test(1));
+  EXPECT_FALSE(set.Test(6));  // node-set nodes are not marked
+}
+
+TEST(Loop, HolePointLiesInsideEvenForSlivers) {
+  MH_RegularMesh mesh;
+  MH_Loop& hole = AddLoop(mesh, {{2, 2}, {2, 3}, {3, 3}, {3, 2}}, MH_Loop::kHole);
+  ASSERT_EQ(hole.FindHolePoint(), 0);
+  EXPECT_EQ(hole.HolePoint().kind, MH_KindHolePoint);
+  EXPECT_EQ(hole.ClassifyPoint(hole.HolePoint()), 1);
+
+  // A thin sliver: the probes at 0.1 edge length and the node average fall
+  // outside; the scan line still finds its inside.
+  MH_Loop& sliver = AddLoop(mesh, {{0, 0}, {10, 0.001}, {20, 0}, {10, 0.0005}}, MH_Loop::kHole);
+  ASSERT_EQ(sliver.FindHolePoint(), 0);
+  EXPECT_EQ(sliver.ClassifyPoint(sliver.HolePoint()), 1);
+
+  // A hole without area has no inside point: reported, hole point cleared.
+  MH_Loop& flat = AddLoop(mesh, {{0, 5}, {1, 5}, {2, 5}}, MH_Loop::kHole);
+  EXPECT_EQ(flat.FindHolePoint(), 1);
+  EXPECT_EQ(flat.HolePoint().kind, MH_KindPlain);
+}
+
+TEST(Loop, SelfTouchingContourGetsOnePocketPoint) {
+  MH_RegularMesh mesh;
+  // Outer square 0..10 whose boundary walks into a pocket through node 1 and
+  // comes back to it: positions 1 and 5 hold the same node.
+  MH_Loop loop(&mesh);
+  const Pts pts = {{0, 0}, {5, 0}, {6, 3}, {5, 5}, {4, 3}, {10, 0}, {10, 10}, {0, 10}};
+  std::vector<int32_t> ids;
+  for (const auto& [x, y] : pts) ids.push_back(int32_t(mesh.nodes.Add(MH_Node(x, y, 0))));
+  for (int k : {0, 1, 2, 3, 4, 1, 5, 6, 7}) loop.AddNode(ids[k]);
+  loop.Straighten(1e-12);
+  EXPECT_TRUE(loop.HasHolePoints());
+  loop.FindPocketHolePoints();
+  ASSERT_EQ(loop.HolePointCount(), 1u);
+  const MH_Node* p = loop.HolePointAt(0);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->kind, MH_KindHolePoint);
+  EXPECT_EQ(loop.ClassifyPoint(*p), 0);
+  EXPECT_GT(p->y, 0.0);
+  EXPECT_LT(p->y, 5.0);  // inside the pocket
+  EXPECT_EQ(loop.HolePointAt(1), nullptr);
+
+  MH_Loop set(&mesh);
+  set.SetNodeSetFlag(1);
+  for (int k : {0, 0, 2}) set.AddNode(ids[k]);
+  set.Straighten(1e-12);
+  EXPECT_FALSE(set.HasHolePoints());
+}
+
+TEST(Loop, StraightenMovesInnerRunNodesOntoTheLine) {
+  MH_RegularMesh mesh;
+  MH_Loop& loop = AddLoop(mesh, {{0, 0}, {1, 1e-9}, {2, 0}, {3, 5e-9}, {4, 1}});
+  loop.Straighten(1e-12);
+  EXPECT_EQ(mesh.nodes.At(1).y, 0.0);
+  EXPECT_EQ(mesh.nodes.At(2).y, 0.0);
+  EXPECT_EQ(mesh.nodes.At(3).y, 5e-9);  // the run's end keeps its own y
+  EXPECT_EQ(mesh.nodes.At(4).y, 1.0);
+
+  // A two-node user segment is only rounded to the quantum.
+  MH_Loop& seg = AddLoop(mesh, {{0.123456, 1.0000004}, {7, 8}}, MH_Loop::kSegment);
+  seg.Straighten(1e-3);
+  EXPECT_NEAR(mesh.nodes.At(5).x, 0.123, 1e-15);
+  EXPECT_NEAR(mesh.nodes.At(5).y, 1.0, 1e-15);
+}
+
+TEST(Loop, StraightenJoinsRunsAcrossTheStart) {
+  MH_RegularMesh mesh;
+  // The bottom edge runs from position 5 through position 0 to position 2:
+  // two runs, joined across the start onto one line y = 0.
+  MH_Loop& loop = AddLoop(
+      mesh, {{0, 1e-9}, {1, 0}, {2, 2e-9}, {2, 5}, {-3, 5}, {-3, 0}, {-2, 3e-9}, {-1, 0}});
+  loop.Straighten(1e-15);
+  for (int k : {0, 1, 5, 6, 7}) EXPECT_EQ(mesh.nodes.At(k).y, 0.0) << k;
+  EXPECT_NEAR(mesh.nodes.At(2).y, 2e-9, 1e-15);  // the first run's end keeps its y
+  EXPECT_EQ(mesh.nodes.At(3).y, 5.0);
+}
+
+}  // namespace

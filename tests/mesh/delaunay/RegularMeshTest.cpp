@@ -1,0 +1,314 @@
+#include "mesh/delaunay/MH_RegularMesh.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "mesh/delaunay/MH_Driver.h"
+
+namespace {
+
+using Polygon = std::vector<std::pair<double, double>>;
+
+Polygon Rect(double x0, double y0, double x1, double y1, bool clockwise = false) {
+  Polygon p{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  if (clockwise) std::reverse(p.begin(), p.end());
+  return p;
+}
+
+// A circle polygonised into n straight edges, counter-clockwise or clockwise.
+Polygon Circle(double cx, double cy, double r, int n, bool clockwise) {
+  Polygon p;
+  for (int k = 0; k < n; ++k) {
+    const double a = 2 * M_PI * k / n * (clockwise ? -1 : 1);
+    p.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
+  }
+  return p;
+}
+
+double SignedArea(const Polygon& p) {
+  double a = 0;
+  for (size_t k = 0; k < p.size(); ++k) {
+    const auto& [x0, y0] = p[k];
+    const auto& [x1, y1] = p[(k + 1) % p.size()];
+    a += x0 * y1 - x1 * y0;
+  }
+  return a / 2;
+}
+
+// Feeds the driver as the pipeline does: the outer contour first, then holes.
+struct Input {
+  std::vector<Polygon> contours;  // [0] outer, then holes
+  std::vector<int32_t> inputNodes;
+
+  void Feed(MH_RegularMesh& mesh) {
+    for (size_t c = 0; c < contours.size(); ++c) {
+      MH_Loop loop;
+      if (c > 0) loop.SetHoleFlag(1);
+      for (auto [x, y] : contours[c]) {
+        MH_Node n(x, y, 0);
+        n.kind = MH_KindInput;
+        const int32_t index = int32_t(mesh.nodes.Add(n));
+        inputNodes.push_back(index);
+        loop.AddNode(index);
+      }
+      mesh.loops.push_back(loop);
+    }
+  }
+  double Area() const {
+    double a = 0;
+    for (const Polygon& p : contours) a += SignedArea(p);
+    return a;
+  }
+};
+
+// Checks the mesh against the region: positive elements whose areas add up to
+// the region's area; every edge shared by at most two elements, an edge of one
+// element only on the region's boundary (so no node hangs on another
+// element's edge); every input node used.
+void CheckMesh(const MH_RegularMesh& mesh, const Input& in) {
+  const MH_NodeArray& nodes = mesh.nodes;
+  std::map<std::pair<int32_t, int32_t>, int> edges;
+  std::set<int32_t> used;
+  double area = 0;
+  for (uint32_t e = 0; e < mesh.elements.Count(); ++e) {
+    const MH_Element& el = mesh.elements.At(e);
+    ASSERT_TRUE(el.count == 3 || el.count == 4);
+    double a = 0;
+    for (int k = 0; k < el.count; ++k) {
+      const int32_t i = el.nodes[k], j = el.nodes[(k + 1) % el.count];
+      ASSERT_LT(uint32_t(i), nodes.Count());
+      a += nodes.At(uint32_t(i)).Cross(nodes.At(uint32_t(j)));
+      ++edges[{std::min(i, j), std::max(i, j)}];
+      used.insert(i);
+    }
+    ASSERT_GT(a, 0.0) << "element " << e << " is not counter-clockwise";
+    area += a / 2;
+  }
+  EXPECT_NEAR(area, in.Area(), 1e-9 * in.Area());
+
+  auto onBoundary = [&](const MH_Node& p, const MH_Node& q) {
+    for (const Polygon& poly : in.contours)
+      for (size_t k = 0; k < poly.size(); ++k) {
+        const MH_Node a(poly[k].first, poly[k].second, 0);
+        const MH_Node b(poly[(k + 1) % poly.size()].first, poly[(k + 1) % poly.size()].second, 0);
+        const double len = a.Distance(b);
+        auto near = [&](const MH_Node& x) {
+          const double cross = std::fabs(MH_Node::Cross(a, b, x)) / len;
+          MH_Node ax = x;
+          ax -= a;
+          MH_Node ab = b;
+          ab -= a;
+          const double t = ax.Dot(ab) / (len * len);
+          return cross < 1e-9 * len && t > -1e-9 && t < 1 + 1e-9;
+        };
+        if (near(p) && near(q)) return true;
+      }
+    return false;
+  };
+  for (const auto& [edge, count] : edges) {
+    ASSERT_LE(count, 2);
+    if (count == 1)
+      ASSERT_TRUE(onBoundary(nodes.At(uint32_t(edge.first)), nodes.At(uint32_t(edge.second))))
+          << "interior edge of one element: " << nodes.At(uint32_t(edge.first)).x << ","
+          << nodes.At(uint32_t(edge.first)).y << " - " << nodes.At(uint32_t(edge.second)).x << ","
+          << nodes.At(uint32_t(edge.second)).y;
+  }
+  for (int32_t n : in.inputNodes) EXPECT_TRUE(used.count(n)) << "input node " << n << " missing";
+}
+
+double TriangleArea(const MH_RegularMesh& mesh, const MH_Element& t) {
+  return MH_Node::Cross(mesh.nodes.At(uint32_t(t.nodes[0])), mesh.nodes.At(uint32_t(t.nodes[1])),
+                        mesh.nodes.At(uint32_t(t.nodes[2]))) / 2;
+}
+
+TEST(RegularMesh, SquareGetsLatticeQuadsAndABandOfSmallTriangles) {
+  MH_RegularMesh mesh;
+  mesh.SetElementSize(1.0);
+  mesh.SetAreaFactor(0.65);
+  mesh.SetBoundaryLayers(0);
+  Input in{{Rect(0, 0, 10, 10)}, {}};
+  in.Feed(mesh);
+  ASSERT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kDone);
+  CheckMesh(mesh, in);
+  int quads = 0, triangles = 0;
+  for (uint32_t e = 0; e < mesh.elements.Count(); ++e) {
+    const MH_Element& el = mesh.elements.At(e);
+    if (el.count == 4) {
+      ++quads;
+      for (int k = 0; k < 4; ++k) {
+        const MH_Node& n = mesh.nodes.At(uint32_t(el.nodes[k]));
+        EXPECT_TRUE(n.x >= 1 && n.x <= 9 && n.y >= 1 && n.y <= 9);
+      }
+    } else {
+      ++triangles;
+      EXPECT_LE(TriangleArea(mesh, el), 0.65 + 1e-12);
+    }
+  }
+  EXPECT_EQ(quads, 64);
+  EXPECT_GT(triangles, 0);
+}
+
+TEST(RegularMeshConformity, ShapesWithHolesAndArcs) {
+  struct Case {
+    const char* name;
+    Input in;
+    double size;
+  };
+  std::vector<Case> cases = {
+      {"square with round and square holes",
+       {{Rect(0, 0, 12, 10), Circle(4, 5, 2, 24, true), Rect(8, 3, 10, 7, true)}, {}},
+       0.5},
+      {"disc", {{Circle(0, 0, 5, 40, false)}, {}}, 0.8},
+      {"L shape", {{{{0, 0}, {8, 0}, {8, 3}, {3, 3}, {3, 8}, {0, 8}}}, {}}, 1.0},
+      {"slanted quadrilateral", {{{{0, 0}, {9, 1}, {11, 7}, {1, 6}}}, {}}, 0.7},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MH_RegularMesh mesh;
+    mesh.SetElementSize(c.size);
+    mesh.SetAreaFactor(0.65);
+    mesh.SetBoundaryLayers(0);
+    c.in.Feed(mesh);
+    ASSERT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kDone);
+    CheckMesh(mesh, c.in);
+    int quads = 0;
+    for (uint32_t e = 0; e < mesh.elements.Count(); ++e) quads += mesh.elements.At(e).count == 4;
+    EXPECT_GT(quads, 0);
+  }
+}
+
+// The first attempt leaves small angles; the second, with bisection allowed,
+// splits a border segment of the lattice region and catches its end nodes; the
+// third, conservative, attempt runs without the cells at those nodes.
+TEST(RegularMesh, CaughtBorderNodeLeadsToAConservativeAttempt) {
+  MH_RegularMesh mesh;
+  mesh.SetElementSize(0.3835);
+  mesh.SetAreaFactor(0.65);
+  mesh.SetBoundaryLayers(0);
+  Input in{{{{4.215462564529652, 0.46322090190659959},
+              {4.4516296680826253, 4.9858303254993537},
+              {-0.40467037651503918, 4.657481857565883},
+              {-5.1367945110079543, 3.425649665903328},
+              {-4.1914569093645708, -0.28824280691401361},
+              {-3.4736161093544844, -4.2552668573964763},
+              {0.52885460604549417, -4.0017487250599446},
+              {4.3199650508457674, -3.6709605485509011}}},
+           {}};
+  in.Feed(mesh);
+  ASSERT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kDone);
+  CheckMesh(mesh, in);
+  // Lattice nodes become fixed vertices (kind 6) only once caught.
+  std::set<int32_t> caught;
+  for (uint32_t k = 0; k < mesh.nodes.Count(); ++k)
+    if (mesh.nodes.At(k).gridPoint != 0 && mesh.nodes.At(k).kind == MH_KindFixed) caught.insert(int32_t(k));
+  EXPECT_FALSE(caught.empty());
+  int quads = 0;
+  for (uint32_t e = 0; e < mesh.elements.Count(); ++e) {
+    const MH_Element& el = mesh.elements.At(e);
+    if (el.count != 4) continue;
+    ++quads;
+    for (int k = 0; k < 4; ++k) EXPECT_FALSE(caught.count(el.nodes[k])) << "quad at a caught node";
+  }
+  EXPECT_GT(quads, 0);
+}
+
+TEST(RegularMesh, TriangulateNodesCarvesTheHoleAndLaysNoLattice) {
+  MH_RegularMesh mesh;
+  Input in{{Rect(0, 0, 10, 10), Rect(4, 4, 6, 6, true)}, {}};
+  in.Feed(mesh);
+  ASSERT_EQ(mesh.TriangulateNodes(), MH_RegularMesh::kDone);
+  CheckMesh(mesh, in);
+  EXPECT_EQ(mesh.nodes.Count(), 8u);  // no point added
+  for (uint32_t e = 0; e < mesh.elements.Count(); ++e) {
+    const MH_Element& t = mesh.elements.At(e);
+    ASSERT_EQ(t.count, 3);
+    double cx = 0, cy = 0;
+    for (int k = 0; k < 3; ++k) {
+      cx += mesh.nodes.At(uint32_t(t.nodes[k])).x / 3;
+      cy += mesh.nodes.At(uint32_t(t.nodes[k])).y / 3;
+    }
+    EXPECT_FALSE(cx > 4 && cx < 6 && cy > 4 && cy < 6);
+  }
+  // Euler: an annulus of 8 boundary vertices and no inner vertex has 8 triangles.
+  EXPECT_EQ(mesh.elements.Count(), 8u);
+}
+
+TEST(RegularMesh, BadInputIsRefusedWithoutTouchingTheArrays) {
+  {
+    MH_RegularMesh mesh(nullptr);  // the adaptor could not be created
+    mesh.SetElementSize(1.0);
+    Input in{{Rect(0, 0, 10, 10)}, {}};
+    in.Feed(mesh);
+    EXPECT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kBadInput);
+    EXPECT_EQ(mesh.TriangulateNodes(), MH_RegularMesh::kBadInput);
+    EXPECT_EQ(mesh.Adaptor(), nullptr);
+  }
+  struct Case {
+    const char* name;
+    double size;
+    double badX;
+  };
+  const Case cases[] = {{"size below 1e-7", 5e-8, 0.0},
+                        {"grid beyond the cell limit", 1e-5, 0.0},
+                        {"coordinate not a number", 1.0, std::numeric_limits<double>::quiet_NaN()},
+                        {"infinite coordinate", 1.0, std::numeric_limits<double>::infinity()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MH_RegularMesh mesh;
+    mesh.SetElementSize(c.size);
+    Input in{{Rect(c.badX, 0, 100, 100)}, {}};
+    in.Feed(mesh);
+    EXPECT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kBadInput);
+    EXPECT_EQ(mesh.nodes.Count(), 4u);
+    EXPECT_EQ(mesh.elements.Count(), 0u);
+    EXPECT_EQ(mesh.nodes.At(1).x, 100.0);
+  }
+}
+
+TEST(RegularMesh, FailuresAreNotReportedAsSuccess) {
+  {
+    // Two nodes cannot be fed: no attempt runs.
+    MH_RegularMesh mesh;
+    mesh.SetElementSize(1.0);
+    Input in{{{{0, 0}, {10, 10}}}, {}};
+    in.Feed(mesh);
+    EXPECT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kBandFailed);
+  }
+  {
+    // A hole without area has no inside point to carve from.
+    MH_RegularMesh mesh;
+    mesh.SetElementSize(1.0);
+    Input in{{Rect(0, 0, 10, 10), {{2, 2}, {3, 3}, {4, 4}}}, {}};
+    in.Feed(mesh);
+    EXPECT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kHoleNotFound);
+    MH_RegularMesh tri;
+    Input again{{Rect(0, 0, 10, 10), {{2, 2}, {3, 3}, {4, 4}}}, {}};
+    again.Feed(tri);
+    EXPECT_EQ(tri.TriangulateNodes(), MH_RegularMesh::kHoleNotFound);
+  }
+}
+
+TEST(RegularMesh, SettersIgnoreValuesOutOfRange) {
+  MH_RegularMesh mesh;
+  const MH_Driver& a = *mesh.Adaptor();
+  mesh.SetAreaFactor(0.05);
+  EXPECT_EQ(a.areaFactor, 0.45);
+  mesh.SetAreaFactor(0.65);
+  EXPECT_EQ(a.areaFactor, 0.65);
+  mesh.SetBoundaryLayers(-1);
+  EXPECT_EQ(a.layers, 1);
+  mesh.SetBoundaryLayers(0);
+  EXPECT_EQ(a.layers, 0);
+  mesh.SetFlags(1);
+  EXPECT_EQ(a.flags, 1);
+}
+
+}  // namespace
