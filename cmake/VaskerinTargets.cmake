@@ -5,6 +5,10 @@ function(vk_strict_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
   if(VASKERIN_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
+    # GCC 12 reports false -Wrestrict overlaps inside std::string at -O3.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-error=restrict)
+    endif()
   endif()
 endfunction()
 
