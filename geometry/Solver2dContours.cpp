@@ -1,0 +1,339 @@
+// Relations of points, edges and contours to closed line-and-arc contours and
+// region trees.
+
+#include <algorithm>
+#include <cmath>
+
+#include "contour/ProContour.h"
+#include "geometry/Solver2d.h"
+
+namespace {
+// Tolerance of the ray-crossing count of a point test.
+constexpr double kRayTolerance = 1e-7;
+// Depth from which the bisection of an edge along the boundary stops (an edge
+// split first at several contacts may pass it; it must still stop).
+constexpr short kBisectStop = 5;
+// Hard limit against endless splitting at contact points.
+constexpr short kBisectLimit = 64;
+
+// Combination of the codes of two halves of an edge.
+std::int32_t CombineHalves(std::int32_t c1, std::int32_t c2) {
+  if (c1 == 2 || c2 == 2) return 2;
+  if (c1 == 5 && c2 == 5) return 5;
+  if ((c1 == 0 || c1 == 5) && (c2 == 0 || c2 == 5)) return 0;
+  if ((c1 == 0 && c2 == 4) || (c1 == 4 && c2 == 0)) return 2;
+  return 4;  // one 4 and the other 4 or 5
+}
+
+// Shared tail of SegmentRelation and ArcRelation once the contact flags are known.
+enum class EndsCase { Outside, Inside, Boundary };
+EndsCase ClassifyEnds(std::int32_t sa, std::int32_t ea) {
+  if ((sa == 1 && ea == 1) || (sa == 1 && ea == 2) || (sa == 2 && ea == 1)) return EndsCase::Outside;
+  if ((sa == 0 && ea == 0) || (sa == 0 && ea == 2) || (sa == 2 && ea == 0)) return EndsCase::Inside;
+  return EndsCase::Boundary;
+}
+}  // namespace
+
+std::int32_t Solver2d::FindEdgeAtStartPoint(const LAContour& contour, const Point2D& p) const {
+  for (std::size_t i = 0; i < contour.size(); ++i)
+    if (PointsCoincide(contour[i].start, p)) return static_cast<std::int32_t>(i);
+  return -1;
+}
+
+std::int32_t Solver2d::FindEdgeContainingPoint(const LAContour& contour, const Point2D& p) const {
+  Arc2D arc;
+  ImplicitSegment2D seg;
+  for (std::size_t i = 0; i < contour.size(); ++i) {
+    const bool on = contour.GetArc(i, arc) ? PointOnArc(arc, p) : (contour.GetSegment(i, seg) && PointOnSegment(seg, p));
+    if (on) return static_cast<std::int32_t>(i);
+  }
+  return -1;
+}
+
+bool Solver2d::ContourVertexOnArc(const LAContour& contour, const Arc2D& arc, Point2D* out) const {
+  for (const LAEdge& e : contour) {
+    if (PointOnArc(arc, e.start)) {
+      if (out) *out = e.start;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Solver2d::ContourVertexOnSegment(const LAContour& contour, const ImplicitSegment2D& seg, Point2D* out) const {
+  for (const LAEdge& e : contour) {
+    if (PointOnSegment(seg, e.start)) {
+      if (out) *out = e.start;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Solver2d::ContourMeetsArcInterior(const LAContour& contour, const Arc2D& arc, Point2D* out) const {
+  const Point2D s = arc.StartPoint(), e = arc.EndPoint();
+  std::vector<Point2D> pts;
+  Arc2D edgeArc;
+  ImplicitSegment2D edgeSeg;
+  for (std::size_t i = 0; i < contour.size(); ++i) {
+    if (contour.GetArc(i, edgeArc)) IntersectArcs(arc, edgeArc, pts);
+    else if (contour.GetSegment(i, edgeSeg)) IntersectArcSegment(arc, edgeSeg, pts);
+    for (const Point2D& q : pts) {
+      if (!PointsCoincide(q, s) && !PointsCoincide(q, e)) {
+        if (out) *out = q;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool Solver2d::ContourMeetsSegmentInterior(const LAContour& contour, const ImplicitSegment2D& seg,
+                                           Point2D* out) const {
+  const Point2D s = seg.Start(), e = seg.End();
+  std::vector<Point2D> pts;
+  Arc2D edgeArc;
+  ImplicitSegment2D edgeSeg;
+  for (std::size_t i = 0; i < contour.size(); ++i) {
+    if (contour.GetArc(i, edgeArc)) IntersectArcSegment(edgeArc, seg, pts);
+    else if (contour.GetSegment(i, edgeSeg)) IntersectSegments(edgeSeg, seg, pts);
+    for (const Point2D& q : pts) {
+      if (!PointsCoincide(q, s) && !PointsCoincide(q, e)) {
+        if (out) *out = q;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+Point2D Solver2d::OuterReferencePoint(const LAContour& contour) const {
+  if (contour.empty()) return Point2D(-20.0, -20.0);
+  double xmin = contour[0].start.x, ymin = contour[0].start.y, r = 0.0;
+  for (const LAEdge& e : contour) {
+    xmin = std::min(xmin, e.start.x);
+    ymin = std::min(ymin, e.start.y);
+    if (e.IsArc()) r = std::max(r, e.ArcRadius());
+  }
+  return Point2D(xmin - r - 20.0, ymin - r - 20.0);
+}
+
+std::int32_t Solver2d::PointInContour(const LAContour& contour, const Point2D& p) {
+  if (contour.empty()) return 1;
+  if (FindEdgeContainingPoint(contour, p) >= 0) return 2;
+  Point2D target = OuterReferencePoint(contour);
+  std::vector<Point2D> pts;
+  Arc2D edgeArc;
+  ImplicitSegment2D edgeSeg;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const ImplicitSegment2D ray(p, target);
+    if (ContourVertexOnSegment(contour, ray)) {
+      target.x -= 10.0;
+      continue;
+    }
+    std::int32_t count = 0;
+    {
+      Solver2dToleranceScope scope(*this, kRayTolerance);
+      for (std::size_t i = 0; i < contour.size(); ++i) {
+        if (contour.GetArc(i, edgeArc)) {
+          std::int32_t crossing = 0;
+          const std::int32_t n = IntersectArcSegment(edgeArc, ray, pts, &crossing);
+          count += n;
+          if (n > 0 && crossing == 0) ++count;  // a touch counts twice
+        } else if (contour.GetSegment(i, edgeSeg)) {
+          count += IntersectSegments(edgeSeg, ray, pts);
+        }
+      }
+    }
+    return count % 2 == 1 ? 0 : 1;
+  }
+  return 1;
+}
+
+std::int32_t Solver2d::SegmentRelation(const LAContour& a, const ImplicitSegment2D& seg) {
+  const std::int32_t sa = PointInContour(a, seg.Start());
+  const std::int32_t ea = PointInContour(a, seg.End());
+  if ((sa == 0 && ea == 1) || (sa == 1 && ea == 0)) return 2;
+  bool crossing = false, contact = false;
+  std::vector<Point2D> pts;
+  Arc2D edgeArc;
+  ImplicitSegment2D g;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    std::int32_t flag = 0, n = 0;
+    if (a.GetArc(i, edgeArc)) {
+      n = IntersectArcSegment(edgeArc, seg, pts, &flag);
+    } else if (a.GetSegment(i, g)) {
+      const bool same = (g.Start().x == seg.Start().x && g.Start().y == seg.Start().y && g.End().x == seg.End().x &&
+                         g.End().y == seg.End().y) ||
+                        (g.Start().x == seg.End().x && g.Start().y == seg.End().y && g.End().x == seg.Start().x &&
+                         g.End().y == seg.Start().y);
+      if (same) return 5;
+      n = IntersectSegments(g, seg, pts, &flag);
+    }
+    if (flag) crossing = true;
+    else if (n > 0) contact = true;
+  }
+  if (crossing) return 2;
+  switch (ClassifyEnds(sa, ea)) {
+    case EndsCase::Outside: return contact ? 4 : 1;
+    case EndsCase::Inside: return 0;
+    case EndsCase::Boundary: break;
+  }
+  return SegmentBisectRelation(a, seg, 0);
+}
+
+std::int32_t Solver2d::ArcRelation(const LAContour& a, const Arc2D& arc) {
+  const std::int32_t sa = PointInContour(a, arc.StartPoint());
+  const std::int32_t ea = PointInContour(a, arc.EndPoint());
+  if ((sa == 0 && ea == 1) || (sa == 1 && ea == 0)) return 2;
+  bool crossing = false, contact = false;
+  std::vector<Point2D> pts;
+  Arc2D edgeArc;
+  ImplicitSegment2D g;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    std::int32_t flag = 0, n = 0;
+    if (a.GetArc(i, edgeArc)) n = IntersectArcs(edgeArc, arc, pts, &flag);
+    else if (a.GetSegment(i, g)) n = IntersectArcSegment(arc, g, pts, &flag);
+    if (flag) crossing = true;
+    else if (n > 0) contact = true;
+  }
+  if (crossing) return 2;
+  switch (ClassifyEnds(sa, ea)) {
+    case EndsCase::Outside: return contact ? 4 : 1;
+    case EndsCase::Inside: return 0;
+    case EndsCase::Boundary: break;
+  }
+  return ArcBisectRelation(a, arc, 0);
+}
+
+std::int32_t Solver2d::SegmentBisectRelation(const LAContour& a, const ImplicitSegment2D& seg, short depth) {
+  ++depth;
+  Point2D x;
+  bool split = depth < kBisectLimit && ContourMeetsSegmentInterior(a, seg, &x);
+  if (!split) {
+    const Point2D m = SegmentMidPoint(seg);
+    const std::int32_t code = PointInContour(a, m);
+    if (code == 1) return 4;
+    if (code == 0) return 0;
+    if (depth >= kBisectStop || (seg.End() - seg.Start()).Length() < 10.0 * tol_) return 5;
+    x = m;
+  }
+  std::vector<ImplicitSegment2D> halves;
+  if (SplitSegmentAtPoint(seg, x, halves) != 2) {
+    // The split point did not fall inside the segment: classify by the middle.
+    const std::int32_t code = PointInContour(a, SegmentMidPoint(seg));
+    return code == 1 ? 4 : (code == 0 ? 0 : 5);
+  }
+  const std::int32_t c1 = SegmentBisectRelation(a, halves[0], depth);
+  const std::int32_t c2 = SegmentBisectRelation(a, halves[1], depth);
+  return CombineHalves(c1, c2);
+}
+
+std::int32_t Solver2d::ArcBisectRelation(const LAContour& a, const Arc2D& arc, short depth) {
+  ++depth;
+  Point2D x;
+  bool split = depth < kBisectLimit && ContourMeetsArcInterior(a, arc, &x);
+  if (!split) {
+    const Point2D m = ArcMidPoint(arc);
+    const std::int32_t code = PointInContour(a, m);
+    if (code == 1) return 4;
+    if (code == 0) return 0;
+    if (depth >= kBisectStop || (arc.EndPoint() - arc.StartPoint()).Length() < 10.0 * tol_)
+      return 5;
+    x = m;
+  }
+  std::vector<Arc2D> halves;
+  if (SplitArcAtPoint(arc, x, halves) != 2) {
+    const std::int32_t code = PointInContour(a, ArcMidPoint(arc));
+    return code == 1 ? 4 : (code == 0 ? 0 : 5);
+  }
+  const std::int32_t c1 = ArcBisectRelation(a, halves[0], depth);
+  const std::int32_t c2 = ArcBisectRelation(a, halves[1], depth);
+  return CombineHalves(c1, c2);
+}
+
+std::int32_t Solver2d::ContourEdgesRelation(const LAContour& a, const LAContour& b) {
+  bool outside = false, inside = false, on = false, crossing = false;
+  Arc2D arc;
+  ImplicitSegment2D seg;
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    std::int32_t code = -1;
+    if (b.GetArc(i, arc)) code = ArcRelation(a, arc);
+    else if (b.GetSegment(i, seg)) code = SegmentRelation(a, seg);
+    if (code == 1 || code == 4) outside = true;
+    else if (code == 0) inside = true;
+    else if (code == 5) on = true;
+    else if (code == 2) crossing = true;
+  }
+  if (crossing) return 2;
+  if (inside && outside) return 2;
+  if (!outside && (inside || on)) return 0;
+  if (outside && !on) return 1;
+  if (outside && on) return 5;
+  return 3;
+}
+
+std::int32_t Solver2d::ContourRelation(const LAContour& a, const LAContour& b) {
+  const std::int32_t r = ContourEdgesRelation(a, b);
+  if (r != 1) return r;
+  return ContourEdgesRelation(b, a) == 1 ? 3 : 1;
+}
+
+bool Solver2d::PointInSolidContour(ProSolidContour& solid, const Point2D& p) {
+  if (!PointInOrOnContour(solid, p)) return false;
+  const std::int32_t n = solid.GetChildCount();
+  for (std::int32_t i = 0; i < n; ++i) {
+    ProClosedContour* child = solid.GetChild(static_cast<std::uint32_t>(i));
+    if (dynamic_cast<ProEmptyContour*>(child) != nullptr) {
+      if (PointInOrOnContour(*child, p)) return false;
+    } else if (auto* nested = dynamic_cast<ProSolidContour*>(child)) {
+      if (PointInSolidContour(*nested, p)) break;
+    }
+  }
+  return true;
+}
+
+bool Solver2d::PointInComplexContour(ProComplexContour& complex, const Point2D& p) {
+  const std::int32_t n = complex.GetChildCount();
+  for (std::int32_t i = 0; i < n; ++i) {
+    ProSolidContour* s = complex.GetChild(static_cast<std::uint32_t>(i));
+    if (s != nullptr && PointInSolidContour(*s, p)) return true;
+  }
+  return false;
+}
+
+bool Solver2d::PointOnSolidContourBoundary(ProSolidContour& solid, const Point2D& p) {
+  const std::int32_t n = solid.GetChildCount();
+  for (std::int32_t i = 0; i < n; ++i) {
+    ProClosedContour* child = solid.GetChild(static_cast<std::uint32_t>(i));
+    if (dynamic_cast<ProEmptyContour*>(child) != nullptr) {
+      if (PointOnContour(*child, p)) return true;
+    } else if (auto* nested = dynamic_cast<ProSolidContour*>(child)) {
+      if (PointOnSolidContourBoundary(*nested, p)) return true;
+    }
+  }
+  return PointOnContour(solid, p);
+}
+
+bool Solver2d::PointOnComplexContourBoundary(ProComplexContour& complex, const Point2D& p) {
+  const std::int32_t n = complex.GetChildCount();
+  for (std::int32_t i = 0; i < n; ++i) {
+    ProSolidContour* s = complex.GetChild(static_cast<std::uint32_t>(i));
+    if (s != nullptr && PointOnSolidContourBoundary(*s, p)) return true;
+  }
+  return false;
+}
+
+bool Solver2d::SegmentOnContourEdge(const LAContour& contour, const ImplicitSegment2D& seg) const {
+  ImplicitSegment2D g;
+  for (std::size_t i = 0; i < contour.size(); ++i)
+    if (contour.GetSegment(i, g) && SegmentLiesOnSegment(g, seg)) return true;
+  return false;
+}
+
+bool Solver2d::ArcOnContourEdge(const LAContour& contour, const Arc2D& arc) const {
+  Arc2D e;
+  for (std::size_t i = 0; i < contour.size(); ++i)
+    if (contour.GetArc(i, e) && ArcLiesOnArc(e, arc)) return true;
+  return false;
+}

@@ -1,0 +1,148 @@
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "contour/ProContour.h"
+#include "geometry/Solver2d.h"
+
+namespace {
+constexpr double pi = std::numbers::pi;
+
+LAContour Polygon(const std::vector<Point2D>& pts) {
+  LAContour c;
+  for (const Point2D& p : pts) c.emplace_back(p);
+  return c;
+}
+
+LAContour Rectangle(double x0, double y0, double x1, double y1) {
+  return Polygon({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+}
+
+// A circle of two half-circle arc edges (counter-clockwise).
+LAContour Circle(const Point2D& c, double r) {
+  LAContour k;
+  k.push_back(LAEdge::Arc(c + Point2D(r, 0), c, pi));
+  k.push_back(LAEdge::Arc(c - Point2D(r, 0), c, pi));
+  return k;
+}
+
+TEST(Solver2dContours, PointInUnitSquare) {
+  Solver2d s(1e-10);
+  const LAContour a = Rectangle(0, 0, 1, 1);
+  EXPECT_EQ(s.PointInContour(a, Point2D(0.5, 0.5)), 0);  // first ray hits the vertex (0, 0)
+  EXPECT_EQ(s.PointInContour(a, Point2D(2, 2)), 1);
+  EXPECT_EQ(s.PointInContour(a, Point2D(1, 0.5)), 2);
+  EXPECT_EQ(s.Tolerance(), 1e-10);  // restored after the crossing count
+  // A repeated first point as a zero-length closing edge changes nothing.
+  LAContour closed = a;
+  closed.emplace_back(Point2D(0, 0));
+  EXPECT_EQ(s.PointInContour(closed, Point2D(0.5, 0.5)), 0);
+  EXPECT_EQ(s.PointInContour(closed, Point2D(-0.5, 0.5)), 1);
+  EXPECT_EQ(s.PointInContour(LAContour(), Point2D()), 1);
+}
+
+TEST(Solver2dContours, PointInCircleOfTwoArcs) {
+  Solver2d s(1e-9);
+  const LAContour c = Circle(Point2D(1, 2), 3);
+  struct Case { Point2D p; int code; };
+  const Case cases[] = {{{1, 2}, 0},       {{3.9, 2}, 0},       {{4.1, 2}, 1},   {{1, 5}, 2},
+                        {{1, -1}, 2},      {{1 + 3 * std::cos(1.0), 2 + 3 * std::sin(1.0)}, 2},
+                        {{3.2, 4.2}, 1},   {{-1.1, 0.0}, 0},    {{1, -1.01}, 1}};
+  for (const Case& k : cases) EXPECT_EQ(s.PointInContour(c, k.p), k.code) << k.p.x << "," << k.p.y;
+}
+
+TEST(Solver2dContours, ContourRelationsOfSquares) {
+  Solver2d s(1e-10);
+  const LAContour a = Rectangle(0, 0, 1, 1);
+  const LAContour inner = Rectangle(0.25, 0.25, 0.75, 0.75);
+  EXPECT_EQ(s.ContourRelation(a, inner), 0);
+  EXPECT_EQ(s.ContourRelation(inner, a), 1);
+  EXPECT_EQ(s.ContourRelation(a, Rectangle(2, 2, 3, 3)), 3);
+  EXPECT_EQ(s.ContourRelation(a, Rectangle(0.5, 0.5, 1.5, 1.5)), 2);
+  EXPECT_EQ(s.ContourRelation(a, Rectangle(1, 0, 2, 1)), 5);
+  EXPECT_EQ(s.ContourRelation(a, LAContour()), 3);
+  EXPECT_EQ(s.ContourRelation(a, a), 0);
+}
+
+TEST(Solver2dContours, EdgeRelations) {
+  Solver2d s(1e-10);
+  const LAContour a = Rectangle(0, 0, 1, 1);
+  EXPECT_EQ(s.SegmentRelation(a, ImplicitSegment2D(Point2D(0, 0), Point2D(1, 0))), 5);
+  EXPECT_EQ(s.SegmentRelation(a, ImplicitSegment2D(Point2D(0.2, 0), Point2D(0.8, 0))), 5);
+  EXPECT_EQ(s.SegmentRelation(a, ImplicitSegment2D(Point2D(0.2, 0.2), Point2D(0.8, 0.5))), 0);
+  EXPECT_EQ(s.SegmentRelation(a, ImplicitSegment2D(Point2D(0.5, 0.5), Point2D(2, 0.5))), 2);
+  EXPECT_EQ(s.SegmentRelation(a, ImplicitSegment2D(Point2D(2, 0), Point2D(2, 1))), 1);
+  EXPECT_EQ(s.SegmentRelation(a, ImplicitSegment2D(Point2D(1, 0), Point2D(2, 1))), 4);
+  // A chord across the square from corner to corner lies inside.
+  EXPECT_EQ(s.SegmentRelation(a, ImplicitSegment2D(Point2D(0, 0), Point2D(1, 1))), 0);
+  // Touching a concave polygon at a vertex: both halves outside.
+  const LAContour comb = Polygon({{0, 0}, {4, 0}, {4, 2}, {3, 1}, {2, 2}, {1, 1}, {0, 2}});
+  EXPECT_EQ(s.SegmentRelation(comb, ImplicitSegment2D(Point2D(0, 2), Point2D(4, 2))), 4);
+  // An arc over a pentagon, touching its apex.
+  const LAContour penta = Polygon({{0, 0}, {4, 0}, {4, 2}, {2, 3}, {0, 2}});
+  Arc2D over;
+  over.SetFromCentreAndEnds(Point2D(4, 2), Point2D(2, 0.5), Point2D(0, 2), false);
+  ASSERT_NEAR(over.radius, 2.5, 1e-12);
+  EXPECT_EQ(s.ArcRelation(penta, over), 4);
+  // The same arc seen from a circle's arc edge: it lies on it.
+  const LAContour circ = Circle(Point2D(2, 0.5), 2.5);
+  EXPECT_EQ(s.ArcRelation(circ, over), 5);
+  EXPECT_TRUE(s.ArcOnContourEdge(circ, over));
+  EXPECT_TRUE(s.SegmentOnContourEdge(a, ImplicitSegment2D(Point2D(0.2, 0), Point2D(0.8, 0))));
+}
+
+TEST(Solver2dContours, SquareWithRoundHole) {
+  Solver2d s(1e-9);
+  ProSolidContour* solid = new ProSolidContour;
+  const LAContour outline = Rectangle(0, 0, 4, 4);
+  solid->SetEdges(&outline);
+  auto* hole = new ProEmptyContour;
+  const LAContour round = Circle(Point2D(2, 2), 1);
+  hole->SetEdges(&round);
+  solid->AddChild(hole);
+  ProComplexContour region;
+  region.AddChild(solid);
+
+  struct Case { Point2D p; bool in; bool onBoundary; };
+  const Case cases[] = {
+      {{0.5, 0.5}, true, false},  {{2, 2}, false, false},  {{3, 2}, false, true},  {{2, 3.5}, true, false},
+      {{0, 2}, true, true},       {{5, 5}, false, false},  {{2.5, 2.5}, false, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(s.PointInComplexContour(region, c.p), c.in) << c.p.x << "," << c.p.y;
+    EXPECT_EQ(s.PointOnComplexContourBoundary(region, c.p), c.onBoundary) << c.p.x << "," << c.p.y;
+  }
+  // The hole against the outline: inside; a crossing circle crosses.
+  EXPECT_EQ(s.ContourRelation(outline, round), 0);
+  EXPECT_EQ(s.ContourRelation(outline, Circle(Point2D(4, 2), 1)), 2);
+  EXPECT_EQ(s.ContourRelation(round, Circle(Point2D(2, 2), 0.5)), 0);
+  // Circles touching at one point share no boundary edge: apart.
+  EXPECT_EQ(s.ContourRelation(Circle(Point2D(0, 0), 1), Circle(Point2D(2, 0), 1)), 3);
+  // Half discs sharing the diameter edge.
+  LAContour top;
+  top.push_back(LAEdge::Arc(Point2D(1, 0), Point2D(0, 0), pi));
+  top.emplace_back(Point2D(-1, 0));
+  LAContour bottom;
+  bottom.push_back(LAEdge::Arc(Point2D(-1, 0), Point2D(0, 0), pi));
+  bottom.emplace_back(Point2D(1, 0));
+  EXPECT_EQ(s.ContourRelation(top, bottom), 5);
+}
+
+TEST(Solver2dContours, SolidWithSquareHole) {
+  Solver2d s(1e-10);
+  ProSolidContour solid;
+  const LAContour outline = Rectangle(0, 0, 1, 1), inner = Rectangle(0.25, 0.25, 0.75, 0.75);
+  solid.SetEdges(&outline);
+  auto* hole = new ProEmptyContour;
+  hole->SetEdges(&inner);
+  solid.AddChild(hole);
+  EXPECT_TRUE(s.PointInSolidContour(solid, Point2D(0.1, 0.1)));
+  EXPECT_FALSE(s.PointInSolidContour(solid, Point2D(0.5, 0.5)));
+  EXPECT_FALSE(s.PointInSolidContour(solid, Point2D(0.25, 0.5)));
+  EXPECT_EQ(solid.GetChildCount(), 1);
+  delete hole;  // leaves its parent's list
+  EXPECT_EQ(solid.GetChildCount(), 0);
+  EXPECT_TRUE(s.PointInSolidContour(solid, Point2D(0.5, 0.5)));
+}
+}  // namespace
