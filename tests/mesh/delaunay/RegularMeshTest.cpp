@@ -220,6 +220,55 @@ TEST(RegularMesh, CaughtBorderNodeLeadsToAConservativeAttempt) {
   EXPECT_GT(quads, 0);
 }
 
+TEST(RegularMesh, UserSegmentsAndFreeNodesAreHonoured) {
+  MH_RegularMesh mesh;
+  mesh.SetElementSize(1.0);
+  mesh.SetAreaFactor(0.65);
+  mesh.SetBoundaryLayers(0);
+  Input in{{Rect(0, 0, 10, 10)}, {}};
+  in.Feed(mesh);
+  auto addNode = [&](double x, double y) {
+    MH_Node n(x, y, 0);
+    n.kind = MH_KindInput;
+    const int32_t index = int32_t(mesh.nodes.Add(n));
+    in.inputNodes.push_back(index);
+    return index;
+  };
+  MH_Loop segment;
+  segment.SetSegmentFlag(1);
+  const int32_t a = addNode(2.5, 3.2), b = addNode(7.3, 6.1);
+  segment.AddNode(a);
+  segment.AddNode(b);
+  mesh.loops.push_back(segment);
+  MH_Loop free;
+  free.SetNodeSetFlag(1);
+  free.AddNode(addNode(2.2, 7.7));
+  free.AddNode(addNode(8.1, 2.4));
+  mesh.loops.push_back(free);
+
+  ASSERT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kDone);
+  CheckMesh(mesh, in);
+  // The user segment is a chain of element edges: the edges lying on it add
+  // up to its length.
+  const MH_Node pa = mesh.nodes.At(uint32_t(a)), pb = mesh.nodes.At(uint32_t(b));
+  const double len = pa.Distance(pb);
+  std::set<std::pair<int32_t, int32_t>> onSegment;
+  for (uint32_t e = 0; e < mesh.elements.Count(); ++e) {
+    const MH_Element& el = mesh.elements.At(e);
+    for (int k = 0; k < el.count; ++k) {
+      const int32_t i = el.nodes[k], j = el.nodes[(k + 1) % el.count];
+      const MH_Node& p = mesh.nodes.At(uint32_t(i));
+      const MH_Node& q = mesh.nodes.At(uint32_t(j));
+      if (std::fabs(MH_Node::Cross(pa, pb, p)) < 1e-9 * len && std::fabs(MH_Node::Cross(pa, pb, q)) < 1e-9 * len &&
+          std::min(p.Distance(pa), q.Distance(pa)) < len && std::min(p.Distance(pb), q.Distance(pb)) < len)
+        onSegment.insert({std::min(i, j), std::max(i, j)});
+    }
+  }
+  double covered = 0;
+  for (const auto& [i, j] : onSegment) covered += mesh.nodes.At(uint32_t(i)).Distance(mesh.nodes.At(uint32_t(j)));
+  EXPECT_NEAR(covered, len, 1e-9);
+}
+
 TEST(RegularMesh, TriangulateNodesCarvesTheHoleAndLaysNoLattice) {
   MH_RegularMesh mesh;
   Input in{{Rect(0, 0, 10, 10), Rect(4, 4, 6, 6, true)}, {}};
