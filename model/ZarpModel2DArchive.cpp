@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 
+#include "model/ArchiveEncoding.h"
 #include "model/ModelResult.h"
 #include "model/ZarpModel2D.h"
 
@@ -35,35 +36,23 @@ struct ModelImage {
   std::map<int32_t, EdgeAssignment> edgeAssignments;
 };
 
-// ---- primitive fields ----------------------------------------------------------
+// ---- flags and id lists, through the shared encoding ---------------------------
 
-void PutByteFlag(CArchive& ar, bool b) { ar << static_cast<BYTE>(b ? 1 : 0); }
+void PutByteFlag(CArchive& ar, bool b) { ar << ArchiveByteFlag(&b); }
 bool GetByteFlag(CArchive& ar) {
-  BYTE b;
-  ar >> b;
-  return b != 0;
+  bool b = false;
+  ar >> ArchiveByteFlag(&b);
+  return b;
 }
-void PutIntFlag(CArchive& ar, bool b) { ar << static_cast<int32_t>(b ? 1 : 0); }
+void PutIntFlag(CArchive& ar, bool b) { ar << ArchiveBool(&b); }
 bool GetIntFlag(CArchive& ar) {
-  int32_t v;
-  ar >> v;
-  return v != 0;
+  bool b = false;
+  ar >> ArchiveBool(&b);
+  return b;
 }
 
-void Put(CArchive& ar, const std::vector<int32_t>& v) {
-  ar << static_cast<int32_t>(v.size());
-  for (int32_t x : v) ar << x;
-}
-void Get(CArchive& ar, std::vector<int32_t>& v) {
-  v.clear();
-  int32_t n;
-  ar >> n;
-  for (int32_t i = 0; i < n; ++i) {
-    int32_t x;
-    ar >> x;
-    v.push_back(x);
-  }
-}
+void Put(CArchive& ar, const std::vector<int32_t>& v) { ar << v; }
+void Get(CArchive& ar, std::vector<int32_t>& v) { ar >> v; }
 
 // ---- records, in their stream order ------------------------------------------------
 
@@ -172,8 +161,6 @@ void Get(CArchive& ar, SectionDef& s) { ar >> s.second >> s.first; }
 void Put(CArchive& ar, const EdgeAssignment& a) { ar << a.material << a.section; }
 void Get(CArchive& ar, EdgeAssignment& a) { ar >> a.material >> a.section; }
 
-void Put(CArchive& ar, double d) { ar << d; }
-void Get(CArchive& ar, double& d) { ar >> d; }
 
 // ---- maps: count, then key and value per entry in key order -------------------------
 
@@ -322,9 +309,9 @@ HRESULT ZarpModel2D::Serialize(CArchive* archive) {
     Put(ar, m_contourLoads);
     Put(ar, m_defaultMaterial);
     ar << m_defaultThickness;
-    Put(ar, m_nodeMeshSizes);
+    ar << m_nodeMeshSizes;
     Put(ar, m_contourMaterials);
-    Put(ar, m_contourThicknesses);
+    ar << m_contourThicknesses;
     ar << m_nextNodeId << m_nextEdgeId << m_nextContourId << m_nextHoleId << m_nextLoadId;
     Put(ar, m_materials);
     Put(ar, m_sections);
@@ -349,9 +336,9 @@ HRESULT ZarpModel2D::Serialize(CArchive* archive) {
   Get(ar, img.contourLoads);
   Get(ar, img.defaultMaterial);
   ar >> img.defaultThickness;
-  Get(ar, img.nodeMeshSizes);
+  ar >> img.nodeMeshSizes;
   Get(ar, img.contourMaterials);
-  Get(ar, img.contourThicknesses);
+  ar >> img.contourThicknesses;
   for (int32_t& c : img.counters) ar >> c;
   const bool withLibrary = version >= 2;
   if (withLibrary) {

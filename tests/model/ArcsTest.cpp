@@ -1,0 +1,268 @@
+// Circular edges, midpoints, directions and outlines.
+#include <cmath>
+#include <numbers>
+#include <random>
+
+#include "ModelTestSupport.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kAngleTol = 1e-7;
+
+// A model whose free edge 1 joins nodes at a and b (inside a large square).
+struct EdgeFixture {
+  ModelPtr m;
+  EdgeFixture(double ax, double ay, double bx, double by) {
+    AddContour(*m, {{-100, -100}, {100, -100}, {100, 100}, {-100, 100}});
+    LONG a, b;
+    m->AddContourPoint(ax, ay, &a);
+    m->AddContourPoint(bx, by, &b);
+    VARIANT_BOOL ok;
+    m->AddEdge(a, b, &ok);
+  }
+  static constexpr LONG kEdge = 5;
+};
+
+struct ArcCase {
+  const char* what;
+  double a[2], b[2], r, p[2];
+  double cx, cy, start, end;
+  bool flag;
+};
+
+TEST(ModelArcs, ComputeArcWorkedCases) {
+  const ArcCase cases[] = {
+      {"quarter towards (1,1)", {1, 0}, {0, 1}, 1, {1, 1}, 0, 0, 0, kPi / 2, false},
+      {"quarter towards (0,0)", {1, 0}, {0, 1}, 1, {0, 0}, 1, 1, kPi, 3 * kPi / 2, true},
+      {"half circle, radius raised", {0, 0}, {2, 0}, 1, {1, 1}, 1, -0.0014142133, 0.0014142133,
+       3.1401784403, true},
+      {"radius just below half the chord", {0, 0}, {2, 0}, 1 - 5e-7, {1, 1}, 1, -0.001, 0.001,
+       kPi - 0.001, true},
+      {"through angle 0", {std::cos(-kPi / 18), std::sin(-kPi / 18)},
+       {std::cos(kPi / 18), std::sin(kPi / 18)}, 1, {2, 0}, 0, 0, 2 * kPi - kPi / 18, kPi / 18,
+       false},
+  };
+  for (const ArcCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EdgeFixture f(c.a[0], c.a[1], c.b[0], c.b[1]);
+    double cx, cy, s, e;
+    VARIANT_BOOL flag, ok;
+    ASSERT_EQ(f.m->ComputeArc(f.kEdge, c.r, c.p[0], c.p[1], &cx, &cy, &s, &e, &flag, &ok), S_OK);
+    EXPECT_NEAR(cx, c.cx, 1e-6);
+    if (std::string(c.what) == "radius just below half the chord") {
+      // r raised to 1 + 5e-7: h = sqrt(r^2 - 1) ~ 0.001
+      EXPECT_NEAR(cy, -std::sqrt((1 + 5e-7) * (1 + 5e-7) - 1), 1e-9);
+      EXPECT_NEAR(s, -cy, 1e-6);
+    } else {
+      EXPECT_NEAR(cy, c.cy, 1e-9);
+      EXPECT_NEAR(s, c.start, kAngleTol);
+      EXPECT_NEAR(e, c.end, kAngleTol);
+    }
+    EXPECT_EQ(flag, c.flag ? VARIANT_TRUE : VARIANT_FALSE);
+  }
+}
+
+TEST(ModelArcs, ComputeArcRefusals) {
+  EdgeFixture f(0, 0, 2, 0);
+  double cx = 7, cy = 7, s = 7, e = 7;
+  VARIANT_BOOL flag, ok;
+  EXPECT_EQ(f.m->ComputeArc(f.kEdge, 0.9, 1, 1, &cx, &cy, &s, &e, &flag, &ok), S_FALSE);
+  EXPECT_EQ(f.m->ComputeArc(f.kEdge, std::nan(""), 1, 1, &cx, &cy, &s, &e, &flag, &ok), S_FALSE);
+  EXPECT_EQ(f.m->ComputeArc(f.kEdge, HUGE_VAL, 1, 1, &cx, &cy, &s, &e, &flag, &ok), S_FALSE);
+  EXPECT_EQ(f.m->ComputeArc(99, 2, 1, 1, &cx, &cy, &s, &e, &flag, &ok), S_FALSE);
+  EXPECT_EQ(cx, 7);  // outputs untouched
+  EdgeFixture zero(3, 3, 3, 3);
+  EXPECT_EQ(zero.m->ComputeArc(zero.kEdge, 1, 4, 4, &cx, &cy, &s, &e, &flag, &ok), S_FALSE);
+  EXPECT_EQ(ok, 0);
+}
+
+// A node level with the centre has a cosine of exactly +-1 in theory; rounding
+// must never turn it into a NaN angle.
+TEST(ModelArcs, NodeLevelWithCentreGivesFiniteExactAngles) {
+  const unsigned seed = std::random_device{}();
+  std::printf("seed %u\n", seed);
+  SCOPED_TRACE(seed);
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> pos(-50, 50), rad(0.01, 40), turn(0.1, kPi - 0.1);
+  for (int i = 0; i < 300; ++i) {
+    const double mx = pos(rng), my = pos(rng), r = rad(rng), th = turn(rng);
+    const bool left = i % 2 == 0;  // node 1 at angle pi or at angle 0
+    const double a0 = left ? kPi : 0.0;
+    const double a1 = left ? kPi - th : th;
+    EdgeFixture f(mx + r * std::cos(a0), my, mx + r * std::cos(a1), my + r * std::sin(a1));
+    // P on the arc's middle, on the side away from the centre.
+    const double mid = (a0 + a1) / 2;
+    double cx, cy, s, e;
+    VARIANT_BOOL flag, ok;
+    ASSERT_EQ(f.m->ComputeArc(f.kEdge, r, mx + 2 * r * std::cos(mid), my + 2 * r * std::sin(mid),
+                              &cx, &cy, &s, &e, &flag, &ok),
+              S_OK);
+    ASSERT_TRUE(std::isfinite(s) && std::isfinite(e));
+    EXPECT_NEAR(s, std::min(a0, a1), kAngleTol * (1 + 1 / r));
+    EXPECT_NEAR(e, std::max(a0, a1), kAngleTol * (1 + 1 / r));
+  }
+}
+
+TEST(ModelArcs, SetEdgeArcValidatesAndStraightensOnRefusal) {
+  ModelPtr m;
+  ASSERT_EQ(AddContour(*m, {{0, 0}, {1, 0}, {0, 1}}), 1);
+  VARIANT_BOOL ok;
+  ASSERT_EQ(m->SetEdgeArc(2, 1, 1, 1, &ok), S_OK);
+  EXPECT_EQ(ok, VARIANT_TRUE);
+  LONG n1, n2;
+  VARIANT_BOOL isArc;
+  m->GetEdge(2, &n1, &n2, &isArc, &ok);
+  EXPECT_EQ(isArc, 1);
+  EXPECT_EQ(ok, VARIANT_TRUE);
+
+  // Eleven interior points 7.5 degrees apart, in the direction of traversal.
+  std::vector<double> xs, ys;
+  m->PolygoniseBoundary(ZarpModel2D::kContour, 1, xs, ys);
+  ASSERT_EQ(xs.size(), 14u);
+  for (int k = 1; k <= 11; ++k) {
+    EXPECT_NEAR(xs[1 + k], std::cos(k * kPi / 24), 1e-7);
+    EXPECT_NEAR(ys[1 + k], std::sin(k * kPi / 24), 1e-7);
+  }
+
+  // A too-short radius fails the computation: the edge is straight again.
+  EXPECT_EQ(m->SetEdgeArc(2, 0.5, 1, 1, &ok), S_OK);
+  EXPECT_EQ(ok, 0);
+  EXPECT_FALSE(m->m_edges.at(2).isArc);
+
+  // An arc that would carry a hole across the outer contour is refused.
+  ModelPtr h;
+  AddSquare(*h);
+  ASSERT_EQ(AddHole(*h, {{1, 0.5}, {3, 0.5}, {3, 3}}), 1);
+  EXPECT_EQ(h->SetEdgeArc(5, 1, 2, -5, &ok), S_FALSE);  // a half circle down to y = -0.5
+  EXPECT_EQ(ok, 0);
+  EXPECT_FALSE(h->m_edges.at(5).isArc);
+  h->Validate(&ok);
+  EXPECT_EQ(ok, VARIANT_TRUE);
+  EXPECT_EQ(h->SetEdgeArc(99, 1, 0, 0, &ok), S_FALSE);
+}
+
+TEST(ModelArcs, MoveNodeStraightensArcsOnlyWhenValid) {
+  ModelPtr m;
+  AddSquare(*m);
+  VARIANT_BOOL ok;
+  ASSERT_EQ(m->SetEdgeArc(1, 6, 5, 2, &ok), S_OK);  // bulging inwards
+  ASSERT_EQ(ok, VARIANT_TRUE);
+  m->MoveNode(2, 20, 0, &ok);  // a valid move straightens the arc
+  EXPECT_EQ(ok, VARIANT_TRUE);
+  EXPECT_FALSE(m->m_edges.at(1).isArc);
+  ASSERT_EQ(m->SetEdgeArc(1, 15, 10, 2, &ok), S_OK);
+  ASSERT_EQ(ok, VARIANT_TRUE);
+  m->MoveNode(2, 5, 12, &ok);  // makes the outer sides cross
+  EXPECT_EQ(ok, 0);
+  EXPECT_TRUE(m->m_edges.at(1).isArc);
+  double x, y;
+  m->GetNode(2, &x, &y, &ok);
+  EXPECT_EQ(x, 20);
+}
+
+TEST(ModelArcs, MidpointsOfQuarterArc) {
+  ModelPtr m;
+  ASSERT_EQ(AddContour(*m, {{0, 0}, {1, 0}, {0, 1}}), 1);
+  VARIANT_BOOL ok;
+  m->SetEdgeArc(2, 1, 1, 1, &ok);
+  const double h = std::sqrt(0.5);
+  double x, y;
+  m->GetEdgeMidpoint(2, &x, &y, &ok);
+  EXPECT_NEAR(x, h, 1e-12);
+  EXPECT_NEAR(y, h, 1e-12);
+  for (auto [t1, t2] : {std::pair{0.0, 1.0}, std::pair{1.0, 0.0}}) {
+    m->GetEdgeSubsegmentMidpoint(2, t1, t2, &x, &y, &ok);
+    EXPECT_NEAR(x, h, 1e-12);
+    EXPECT_NEAR(y, h, 1e-12);
+  }
+  m->GetEdgeSubsegmentMidpoint(1, 0.2, 0.4, &x, &y, &ok);  // straight edge
+  EXPECT_DOUBLE_EQ(x, 0.3);
+  double cx, cy, r, s, e;
+  VARIANT_BOOL flag;
+  EXPECT_EQ(m->GetEdgeArc(1, &cx, &cy, &r, &s, &e, &flag, &ok), S_FALSE);  // straight
+  EXPECT_EQ(m->GetEdgeArc(2, &cx, &cy, &r, &s, &e, &flag, &ok), S_OK);
+  EXPECT_EQ(r, 1);
+  EXPECT_EQ(flag, 0);
+}
+
+TEST(ModelArcs, DirectionsAlongStraightAndArcEdges) {
+  EdgeFixture f(0, 0, 2, 0);
+  double tx, ty, nx, ny;
+  VARIANT_BOOL ok;
+  for (double t : {0.0, 0.3, 1.0}) {
+    ASSERT_EQ(f.m->GetEdgeDirectionAt(f.kEdge, t, &tx, &ty, &nx, &ny, &ok), S_OK);
+    EXPECT_EQ(tx, 1);
+    EXPECT_EQ(ty, 0);
+    EXPECT_EQ(nx, 0);
+    EXPECT_EQ(ny, 1);
+  }
+  EXPECT_EQ(f.m->GetEdgeDirectionAt(f.kEdge, 1.5, &tx, &ty, &nx, &ny, &ok), S_FALSE);
+  EXPECT_EQ(f.m->GetEdgeDirectionAt(f.kEdge, -0.1, &tx, &ty, &nx, &ny, &ok), S_FALSE);
+  EXPECT_EQ(f.m->GetEdgeDirectionAt(f.kEdge, std::nan(""), &tx, &ty, &nx, &ny, &ok), S_FALSE);
+
+  // The arc from (0,0) over the top to (2,0): the tangent starts upwards and
+  // runs along +x at the middle.
+  VARIANT_BOOL sok;
+  f.m->SetEdgeArc(f.kEdge, 1.5, 1, 1, &sok);
+  ASSERT_EQ(sok, VARIANT_TRUE);
+  f.m->GetEdgeDirectionAt(f.kEdge, 0.5, &tx, &ty, &nx, &ny, &ok);
+  EXPECT_GT(tx, 0.99);
+  f.m->GetEdgeDirectionAt(f.kEdge, 0.0, &tx, &ty, &nx, &ny, &ok);
+  EXPECT_GT(ty, 0.3);
+
+  // An arc whose polyline has no length has no direction.
+  ModelEdge& e = f.m->m_edges.at(f.kEdge);
+  f.m->m_nodes.at(e.node2).x = 0;
+  e.radius = 0;
+  e.centreX = e.centreY = 0;
+  EXPECT_EQ(f.m->GetEdgeDirectionAt(f.kEdge, 0.5, &tx, &ty, &nx, &ny, &ok), S_FALSE);
+  e.radius = std::nan("");
+  EXPECT_EQ(f.m->GetEdgeDirectionAt(f.kEdge, 0.5, &tx, &ty, &nx, &ny, &ok), S_FALSE);
+}
+
+std::vector<std::pair<double, double>> OutlinePoints(const VARIANT& v) {
+  std::vector<std::pair<double, double>> pts;
+  EXPECT_EQ(v.vt, VT_ARRAY | VT_VARIANT);
+  LONG lb, ub;
+  SafeArrayGetLBound(v.parray, 1, &lb);
+  SafeArrayGetUBound(v.parray, 1, &ub);
+  EXPECT_EQ(lb, 0);
+  for (LONG i = lb; i <= ub; ++i) {
+    VARIANT el;
+    VariantInit(&el);
+    SafeArrayGetElement(v.parray, &i, &el);
+    EXPECT_EQ(el.vt, VT_ARRAY | VT_R8);
+    double xy[2];
+    for (LONG k = 0; k < 2; ++k) SafeArrayGetElement(el.parray, &k, &xy[k]);
+    pts.emplace_back(xy[0], xy[1]);
+    VariantClear(&el);
+  }
+  return pts;
+}
+
+TEST(ModelArcs, OutlinesRepeatTheFirstPoint) {
+  ModelPtr m;
+  AddSquare(*m);
+  ASSERT_EQ(AddHole(*m, {{2, 2}, {4, 2}, {4, 4}}), 1);
+  VARIANT v;
+  VariantInit(&v);
+  VARIANT_BOOL ok;
+  ASSERT_EQ(m->GetContourOutline(1, &v, &ok), S_OK);
+  auto pts = OutlinePoints(v);
+  ASSERT_EQ(pts.size(), 5u);
+  EXPECT_EQ(pts.front(), pts.back());
+  EXPECT_EQ(pts[2], (std::pair<double, double>{10, 10}));
+
+  m->SetEdgeArc(1, 6, 5, -2, &ok);  // bulging outwards
+  ASSERT_EQ(ok, VARIANT_TRUE);
+  ASSERT_EQ(m->GetContourOutline(1, &v, &ok), S_OK);  // the old array is freed
+  EXPECT_EQ(OutlinePoints(v).size(), 16u);
+  ASSERT_EQ(m->GetHoleOutline(1, &v, &ok), S_OK);
+  EXPECT_EQ(OutlinePoints(v).size(), 4u);
+  VariantClear(&v);
+  EXPECT_EQ(m->GetHoleOutline(2, &v, &ok), S_FALSE);
+  EXPECT_EQ(v.vt, VT_EMPTY);
+}
+
+}  // namespace
