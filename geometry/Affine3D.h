@@ -68,4 +68,31 @@ struct Affine3D {
   static short InverseOrCopy(const Affine3D& a, Affine3D& out);
   // out.M = A.M^T, out.t = (-A.t)*A.M^T; no test (for orthonormal axes).
   static void RigidInverse(const Affine3D& a, Affine3D& out);
+
+  // Builders from axis rotations, scales and translations (S holds the factors
+  // along x, y, z; s, c the sine and cosine of a rotation; p a translation).
+  // A, then the rotation: all four rows of A, translation included, times R.
+  static void MultiplyRotationX(const Affine3D& a, double s, double c, Affine3D& out);
+  static void MultiplyRotationY(const Affine3D& a, double s, double c, Affine3D& out);
+  static void MultiplyRotationZ(const Affine3D& a, double s, double c, Affine3D& out);
+  // The rotation, then A: out.M = R * A.M, out.t = A.t.
+  static void PreMultiplyRotationX(double s, double c, const Affine3D& a, Affine3D& out);
+  static void PreMultiplyRotationY(double s, double c, const Affine3D& a, Affine3D& out);
+  static void PreMultiplyRotationZ(double s, double c, const Affine3D& a, Affine3D& out);
+  // Scale, then A: out.M = diag(S) * A.M, out.t = A.t.
+  static void PreScale(const Point3D& scale, const Affine3D& a, Affine3D& out);
+  // A, then scale: all four rows times S column by column.
+  static void PostScale(const Affine3D& a, const Point3D& scale, Affine3D& out);
+  // Move by p, then rotate: out.M = R(s, c), out.t = p * R.
+  static void SetTranslateThenRotateX(const Point3D& p, double s, double c, Affine3D& out);
+  static void SetTranslateThenRotateY(const Point3D& p, double s, double c, Affine3D& out);
+  static void SetTranslateThenRotateZ(const Point3D& p, double s, double c, Affine3D& out);
+  // Rotate, then move by p: out.M = R(s, c), out.t = p.
+  static void SetRotateThenTranslateX(double s, double c, const Point3D& p, Affine3D& out);
+  static void SetRotateThenTranslateY(double s, double c, const Point3D& p, Affine3D& out);
+  static void SetRotateThenTranslateZ(double s, double c, const Point3D& p, Affine3D& out);
+  // out.M = diag(S) with zeros elsewhere; out.t = p, or p * diag(S) for
+  // translate-then-scale.
+  static void SetScaleThenTranslate(const Point3D& scale, const Point3D& p, Affine3D& out);
+  static void SetTranslateThenScale(const Point3D& p, const Point3D& scale, Affine3D& out);
 };

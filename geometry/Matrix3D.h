@@ -96,4 +96,32 @@ struct Matrix3D {
 
   // R then B: out.M = R * B.M, out.t = B.t.
   static void MultiplyAffine(const Matrix3D& r, const Affine3D& b, Affine3D& out);
+
+  // Builders from axis rotations and scales (S holds the factors along x, y,
+  // z; s, c the sine and cosine of a rotation). Every entry is the single
+  // product or factor of the closed form; the zeros are stored as 0.
+  // Two-axis rotations, r1 applied first: out = R_1(r1) * R_2(r2).
+  static void SetRotationXY(const RotationAboutX& r1, const RotationAboutY& r2, Matrix3D& out);
+  static void SetRotationYX(const RotationAboutY& r1, const RotationAboutX& r2, Matrix3D& out);
+  static void SetRotationYZ(const RotationAboutY& r1, const RotationAboutZ& r2, Matrix3D& out);
+  static void SetRotationZY(const RotationAboutZ& r1, const RotationAboutY& r2, Matrix3D& out);
+  static void SetRotationXZ(const RotationAboutX& r1, const RotationAboutZ& r2, Matrix3D& out);
+  static void SetRotationZX(const RotationAboutZ& r1, const RotationAboutX& r2, Matrix3D& out);
+  // out = diag(S) * R(s, c): scale, then rotate (row r of R times S[r]).
+  static void SetScaleRotationX(const Point3D& scale, double s, double c, Matrix3D& out);
+  static void SetScaleRotationY(const Point3D& scale, double s, double c, Matrix3D& out);
+  static void SetScaleRotationZ(const Point3D& scale, double s, double c, Matrix3D& out);
+  // out = R(s, c) * diag(S): rotate, then scale (column k of R times S[k]).
+  static void SetRotationScaleX(double s, double c, const Point3D& scale, Matrix3D& out);
+  static void SetRotationScaleY(double s, double c, const Point3D& scale, Matrix3D& out);
+  static void SetRotationScaleZ(double s, double c, const Point3D& scale, Matrix3D& out);
+  // out = diag(S) * P (row r of P times S[r]) and out = P * diag(S) (column k
+  // of P times S[k]).
+  static void PreScale(const Point3D& scale, const Matrix3D& p, Matrix3D& out);
+  static void PostScale(const Matrix3D& p, const Point3D& scale, Matrix3D& out);
+  // out = R(s, c) * P: the axis row of P is copied, the other two rows are
+  // combined with the coefficients c and +-s.
+  static void PreMultiplyRotationX(double s, double c, const Matrix3D& p, Matrix3D& out);
+  static void PreMultiplyRotationY(double s, double c, const Matrix3D& p, Matrix3D& out);
+  static void PreMultiplyRotationZ(double s, double c, const Matrix3D& p, Matrix3D& out);
 };
