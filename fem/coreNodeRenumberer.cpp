@@ -148,6 +148,14 @@ int32_t coreNodeRenumberer::ReorderComponents(int32_t nodeCount, int32_t* newNum
     for (int32_t v = 1; v <= nodeCount; ++v)
       if (nodes_[v - 1].component >= 0) members[nodes_[v - 1].component].push_back(v);
 
+    // The trials walk a flat copy of the neighbour lists (same order).
+    std::vector<int64_t> first(static_cast<size_t>(nodeCount) + 2, 0);
+    for (int32_t v = 1; v <= nodeCount; ++v)
+      first[v + 1] = first[v] + static_cast<int64_t>(nodes_[v - 1].neighbours.size());
+    std::vector<int32_t> flat(static_cast<size_t>(first[nodeCount + 1]));
+    for (int32_t v = 1; v <= nodeCount; ++v)
+      std::copy(nodes_[v - 1].neighbours.begin(), nodes_[v - 1].neighbours.end(), flat.begin() + first[v]);
+
     std::vector<int32_t> position(static_cast<size_t>(nodeCount) + 1, -1);
     std::vector<int32_t> queue;
     int32_t base = 0;
@@ -167,7 +175,9 @@ int32_t coreNodeRenumberer::ReorderComponents(int32_t nodeCount, int32_t* newNum
         bool cut = false;
         for (size_t head = 0; head < queue.size() && !cut && static_cast<int32_t>(queue.size()) < m; ++head) {
           const auto worked = static_cast<int32_t>(head);
-          for (int32_t w : nodes_[queue[head] - 1].neighbours) {
+          const int32_t v = queue[head];
+          for (int64_t a = first[v]; a < first[v + 1]; ++a) {
+            const int32_t w = flat[a];
             if (position[w] >= 0) continue;
             position[w] = static_cast<int32_t>(queue.size());
             queue.push_back(w);

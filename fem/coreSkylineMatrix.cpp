@@ -55,29 +55,43 @@ inline __attribute__((always_inline)) double Dot(const double* p, const double* 
   return s;
 }
 
-// Two dot products sharing the column q: (sum p1 q, sum p2 q) over n entries.
-inline __attribute__((always_inline)) void Dot2(const double* p1, const double* p2, const double* q, int64_t n,
-                                                double& r1, double& r2) {
-  Lanes s1 = {0.0, 0.0, 0.0, 0.0};
-  Lanes s2 = s1;
+constexpr int32_t kGroup = 4;
+
+// Four dot products sharing p: s[c] += sum_i p[i] q_c[i] over n entries.
+inline __attribute__((always_inline)) void Dot4(const double* p, const double* q0, const double* q1,
+                                                const double* q2, const double* q3, int64_t n, double* s) {
+  Lanes a0 = {0.0, 0.0, 0.0, 0.0};
+  Lanes a1 = a0;
+  Lanes a2 = a0;
+  Lanes a3 = a0;
   Lanes x;
-  Lanes a;
+  Lanes y;
   int64_t i = 0;
   for (; i + 4 <= n; i += 4) {
-    LoadLanes(x, q + i);
-    LoadLanes(a, p1 + i);
-    s1 += a * x;
-    LoadLanes(a, p2 + i);
-    s2 += a * x;
+    LoadLanes(x, p + i);
+    LoadLanes(y, q0 + i);
+    a0 += x * y;
+    LoadLanes(y, q1 + i);
+    a1 += x * y;
+    LoadLanes(y, q2 + i);
+    a2 += x * y;
+    LoadLanes(y, q3 + i);
+    a3 += x * y;
   }
-  double t1 = Sum(s1);
-  double t2 = Sum(s2);
+  double t0 = Sum(a0);
+  double t1 = Sum(a1);
+  double t2 = Sum(a2);
+  double t3 = Sum(a3);
   for (; i < n; ++i) {
-    t1 += p1[i] * q[i];
-    t2 += p2[i] * q[i];
+    t0 += p[i] * q0[i];
+    t1 += p[i] * q1[i];
+    t2 += p[i] * q2[i];
+    t3 += p[i] * q3[i];
   }
-  r1 = t1;
-  r2 = t2;
+  s[0] += t0;
+  s[1] += t1;
+  s[2] += t2;
+  s[3] += t3;
 }
 
 inline int64_t Top(const int64_t* diag, int32_t j) { return j - (diag[j] - diag[j - 1]) + 1; }
@@ -105,47 +119,65 @@ __attribute__((target_clones("avx2", "default"))) void SkylineColumnKernel(
     double* v) {
   // A column is addressed from its top entry: col[i - top] = entry (i, column).
   if (kind == 0 || kind == 1) {
-    for (int32_t j = block.firstColumn; j <= block.lastColumn; ++j) {
-      const int64_t tj = Top(diag, j);
-      double* cj = data + (diag[j] - offset - (j - tj));
-      int64_t k = std::max<int64_t>(tj + 1, coupled.firstColumn);
-      const int64_t kEnd = std::min<int64_t>(j - 1, coupled.lastColumn);
-      // Rows in pairs: the two dot products share the loads of column j.
-      for (; k + 1 <= kEnd; k += 2) {
-        const int64_t k1 = k + 1;
-        const int64_t tk = Top(diag, static_cast<int32_t>(k));
-        const int64_t tk1 = Top(diag, static_cast<int32_t>(k1));
-        const double* ck = coupledData + (diag[k] - coupledOffset - (k - tk));
-        const double* ck1 = coupledData + (diag[k1] - coupledOffset - (k1 - tk1));
-        const int64_t i0 = std::max(tj, tk);
-        const int64_t i1 = std::max(tj, tk1);
-        // Rows [i0, k) for row k, [i1, k] for row k + 1; shared part [lo, k).
-        const int64_t lo = std::min(std::max(i0, i1), k);
-        const double head0 = lo > i0 ? Dot(ck + (i0 - tk), cj + (i0 - tj), lo - i0) : 0.0;
-        const double head1 = lo > i1 ? Dot(ck1 + (i1 - tk1), cj + (i1 - tj), lo - i1) : 0.0;
-        double s0 = 0.0;
-        double s1 = 0.0;
-        if (lo < k) Dot2(ck + (lo - tk), ck1 + (lo - tk1), cj + (lo - tj), k - lo, s0, s1);
-        cj[k - tj] -= head0 + s0;
-        if (i1 <= k) cj[k1 - tj] -= head1 + s1 + ck1[k - tk1] * cj[k - tj];
+    // Columns in groups of four: each factored column k read for a row of the
+    // group serves all four dot products, which cuts the traffic through the
+    // cache (the group's own columns stay in L1).
+    for (int32_t j0 = block.firstColumn; j0 <= block.lastColumn; j0 += kGroup) {
+      const int32_t width = std::min<int32_t>(kGroup, block.lastColumn - j0 + 1);
+      int64_t tj[kGroup];
+      double* cj[kGroup];
+      int64_t minTop = j0;
+      int64_t maxTop = 0;
+      for (int32_t c = 0; c < width; ++c) {
+        tj[c] = Top(diag, j0 + c);
+        cj[c] = data + (diag[j0 + c] - offset - (j0 + c - tj[c]));
+        minTop = std::min(minTop, tj[c]);
+        maxTop = std::max(maxTop, tj[c]);
       }
-      if (k <= kEnd) {
+      // Rows above the group, from the coupled block's factored columns.
+      const int64_t kEnd = std::min<int64_t>(j0 - 1, coupled.lastColumn);
+      for (int64_t k = std::max<int64_t>(minTop + 1, coupled.firstColumn); k <= kEnd; ++k) {
         const int64_t tk = Top(diag, static_cast<int32_t>(k));
         const double* ck = coupledData + (diag[k] - coupledOffset - (k - tk));
-        const int64_t i0 = std::max(tj, tk);
-        cj[k - tj] -= Dot(ck + (i0 - tk), cj + (i0 - tj), k - i0);
+        if (width == kGroup && maxTop < k) {
+          const int64_t lo = std::max(tk, maxTop);
+          double sums[kGroup];
+          for (int32_t c = 0; c < kGroup; ++c) {
+            const int64_t start = std::max(tj[c], tk);
+            sums[c] = start < lo ? Dot(ck + (start - tk), cj[c] + (start - tj[c]), lo - start) : 0.0;
+          }
+          Dot4(ck + (lo - tk), cj[0] + (lo - tj[0]), cj[1] + (lo - tj[1]), cj[2] + (lo - tj[2]),
+               cj[3] + (lo - tj[3]), k - lo, sums);
+          for (int32_t c = 0; c < kGroup; ++c) cj[c][k - tj[c]] -= sums[c];
+        } else {
+          for (int32_t c = 0; c < width; ++c) {
+            if (tj[c] >= k) continue;
+            const int64_t start = std::max(tj[c], tk);
+            cj[c][k - tj[c]] -= Dot(ck + (start - tk), cj[c] + (start - tj[c]), k - start);
+          }
+        }
       }
       if (kind == 0) continue;
-      double sum = 0.0;
-      for (int64_t i = tj; i < j; ++i) {
-        if (D[i] == 0.0) continue;
-        const double g = cj[i - tj];
-        const double l = g / D[i];
-        cj[i - tj] = l;
-        sum += l * g;
+      // Rows inside the group, then the pivot, column by column.
+      for (int32_t c = 0; c < width; ++c) {
+        const int32_t j = j0 + c;
+        for (int64_t k = std::max<int64_t>(tj[c] + 1, j0); k < j; ++k) {
+          const int64_t tk = Top(diag, static_cast<int32_t>(k));
+          const double* ck = data + (diag[k] - offset - (k - tk));
+          const int64_t start = std::max(tj[c], tk);
+          cj[c][k - tj[c]] -= Dot(ck + (start - tk), cj[c] + (start - tj[c]), k - start);
+        }
+        double sum = 0.0;
+        for (int64_t i = tj[c]; i < j; ++i) {
+          if (D[i] == 0.0) continue;  // exactly zero pivots are skipped
+          const double g = cj[c][i - tj[c]];
+          const double l = g / D[i];
+          cj[c][i - tj[c]] = l;
+          sum += l * g;
+        }
+        cj[c][j - tj[c]] -= sum;
+        D[j] = cj[c][j - tj[c]];
       }
-      cj[j - tj] -= sum;
-      D[j] = cj[j - tj];
     }
     return;
   }

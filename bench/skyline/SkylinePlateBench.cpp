@@ -1,0 +1,233 @@
+// Assembly, factorisation and solution of the stiffness of a square plate of
+// m x m four-node plate elements (3 dofs per node, one edge clamped), at about
+// 10^4 and 10^5 equations, beside Eigen's SimplicialLDLT on the same matrix in
+// the same run.
+//
+// Before timing is reported the skyline solution is checked: its residual
+// ||K u - f|| / ||f|| against the assembled matrix, and its relative
+// difference from Eigen's solutions (both below 1e-6; the plate's stiffness
+// has a condition number near 1e10 at 10^5 equations).
+//
+// Counters: equations, profile entries, the phases in seconds (numbering with
+// renumbering, profile, assembly, factorisation, one solution), factorisation
+// GFLOP/s (multiply-adds of the active-column method counted from the
+// profile), peak resident memory of each solver's run (the process's high-water
+// mark, reset before each), and Eigen's times with its default AMD ordering
+// and with the natural ordering (the same fill as the profile), with the ratio
+// of our factorisation time to each.
+#include <benchmark/benchmark.h>
+
+#include <Eigen/SparseCholesky>
+#include <Eigen/SparseCore>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fem/coreDofTable.h"
+#include "fem/coreElementOwner.h"
+#include "fem/coreMaterial.h"
+#include "fem/coreProperties.h"
+#include "fem/coreQ4N1OPL.h"
+#include "fem/coreSkylineEngine.h"
+#include "fem/coreSkylineMatrix.h"
+#include "fem/coreSkylineOwner.h"
+#include "fem/coreSkylineSolver.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// Resets the process's peak resident set (Linux: clear_refs 5).
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Peak resident set since the last reset, in MiB.
+double PeakMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0.0;
+}
+
+// Square plate of side 1 with m x m elements, nodes numbered row by row.
+class PlateModel : public coreElementOwner, public coreSkylineOwner {
+ public:
+  explicit PlateModel(int32_t m) : m_(m) {
+    material_.youngsModulus = 2.1e8;
+    material_.poissonRatio = 0.3;
+    properties_.thickness = 0.02;
+    for (int32_t j = 0; j < m; ++j)
+      for (int32_t i = 0; i < m; ++i) {
+        auto el = std::make_unique<coreQ4N1OPL>();
+        el->SetNodes({Id(i, j), Id(i + 1, j), Id(i + 1, j + 1), Id(i, j + 1)});
+        el->SetFactory(this);
+        el->SetMaterial(&material_);
+        el->SetProperties(&properties_);
+        el->Initialize();
+        elements_.push_back(std::move(el));
+      }
+  }
+
+  int32_t GetNodeCoordinates(int32_t node, double& x, double& y) override {
+    x = static_cast<double>(node % (m_ + 1)) / m_;
+    y = static_cast<double>(node / (m_ + 1)) / m_;
+    return 0;
+  }
+  int32_t GetAnalysisType() override { return 2; }
+
+  int32_t GetElementCount() override { return static_cast<int32_t>(elements_.size()); }
+  int32_t GetNodeCount() override { return (m_ + 1) * (m_ + 1); }
+  int32_t GetDofsPerNode() override { return 3; }
+  int32_t GetNodeRestraints(int32_t node, int16_t* flags) override {
+    const bool clamped = node % (m_ + 1) == 0;  // the edge x = 0
+    for (int i = 0; i < 3; ++i) flags[i] = clamped ? 1 : 0;
+    return clamped ? 1 : 0;
+  }
+  bool HasNodeLocalSystem(int32_t) override { return false; }
+  bool GetNodeLocalSystem(int32_t, std::vector<double>&) override { return false; }
+  int32_t GetElementNodeList(int32_t element, std::vector<int32_t>& nodes) override {
+    return elements_[static_cast<size_t>(element)]->GetNodes(nodes);
+  }
+  int32_t GetElementStiffnessMatrix(int32_t element, std::vector<double>& K) override {
+    return elements_[static_cast<size_t>(element)]->GetStiffness(K);
+  }
+
+ private:
+  int32_t Id(int32_t i, int32_t j) const { return j * (m_ + 1) + i; }
+
+  int32_t m_;
+  coreMaterial material_;
+  coreProperties properties_;
+  std::vector<std::unique_ptr<coreQ4N1OPL>> elements_;
+};
+
+// Multiply-adds of the active-column factorisation, counted from the profile
+// (each counts as 2 flops); divisions count 1.
+double FactorFlops(const int64_t* diag, int32_t n) {
+  double flops = 0.0;
+  auto top = [&](int64_t j) { return j - (diag[j] - diag[j - 1]) + 1; };
+  for (int64_t j = 1; j <= n; ++j) {
+    const int64_t tj = top(j);
+    for (int64_t k = tj + 1; k < j; ++k) flops += 2.0 * static_cast<double>(k - std::max(tj, top(k)));
+    flops += 3.0 * static_cast<double>(j - tj);
+  }
+  return flops;
+}
+
+void BM_PlateSkyline(benchmark::State& state) {
+  const auto m = static_cast<int32_t>(state.range(0));
+  PlateModel model(m);
+  coreSkylineSolver front(&model);  // element callbacks for the table and matrix below
+  const int32_t nodes = model.GetNodeCount();
+
+  for (auto _ : state) {
+    ResetPeak();
+    const auto t0 = Clock::now();
+    coreDofTable table(model.GetElementCount(), nodes, 3, &front);
+    int32_t n = 0;
+    table.Build(n);
+    const auto t1 = Clock::now();
+    coreSkylineMatrix matrix(&table, model.GetElementCount(), &front);
+    if (matrix.BuildSkylineProfile(n, 100, 1, 0, 0, 0) != 0) {
+      state.SkipWithError("profile does not fit in memory");
+      return;
+    }
+    const auto t2 = Clock::now();
+    matrix.AssembleSkyline(n);
+    const auto t3 = Clock::now();
+
+    // Eigen's input: the assembled upper triangle, before it is factorised.
+    std::vector<Eigen::Triplet<double>> triplets;
+    triplets.reserve(static_cast<size_t>(matrix.ProfileSize()));
+    const int64_t* diag = matrix.Diag();
+    const double* A = matrix.Entries();
+    for (int32_t j = 1; j <= n; ++j)
+      for (int64_t a = diag[j - 1] + 1; a <= diag[j]; ++a)
+        if (A[a] != 0.0) triplets.emplace_back(static_cast<int>(j - (diag[j] - a) - 1), j - 1, A[a]);
+    Eigen::SparseMatrix<double> K(n, n);
+    K.setFromTriplets(triplets.begin(), triplets.end());
+    std::vector<Eigen::Triplet<double>>().swap(triplets);
+
+    // Load: unit transverse force at every free node.
+    std::vector<double> rhs(static_cast<size_t>(n) + 1, 0.0);
+    for (int32_t k = 1; k <= nodes; ++k)
+      if (table.NodeRow(k)[0] > 0) rhs[table.NodeRow(k)[0]] = 1.0;
+    Eigen::VectorXd f(n);
+    for (int32_t i = 0; i < n; ++i) f[i] = rhs[i + 1];
+
+    const auto t4 = Clock::now();
+    matrix.FactorizeSkyline(n);
+    const auto t5 = Clock::now();
+    std::vector<double> u = rhs;
+    matrix.SubstituteSkyline(u.data(), n);
+    const auto t6 = Clock::now();
+    const double skylinePeak = PeakMiB();
+
+    // Correctness: residual against the assembled matrix.
+    Eigen::VectorXd x(n);
+    for (int32_t i = 0; i < n; ++i) x[i] = u[i + 1];
+    const Eigen::VectorXd r = K.selfadjointView<Eigen::Upper>() * x - f;
+    const double residual = r.norm() / f.norm();
+
+    ResetPeak();
+    const auto e0 = Clock::now();
+    Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>, Eigen::Upper> amd;
+    amd.analyzePattern(K);
+    const auto e1 = Clock::now();
+    amd.factorize(K);
+    const auto e2 = Clock::now();
+    const Eigen::VectorXd xa = amd.solve(f);
+    const auto e3 = Clock::now();
+    const double amdPeak = PeakMiB();
+
+    Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>, Eigen::Upper, Eigen::NaturalOrdering<int>> natural;
+    const auto n0 = Clock::now();
+    natural.analyzePattern(K);
+    const auto n1 = Clock::now();
+    natural.factorize(K);
+    const auto n2 = Clock::now();
+    const Eigen::VectorXd xn = natural.solve(f);
+    const auto n3 = Clock::now();
+
+    const double agree = std::max((xa - x).norm(), (xn - x).norm()) / x.norm();
+    if (!(residual < 1e-6) || !(agree < 1e-6) || amd.info() != Eigen::Success) {
+      const std::string message = "solutions disagree: residual " + std::to_string(residual) + ", difference " +
+                                  std::to_string(agree);
+      state.SkipWithError(message.c_str());
+      return;
+    }
+    const double factor = Seconds(t4, t5);
+    state.SetIterationTime(Seconds(t0, t3) + factor + Seconds(t5, t6));
+    state.counters["equations"] = n;
+    state.counters["profile"] = static_cast<double>(matrix.ProfileSize());
+    state.counters["number_s"] = Seconds(t0, t1);
+    state.counters["profile_s"] = Seconds(t1, t2);
+    state.counters["assemble_s"] = Seconds(t2, t3);
+    state.counters["factor_s"] = factor;
+    state.counters["solve_s"] = Seconds(t5, t6);
+    state.counters["factor_GFLOPs"] = FactorFlops(diag, n) / factor * 1e-9;
+    state.counters["peak_MiB"] = skylinePeak;
+    state.counters["residual"] = residual;
+    state.counters["difference"] = agree;
+    state.counters["eigenAMD_factor_s"] = Seconds(e1, e2);
+    state.counters["eigenAMD_total_s"] = Seconds(e0, e3);
+    state.counters["eigenAMD_L_nnz"] = static_cast<double>(amd.matrixL().nestedExpression().nonZeros());
+    state.counters["eigenAMD_peak_MiB"] = amdPeak;
+    state.counters["eigenNat_factor_s"] = Seconds(n1, n2);
+    state.counters["eigenNat_total_s"] = Seconds(n0, n3);
+    state.counters["ratio_vs_AMD"] = factor / Seconds(e1, e2);
+    state.counters["ratio_vs_Nat"] = factor / Seconds(n1, n2);
+  }
+}
+
+// m = 57: 3 x 58 x 57 = 9918 equations; m = 182: 3 x 183 x 182 = 99918.
+BENCHMARK(BM_PlateSkyline)->Arg(57)->Arg(182)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
