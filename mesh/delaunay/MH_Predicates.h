@@ -73,8 +73,9 @@ int16_t MH_Less(double a, double b);
 // Quicksort with random pivots by x, then y (tolerant comparisons); n >= 2.
 void MH_SortVertices(MH_Vertex** a, uint32_t n);
 // Partitions a about position median along axis (0 x, non-zero y; ties by the
-// other coordinate): afterwards no vertex before a[median] is greater and none
-// after it is less. n >= 2.
+// other coordinate): afterwards no vertex before position median is greater
+// than a vertex at or after it, so the cut there separates the two parts.
+// n >= 2.
 void MH_SelectMedian(MH_Vertex** a, uint32_t n, uint32_t median, int16_t axis);
 // Arranges a for Dwyer's alternating cuts: median split along axis, then each
 // half recursively along the other axis; n <= 3 always uses x. n >= 2.

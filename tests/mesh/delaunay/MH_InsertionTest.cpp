@@ -1,0 +1,184 @@
+// Point location, incremental insertion, the undo of an insertion and vertex
+// deletion.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <random>
+#include <set>
+
+#include "MesherFixture.h"
+
+using namespace mhtest;
+
+namespace {
+
+// The triangles as sorted vertex triples, for before/after comparisons.
+std::multiset<std::array<const MH_Vertex*, 3>> Snapshot(MH_Mesher& m) {
+  std::multiset<std::array<const MH_Vertex*, 3>> s;
+  ForEachTriangle(m, [&](const MH_OTri& t) {
+    std::array<const MH_Vertex*, 3> a = {t.Org(), t.Dest(), t.Apex()};
+    std::sort(a.begin(), a.end());
+    s.insert(a);
+  });
+  return s;
+}
+
+std::vector<P> Grid() {
+  std::vector<P> pts;
+  std::mt19937 rng(41);
+  std::uniform_real_distribution<double> u(0, 10);
+  for (int i = 0; i < 60; ++i) pts.push_back({u(rng), u(rng)});
+  pts.push_back({0, 0});
+  pts.push_back({10, 0});
+  pts.push_back({10, 10});
+  pts.push_back({0, 10});
+  return pts;
+}
+
+TEST(Insertion, InsideAndOnTheBoundary) {
+  struct Case {
+    const char* name;
+    P p;
+    int added;      // triangles added
+    int hullAdded;  // hull edges added
+  };
+  const Case cases[] = {{"inside", {3.3, 4.4}, 2, 0}, {"on the hull", {5.0, 0.0}, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MH_Mesher m;
+    Feed(m, Grid());
+    const MH_MeshReport before = MH_CheckMesh(m);
+    const int32_t hull = m.hullEdgeCount;
+    MH_Vertex* v = m.vertexPool->Alloc();
+    v->x = c.p.x;
+    v->y = c.p.y;
+    MH_OTri h(m.dummyTri, 0);
+    EXPECT_EQ(m.insertvertex(v, h, nullptr, 0, 0), MH_Inserted);
+    EXPECT_EQ(h.Org(), v);
+    const MH_MeshReport after = MH_CheckMesh(m);
+    ASSERT_TRUE(after.ok) << after.message;
+    EXPECT_TRUE(MH_CheckDelaunay(m).ok);
+    EXPECT_EQ(after.triangles, before.triangles + c.added);
+    EXPECT_EQ(m.hullEdgeCount, hull + c.hullAdded);
+    // The same point again is a duplicate, found without sampling.
+    MH_Vertex* w = m.vertexPool->Alloc();
+    w->x = c.p.x;
+    w->y = c.p.y * (1 + 1e-14);
+    MH_OTri g(m.dummyTri, 0);
+    EXPECT_EQ(m.insertvertex(w, g, nullptr, 0, 0), MH_DuplicateVertex);
+    EXPECT_EQ(g.Org(), v);
+  }
+}
+
+TEST(Insertion, PointOnASubsegmentIsQueuedByNoBisect) {
+  struct Case {
+    int16_t noBisect;
+    bool hull;
+    int queued;
+  };
+  const Case cases[] = {{0, false, 1}, {1, false, 1}, {2, false, 0}, {0, true, 1}, {1, true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "NoBisect " << c.noBisect << (c.hull ? " hull" : " inner"));
+    MH_Mesher m;
+    const auto vs = Feed(m, {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {5, 5}});
+    m.NoBisect = c.noBisect;
+    if (c.hull)
+      m.insertsegment(vs[0], vs[1], 0);
+    else
+      m.insertsegment(vs[0], vs[4], 0);
+    const auto before = Snapshot(m);
+    MH_Vertex* v = m.vertexPool->Alloc();
+    v->x = c.hull ? 4.0 : 2.5;
+    v->y = c.hull ? 0.0 : 2.5;
+    MH_OTri h(m.dummyTri, 0);
+    EXPECT_EQ(m.insertvertex(v, h, nullptr, 1, 0), MH_OnSubsegment);
+    EXPECT_EQ(m.encroachedPool->LiveCount(), c.queued);
+    EXPECT_EQ(Snapshot(m), before);
+  }
+}
+
+TEST(Insertion, UndoRestoresTheTriangulation) {
+  std::mt19937 rng(43);
+  std::uniform_real_distribution<double> u(0.01, 9.99);
+  MH_Mesher m;
+  const auto vs = Feed(m, Grid());
+  m.insertsegment(vs[60], vs[61], 0);
+  m.qualityPhase = 1;
+  for (int i = 0; i < 40; ++i) {
+    const auto before = Snapshot(m);
+    MH_Vertex* v = m.vertexPool->Alloc();
+    v->x = i == 0 ? 5.0 : u(rng);  // the first on the hull subsegment's edge
+    v->y = i == 0 ? 1e-9 : u(rng);
+    MH_OTri h(m.dummyTri, 0);
+    const MH_InsertResult r = m.insertvertex(v, h, nullptr, 0, 0);
+    ASSERT_EQ(r, MH_Inserted);
+    m.UndoFlips();
+    EXPECT_EQ(m.flipTop, nullptr);
+    m.vertexPool->Release(v);
+    const MH_MeshReport rep = MH_CheckMesh(m);
+    ASSERT_TRUE(rep.ok) << rep.message;
+    ASSERT_EQ(Snapshot(m), before) << "insertion " << i;
+  }
+}
+
+TEST(Insertion, DeleteRestoresADelaunayCavity) {
+  std::mt19937 rng(47);
+  std::uniform_real_distribution<double> u(1, 9);
+  MH_Mesher m;
+  Feed(m, Grid());
+  for (int i = 0; i < 30; ++i) {
+    const MH_MeshReport before = MH_CheckMesh(m);
+    MH_Vertex* v = m.vertexPool->Alloc();
+    v->x = u(rng);
+    v->y = u(rng);
+    v->type = MH_VertexRefinement;
+    MH_OTri h(m.dummyTri, 0);
+    ASSERT_EQ(m.insertvertex(v, h, nullptr, 0, 0), MH_Inserted);
+    uint32_t degree = 1;
+    for (MH_OTri c = h.OrgNext(); !c.Equals(h); c.ToOrgNext()) ++degree;
+    m.deletevertex(h);
+    const MH_MeshReport after = MH_CheckMesh(m);
+    ASSERT_TRUE(after.ok) << after.message << " degree " << degree;
+    EXPECT_EQ(after.triangles, before.triangles);
+    const MH_MeshReport d = MH_CheckDelaunay(m);
+    ASSERT_TRUE(d.ok) << d.message << " degree " << degree;
+    EXPECT_TRUE(v->IsFree());
+  }
+}
+
+TEST(Insertion, FlipAndUnflipAreInverse) {
+  MH_Mesher m;
+  Feed(m, {{0, 0}, {4, 0}, {4, 3}, {0, 3.5}});
+  MH_OTri diag;
+  ForEachTriangle(m, [&](const MH_OTri& t) {
+    for (int16_t o = 0; o < 3; ++o)
+      if (MH_OTri(t.tri, o).Opposite().tri != m.dummyTri) diag = MH_OTri(t.tri, o);
+  });
+  const auto before = Snapshot(m);
+  MH_OTri h = diag;
+  m.flip(h);
+  EXPECT_TRUE(MH_CheckMesh(m).ok);
+  EXPECT_NE(Snapshot(m), before);
+  m.unflip(h);
+  EXPECT_TRUE(MH_CheckMesh(m).ok);
+  EXPECT_EQ(Snapshot(m), before);
+}
+
+TEST(Insertion, LocationOnEdgeAndByDirection) {
+  MH_Mesher m;
+  const auto vs = Feed(m, {{0, 0}, {4, 0}, {2, 2}, {2, -2}});
+  // A point exactly on the interior edge (2,-2)-(2,2) or (0,0)-(4,0).
+  MH_Vertex p(2, 0);
+  MH_OTri h(m.dummyTri, 0);
+  h = h.Opposite();
+  const MH_LocateResult r = m.FindTriangleNear(&p, h);
+  EXPECT_EQ(r, MH_OnEdge);
+  // finddirection reports a point on the line of origin and apex.
+  MH_OTri e = vs[0]->AdjTri();
+  MH_Vertex far(8, 0);
+  const MH_Direction dir = m.finddirection(e, &far);
+  EXPECT_NE(dir, MH_DirInside);
+}
+
+}  // namespace
