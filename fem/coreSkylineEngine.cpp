@@ -22,7 +22,9 @@ int16_t coreSkylineEngine::PrepareSkyline(int32_t elements, int32_t nodes, int32
   dofTable_ = std::make_unique<coreDofTable>(elements, nodes, dofs, callbacks_);
   matrix_ = std::make_unique<coreSkylineMatrix>(dofTable_.get(), elements, callbacks_);
   int32_t count = 0;
-  dofTable_->Build(count);
+  // Tables that cannot be allocated are a failure, not a system without
+  // equations (which would answer zero displacements as a success).
+  if (dofTable_->Build(count) == 0) return 0;
   equationCount_ = count;
   if (matrix_->BuildSkylineProfile(count, 100, 1, 0, 0, 0) != 0) return 0;
   matrix_->AssembleSkyline(count);

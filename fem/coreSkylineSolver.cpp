@@ -19,7 +19,7 @@ void coreSkylineSolver::Solve(const std::vector<double>& F, std::vector<double>&
   for (size_t i = 0; i < size && i < F.size(); ++i) local[i] = F[i];
   coreLocalCoordSys(owner_).TransformVector(local, true);
   if (u.size() < size) u.resize(size, 0.0);
-  if (engine_->SolveSkyline(local.data(), u.data()) == 0) return;
+  if (size == 0 || engine_->SolveSkyline(VectorDataPointer(local), VectorDataPointer(u)) == 0) return;
   coreLocalCoordSys(owner_).TransformVector(u, false);
 }
 

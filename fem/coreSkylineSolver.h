@@ -20,6 +20,10 @@
 class coreSkylineOwner;
 class coreSkylineEngine;
 
+// Address of the list's first double; null for an empty list.
+inline double* VectorDataPointer(std::vector<double>& v) { return v.empty() ? nullptr : v.data(); }
+inline const double* VectorDataPointer(const std::vector<double>& v) { return v.empty() ? nullptr : v.data(); }
+
 class coreSkylineSolver : public coreSkylineCallbacks {
  public:
   // `owner` (the analysis driver) is not owned; the engine is owned.
@@ -29,8 +33,8 @@ class coreSkylineSolver : public coreSkylineCallbacks {
   coreSkylineSolver& operator=(const coreSkylineSolver&) = delete;
 
   // Numbers, assembles and factorises with the owner's element count, node
-  // count and dofs per node. Returns 1, or 0 when the profile does not fit in
-  // the available memory. Throws coreFemException 100 (by pointer) when the
+  // count and dofs per node. Returns 1, or 0 when the equation tables cannot
+  // be allocated or the profile does not fit in the available memory. Throws coreFemException 100 (by pointer) when the
   // system is singular, not positive definite or ill-conditioned, or its
   // lists cannot be allocated.
   int16_t Factorize();
