@@ -1,0 +1,242 @@
+// Drives libvaskerin.so the way a scripting host does: through its exports,
+// class factories and IDispatch only. Also registration into a temporary
+// registry store.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "module/VaskerinExports.h"
+#include "module/ZarpInterfaces.h"
+#include "platform/Bstr.h"
+#include "platform/ComRegistration.h"
+#include "platform/Registry.h"
+
+namespace {
+
+struct Module {
+  void* handle = nullptr;
+  DllCanUnloadNowFn canUnload = nullptr;
+  DllGetClassObjectFn getClassObject = nullptr;
+  DllRegisterServerFn registerServer = nullptr;
+  DllUnregisterServerFn unregisterServer = nullptr;
+};
+
+class ScriptingHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_.handle = dlopen(VASKERIN_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(m_.handle, nullptr) << dlerror();
+    m_.canUnload = reinterpret_cast<DllCanUnloadNowFn>(dlsym(m_.handle, "DllCanUnloadNow"));
+    m_.getClassObject = reinterpret_cast<DllGetClassObjectFn>(dlsym(m_.handle, "DllGetClassObject"));
+    m_.registerServer = reinterpret_cast<DllRegisterServerFn>(dlsym(m_.handle, "DllRegisterServer"));
+    m_.unregisterServer = reinterpret_cast<DllUnregisterServerFn>(dlsym(m_.handle, "DllUnregisterServer"));
+    ASSERT_TRUE(m_.canUnload && m_.getClassObject && m_.registerServer && m_.unregisterServer);
+  }
+  void TearDown() override {
+    if (m_.handle) {
+      EXPECT_EQ(m_.canUnload(), S_OK);
+      dlclose(m_.handle);
+    }
+  }
+
+  IDispatch* Create(const CLSID& clsid) {
+    IClassFactory* f = nullptr;
+    EXPECT_EQ(m_.getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&f)), S_OK);
+    if (!f) return nullptr;
+    IDispatch* d = nullptr;
+    EXPECT_EQ(f->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&d)), S_OK);
+    f->Release();
+    return d;
+  }
+
+  Module m_;
+};
+
+// Late-bound call by name. `args` in natural order; returns Invoke's result.
+HRESULT Call(IDispatch* d, const char16_t* name, std::vector<VARIANT> args, WORD flags = DISPATCH_METHOD,
+             VARIANT* result = nullptr, EXCEPINFO* excep = nullptr) {
+  LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+  DISPID id = DISPID_UNKNOWN;
+  const HRESULT hr = d->GetIDsOfNames(GUID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+  if (FAILED(hr)) return hr;
+  std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+  DISPID put = DISPID_PROPERTYPUT;
+  DISPPARAMS p{reversed.data(), flags == DISPATCH_PROPERTYPUT ? &put : nullptr,
+               static_cast<UINT>(reversed.size()), flags == DISPATCH_PROPERTYPUT ? 1u : 0u};
+  return d->Invoke(id, GUID_NULL, LOCALE_USER_DEFAULT, flags, &p, result, excep, nullptr);
+}
+
+VARIANT R8(double v) {
+  VARIANT x;
+  VariantInit(&x);
+  x.vt = VT_R8;
+  x.dblVal = v;
+  return x;
+}
+VARIANT Ref(VARIANT* target) {
+  VARIANT x;
+  VariantInit(&x);
+  x.vt = VT_VARIANT | VT_BYREF;
+  x.pvarVal = target;
+  return x;
+}
+
+TEST_F(ScriptingHostTest, BuildsAModelThroughInvoke) {
+  IDispatch* model = Create(CLSID_ZarpModel2D);
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(m_.canUnload(), S_FALSE);
+
+  VARIANT ok, id;
+  VariantInit(&ok);
+  VariantInit(&id);
+  ASSERT_EQ(Call(model, u"begincontour", {Ref(&ok)}), S_OK);
+  EXPECT_EQ(ok.vt, VT_BOOL);
+  EXPECT_EQ(ok.boolVal, VARIANT_TRUE);
+  const double pts[3][2] = {{0, 0}, {4, 0}, {0, 3}};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(Call(model, u"AddContourPoint", {R8(pts[i][0]), R8(pts[i][1]), Ref(&id)}), S_OK);
+    EXPECT_EQ(id.lVal, i + 1);
+  }
+  ASSERT_EQ(Call(model, u"EndContour", {Ref(&id)}), S_OK);
+  EXPECT_EQ(id.vt, VT_I4);
+  EXPECT_EQ(id.lVal, 1);
+
+  VARIANT n;
+  VariantInit(&n);
+  ASSERT_EQ(Call(model, u"GetEdgeCount", {Ref(&n)}), S_OK);
+  EXPECT_EQ(n.lVal, 3);
+  VARIANT x, y;
+  VariantInit(&x);
+  VariantInit(&y);
+  VARIANT node;
+  VariantInit(&node);
+  node.vt = VT_BSTR;  // converted to the long the method takes
+  node.bstrVal = SysAllocString(u"2");
+  ASSERT_EQ(Call(model, u"GetNode", {node, Ref(&x), Ref(&y), Ref(&ok)}), S_OK);
+  VariantClear(&node);
+  EXPECT_EQ(x.dblVal, 4.0);
+  EXPECT_EQ(y.dblVal, 0.0);
+
+  // A property, put and got by name.
+  ASSERT_EQ(Call(model, u"ModelScale", {R8(250.0)}, DISPATCH_PROPERTYPUT), S_OK);
+  VARIANT scale;
+  VariantInit(&scale);
+  ASSERT_EQ(Call(model, u"ModelScale", {}, DISPATCH_PROPERTYGET, &scale), S_OK);
+  EXPECT_EQ(scale.vt, VT_R8);
+  EXPECT_EQ(scale.dblVal, 250.0);
+
+  // IZarpVersion is not reachable through the model's IDispatch, only its own.
+  EXPECT_EQ(Call(model, u"GetVersion", {Ref(&x)}), DISP_E_UNKNOWNNAME);
+  IDispatch* version = nullptr;
+  ASSERT_EQ(model->QueryInterface(IID_IZarpVersion, reinterpret_cast<void**>(&version)), S_OK);
+  VARIANT text;
+  VariantInit(&text);
+  ASSERT_EQ(Call(version, u"GetVersion", {Ref(&text)}), S_OK);
+  ASSERT_EQ(text.vt, VT_BSTR);
+  EXPECT_EQ(BstrToAnsi(text.bstrVal), "24.7.0.3717");
+  VARIANT atLeast;
+  VariantInit(&atLeast);
+  ASSERT_EQ(Call(version, u"IsVersionAtLeast", {text, Ref(&atLeast)}), S_OK);
+  EXPECT_EQ(atLeast.boolVal, VARIANT_TRUE);
+  VariantClear(&text);
+  version->Release();
+
+  // Wrong argument types and counts are refused before the method runs.
+  EXPECT_EQ(Call(model, u"AddContourPoint", {R8(1), R8(1)}), DISP_E_BADPARAMCOUNT);
+  EXPECT_EQ(Call(model, u"AddContourPoint", {R8(1), R8(1), R8(1)}), DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(Call(model, u"NoSuchMethod", {}), DISP_E_UNKNOWNNAME);
+
+  EXPECT_EQ(model->Release(), 0u);
+}
+
+TEST_F(ScriptingHostTest, MeshAndAnalysisAreCreatable) {
+  for (const CLSID* clsid : {&CLSID_ZarpMesh2D, &CLSID_ZarpFem2D}) {
+    IDispatch* d = Create(*clsid);
+    ASSERT_NE(d, nullptr);
+    UINT count = 0;
+    EXPECT_EQ(d->GetTypeInfoCount(&count), S_OK);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(d->Release(), 0u);
+  }
+}
+
+// Walks a store into "key|value=data" lines.
+void Dump(const RegistryStore& store, const std::string& key, std::vector<std::string>* out) {
+  std::vector<std::pair<std::string, std::string>> values;
+  store.Values(key, &values);
+  for (const auto& [name, data] : values) out->push_back(key + "|" + name + "=" + data);
+  std::vector<std::string> subkeys;
+  store.SubkeyNames(key, &subkeys);
+  for (const std::string& s : subkeys) {
+    out->push_back(key + "\\" + s);
+    Dump(store, key.empty() ? s : key + "\\" + s, out);
+  }
+}
+
+std::vector<std::string> DumpCurrent() {
+  RegistryStore store;
+  EXPECT_EQ(ReadRegistry(&store), RegistryResult::ok);
+  std::vector<std::string> lines;
+  Dump(store, "", &lines);
+  return lines;
+}
+
+TEST_F(ScriptingHostTest, RegistrationThenUnregistrationLeavesTheStore) {
+  char dir[] = "/tmp/vk_registry_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/registry";
+  SetRegistryPath(path);
+  ASSERT_EQ(EditRegistry([](RegistryStore& s) { return s.SetValue("Other\\Key", "Name", "kept") == RegistryResult::ok; }),
+            RegistryResult::ok);
+  const std::vector<std::string> before = DumpCurrent();
+
+  ASSERT_EQ(m_.registerServer(), S_OK);
+  RegistryStore store;
+  ASSERT_EQ(ReadRegistry(&store), RegistryResult::ok);
+  const std::string clsid = GuidToString(CLSID_ZarpModel2D);
+  std::string value;
+  EXPECT_EQ(store.GetValue("VASKERIN.ZarpModel2D\\CurVer", "", &value), RegistryResult::ok);
+  EXPECT_EQ(value, "VASKERIN.ZarpModel2D.2");
+  EXPECT_EQ(store.GetValue("VASKERIN.ZarpFem2D.2\\CLSID", "", &value), RegistryResult::ok);
+  EXPECT_EQ(value, GuidToString(CLSID_ZarpFem2D));
+  EXPECT_EQ(store.GetValue("CLSID\\" + clsid + "\\InprocServer32", "ThreadingModel", &value), RegistryResult::ok);
+  EXPECT_EQ(value, "both");
+  EXPECT_EQ(store.GetValue("CLSID\\" + clsid + "\\InprocServer32", "", &value), RegistryResult::ok);
+  char real[PATH_MAX];
+  ASSERT_NE(realpath(VASKERIN_MODULE_PATH, real), nullptr);
+  EXPECT_EQ(value, real);
+  EXPECT_EQ(store.GetValue("CLSID\\" + clsid + "\\VersionIndependentProgID", "", &value), RegistryResult::ok);
+  EXPECT_EQ(value, "VASKERIN.ZarpModel2D");
+
+  // The type library stands beside the module and is registered.
+  std::string tlb;
+  ASSERT_EQ(store.GetValue("TypeLib\\" + GuidToString(LIBID_VASKERINLib) + "\\2.0\\0\\linux64", "", &tlb),
+            RegistryResult::ok);
+  EXPECT_EQ(tlb, TypeLibraryPathBeside(real));
+  ITypeLib* lib = nullptr;
+  ASSERT_EQ(LoadRegTypeLib(LIBID_VASKERINLib, 2, 0, &lib), S_OK);
+  EXPECT_EQ(lib->GetTypeInfoCount(), 5u);
+  ITypeInfo* info = nullptr;
+  ASSERT_EQ(lib->GetTypeInfoOfGuid(IID_IZarpModel2D, &info), S_OK);
+  LPOLESTR names[] = {const_cast<LPOLESTR>(u"put_ModelScale")};
+  DISPID idByMethod = 0;
+  EXPECT_EQ(info->GetIDsOfNames(names, 1, &idByMethod), DISP_E_UNKNOWNNAME);  // exposed as ModelScale
+  info->Release();
+  lib->Release();
+
+  ASSERT_EQ(m_.unregisterServer(), S_OK);
+  EXPECT_EQ(DumpCurrent(), before);
+
+  SetRegistryPath("");
+  std::remove(path.c_str());
+  std::remove((path + ".lock").c_str());
+  EXPECT_EQ(rmdir(dir), 0);
+}
+
+}  // namespace
