@@ -1,0 +1,224 @@
+// The model's archive record: exact bytes, round trips, older versions and
+// damaged archives that must leave the model as it was.
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+#include "ModelTestSupport.h"
+#include "platform/Archive.h"
+
+namespace {
+
+std::vector<uint8_t> Store(ZarpModel2D& m) {
+  auto ar = CArchive::ForStoring();
+  EXPECT_EQ(m.Serialize(ar.get()), S_OK);
+  return ar->Buffer();
+}
+
+// S_OK, S_FALSE for an inconsistent archive, or E_FAIL when the archive
+// threw.
+HRESULT Load(ZarpModel2D& m, std::vector<uint8_t> bytes) {
+  auto ar = CArchive::ForLoading(std::move(bytes));
+  try {
+    return m.Serialize(ar.get());
+  } catch (const CArchiveException&) {
+    return E_FAIL;
+  }
+}
+
+// A plate 10 x 6 with a circular hole, supports, two load cases, a contour
+// material, mesh sizes and a beam on the bottom edge.
+void BuildPlate(ZarpModel2D& m) {
+  VARIANT_BOOL ok;
+  ASSERT_EQ(AddContour(m, {{0, 0}, {10, 0}, {10, 6}, {0, 6}}), 1);
+  // A diamond whose four sides become quarter arcs of the circle of radius 1
+  // about (5, 3).
+  ASSERT_EQ(AddHole(m, {{4, 3}, {5, 2}, {6, 3}, {5, 4}}), 1);
+  LONG id;
+  for (LONG e = 5; e <= 8; ++e) {
+    const double px = e == 5 || e == 8 ? 4 : 6, py = e <= 6 ? 2 : 4;
+    m.SetEdgeArc(e, 1, px, py, &ok);
+    ASSERT_EQ(ok, VARIANT_TRUE) << e;
+  }
+  m.SetNodeSupport(1, 1, 1, 1, 0, 0, 0, &ok);
+  m.SetEdgeSupport(4, -1, 1, 0, 0, 0, 0, 0, &ok);
+  m.SetEdgeSupport(2, 0, 0, 1, 0, 0, 0, 0, &ok);
+  m.AddNodeLoad(3, Bstr("dead"), 0, -10, 0, 0, 0, 0, &id, &ok);
+  m.AddEdgeLoad(3, Bstr("live"), -1, 0.1, 0.9, 0, -1, 0, 0, 0, 0, 0, -2, 0, 0, 0, 0, &id, &ok);
+  m.AddContourLoad(1, 0, Bstr("dead"), 0, 0, 1, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 3, 0, 0, 0, &id,
+                   &ok);
+  m.AddLoadCase(Bstr("empty"), &ok);
+  m.SetDefaultMaterial(Bstr("C30"), 33e9, 0.2, 2500, &ok);
+  m.put_DefaultThickness(0.2);
+  m.SetContourMaterial(1, Bstr("C40"), 35e9, 0.2, 2500, &ok);
+  m.SetContourThickness(1, 0.25, &ok);
+  m.SetNodeMeshSize(2, 0.5, &ok);
+  m.DefineMaterial(Bstr("S355"), 210e9, 81e9, 7850, &ok);
+  m.DefineSection(Bstr("HEB200"), 5.7e-5, 6e-7, &ok);
+  m.AssignEdgeMaterialSection(1, Bstr("S355"), Bstr("HEB200"), &ok);
+}
+
+TEST(ModelArchive, NewModelStoresTheDocumentedBytes) {
+  ModelPtr m;
+  auto expected = CArchive::ForStoring();
+  CArchive& ar = *expected;
+  ar << int32_t{2};
+  for (int i = 0; i < 10; ++i) ar << int32_t{0};
+  ar << CString("") << 0.3 << 1.0 << 1.0;  // name, nu, third value, E
+  ar << 1.0;
+  for (int i = 0; i < 3; ++i) ar << int32_t{0};
+  for (int i = 0; i < 5; ++i) ar << int32_t{1};
+  for (int i = 0; i < 3; ++i) ar << int32_t{0};
+  EXPECT_EQ(Store(*m), ar.Buffer());
+}
+
+TEST(ModelArchive, UnusualFieldOrdersAndFlagWidths) {
+  ModelPtr m;
+  AddSquare(*m);
+  VARIANT_BOOL ok;
+  m->SetEdgeSupport(2, -1, 0, 0, 0, 0, 0, 0, &ok);
+  m->DefineSection(Bstr("S"), 2.0, 5.0, &ok);
+  const auto bytes = Store(*m);
+  // The tail: sections (one, stored second value first) and no assignments.
+  auto tail = CArchive::ForStoring();
+  *tail << int32_t{1} << CString("S") << 5.0 << 2.0 << int32_t{0};
+  ASSERT_GE(bytes.size(), tail->Buffer().size());
+  EXPECT_TRUE(std::equal(tail->Buffer().begin(), tail->Buffer().end(),
+                         bytes.end() - tail->Buffer().size()));
+  // The edge support: six byte flags, the edge id, then the global-axes byte.
+  auto support = CArchive::ForStoring();
+  *support << int32_t{1} << int32_t{2};
+  for (int i = 0; i < 6; ++i) *support << BYTE{0};
+  *support << int32_t{2} << BYTE{1};
+  EXPECT_NE(std::search(bytes.begin(), bytes.end(), support->Buffer().begin(),
+                        support->Buffer().end()),
+            bytes.end());
+}
+
+TEST(ModelArchive, StoreLoadStoreIsByteIdentical) {
+  ModelPtr m;
+  BuildPlate(*m);
+  const auto first = Store(*m);
+  ModelPtr copy;
+  copy->put_ModelScale(3.0);
+  ASSERT_EQ(Load(*copy, first), S_OK);
+  EXPECT_EQ(Store(*copy), first);
+
+  // The loaded model answers like the original.
+  EXPECT_EQ(Count(*copy, &ZarpModel2D::GetHoleCount), 1);
+  EXPECT_EQ(Count(*copy, &ZarpModel2D::GetLoadCaseCount), 3);
+  double cx, cy, r, s, e, scale;
+  VARIANT_BOOL flag, ok;
+  ASSERT_EQ(copy->GetEdgeArc(6, &cx, &cy, &r, &s, &e, &flag, &ok), S_OK);
+  EXPECT_NEAR(std::hypot(cx - 5, cy - 3), 0, 1e-6);
+  copy->get_ModelScale(&scale);
+  EXPECT_EQ(scale, 3.0);  // the scale is not part of the record
+  VARIANT_BOOL global, f[6];
+  copy->GetEdgeSupport(4, &global, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &ok);
+  EXPECT_EQ(global, 1);
+  // Cursors start at the first record without a reset.
+  LONG node;
+  ASSERT_EQ(copy->NextNode(&node, &ok), S_OK);
+  EXPECT_EQ(node, 1);
+  // New ids continue from the loaded counters.
+  LONG id;
+  copy->AddNodeLoad(2, Bstr("dead"), 1, 0, 0, 0, 0, 0, &id, &ok);
+  EXPECT_EQ(id, 4);
+}
+
+TEST(ModelArchive, OlderAndNewerVersions) {
+  ModelPtr m;
+  AddSquare(*m);
+  auto bytes = Store(*m);
+  // Version 1: members 1 to 17 only (the three empty library maps dropped).
+  std::vector<uint8_t> v1(bytes.begin(), bytes.end() - 12);
+  v1[0] = 1;
+  ModelPtr target;
+  VARIANT_BOOL ok;
+  target->DefineMaterial(Bstr("kept"), 1, 2, 3, &ok);
+  ASSERT_EQ(Load(*target, v1), S_OK);
+  EXPECT_EQ(Count(*target, &ZarpModel2D::GetNodeCount), 4);
+  EXPECT_EQ(target->m_materials.size(), 1u);
+
+  bytes[0] = 7;  // a later version reads as version 2
+  ASSERT_EQ(Load(*target, bytes), S_OK);
+  EXPECT_TRUE(target->m_materials.empty());
+}
+
+TEST(ModelArchive, LoadEndsAFigureUnderConstruction) {
+  ModelPtr src;
+  AddSquare(*src);
+  const auto bytes = Store(*src);
+  ModelPtr m;
+  AddSquare(*m);
+  VARIANT_BOOL ok;
+  m->BeginContour(&ok);
+  ASSERT_EQ(Load(*m, bytes), S_OK);
+  EXPECT_EQ(m->m_buildState, 0);
+  EXPECT_EQ(m->BeginHole(&ok), S_OK);
+}
+
+// Every damaged archive fails and leaves the model exactly as it was.
+TEST(ModelArchive, DamagedArchivesLeaveTheModelUnchanged) {
+  ModelPtr source;
+  BuildPlate(*source);
+  const auto good = Store(*source);
+
+  struct Damage {
+    const char* what;
+    std::function<void(ZarpModel2D&)> spoil;
+  };
+  const Damage damages[] = {
+      {"contour naming a missing node", [](ZarpModel2D& m) { m.m_contours.at(1).nodeIds[1] = 99; }},
+      {"hole naming a missing edge", [](ZarpModel2D& m) { m.m_holes.at(1).edgeIds[0] = 99; }},
+      {"contour lists out of step",
+       [](ZarpModel2D& m) { m.m_contours.at(1).edgeIds.push_back(1); }},
+      {"edge naming a missing node", [](ZarpModel2D& m) { m.m_edges.at(2).node2 = 99; }},
+      {"use count below the lists", [](ZarpModel2D& m) { m.m_nodes.at(1).useCount = 0; }},
+      {"node load naming a missing node", [](ZarpModel2D& m) { m.m_nodeLoads.begin()->second.node = 99; }},
+      {"edge load naming a missing case",
+       [](ZarpModel2D& m) { m.m_edgeLoads.begin()->second.loadCase = "gone"; }},
+      {"case listing a missing load",
+       [](ZarpModel2D& m) { m.m_loadCases.at("empty").nodeLoadIds.push_back(77); }},
+      {"load listed twice",
+       [](ZarpModel2D& m) { m.m_loadCases.at("dead").nodeLoadIds.push_back(1); }},
+      {"contour load start beyond the contour",
+       [](ZarpModel2D& m) { m.m_contourLoads.begin()->second.startIndex = 4; }},
+      {"support of a missing edge", [](ZarpModel2D& m) { m.m_edgeSupports[42] = EdgeSupport{{}, 42, false}; }},
+      {"node counter not above the largest id", [](ZarpModel2D& m) { m.m_nextNodeId = 8; }},
+      {"load counter not above the largest id", [](ZarpModel2D& m) { m.m_nextLoadId = 3; }},
+      {"hole counter zero", [](ZarpModel2D& m) { m.m_nextHoleId = 0; }},
+  };
+
+  ModelPtr target;
+  AddSquare(*target);
+  VARIANT_BOOL ok;
+  target->SetNodeSupport(2, 1, 0, 0, 0, 0, 0, &ok);
+  target->BeginHole(&ok);  // a build in progress stays in progress
+  const auto before = Store(*target);
+
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    ModelPtr spoilt;
+    ASSERT_EQ(Load(*spoilt, good), S_OK);
+    d.spoil(*spoilt);
+    EXPECT_EQ(Load(*target, Store(*spoilt)), S_FALSE);
+    EXPECT_EQ(Store(*target), before);
+    EXPECT_EQ(target->m_buildState, 2);
+  }
+
+  // Every truncation throws the archive's exception and changes nothing.
+  for (size_t len = 0; len < good.size(); len += 7) {
+    SCOPED_TRACE(len);
+    ASSERT_EQ(Load(*target, std::vector<uint8_t>(good.begin(), good.begin() + len)), E_FAIL);
+    ASSERT_EQ(Store(*target), before);
+  }
+  // A count far beyond the data ends at the end of the archive.
+  auto huge = good;
+  huge[4] = huge[5] = huge[6] = 0xFF;
+  huge[7] = 0x7F;
+  EXPECT_EQ(Load(*target, huge), E_FAIL);
+  EXPECT_EQ(Store(*target), before);
+}
+
+}  // namespace
