@@ -32,6 +32,12 @@ class ZarpModel2DObject : public ZarpModel2D,
     return entries;
   }
 
+  // A null archive answers E_POINTER; otherwise the model's own Serialize.
+  HRESULT Serialize(CArchive* archive) override {
+    if (!archive) return E_POINTER;
+    return ZarpModel2D::Serialize(archive);
+  }
+
   // IDispatch of the IZarpModel2D dual interface, from its dispatch table.
   HRESULT GetTypeInfoCount(UINT* count) override {
     if (!count) return E_POINTER;

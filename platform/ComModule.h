@@ -11,6 +11,7 @@
 //   CComModule g_module;   // Init(g_objectMap, &g_module, &LIBID_...) at start-up, Term() at shut-down
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -24,7 +25,8 @@ struct ObjectMapEntry {
   const char* progId;                    // version-dependent ProgID
   const char* versionIndependentProgId;  // its version-independent form
   ComCreatorFn createInstance;           // plain or aggregated instance
-  IUnknown* classObject;                 // cached class object (one reference), null until first request
+  IUnknown* classObject;                 // cached class object (one reference), null until first
+                                         // request; read and written atomically
 };
 
 #define VK_OBJECT_ENTRY(clsid, Class, progId, viProgId) \
@@ -47,10 +49,8 @@ class CComModule {
   void Term() {
     if (!map_) return;
     for (ObjectMapEntry* e = map_; e->clsid; ++e) {
-      if (e->classObject) {
-        e->classObject->Release();
-        e->classObject = nullptr;
-      }
+      IUnknown* object = std::atomic_ref<IUnknown*>(e->classObject).exchange(nullptr);
+      if (object) object->Release();
     }
   }
 
@@ -63,19 +63,23 @@ class CComModule {
     if (!map_) return CLASS_E_CLASSNOTAVAILABLE;
     for (ObjectMapEntry* e = map_; e->clsid; ++e) {
       if (*e->clsid != clsid) continue;
-      if (!e->classObject) {
+      std::atomic_ref<IUnknown*> cached(e->classObject);
+      IUnknown* object = cached.load(std::memory_order_acquire);
+      if (!object) {
         std::unique_lock<std::recursive_mutex> lock(section_, std::defer_lock);
         try {
           lock.lock();
         } catch (const std::system_error&) {
           return E_FAIL;
         }
-        if (!e->classObject) {
-          HRESULT hr = CreateClassObject(e);
+        object = cached.load(std::memory_order_acquire);
+        if (!object) {
+          const HRESULT hr = CreateClassObject(e->createInstance, &object);
           if (FAILED(hr)) return hr;
+          cached.store(object, std::memory_order_release);
         }
       }
-      return e->classObject->QueryInterface(iid, out);
+      return object->QueryInterface(iid, out);
     }
     return CLASS_E_CLASSNOTAVAILABLE;
   }
@@ -119,7 +123,7 @@ class CComModule {
   }
 
  private:
-  static HRESULT CreateClassObject(ObjectMapEntry* e) {
+  static HRESULT CreateClassObject(ComCreatorFn creator, IUnknown** out) {
     CComObjectCached<CComClassFactory>* factory = nullptr;
     try {
       factory = new (std::nothrow) CComObjectCached<CComClassFactory>();
@@ -127,14 +131,14 @@ class CComModule {
       factory = nullptr;
     }
     if (!factory) return E_OUTOFMEMORY;
-    factory->SetCreator(e->createInstance);
+    factory->SetCreator(creator);
     void* unknown = nullptr;
     const HRESULT hr = factory->QueryInterface(IID_IUnknown, &unknown);  // the map's reference
     if (FAILED(hr)) {
       delete factory;
       return hr;
     }
-    e->classObject = static_cast<IUnknown*>(unknown);
+    *out = static_cast<IUnknown*>(unknown);
     return S_OK;
   }
 

@@ -2,6 +2,9 @@
 // count, through the statically linked module code.
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "module/VaskerinExports.h"
 #include "module/ZarpInterfaces.h"
 #include "platform/Bstr.h"
@@ -58,6 +61,19 @@ TEST_F(ModuleTest, ClassObjectLookup) {
   EXPECT_NE(model, mesh);
   model->Release();
   mesh->Release();
+}
+
+TEST_F(ModuleTest, ConcurrentFirstRequestsShareOneClassObject) {
+  // The mesh class object is requested here first, by several threads at once.
+  constexpr int kThreads = 8;
+  std::vector<void*> got(kThreads, nullptr);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&got, t] { DllGetClassObject(CLSID_ZarpMesh2D, IID_IClassFactory, &got[t]); });
+  for (std::thread& th : threads) th.join();
+  for (void* p : got) EXPECT_EQ(p, got[0]);
+  for (void* p : got)
+    if (p) static_cast<IUnknown*>(p)->Release();
 }
 
 TEST_F(ModuleTest, PlainAndAggregatedCreation) {

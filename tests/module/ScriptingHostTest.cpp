@@ -147,12 +147,28 @@ TEST_F(ScriptingHostTest, BuildsAModelThroughInvoke) {
   VariantClear(&text);
   version->Release();
 
+  // Serialize takes an in-process archive pointer; a null one is an error the
+  // method reports, passed on as an exception with its code.
+  VARIANT none;
+  VariantInit(&none);
+  EXCEPINFO excep{};
+  EXPECT_EQ(Call(model, u"Serialize", {none}, DISPATCH_METHOD, nullptr, &excep), DISP_E_EXCEPTION);
+  EXPECT_EQ(excep.scode, E_POINTER);
+  SysFreeString(excep.bstrSource);
+
   // Wrong argument types and counts are refused before the method runs.
   EXPECT_EQ(Call(model, u"AddContourPoint", {R8(1), R8(1)}), DISP_E_BADPARAMCOUNT);
   EXPECT_EQ(Call(model, u"AddContourPoint", {R8(1), R8(1), R8(1)}), DISP_E_TYPEMISMATCH);
   EXPECT_EQ(Call(model, u"NoSuchMethod", {}), DISP_E_UNKNOWNNAME);
 
   EXPECT_EQ(model->Release(), 0u);
+}
+
+TEST_F(ScriptingHostTest, OnlyTheEntryPointsAreExported) {
+  // Internal functions of the module stay hidden (checked by their mangled names).
+  EXPECT_EQ(dlsym(m_.handle, "_Z18ParseVersionStringRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE"),
+            nullptr);
+  EXPECT_EQ(dlsym(m_.handle, "_ZN11ZarpModel2D9SerializeEP8CArchive"), nullptr);
 }
 
 TEST_F(ScriptingHostTest, MeshAndAnalysisAreCreatable) {
