@@ -11,14 +11,19 @@
 // Counters: equations, profile entries, the phases in seconds (numbering with
 // renumbering, profile, assembly, factorisation, one solution), factorisation
 // GFLOP/s (multiply-adds of the active-column method counted from the
-// profile), peak resident memory of each solver's run (the process's high-water
-// mark, reset before each), and Eigen's times with its default AMD ordering
+// profile), peak resident memory of each solver's run above the memory
+// resident before it (the process's high-water mark, reset before each; the
+// skyline figure covers numbering to solution, Eigen's its analysis,
+// factorisation and solution with its input matrix already built), and
+// Eigen's times with its default AMD ordering
 // and with the natural ordering (the same fill as the profile), with the ratio
 // of our factorisation time to each.
 #include <benchmark/benchmark.h>
 
 #include <Eigen/SparseCholesky>
 #include <Eigen/SparseCore>
+
+#include <malloc.h>
 
 #include <chrono>
 #include <cmath>
@@ -44,17 +49,25 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-// Resets the process's peak resident set (Linux: clear_refs 5).
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-// Peak resident set since the last reset, in MiB.
-double PeakMiB() {
+// Resident memory in MiB from /proc/self/status: `key` is "VmRSS:" or "VmHWM:".
+double StatusMiB(const char* key) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    if (line.rfind(key, 0) == 0) return std::stod(line.substr(6)) / 1024.0;
   return 0.0;
 }
+
+// Resets the process's peak resident set to the current one (Linux:
+// clear_refs 5) and returns the current one, in MiB.
+double ResetPeak() {
+  malloc_trim(0);  // hand freed heap memory back, so the next run's growth shows
+  std::ofstream("/proc/self/clear_refs") << "5";
+  return StatusMiB("VmRSS:");
+}
+
+// Peak resident set since the last reset, in MiB.
+double PeakMiB() { return StatusMiB("VmHWM:"); }
 
 // Square plate of side 1 with m x m elements, nodes numbered row by row.
 class PlateModel : public coreElementOwner, public coreSkylineOwner {
@@ -128,47 +141,56 @@ void BM_PlateSkyline(benchmark::State& state) {
   const int32_t nodes = model.GetNodeCount();
 
   for (auto _ : state) {
-    ResetPeak();
+    const double base = ResetPeak();
     const auto t0 = Clock::now();
     coreDofTable table(model.GetElementCount(), nodes, 3, &front);
     int32_t n = 0;
     table.Build(n);
     const auto t1 = Clock::now();
-    coreSkylineMatrix matrix(&table, model.GetElementCount(), &front);
-    if (matrix.BuildSkylineProfile(n, 100, 1, 0, 0, 0) != 0) {
-      state.SkipWithError("profile does not fit in memory");
-      return;
-    }
-    const auto t2 = Clock::now();
-    matrix.AssembleSkyline(n);
-    const auto t3 = Clock::now();
-
-    // Eigen's input: the assembled upper triangle, before it is factorised.
-    std::vector<Eigen::Triplet<double>> triplets;
-    triplets.reserve(static_cast<size_t>(matrix.ProfileSize()));
-    const int64_t* diag = matrix.Diag();
-    const double* A = matrix.Entries();
-    for (int32_t j = 1; j <= n; ++j)
-      for (int64_t a = diag[j - 1] + 1; a <= diag[j]; ++a)
-        if (A[a] != 0.0) triplets.emplace_back(static_cast<int>(j - (diag[j] - a) - 1), j - 1, A[a]);
-    Eigen::SparseMatrix<double> K(n, n);
-    K.setFromTriplets(triplets.begin(), triplets.end());
-    std::vector<Eigen::Triplet<double>>().swap(triplets);
 
     // Load: unit transverse force at every free node.
-    std::vector<double> rhs(static_cast<size_t>(n) + 1, 0.0);
+    std::vector<double> u(static_cast<size_t>(n) + 1, 0.0);
     for (int32_t k = 1; k <= nodes; ++k)
-      if (table.NodeRow(k)[0] > 0) rhs[table.NodeRow(k)[0]] = 1.0;
+      if (table.NodeRow(k)[0] > 0) u[table.NodeRow(k)[0]] = 1.0;
     Eigen::VectorXd f(n);
-    for (int32_t i = 0; i < n; ++i) f[i] = rhs[i + 1];
+    for (int32_t i = 0; i < n; ++i) f[i] = u[i + 1];
 
-    const auto t4 = Clock::now();
-    matrix.FactorizeSkyline(n);
-    const auto t5 = Clock::now();
-    std::vector<double> u = rhs;
-    matrix.SubstituteSkyline(u.data(), n);
-    const auto t6 = Clock::now();
-    const double skylinePeak = PeakMiB();
+    double profile = 0.0;
+    double flops = 0.0;
+    Clock::time_point t2, t3, t4, t5;
+    {
+      coreSkylineMatrix matrix(&table, model.GetElementCount(), &front);
+      if (matrix.BuildSkylineProfile(n, 100, 1, 0, 0, 0) != 0) {
+        state.SkipWithError("profile does not fit in memory");
+        return;
+      }
+      t2 = Clock::now();
+      matrix.AssembleSkyline(n);
+      t3 = Clock::now();
+      matrix.FactorizeSkyline(n);
+      t4 = Clock::now();
+      matrix.SubstituteSkyline(u.data(), n);
+      t5 = Clock::now();
+      profile = static_cast<double>(matrix.ProfileSize());
+      flops = FactorFlops(matrix.Diag(), n);
+    }
+    const double skylinePeak = PeakMiB() - base;
+
+    // Eigen's input (and the residual's matrix): the assembled upper triangle
+    // of a second, unfactorised skyline matrix over the same equations.
+    Eigen::SparseMatrix<double> K(n, n);
+    {
+      coreSkylineMatrix reference(&table, model.GetElementCount(), &front);
+      reference.BuildSkylineProfile(n, 100, 1, 0, 0, 0);
+      reference.AssembleSkyline(n);
+      std::vector<Eigen::Triplet<double>> triplets;
+      const int64_t* diag = reference.Diag();
+      const double* A = reference.Entries();
+      for (int32_t j = 1; j <= n; ++j)
+        for (int64_t a = diag[j - 1] + 1; a <= diag[j]; ++a)
+          if (A[a] != 0.0) triplets.emplace_back(static_cast<int>(j - (diag[j] - a) - 1), j - 1, A[a]);
+      K.setFromTriplets(triplets.begin(), triplets.end());
+    }
 
     // Correctness: residual against the assembled matrix.
     Eigen::VectorXd x(n);
@@ -176,7 +198,7 @@ void BM_PlateSkyline(benchmark::State& state) {
     const Eigen::VectorXd r = K.selfadjointView<Eigen::Upper>() * x - f;
     const double residual = r.norm() / f.norm();
 
-    ResetPeak();
+    const double eigenBase = ResetPeak();
     const auto e0 = Clock::now();
     Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>, Eigen::Upper> amd;
     amd.analyzePattern(K);
@@ -185,7 +207,7 @@ void BM_PlateSkyline(benchmark::State& state) {
     const auto e2 = Clock::now();
     const Eigen::VectorXd xa = amd.solve(f);
     const auto e3 = Clock::now();
-    const double amdPeak = PeakMiB();
+    const double amdPeak = PeakMiB() - eigenBase;
 
     Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>, Eigen::Upper, Eigen::NaturalOrdering<int>> natural;
     const auto n0 = Clock::now();
@@ -203,16 +225,16 @@ void BM_PlateSkyline(benchmark::State& state) {
       state.SkipWithError(message.c_str());
       return;
     }
-    const double factor = Seconds(t4, t5);
-    state.SetIterationTime(Seconds(t0, t3) + factor + Seconds(t5, t6));
+    const double factor = Seconds(t3, t4);
+    state.SetIterationTime(Seconds(t0, t5));
     state.counters["equations"] = n;
-    state.counters["profile"] = static_cast<double>(matrix.ProfileSize());
+    state.counters["profile"] = profile;
     state.counters["number_s"] = Seconds(t0, t1);
     state.counters["profile_s"] = Seconds(t1, t2);
     state.counters["assemble_s"] = Seconds(t2, t3);
     state.counters["factor_s"] = factor;
-    state.counters["solve_s"] = Seconds(t5, t6);
-    state.counters["factor_GFLOPs"] = FactorFlops(diag, n) / factor * 1e-9;
+    state.counters["solve_s"] = Seconds(t4, t5);
+    state.counters["factor_GFLOPs"] = flops / factor * 1e-9;
     state.counters["peak_MiB"] = skylinePeak;
     state.counters["residual"] = residual;
     state.counters["difference"] = agree;
