@@ -427,7 +427,11 @@ void MH_Grid::MarkLooseNodes(MH_NodeArray& nodes, double factor) {
 
 void MH_Grid::ExpandMarks(int count) {
   if (!grid_) return;
-  for (int k = 0; k < count; ++k) grid_->ExpandMarks();
+  for (int k = 0; k < count; ++k) {
+    const uint32_t before = grid_->cellMarks.Count();
+    grid_->ExpandMarks();
+    if (grid_->cellMarks.Count() == before) break;  // nothing left to grow into
+  }
 }
 
 void MH_Grid::SnapFreeNodes(MH_NodeArray& nodes, const GrowBitSet& contourSet, double r) {

@@ -62,11 +62,14 @@ void MH_RegularMesh::SetBoundaryLayers(int16_t layers) {
   if (adaptor_ && layers >= 0) adaptor_->layers = layers;
 }
 
-bool MH_RegularMesh::InputIsFinite() const {
+bool MH_RegularMesh::InputIsValid() const {
   for (uint32_t k = 0; k < nodes.Count(); ++k) {
     const MH_Node& n = nodes.At(k);
     if (!std::isfinite(n.x) || !std::isfinite(n.y)) return false;
   }
+  for (const MH_Loop& loop : loops)
+    for (int32_t index : loop.nodes)
+      if (index < 0 || uint32_t(index) >= nodes.Count()) return false;
   return true;
 }
 
@@ -112,7 +115,7 @@ int16_t MH_RegularMesh::TriangulateNodes() {
 }
 
 int16_t MH_RegularMesh::RunQualityMesh() {
-  if (!adaptor_ || !(adaptor_->size >= 1e-7) || !std::isfinite(adaptor_->size) || !InputIsFinite())
+  if (!adaptor_ || !(adaptor_->size >= 1e-7) || !std::isfinite(adaptor_->size) || !InputIsValid())
     return kBadInput;
   MH_Driver& adaptor = *adaptor_;
 
@@ -175,7 +178,7 @@ int16_t MH_RegularMesh::RunQualityMesh() {
 }
 
 int16_t MH_RegularMesh::RunTriangulation() {
-  if (!adaptor_ || !InputIsFinite()) return kBadInput;
+  if (!adaptor_ || !InputIsValid()) return kBadInput;
   MH_Driver& adaptor = *adaptor_;
   MH_Box box;
   for (uint32_t k = 0; k < nodes.Count(); ++k) box.Add(nodes.At(k));

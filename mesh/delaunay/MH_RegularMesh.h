@@ -30,8 +30,8 @@ class MH_RegularMesh {
  public:
   // Result codes of the two entries.
   static constexpr int16_t kDone = 0;
-  // No adaptor, element size below 1e-7, a coordinate that is not finite, or
-  // a background grid beyond kMaxGridCells.
+  // No adaptor, element size below 1e-7, a coordinate that is not finite, a
+  // loop index that names no node, or a background grid beyond kMaxGridCells.
   static constexpr int16_t kBadInput = 1;
   // The boundary band could not be meshed: every attempt caught a border node
   // on a split segment, no attempt could be fed, or a mesher could not be
@@ -64,8 +64,9 @@ class MH_RegularMesh {
   int16_t GenerateQualityMesh();
   // Constrained triangulation of the input nodes with holes carved; no
   // lattice and no refinement. 0 done (elements may be empty when fewer than
-  // three nodes could be fed), 1 no adaptor or a coordinate not finite,
-  // 2 no mesher could be created, 3 a hole without inside point, 100 aborted.
+  // three nodes could be fed), 1 no adaptor, a coordinate not finite or a
+  // loop index naming no node, 2 no mesher could be created, 3 a hole
+  // without inside point, 100 aborted.
   int16_t TriangulateNodes();
 
   MH_Driver* Adaptor() const { return adaptor_.get(); }
@@ -79,7 +80,8 @@ class MH_RegularMesh {
  private:
   int16_t RunQualityMesh();
   int16_t RunTriangulation();
-  bool InputIsFinite() const;
+  // Every coordinate finite and every loop index naming a node.
+  bool InputIsValid() const;
   // Straighten every loop and find its hole points; false when a hole has no
   // inside point.
   bool PrepareLoops(double quantum);

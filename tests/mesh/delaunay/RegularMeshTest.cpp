@@ -300,6 +300,15 @@ TEST(RegularMesh, BadInputIsRefusedWithoutTouchingTheArrays) {
     EXPECT_EQ(mesh.TriangulateNodes(), MH_RegularMesh::kBadInput);
     EXPECT_EQ(mesh.Adaptor(), nullptr);
   }
+  {
+    MH_RegularMesh mesh;
+    mesh.SetElementSize(1.0);
+    Input in{{Rect(0, 0, 10, 10)}, {}};
+    in.Feed(mesh);
+    mesh.loops[0].AddNode(4000000);  // names no node
+    EXPECT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kBadInput);
+    EXPECT_EQ(mesh.TriangulateNodes(), MH_RegularMesh::kBadInput);
+  }
   struct Case {
     const char* name;
     double size;
