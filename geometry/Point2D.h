@@ -97,6 +97,20 @@ struct Point2D {
   }
 
   double PolarAngle() const { return PolarAngle2D(x, y); }
+
+  // A direction measure of to - from in [0, 360) that grows monotonically with
+  // the true angle counter-clockwise from +x (0 east, 90 north, 180 west, 270
+  // south), without trigonometry; distance = |to - from|. Coincident points
+  // give 0 and 0.
+  static void PseudoAngle(const Point2D& from, const Point2D& to, double& angle, double& distance) {
+    const double dx = to.x - from.x, dy = to.y - from.y;
+    const double s = std::fabs(dx) + std::fabs(dy);
+    double t = s == 0.0 ? 0.0 : dy / s;
+    if (dx < 0.0) t = 2.0 - t;
+    else if (dy < 0.0) t = 4.0 + t;
+    angle = 90.0 * t;
+    distance = std::sqrt(dx * dx + dy * dy);
+  }
   double AngleTo(const Point2D& b) const { return AngleFromTo2D(x, y, b.x, b.y); }
 
   // Each coordinate within the global geometric tolerance (PointsEqual2D).
