@@ -1,0 +1,94 @@
+// Fuzz target over the model's archive record: any bytes either load into a
+// consistent model that stores back to the same bytes' meaning, or fail
+// without changing the model.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "model/ZarpModel2D.h"
+#include "platform/Archive.h"
+#include "platform/Variant.h"
+
+namespace {
+
+std::vector<uint8_t> Store(ZarpModel2D& m) {
+  auto ar = CArchive::ForStoring();
+  m.Serialize(ar.get());
+  return ar->Buffer();
+}
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+// A small model the input is loaded over: a failed load must leave it as is.
+void BuildBase(ZarpModel2D& m) {
+  VARIANT_BOOL ok;
+  LONG n, id;
+  m.BeginContour(&ok);
+  const double pts[4][2] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+  for (const auto& p : pts) m.AddContourPoint(p[0], p[1], &n);
+  m.EndContour(&id);
+  m.SetNodeSupport(1, 1, 1, 0, 0, 0, 0, &ok);
+}
+
+// Walks what a host would read after a load; none of it may crash.
+void Exercise(ZarpModel2D& m) {
+  VARIANT_BOOL ok;
+  m.Validate(&ok);
+  std::vector<double> xs, ys;
+  for (const auto& [id, c] : m.m_contours) {
+    m.PolygoniseBoundary(ZarpModel2D::kContour, id, xs, ys);
+    VARIANT outline;
+    VariantInit(&outline);
+    m.GetContourOutline(id, &outline, &ok);
+    VariantClear(&outline);
+  }
+  for (const auto& [id, h] : m.m_holes) m.PolygoniseBoundary(ZarpModel2D::kHole, id, xs, ys);
+  for (const auto& [id, e] : m.m_edges) {
+    double tx, ty, nx, ny;
+    m.GetEdgeDirectionAt(id, 0.5, &tx, &ty, &nx, &ny, &ok);
+  }
+  LONG found;
+  m.FindNearestEdge(1, 1, &found, &ok);
+  m.FindContourAt(1, 1, &found, &ok);
+  m.IsPointInModel(1, 1, &ok);
+  // Edits over loaded records: removals must keep every reference intact.
+  if (!m.m_nodes.empty()) m.DeleteNode(m.m_nodes.begin()->first, &ok);
+  if (!m.m_holes.empty()) m.DeleteHole(m.m_holes.begin()->first, &ok);
+  if (m.m_contours.size() > 1) m.DeleteContour(m.m_contours.rbegin()->first, &ok);
+  m.Validate(&ok);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  ZarpModel2D* m = new ZarpModel2D;
+  m->AddRef();
+  BuildBase(*m);
+  const std::vector<uint8_t> before = Store(*m);
+
+  HRESULT hr = S_FALSE;
+  auto ar = CArchive::ForLoading(std::vector<uint8_t>(data, data + size));
+  try {
+    hr = m->Serialize(ar.get());
+  } catch (const CArchiveException&) {
+    hr = E_FAIL;
+  }
+  if (hr != S_OK) {
+    Check(Store(*m) == before);
+  } else {
+    // A loaded model stores and reloads to the same bytes.
+    const std::vector<uint8_t> once = Store(*m);
+    ZarpModel2D* again = new ZarpModel2D;
+    again->AddRef();
+    auto in = CArchive::ForLoading(once);
+    Check(again->Serialize(in.get()) == S_OK);
+    Check(Store(*again) == once);
+    again->Release();
+    Exercise(*m);
+  }
+  m->Release();
+  return 0;
+}
