@@ -324,6 +324,31 @@ int32_t coreSkylineMatrix::BuildSkylineProfile(int32_t n, int16_t maxBlocks, int
   }
 }
 
+bool coreSkylineMatrix::Validate() const {
+  if (blockCount_ == 0) return true;
+  const auto n = static_cast<int32_t>(diag_.size()) - 1;
+  if (n < 1 || diag_[0] != 0 || diag_[n] != total_ || static_cast<int32_t>(blocks_.size()) != blockCount_ + 1)
+    return false;
+  for (int32_t j = 1; j <= n; ++j) {
+    const int64_t h = diag_[j] - diag_[j - 1];
+    if (h < 1 || h > j || h > largestHeight_) return false;
+  }
+  int32_t next = 1;
+  for (int32_t b = 1; b <= blockCount_; ++b) {
+    const coreSkylineBlock& block = blocks_[b];
+    if (block.firstColumn != next || block.lastColumn < block.firstColumn) return false;
+    if (block.filePosition != SkylineBlockAddress(diag_.data(), block.firstColumn - 1)) return false;
+    if (diag_[block.lastColumn] - BlockOffset(b) > capacity_) return false;
+    int64_t smallestTop = block.firstColumn;
+    for (int32_t j = block.firstColumn; j <= block.lastColumn; ++j) smallestTop = std::min(smallestTop, Top(diag_.data(), j));
+    const int32_t k = block.firstCoupledBlock;
+    if (k < 1 || k > b || blocks_[k].lastColumn < smallestTop || (k > 1 && blocks_[k - 1].lastColumn >= smallestTop))
+      return false;
+    next = block.lastColumn + 1;
+  }
+  return next == n + 1;
+}
+
 int64_t coreSkylineMatrix::BlockOffset(int32_t block) const {
   const int32_t first = blocks_[block].firstColumn;
   return first > 1 ? diag_[first - 1] : 0;

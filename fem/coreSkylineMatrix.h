@@ -131,6 +131,13 @@ class coreSkylineMatrix {
   void LoadFirstSkylineBlock();
   void PrepareSkylinePagingBuffers();
 
+  // Expensive consistency check of the built profile, for tests and debugging:
+  // every column height within 1..j, diag(n) equal to the profile size, the
+  // blocks covering columns 1..n in order within the capacity, and each
+  // block's coupled block holding its columns' smallest top. True when sound
+  // (also when nothing was built).
+  bool Validate() const;
+
   // Read access for callers that inspect the profile.
   int64_t ProfileSize() const { return total_; }
   int32_t LargestColumnHeight() const { return largestHeight_; }

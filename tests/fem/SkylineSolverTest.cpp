@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdint>
@@ -247,6 +248,7 @@ TEST(SkylineSolver, MatrixPathsMatchDenseReference) {
   }
 
   // Many right-hand sides at once, in memory and paged through a file.
+  std::string pagingFile;
   for (bool paged : {false, true}) {
     SCOPED_TRACE(paged ? "paged" : "in memory");
     coreSkylineMatrix matrix(table, owner.GetElementCount(), &front);
@@ -254,18 +256,30 @@ TEST(SkylineSolver, MatrixPathsMatchDenseReference) {
       // Room for about a quarter of the profile: several blocks in a file.
       const int64_t profile = assembled.ProfileSize();
       MemoryLimit limit(static_cast<uint64_t>(2 * profile + 2000 + 8 * n));
-      ASSERT_EQ(matrix.BuildSkylineProfile(n, 100, 1, 1, 0, 0), 0);
+      // At most two blocks to start with: the split starts again with more.
+      ASSERT_EQ(matrix.BuildSkylineProfile(n, 2, 1, 1, 0, 0), 0);
+      EXPECT_TRUE(matrix.Validate());
       EXPECT_EQ(matrix.StorageMode(), 2);
       EXPECT_GT(matrix.BlockCount(), 2);
     } else {
       ASSERT_EQ(matrix.BuildSkylineProfile(n, 100, 1, 0, 0, 0), 0);
+      EXPECT_TRUE(matrix.Validate());
       EXPECT_EQ(matrix.BlockCount(), 1);
     }
     matrix.AssembleSkyline(n);
     matrix.FactorizeSkyline(n);
     if (paged) {
-      EXPECT_FALSE(matrix.PagingFileName().empty());
-      EXPECT_NE(matrix.PagingFileName().find("RIG"), std::string::npos);
+      // A private file with a unique name, removed with the matrix.
+      const std::string name = matrix.PagingFileName();
+      EXPECT_NE(name.find("/RIG"), std::string::npos);
+      struct stat info {};
+      ASSERT_EQ(stat(name.c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 0777, 0600u);
+      coreSkylineMatrix other(table, owner.GetElementCount(), &front);
+      ASSERT_EQ(other.OpenSkylineTempFile(0), 0);
+      EXPECT_NE(other.PagingFileName(), name);
+      other.CloseSkylineTempFile();
+      EXPECT_EQ(stat(other.PagingFileName().c_str(), &info), -1);
     }
     // b = K x for three known x; solving must give x back.
     std::vector<std::vector<double>> xs(3, std::vector<double>(n + 1, 0.0));
@@ -281,7 +295,10 @@ TEST(SkylineSolver, MatrixPathsMatchDenseReference) {
     assembled.MultiplySkyline(xs[0].data(), single.data(), n);
     matrix.SubstituteSkyline(single.data(), n);
     for (int32_t i = 1; i <= n; ++i) EXPECT_NEAR(single[i], xs[0][i], 1e-9);
+    pagingFile = matrix.PagingFileName();
   }
+  struct stat info {};
+  EXPECT_EQ(stat(pagingFile.c_str(), &info), -1);  // removed with its matrix
 }
 
 TEST(SkylineSolver, ResultsDoNotDependOnNodeNumbering) {
