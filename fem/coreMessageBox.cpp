@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/MessageSink.h"
 
 namespace {
 int16_t g_latch = 0;
@@ -17,37 +16,69 @@ void AppendLine(char* out, const char* line) {
 }  // namespace
 
 int32_t coreMessageBox::RunModal() {
-  MessageRequest request;
-  request.title = "ZarpVaskerin";
-  request.text = text_ != nullptr ? text_ : "";
-  request.resourceId = kResourceId;
-  switch (mode_) {
-    case kModeOk:
-      request.buttons = {IDOK};
-      request.defaultButton = IDOK;
-      break;
-    case kModeYesNo:
-      request.buttons = {IDYES, IDNO};
-      request.defaultButton = IDYES;
-      break;
-    default:
-      request.buttons = {IDYES, IDNO, IDCANCEL};
-      request.defaultButton = IDYES;
-      break;
-  }
-  // Closing with the system menu arrives as Cancel, whatever the mode.
-  return ProcessCommand(ShowMessage(request), 0);
+  int32_t result = 0;
+  ProcessWindowMessage(kWmInitDialog, 0, 0, result);
+  const int button = ShowMessage(request_);
+  if (!ProcessWindowMessage(kWmCommand, button, 0, result)) result = 0;
+  return result;
 }
 
-int32_t coreMessageBox::ProcessCommand(int32_t controlId, int32_t notifyCode) {
-  if (controlId == IDOK) return 1;
-  if (notifyCode != 0) return -1;
-  if (controlId == IDYES || controlId == IDNO || controlId == IDCANCEL) {
-    answer_ = controlId;
-    return controlId;
+bool coreMessageBox::ProcessWindowMessage(uint32_t message, int32_t controlId, int32_t notifyCode,
+                                          int32_t& result) {
+  if (message == kWmInitDialog) {
+    result = OnInitDialog();
+    return true;
   }
-  return -1;
+  if (message != kWmCommand) return false;
+  if (controlId == IDOK) {
+    result = OnOK();
+    return true;
+  }
+  if (notifyCode != 0) return false;
+  switch (controlId) {
+    case IDYES:
+      result = OnYes();
+      return true;
+    case IDNO:
+      result = OnNo();
+      return true;
+    case IDCANCEL:
+      result = OnCancel();
+      return true;
+    default:
+      return false;
+  }
 }
+
+int32_t coreMessageBox::OnInitDialog() {
+  request_ = MessageRequest{};
+  request_.title = "ZarpVaskerin";
+  request_.text = text_ != nullptr ? text_ : "";
+  request_.resourceId = kResourceId;
+  switch (mode_) {
+    case kModeOk:  // Yes, No and Cancel hidden
+      request_.buttons = {IDOK};
+      request_.defaultButton = IDOK;
+      break;
+    case kModeYesNo:  // OK and Cancel hidden
+      request_.buttons = {IDYES, IDNO};
+      request_.defaultButton = IDYES;
+      break;
+    default:  // OK hidden
+      request_.buttons = {IDYES, IDNO, IDCANCEL};
+      request_.defaultButton = IDYES;
+      break;
+  }
+  return 1;
+}
+
+int32_t coreMessageBox::OnOK() { return 1; }
+
+int32_t coreMessageBox::OnYes() { return answer_ = IDYES; }
+
+int32_t coreMessageBox::OnNo() { return answer_ = IDNO; }
+
+int32_t coreMessageBox::OnCancel() { return answer_ = IDCANCEL; }
 
 void coreMessageBox::ShowOk(const char* text) {
   text_ = text;

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/MessageSink.h"
+
 // Size of the buffer of JoinMessageLines: 1023 characters and the terminator.
 inline constexpr int kMessageBufferSize = 1024;
 
@@ -29,15 +31,30 @@ class coreMessageBox {
   int32_t AskYesNo(const char* text);
   int32_t AskYesNoCancel(const char* text);
 
-  // A button command of the dialog: control 1 (OK) ends it with 1 and writes no
-  // answer; 6, 7 or 2 with notification code 0 write that answer and end it
-  // with that value. Returns the value the dialog ends with, or -1 when the
-  // command is not one of these (left to the default handling).
-  int32_t ProcessCommand(int32_t controlId, int32_t notifyCode);
+  // Window messages of the dialog. WM_INITDIALOG (OnInitDialog) puts the text
+  // into the edit control and shows the buttons of the mode; WM_COMMAND from
+  // control 1 with any notification code (OnOK) ends the dialog with 1 and
+  // writes no answer; from 6, 7 or 2 with notification code 0 (OnYes, OnNo,
+  // OnCancel) it writes that answer and ends the dialog with it. Returns true
+  // when handled, with the handler's value in `result`; other messages are
+  // left to the default handling (false).
+  static constexpr uint32_t kWmInitDialog = 0x0110;
+  static constexpr uint32_t kWmCommand = 0x0111;
+  bool ProcessWindowMessage(uint32_t message, int32_t controlId, int32_t notifyCode, int32_t& result);
+
+  int32_t OnInitDialog();
+  int32_t OnOK();
+  int32_t OnYes();
+  int32_t OnNo();
+  int32_t OnCancel();
 
  private:
+  // Shows the dialog modally through the platform's message sink and runs
+  // the command of the button that closed it. Closing with the system menu
+  // arrives as Cancel, whatever the mode.
   int32_t RunModal();
 
+  MessageRequest request_;      // the dialog as shown
   const char* text_ = nullptr;  // not owned
   int32_t mode_ = kModeOk;
   int32_t answer_ = 0;

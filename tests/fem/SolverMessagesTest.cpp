@@ -96,3 +96,19 @@ TEST(SolverMessages, Questions) {
     EXPECT_EQ(AskFirstStandardQuestion(), 2);
   }
 }
+
+TEST(SolverMessages, DialogCommands) {
+  coreMessageBox box;
+  int32_t result = -1;
+  // OK ends the dialog with 1 whatever the notification code.
+  EXPECT_TRUE(box.ProcessWindowMessage(coreMessageBox::kWmCommand, IDOK, 5, result));
+  EXPECT_EQ(result, 1);
+  // Yes, No and Cancel only with notification code 0.
+  EXPECT_FALSE(box.ProcessWindowMessage(coreMessageBox::kWmCommand, IDNO, 1, result));
+  EXPECT_TRUE(box.ProcessWindowMessage(coreMessageBox::kWmCommand, IDNO, 0, result));
+  EXPECT_EQ(result, IDNO);
+  EXPECT_FALSE(box.ProcessWindowMessage(coreMessageBox::kWmCommand, 201, 0, result));
+  EXPECT_FALSE(box.ProcessWindowMessage(0x0200, IDYES, 0, result));
+  EXPECT_TRUE(box.ProcessWindowMessage(coreMessageBox::kWmInitDialog, 0, 0, result));
+  EXPECT_EQ(result, 1);
+}
