@@ -3,22 +3,26 @@
 //
 // How a class becomes a creatable COM object:
 //
-//   class ZarpModel2D : public IDispatchImpl<IZarpModel2D>,      // dual interfaces
-//                       public IDispatchImpl<IZarpVersion>,
-//                       public ISupportErrorInfoImpl<&IID_IZarpModel2D>,
-//                       public CComObjectRootEx<CComMultiThreadModel>,
-//                       public CComCoClass<ZarpModel2D, &CLSID_ZarpModel2D> {
+//   class ZarpMesh2D : public IDispatchImpl<IZarpMesh2D>,            // dual interface
+//                      public ISupportErrorInfoImpl<&IID_IZarpMesh2D>,
+//                      public CComObjectRootEx<CComMultiThreadModel>,
+//                      public CComCoClass<ZarpMesh2D, &CLSID_ZarpMesh2D> {
 //    public:
-//     VK_BEGIN_COM_MAP(ZarpModel2D)
-//       VK_COM_INTERFACE_ENTRY2(IDispatch, IZarpModel2D)  // first entry also answers IUnknown
+//     VK_BEGIN_COM_MAP(ZarpMesh2D)
+//       VK_COM_INTERFACE_ENTRY2(IDispatch, IZarpMesh2D)  // first entry also answers IUnknown
 //       VK_COM_INTERFACE_ENTRY(IZarpSerializable)
-//       VK_COM_INTERFACE_ENTRY(IZarpVersion)
-//       VK_COM_INTERFACE_ENTRY(IZarpModel2D)
+//       VK_COM_INTERFACE_ENTRY(IZarpMesh2D)
 //       VK_COM_INTERFACE_ENTRY(ISupportErrorInfo)
 //     VK_END_COM_MAP()
-//     HRESULT Serialize(CArchive* archive) override;   // every interface method
+//     HRESULT Serialize(CArchive* archive) override;     // every interface method
 //     ...
 //   };
+//
+// and an entry in the module's object map (ComModule.h) names its
+// CComCoClass<T>::CreateInstance. A class with two dual interfaces can derive
+// IDispatchImpl of each (each keeps its own IDispatch), or answer the second
+// through a part object whose IUnknown delegates to the owner (as the model's
+// IZarpVersion does, module/ZarpVersion.h).
 //
 // The class itself stays abstract in IUnknown: CComObject<T> (plain object),
 // CComAggObject<T> (aggregated; the inner CComContainedObject<T> delegates
