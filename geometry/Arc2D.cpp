@@ -1,7 +1,9 @@
 #include "geometry/Arc2D.h"
 
+#include <cmath>
 #include <numbers>
 
+#include "geometry/GeomTolerance.h"
 #include "geometry/ImplicitLine2D.h"
 #include "geometry/Transform2D.h"
 
@@ -58,3 +60,28 @@ void Arc2D::SetFromCentreAndEnds(const Point2D& a, const Point2D& c, const Point
 Point2D Arc2D::StartPoint() const { return centre + Rotation2D(startAngle).Apply(Point2D(radius, 0.0)); }
 
 Point2D Arc2D::EndPoint() const { return centre + Rotation2D(startAngle + sweep).Apply(Point2D(radius, 0.0)); }
+
+double ArcDivision::PieceAngle(double sweepAngle, double radius) {
+  const double phi = std::fabs(sweepAngle);
+  if (!(phi > 0.0)) return 0.0;
+  if (mode == 2 && step < GetGeomTolerance()) *this = ArcDivision();
+  if (fine != 0 || mode == 1) {
+    const double perCircle = fine != 0 ? 72.0 : static_cast<double>(count);
+    double delta = kTwoPi / (perCircle > 0.0 ? perCircle : 36.0);
+    const double k = std::floor(phi / delta + 0.5);
+    if (k > 0.0) delta = phi / k;
+    if (phi / delta < 3.0) delta = phi / 3.0;
+    return delta;
+  }
+  if (mode == 0) return phi / static_cast<double>(count > 3 ? count : 3);
+  double pieces = std::floor(phi * std::fabs(radius) / step + 0.5);
+  if (pieces < 1.0) pieces = 1.0;
+  if (phi >= kTwoPi - 1e-12 && pieces < 3.0) pieces = 3.0;
+  return phi / pieces;
+}
+
+int ArcDivision::PieceCount(double sweepAngle, double radius) {
+  const double delta = PieceAngle(sweepAngle, radius);
+  if (!(delta > 0.0)) return 0;
+  return static_cast<int>(std::floor(std::fabs(sweepAngle) / delta + 0.5));
+}

@@ -65,7 +65,9 @@ struct Arc2D : Circle2D {
   double Sweep() const { return sweep; }
 };
 
-// How an arc or circle is divided into points. Pieces are equal in angle.
+// How an arc or circle is divided into points. Pieces are equal in angle: the
+// points lie at the start and at every multiple of the piece angle while the
+// angle stays below sweep - piece/2, and the end point follows.
 struct ArcDivision {
   short mode = 1;      // 0 fixed pieces, 1 pieces per full circle, 2 pieces of a fixed length
   short count = 36;    // pieces of the arc (mode 0) or of a full circle (mode 1)
@@ -73,4 +75,17 @@ struct ArcDivision {
   double step = 1.0;   // piece length (mode 2)
 
   ArcDivision() = default;
+
+  // Piece angle (positive) for an arc of the given sweep (its magnitude is
+  // used; 2 pi for a full circle) and radius:
+  // - fine, or mode 1 with count: the per-circle angle adjusted to divide the
+  //   sweep evenly, and at most sweep/3;
+  // - mode 0: sweep / max(count, 3);
+  // - mode 2: sweep / max(1, round(sweep radius / step)), a full circle in at
+  //   least 3 pieces.
+  // A mode-2 record whose step is below the global geometric tolerance is
+  // first reset in place to the defaults. A zero sweep gives 0.
+  double PieceAngle(double sweep, double radius);
+  // Number of pieces: round(|sweep| / PieceAngle), 0 for a zero sweep.
+  int PieceCount(double sweep, double radius);
 };

@@ -72,3 +72,28 @@ TEST(Arc2D, StartFromAPointKeepsTheCircleRadius) {
   EXPECT_EQ(d.step, 1.0);
 }
 }  // namespace
+
+namespace {
+TEST(ArcDivision, PiecesOfArcsByMode) {
+  ArcDivision d;
+  EXPECT_EQ(d.PieceCount(pi, 1.0), 18);
+  EXPECT_EQ(d.PieceCount(-2 * pi, 1.0), 36);
+  d.fine = 1;
+  EXPECT_EQ(d.PieceCount(pi, 1.0), 36);
+  d = ArcDivision();
+  d.mode = 0;
+  d.count = 2;
+  EXPECT_EQ(d.PieceCount(0.3, 1.0), 3);
+  d = ArcDivision();
+  EXPECT_EQ(d.PieceCount(0.1, 1.0), 3);  // a short arc still gets three pieces
+  d.mode = 2;
+  d.step = 0.5;
+  EXPECT_EQ(d.PieceCount(pi / 2, 2.0), 6);  // length pi -> 6.28 / 1 rounds to 6
+  EXPECT_NEAR(d.PieceAngle(pi / 2, 2.0), pi / 12, 1e-15);
+  EXPECT_EQ(d.PieceCount(2 * pi, 0.01), 3);
+  d.step = 1e-30;  // below the tolerance: reset to the defaults
+  EXPECT_EQ(d.PieceCount(pi, 1.0), 18);
+  EXPECT_EQ(d.mode, 1);
+  EXPECT_EQ(d.PieceCount(0.0, 1.0), 0);
+}
+}  // namespace
