@@ -83,5 +83,6 @@ double ArcDivision::PieceAngle(double sweepAngle, double radius) {
 int ArcDivision::PieceCount(double sweepAngle, double radius) {
   const double delta = PieceAngle(sweepAngle, radius);
   if (!(delta > 0.0)) return 0;
-  return static_cast<int>(std::floor(std::fabs(sweepAngle) / delta + 0.5));
+  const double n = std::floor(std::fabs(sweepAngle) / delta + 0.5);
+  return n < 2147483647.0 ? static_cast<int>(n) : 2147483647;
 }
