@@ -110,10 +110,14 @@ void* GrowArray::At(uint32_t i) {
 }
 
 void GrowArray::Get(uint32_t i, void* dst) const {
-  if (i - 1 < capacity_)
-    std::memcpy(dst, Slot(i), size_t(elemSize_));
-  else
+  if (i - 1 < capacity_) {
+    if (elemSize_ == 4)
+      std::memcpy(dst, Slot(i), 4);  // the common word-sized element, inlined
+    else
+      std::memcpy(dst, Slot(i), size_t(elemSize_));
+  } else {
     CopyDefault(dst);
+  }
 }
 
 int16_t GrowArray::Set(uint32_t i, const void* src) {

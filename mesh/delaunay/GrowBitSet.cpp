@@ -48,11 +48,6 @@ uint32_t GrowBitSet::DefaultWord() const {
   return v;
 }
 
-int16_t GrowBitSet::Test(uint32_t p) const {
-  if (p == 0) return 0;
-  return ((StoredWord(WordOf(p)) >> BitOf(p)) & 1u) ? 0 : 1;
-}
-
 void GrowBitSet::GrowSize(uint32_t p) {
   if (p <= size_) return;
   if (DefaultWord() == 0) count_ += p - size_;

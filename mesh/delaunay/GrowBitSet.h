@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "mesh/delaunay/GrowArray.h"
 
@@ -45,7 +46,16 @@ class GrowBitSet : public GrowArray {
     return *this;
   }
 
-  int16_t Test(uint32_t p) const;
+  int16_t Test(uint32_t p) const {
+    if (p == 0) return 0;
+    const uint32_t w = (p - 1) / 32;  // 0-based word
+    uint32_t v;
+    if (w < capacity_)
+      std::memcpy(&v, data_ + size_t(w) * 4, 4);
+    else
+      std::memcpy(&v, defaultElem_, 4);
+    return ((v >> ((p - 1) % 32)) & 1u) ? 0 : 1;
+  }
   void SetBit(uint32_t p);
   void ClearBit(uint32_t p);
   void SetValue(uint32_t p, int16_t value) { value ? SetBit(p) : ClearBit(p); }

@@ -266,26 +266,35 @@ void d4MH_Grid::MarkSegment(const MH_Node& a, const MH_Node& b, double factor, i
 }
 
 void d4MH_Grid::FloodFillSet(GrowBitSet& marks, int64_t i, int64_t j) {
+  // Span fill: a record names a cell from which the unmarked run of its row
+  // is filled; the rows above and below get one record per unmarked run
+  // along the filled span. Same cells as a 4-connected fill, far fewer
+  // records.
   const uint32_t start = CellNumber(i, j);
   if (start == 0 || marks.Test(start)) return;
   if (fillStack_.capacity() < 32) fillStack_.reserve(32);
   fillStack_.clear();
-  marks.SetBit(start);
-  fillStack_.push_back({i, j, start, 0});
-  static constexpr int64_t kDi[4] = {-1, 1, 0, 0};
-  static constexpr int64_t kDj[4] = {0, 0, -1, 1};
+  fillStack_.push_back({i, j, start});
+  const int64_t nx = cellsX, ny = cellsY;
   while (!fillStack_.empty()) {
-    FillRecord& top = fillStack_.back();
-    if (top.tried == 4) {
-      fillStack_.pop_back();
-      continue;
+    const FillRecord rec = fillStack_.back();
+    fillStack_.pop_back();
+    if (marks.Test(rec.cell)) continue;
+    const uint32_t rowBase = rec.cell - uint32_t(rec.i);  // cell number of (0, j)
+    int64_t lo = rec.i, hi = rec.i;
+    while (lo > 1 && !marks.Test(rowBase + uint32_t(lo - 1))) --lo;
+    while (hi < nx && !marks.Test(rowBase + uint32_t(hi + 1))) ++hi;
+    for (int64_t c = lo; c <= hi; ++c) marks.SetBit(rowBase + uint32_t(c));
+    for (int64_t row : {rec.j - 1, rec.j + 1}) {
+      if (row < 1 || row > ny) continue;
+      const uint32_t base = CellNumber(1, row) - 1;
+      bool inRun = false;
+      for (int64_t c = lo; c <= hi; ++c) {
+        const bool open = !marks.Test(base + uint32_t(c));
+        if (open && !inRun) fillStack_.push_back({c, row, base + uint32_t(c)});
+        inRun = open;
+      }
     }
-    const int k = top.tried++;
-    const int64_t ni = top.i + kDi[k], nj = top.j + kDj[k];
-    const uint32_t n = CellNumber(ni, nj);
-    if (n == 0 || marks.Test(n)) continue;
-    marks.SetBit(n);
-    fillStack_.push_back({ni, nj, n, 0});
   }
 }
 

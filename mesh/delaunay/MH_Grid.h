@@ -120,17 +120,17 @@ class d4MH_Grid {
   int16_t flags = 0;  // bit 1: free-node snapping
 
  private:
+  // A cell from which the flood fill still has to fill its row's run.
   struct FillRecord {
     int64_t i, j;
     uint32_t cell;
-    int tried;
   };
   void FloodFillSet(GrowBitSet& marks, int64_t i, int64_t j);
   bool PointNear(const MH_Node& p, int64_t i, int64_t j, double w) const;
   int32_t ArrayValue(const GrowArray& a, uint32_t n) const;
   void SetArrayValue(GrowArray& a, uint32_t n, int32_t v);
 
-  std::vector<FillRecord> fillStack_;  // kept between fills
+  std::vector<FillRecord> fillStack_;  // work stack of the flood fill, kept between fills
 };
 
 // Owning handle of at most one grid; every operation does nothing (or answers

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -130,6 +132,45 @@ TEST(Grid, DiagonalSegmentMarksExactlyTheCellsItMeets) {
     for (int j = 1; j <= int(g.ny()); ++j)
       EXPECT_EQ(g.IsCellMarked(g.CellNumber(i, j)), g.SegmentMeetsCell(a, b, i, j, 0.96, 0) != 0)
           << i << "," << j;
+}
+
+// The fill marks exactly the 4-connected region of unmarked cells around its
+// start, compared with a plain breadth-first search on random marks.
+TEST(Grid, FloodFillMarksTheConnectedRegion) {
+  const unsigned seed = 4242;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  for (int round = 0; round < 20; ++round) {
+    d4MH_Grid g(BoxOf(0, 0, 27, 17), 1.0);  // 29 x 19 cells
+    const int nx = int(g.nx()), ny = int(g.ny());
+    std::bernoulli_distribution wall(0.2 + 0.02 * round);
+    std::vector<char> marked(size_t(nx * ny + 1), 0);
+    for (int i = 1; i <= nx; ++i)
+      for (int j = 1; j <= ny; ++j)
+        if (wall(rng)) {
+          g.SetCellMark(i, j, 1);
+          marked[g.CellNumber(i, j)] = 1;
+        }
+    const int si = 1 + int(rng() % nx), sj = 1 + int(rng() % ny);
+    if (!marked[g.CellNumber(si, sj)]) {
+      std::vector<std::pair<int, int>> queue{{si, sj}};
+      marked[g.CellNumber(si, sj)] = 1;
+      for (size_t q = 0; q < queue.size(); ++q) {
+        const auto [i, j] = queue[q];
+        for (auto [di, dj] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+          const uint32_t n = g.CellNumber(i + di, j + dj);
+          if (n && !marked[n]) {
+            marked[n] = 1;
+            queue.emplace_back(i + di, j + dj);
+          }
+        }
+      }
+    }
+    g.FloodFill(si, sj);
+    for (int i = 1; i <= nx; ++i)
+      for (int j = 1; j <= ny; ++j)
+        ASSERT_EQ(g.IsCellMarked(g.CellNumber(i, j)), bool(marked[g.CellNumber(i, j)])) << i << "," << j;
+  }
 }
 
 TEST(Grid, ContoursMarkTheirOutsideAndHolesTheirInside) {
