@@ -26,9 +26,10 @@
 #include <vector>
 
 #include "geometry/Point3D.h"
+#include "mesh/prep/UserEleData.h"
 
 // A cutting segment: start s0, end s1.
-using CuttingSegment3D = std::pair<Point3D, Point3D>;
+using CuttingSegment3D = std::pair<Node3, Node3>;
 
 // Extends the line at E (P2 when atP2, else P1) to the nearest crossing X of
 // a cutting segment's line (within the segment only, strictly, when
