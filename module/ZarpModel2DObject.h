@@ -7,14 +7,15 @@
 //   ISupportErrorInfo -> S_OK for IZarpModel2D only
 // Late-bound calls through IDispatch reach the IZarpModel2D methods (and
 // Serialize); IZarpVersion's methods are reached through its own IDispatch.
+// Null out pointers and a null archive answer E_POINTER (ZarpModel2DGuarded).
 // Reference counts are atomic; each live object holds one module lock.
 #pragma once
 
-#include "model/ZarpModel2D.h"
+#include "module/ZarpModel2DGuarded.h"
 #include "module/ZarpVersion.h"
 #include "platform/ComObject.h"
 
-class ZarpModel2DObject : public ZarpModel2D,
+class ZarpModel2DObject : public ZarpModel2DGuarded,
                           public ISupportErrorInfoImpl<&IID_IZarpModel2D>,
                           public CComObjectRootEx<CComMultiThreadModel>,
                           public CComCoClass<ZarpModel2DObject, &CLSID_ZarpModel2D> {
@@ -30,12 +31,6 @@ class ZarpModel2DObject : public ZarpModel2D,
         {&IID_ISupportErrorInfo, &ComInterfaceCast<ZarpModel2DObject, ISupportErrorInfo>},
         {nullptr, nullptr}};
     return entries;
-  }
-
-  // A null archive answers E_POINTER; otherwise the model's own Serialize.
-  HRESULT Serialize(CArchive* archive) override {
-    if (!archive) return E_POINTER;
-    return ZarpModel2D::Serialize(archive);
   }
 
   // IDispatch of the IZarpModel2D dual interface, from its dispatch table.

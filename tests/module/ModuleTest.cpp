@@ -152,6 +152,34 @@ TEST_F(ModuleTest, ModelInterfaceIdentities) {
   EXPECT_EQ(unk->Release(), 0u);
 }
 
+TEST_F(ModuleTest, NullOutPointersAnswerEPointerAndWriteNothing) {
+  IClassFactory* f = Factory(CLSID_ZarpModel2D);
+  IZarpModel2D* m = nullptr;
+  ASSERT_EQ(f->CreateInstance(nullptr, IID_IZarpModel2D, reinterpret_cast<void**>(&m)), S_OK);
+  f->Release();
+  LONG id = 0;
+  VARIANT_BOOL ok = 0;
+  ASSERT_EQ(m->BeginContour(&ok), S_OK);
+  ASSERT_EQ(m->AddContourPoint(0.0, 0.0, &id), S_OK);
+  ASSERT_EQ(m->AddContourPoint(2.0, 0.0, &id), S_OK);
+  double y = 42.0;
+  ok = 7;
+  EXPECT_EQ(m->Serialize(nullptr), E_POINTER);
+  EXPECT_EQ(m->GetNodeCount(nullptr), E_POINTER);
+  EXPECT_EQ(m->GetNode(1, nullptr, &y, &ok), E_POINTER);
+  EXPECT_EQ(y, 42.0);
+  EXPECT_EQ(ok, 7);
+  EXPECT_EQ(m->EndContour(nullptr), E_POINTER);
+  EXPECT_EQ(m->AddContourPoint(1.0, 1.0, nullptr), E_POINTER);
+  LONG nodes = 0;
+  ASSERT_EQ(m->GetNodeCount(&nodes), S_OK);
+  EXPECT_EQ(nodes, 2) << "the refused point was not added";
+  // In pointers keep their meaning: a null mesh unlinks, a null name is empty.
+  EXPECT_EQ(m->SetLinkedMesh(nullptr), S_OK);
+  EXPECT_EQ(m->LoadCaseExists(nullptr, &ok), S_OK);
+  m->Release();
+}
+
 TEST_F(ModuleTest, ErrorInfoOfMeshAndAnalysis) {
   for (int k = 1; k < 3; ++k) {
     IClassFactory* f = Factory(*kClasses[k]);
