@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -172,6 +176,54 @@ TEST(MesherAdaptor, AcceptingImperfectResultsExtractsEveryTriangle) {
                            f.mesh.nodes.At(uint32_t(t.nodes[2]))) / 2;
   }
   EXPECT_NEAR(area, 10.3, 1e-9);  // the quadrilateral of diagonals 2 and 10.3
+}
+
+// The input file is written only with the monitor bit and a monitor directory,
+// under a new unique name in that directory.
+TEST(MesherAdaptor, InputFileOnlyInTheMonitorDirectory) {
+  namespace fs = std::filesystem;
+  const MH_Config saved = MH_GlobalConfig;
+  char tmpl[] = "/tmp/mh_monitor_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const fs::path dir(tmpl);
+  auto run = [] {
+    MH_RegularMesh mesh;
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {4.0, 0.0}, {4.0, 3.0}, {0.0, 3.0}}) {
+      MH_Node n(x, y, 0);
+      n.kind = MH_KindInput;
+      mesh.nodes.Add(n);
+    }
+    MH_Loop loop;
+    for (int32_t k = 0; k < 4; ++k) loop.AddNode(k);
+    mesh.loops.push_back(loop);
+    EXPECT_EQ(mesh.TriangulateNodes(), MH_RegularMesh::kDone);
+  };
+
+  MH_GlobalConfig.MonitorFile = MH_MonitorInputFile;  // no directory: no file
+  run();
+  MH_GlobalConfig.MonitorDirectory = dir.string();
+  MH_GlobalConfig.MonitorFile = 0;  // no bit: no file
+  run();
+  EXPECT_TRUE(fs::is_empty(dir));
+
+  MH_GlobalConfig.MonitorFile = MH_MonitorInputFile;
+  run();
+  MH_GlobalConfig = saved;
+  std::vector<fs::path> files(fs::directory_iterator(dir), fs::directory_iterator{});
+  ASSERT_EQ(files.size(), 1u);
+  const std::string name = files[0].filename().string();
+  EXPECT_EQ(name.rfind("MH_MON", 0), 0u);
+  EXPECT_EQ(files[0].extension(), ".POL");
+  std::ifstream in(files[0]);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 1u + 4u + 1u + 4u + 1u);
+  EXPECT_EQ(lines[0], "4 2 1 0 ");
+  EXPECT_EQ(lines[2], "2  4.000000000000e+00  0.000000000000e+00 ");
+  EXPECT_EQ(lines[5], "4 1 ");
+  EXPECT_EQ(lines[9], "4  4  1 ");  // the closing segment, node indices + 1
+  EXPECT_EQ(lines[10], "0  ");      // no hole
+  fs::remove_all(dir);
 }
 
 }  // namespace
