@@ -238,6 +238,23 @@ TEST_F(ScriptingHostTest, RegistrationThenUnregistrationLeavesTheStore) {
   ITypeLib* lib = nullptr;
   ASSERT_EQ(LoadRegTypeLib(LIBID_VASKERINLib, 2, 0, &lib), S_OK);
   EXPECT_EQ(lib->GetTypeInfoCount(), 5u);
+  // The file describes exactly the compiled-in tables.
+  GUID libid{};
+  WORD major = 0, minor = 0;
+  std::string name;
+  std::vector<std::shared_ptr<DispatchInterface>> parsed;
+  std::FILE* file = std::fopen(tlb.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  std::string text;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, file)) > 0;) text.append(buf, n);
+  std::fclose(file);
+  ASSERT_EQ(ParseTypeLibrary(text, &libid, &major, &minor, &name, &parsed), S_OK);
+  const TypeLibraryDescription& compiled = ZarpTypeLibrary();
+  ASSERT_EQ(parsed.size(), compiled.interfaces.size());
+  for (size_t i = 0; i < parsed.size(); ++i) EXPECT_TRUE(parsed[i]->SameDescription(*compiled.interfaces[i]));
+  EXPECT_EQ(compiled.interfaces[1]->members.size(), 130u);  // Serialize and the model's 129 methods
+
   ITypeInfo* info = nullptr;
   ASSERT_EQ(lib->GetTypeInfoOfGuid(IID_IZarpModel2D, &info), S_OK);
   LPOLESTR names[] = {const_cast<LPOLESTR>(u"put_ModelScale")};
@@ -253,6 +270,18 @@ TEST_F(ScriptingHostTest, RegistrationThenUnregistrationLeavesTheStore) {
   std::remove(path.c_str());
   std::remove((path + ".lock").c_str());
   EXPECT_EQ(rmdir(dir), 0);
+}
+
+TEST_F(ScriptingHostTest, FailedRegistrationLeavesNoStore) {
+  // The store's folder cannot be created below a regular file.
+  char file[] = "/tmp/vk_notadir_XXXXXX";
+  const int fd = mkstemp(file);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  SetRegistryPath(std::string(file) + "/registry");
+  EXPECT_TRUE(FAILED(m_.registerServer()));
+  SetRegistryPath("");
+  std::remove(file);
 }
 
 }  // namespace
