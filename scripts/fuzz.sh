@@ -14,9 +14,11 @@ for fuzzer in build/fuzz/tests/fuzz/fuzz_*; do
   [[ -x $fuzzer ]] || continue
   name=$(basename "$fuzzer")
   corpus=build/fuzz/corpus/$name
-  mkdir -p "$corpus"
+  artifacts=build/fuzz/artifacts/$name/
+  mkdir -p "$corpus" "$artifacts"
   seeds=()
   for d in tests/*/fuzz/corpus/"${name#fuzz_}" tests/*/*/fuzz/corpus/"${name#fuzz_}"; do seeds+=("$d"); done
   echo "running $name for ${seconds}s"
-  "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "$corpus" "${seeds[@]}"
+  "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$artifacts" "$corpus" "${seeds[@]}"
 done
