@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target with clang and runs each for a short fixed time
-# (seconds per target: first argument, default 30). Fails on any crash.
+# (seconds per target: first argument, default 30) from a fixed seed, so a run
+# repeats the same inputs as far as it gets. Fails on any crash.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
@@ -19,6 +20,6 @@ for fuzzer in build/fuzz/tests/fuzz/fuzz_*; do
   seeds=()
   for d in tests/*/fuzz/corpus/"${name#fuzz_}" tests/*/*/fuzz/corpus/"${name#fuzz_}"; do seeds+=("$d"); done
   echo "running $name for ${seconds}s"
-  "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  "$fuzzer" -seed="${FUZZ_SEED:-1}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$artifacts" "$corpus" "${seeds[@]}"
 done

@@ -8,3 +8,5 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVASKERIN_SANITIZE=O
       -DVASKERIN_TESTS=ON -DVASKERIN_EXAMPLES=ON -DVASKERIN_BENCH=OFF
 cmake --build build/test -j"$jobs"
 ctest --test-dir build/test -j"$jobs" --output-on-failure --timeout 900
+# Every reader of outside bytes (archives, type libraries) under libFuzzer.
+./scripts/fuzz.sh 20
