@@ -156,10 +156,10 @@ double PeakMb(const char* which, double size) {
   return kb / 1024.0;
 }
 
-int PeakRun(const std::string& spec) {
-  const size_t colon = spec.find(':');
-  const std::string which = spec.substr(0, colon);
-  const double size = std::atof(spec.c_str() + colon + 1);
+int PeakRun(const std::string& request) {
+  const size_t colon = request.find(':');
+  const std::string which = request.substr(0, colon);
+  const double size = std::atof(request.c_str() + colon + 1);
   Outcome o;
   if (which == "driver") o = RunDriver(size);
 #ifdef VK_BENCH_WITH_CGAL

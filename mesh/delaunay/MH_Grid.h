@@ -34,8 +34,9 @@ class d4MH_Grid {
   static constexpr int kAllSides = 0, kNoVertical = 1, kNoHorizontal = 2;
 
   // nx = trunc((w + 0.6) / h) + 2, ny likewise, for a box w x t. The grid
-  // stays empty (every operation does nothing) unless h > 1e-298-ish, w and t
-  // are positive and the cell count is at most maxCells.
+  // stays empty (every operation does nothing) unless h > 2.2250738585072014e-298
+  // (1e10 times the smallest normal double), w and t are positive and the
+  // cell count is at most maxCells.
   d4MH_Grid(const MH_Box& box, double h, uint64_t maxCells = UINT64_MAX);
   // Copies dimensions, flags, box, origin, corner and the mark sets; the
   // lattice sets and arrays start empty (the copy serves marking only).

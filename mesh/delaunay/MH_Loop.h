@@ -84,7 +84,8 @@ class MH_Loop {
   // Rounds the nodes to q (setting flag 8 when a node repeats, node sets
   // excepted) and moves the inner nodes of every run of three or more nodes
   // within a relative 1e-4 of a line exactly onto it, joining runs across the
-  // loop's start. Only coordinates move. Nothing when q is not above 1e-298-ish.
+  // loop's start. Only coordinates move. No rounding when q is not above
+  // 2.2250738585072014e-298 (1e10 times the smallest normal double).
   void Straighten(double q);
 
  private:
