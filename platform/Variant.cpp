@@ -27,7 +27,7 @@ Value ReadValue(const VARIANT* v) {
   Value r;
   const VARTYPE vt = v->vt;
   const bool byref = (vt & VT_BYREF) != 0;
-  if (vt & VT_ARRAY) return r;
+  if ((vt & VT_ARRAY) || (byref && !v->byref)) return r;
   switch (vt & ~VT_BYREF) {
     case VT_EMPTY: r.kind = byref ? Value::unsupported : Value::empty; break;
     case VT_NULL: r.kind = byref ? Value::unsupported : Value::null; break;
@@ -51,7 +51,8 @@ Value ReadValue(const VARIANT* v) {
       r.u = byref ? static_cast<IUnknown*>(*v->ppdispVal) : static_cast<IUnknown*>(v->pdispVal);
       break;
     case VT_VARIANT:
-      if (byref && v->pvarVal) return ReadValue(v->pvarVal);
+      // One level only: the referenced variant may not refer on again.
+      if (byref && v->pvarVal->vt != (VT_VARIANT | VT_BYREF)) return ReadValue(v->pvarVal);
       break;
     default: break;
   }

@@ -158,6 +158,15 @@ TEST(Variant, ChangeTypeConversions) {
   ASSERT_EQ(VariantChangeType(&ref, &ref, 0, VT_R8), S_OK);
   EXPECT_EQ(ref.vt, VT_R8);
   EXPECT_EQ(ref.dblVal, -4.0);
+
+  // Broken references are refused, not followed.
+  VARIANT bad;
+  VariantInit(&bad);
+  bad.vt = VT_BYREF | VT_I4;  // null pointer
+  EXPECT_EQ(VariantChangeType(&dst, &bad, 0, VT_R8), DISP_E_BADVARTYPE);
+  bad.vt = VT_BYREF | VT_VARIANT;
+  bad.pvarVal = &bad;  // refers to itself
+  EXPECT_EQ(VariantChangeType(&dst, &bad, 0, VT_R8), DISP_E_BADVARTYPE);
 }
 
 TEST(SafeArray, BoundsAndErrors) {
