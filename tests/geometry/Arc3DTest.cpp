@@ -94,6 +94,18 @@ TEST(Arc3D, CollinearPointsMakeNoArc) {
   EXPECT_EQ(arc.IntersectSegment(Segment3D({1, -1, 0}, {1, 1, 0}), false).count, 0);
 }
 
+TEST(Arc3D, NotANumberMakesNoArc) {
+  const double nan = std::nan("");
+  const Arc3D arc({1, 0, 0}, {-1, 0, 0}, {0, nan, 0}, -1);
+  EXPECT_FALSE(arc.IsValid());
+  EXPECT_EQ(arc.Radius(), 0.0);
+  Point3D lo, hi;
+  EXPECT_FALSE(arc.BoundingBox(lo, hi));
+  EXPECT_EQ(arc.IntersectSegment(Segment3D({0, -2, 0}, {0, 2, 0}), false).count, 0);
+  EXPECT_FALSE(Segment3D({0, 0, 0}, {1, 0, 0}).ContainsPoint({nan, 0, 0}, 1e-6, false));
+  EXPECT_FALSE(Segment3D({0, 0, 0}, {1, 0, 0}).IntersectSegment(Segment3D({nan, 0, 0}, {0, 1, 0}), 1e-6, false).found);
+}
+
 TEST(Arc3D, PointsTooCloseForACircumcentreMakeNoArc) {
   // The three points span a plane, but their triangle's area (2.5e-9) is below
   // the tolerance 2^-23, so no centre forms: the arc must not be valid and

@@ -189,3 +189,19 @@ TEST(TrimArcAtSegments, RemovesThePartAroundThePick) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ExtendTrim, NotANumberInputAppendsNothing) {
+  const double nan = std::nan("");
+  const Point3D bad(nan, 0, 0);
+  const Segments cuts = {Vertical(3), {{nan, 1, 0}, {2, nan, 0}}};
+  Points out;
+  EXPECT_EQ(ExtendLineToSegments(bad, {1, 0, 0}, cuts, true, out, false), 0);
+  EXPECT_EQ(ExtendArcToSegments({1, 0, 0}, {0, 1, 0}, bad, cuts, true, out, false), 0);
+  EXPECT_EQ(TrimLineAtSegments({0, 0, 0}, bad, {5, 0, 0}, cuts, out), 0);
+  EXPECT_EQ(TrimArcAtSegments({1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, bad, cuts, out), 0);
+  EXPECT_TRUE(out.empty());
+}
+
+}  // namespace
