@@ -49,13 +49,17 @@ class ZarpModel2D : public ZarpModel2DBase {
   // ---- IZarpSerializable ----------------------------------------------------
   // Stores the model (format version 2) or loads it. A load reads into a
   // scratch model and replaces the records only when the whole archive was
-  // read and is consistent (every reference resolves, every counter lies above
-  // its map's largest id); otherwise the model stays exactly as it was: an
+  // read and is consistent (every reference resolves, every figure's edges
+  // join its consecutive nodes, every load is listed once by its case, every
+  // counter lies above its map's largest id); otherwise the model stays
+  // exactly as it was: an
   // archive exception (truncated, damaged, wrong direction) leaves the method
   // unchanged, an inconsistent archive answers S_FALSE. A successful load
-  // rewinds every cursor and ends any figure under construction; it keeps the
-  // model scale and the linked mesh, and from a version below 2 it keeps the
-  // materials, sections and edge assignments.
+  // rewinds every cursor and ends any figure under construction (a model
+  // stored while building a figure resumes building that figure instead); it
+  // keeps the model scale and the linked mesh, and from a version below 2 it
+  // keeps the materials, sections and edge assignments. Use counts are
+  // recounted from the figures' lists, not taken from the archive.
   HRESULT Serialize(CArchive* archive) override;
 
   // ---- Contour and hole construction ---------------------------------------
@@ -131,7 +135,8 @@ class ZarpModel2D : public ZarpModel2DBase {
   // figure of three nodes goes whole, a larger one is re-linked by a new
   // straight edge between the node's neighbours, an open figure loses the node
   // from its polyline. Contour loads whose start index no longer names a node
-  // are deleted. The node goes with its support, mesh size and loads.
+  // are deleted. The node goes with its support, mesh size and loads, and with
+  // the free edges that end at it.
   HRESULT DeleteNode(LONG node, VARIANT_BOOL* ok) override;
 
   HRESULT GetEdgeSupportCount(LONG* n) override;

@@ -201,40 +201,46 @@ int32_t LargestKey(const Map& m) {
   return m.empty() ? 0 : m.rbegin()->first;
 }
 
-bool FigureConsistent(const ModelImage& img, int32_t key, const ModelContour& f,
-                      std::map<int32_t, int32_t>& nodeUses, std::map<int32_t, int32_t>& edgeUses) {
+bool FigureConsistent(const ModelImage& img, int32_t key, const ModelContour& f) {
   if (f.id != key) return false;
   const size_t n = f.nodeIds.size(), m = f.edgeIds.size();
   if (!(m == n || m + 1 == n)) return false;
-  for (int32_t id : f.nodeIds) {
+  // Edge i joins node i and node i+1 (the last edge of a closed figure joins
+  // the last node to the first), in either direction.
+  for (size_t i = 0; i < m; ++i) {
+    auto e = img.edges.find(f.edgeIds[i]);
+    if (e == img.edges.end()) return false;
+    const int32_t a = f.nodeIds[i], b = f.nodeIds[i + 1 == n ? 0 : i + 1];
+    if (!((e->second.node1 == a && e->second.node2 == b) ||
+          (e->second.node1 == b && e->second.node2 == a)))
+      return false;
+  }
+  for (int32_t id : f.nodeIds)
     if (!img.nodes.count(id)) return false;
-    ++nodeUses[id];
-  }
-  for (int32_t id : f.edgeIds) {
-    if (!img.edges.count(id)) return false;
-    ++edgeUses[id];
-  }
   return true;
 }
 
-// Every reference resolves, every use count covers the lists that hold the
-// record, every load is listed once by the case it names, and every counter
-// lies above the largest id of its map.
-bool IsConsistent(const ModelImage& img) {
+bool IsOpen(const ModelContour& f) {
+  return f.edgeIds.size() + 1 == f.nodeIds.size() || (f.nodeIds.empty() && f.edgeIds.empty());
+}
+
+// Every reference resolves, every figure's edges join its consecutive nodes,
+// every load is listed once by the case it names, and every counter
+// lies above the largest id of its map. The one exception is a model stored
+// while a figure was being built: that open figure sits under the contour (or
+// hole) counter's own id, and `resumeState` (1 contour, 2 hole, else 0) says
+// that its build goes on after the load.
+bool IsConsistent(const ModelImage& img, int32_t* resumeState) {
+  *resumeState = 0;
   for (const auto& [k, n] : img.nodes)
     if (n.id != k) return false;
   for (const auto& [k, e] : img.edges)
     if (e.id != k || !img.nodes.count(e.node1) || !img.nodes.count(e.node2)) return false;
 
-  std::map<int32_t, int32_t> nodeUses, edgeUses;
   for (const auto& [k, c] : img.contours)
-    if (!FigureConsistent(img, k, c, nodeUses, edgeUses)) return false;
+    if (!FigureConsistent(img, k, c)) return false;
   for (const auto& [k, h] : img.holes)
-    if (!FigureConsistent(img, k, h, nodeUses, edgeUses)) return false;
-  for (const auto& [id, uses] : nodeUses)
-    if (img.nodes.at(id).useCount < uses) return false;
-  for (const auto& [id, uses] : edgeUses)
-    if (img.edges.at(id).useCount < uses) return false;
+    if (!FigureConsistent(img, k, h)) return false;
 
   for (const auto& [k, s] : img.nodeSupports)
     if (s.node != k || !img.nodes.count(k)) return false;
@@ -285,9 +291,31 @@ bool IsConsistent(const ModelImage& img) {
                                         LargestKey(img.contourLoads)});
   const int32_t largest[5] = {LargestKey(img.nodes), LargestKey(img.edges),
                               LargestKey(img.contours), LargestKey(img.holes), largestLoad};
-  for (int i = 0; i < 5; ++i)
-    if (img.counters[i] < 1 || img.counters[i] <= largest[i]) return false;
+  for (int i = 0; i < 5; ++i) {
+    if (img.counters[i] < 1) return false;
+    if (img.counters[i] > largest[i]) continue;
+    const bool figure = i == 2 || i == 3;
+    const auto& figures = i == 2 ? img.contours : img.holes;
+    if (!figure || *resumeState != 0 || img.counters[i] != largest[i] ||
+        !IsOpen(figures.at(largest[i])) || (i == 3 && img.contours.empty()))
+      return false;
+    *resumeState = i == 2 ? 1 : 2;
+  }
   return true;
+}
+
+// Use counts are the number of figure lists holding the record. Stored counts
+// are not trusted: a count above the lists (such as an edge claimed by a
+// lookup) would keep a record alive after its nodes are gone, one below them
+// would let a record go while a figure still holds it.
+void RecountUses(ModelImage& img) {
+  for (auto& [id, n] : img.nodes) n.useCount = 0;
+  for (auto& [id, e] : img.edges) e.useCount = 0;
+  for (const auto* figures : {&img.contours, &img.holes})
+    for (const auto& [id, f] : *figures) {
+      for (int32_t n : f.nodeIds) img.nodes.at(n).useCount++;
+      for (int32_t e : f.edgeIds) img.edges.at(e).useCount++;
+    }
 }
 
 }  // namespace
@@ -346,7 +374,9 @@ HRESULT ZarpModel2D::Serialize(CArchive* archive) {
     Get(ar, img.sections);
     Get(ar, img.edgeAssignments);
   }
-  if (!IsConsistent(img)) return S_FALSE;
+  int32_t resumeState = 0;
+  if (!IsConsistent(img, &resumeState)) return S_FALSE;
+  RecountUses(img);
 
   m_nodes.swap(img.nodes);
   m_edges.swap(img.edges);
@@ -373,7 +403,7 @@ HRESULT ZarpModel2D::Serialize(CArchive* archive) {
     m_sections.swap(img.sections);
     m_edgeAssignments.swap(img.edgeAssignments);
   }
-  m_buildState = 0;
+  m_buildState = resumeState;
   ResetAllCursors();
   return S_OK;
 }

@@ -262,6 +262,11 @@ void ZarpModel2D::RemoveNodeIfUnused(int32_t node) {
   auto it = m_nodes.find(node);
   if (it == m_nodes.end() || it->second.useCount > 0) return;
   m_nodes.erase(it);
+  // Every edge's nodes must exist: free edges ending at the node go with it.
+  std::vector<int32_t> attached;
+  for (const auto& [id, e] : m_edges)
+    if (e.useCount == 0 && (e.node1 == node || e.node2 == node)) attached.push_back(id);
+  for (int32_t e : attached) RemoveEdgeIfUnused(e);
   VARIANT_BOOL ok;
   DeleteNodeSupport(node, &ok);
   DeleteNodeMeshSize(node, &ok);

@@ -159,7 +159,11 @@ TEST(ModelEdits, DeleteFreeNodeAndEdgeWithTheirRecords) {
   EXPECT_EQ(Count(*m, &ZarpModel2D::GetEdgeLoadCount), 0);
   EXPECT_EQ(m->m_nodes.count(a), 1u);  // the edge's nodes stay
 
+  m->AddEdge(a, b, &ok);  // a free edge again: it goes with its node
+  m->SetEdgeSupport(6, 0, 1, 0, 0, 0, 0, 0, &ok);
   EXPECT_EQ(m->DeleteNode(a, &ok), S_OK);
+  EXPECT_EQ(m->m_edges.count(6), 0u);
+  EXPECT_TRUE(m->m_edgeSupports.empty());
   EXPECT_TRUE(m->m_nodeSupports.empty());
   EXPECT_TRUE(m->m_nodeMeshSizes.empty());
   EXPECT_EQ(Count(*m, &ZarpModel2D::GetNodeLoadCount), 0);

@@ -158,6 +158,43 @@ TEST(ModelArchive, LoadEndsAFigureUnderConstruction) {
   EXPECT_EQ(m->BeginHole(&ok), S_OK);
 }
 
+// Stored use counts are not trusted: they are recounted from the figures.
+TEST(ModelArchive, UseCountsAreRecounted) {
+  ModelPtr m;
+  AddSquare(*m);
+  m->m_edges.at(1).useCount = 5;  // as a lookup that claimed the edge would leave it
+  m->m_nodes.at(2).useCount = 0;
+  ModelPtr copy;
+  ASSERT_EQ(Load(*copy, Store(*m)), S_OK);
+  EXPECT_EQ(copy->m_edges.at(1).useCount, 1);
+  EXPECT_EQ(copy->m_nodes.at(2).useCount, 1);
+}
+
+// A model stored while a hole is being built loads back into that build.
+TEST(ModelArchive, StoredMidBuildResumesTheBuild) {
+  ModelPtr m;
+  AddSquare(*m);
+  VARIANT_BOOL ok;
+  m->BeginHole(&ok);
+  LONG n;
+  m->AddContourPoint(2, 2, &n);
+  m->AddContourPoint(4, 2, &n);
+  const auto bytes = Store(*m);
+  ModelPtr copy;
+  ASSERT_EQ(Load(*copy, bytes), S_OK);
+  EXPECT_EQ(copy->m_buildState, 2);
+  copy->AddContourPoint(4, 4, &n);
+  LONG id;
+  EXPECT_EQ(copy->EndHole(&id), S_OK);
+  EXPECT_EQ(id, 1);
+  // The same archive with two open figures is not a state any build leaves.
+  ModelPtr spoilt;
+  ASSERT_EQ(Load(*spoilt, bytes), S_OK);
+  spoilt->m_contours[2] = ModelContour{{}, {}, 2};
+  spoilt->m_nextContourId = 2;
+  EXPECT_EQ(Load(*copy, Store(*spoilt)), S_FALSE);
+}
+
 // Every damaged archive fails and leaves the model exactly as it was.
 TEST(ModelArchive, DamagedArchivesLeaveTheModelUnchanged) {
   ModelPtr source;
@@ -174,7 +211,8 @@ TEST(ModelArchive, DamagedArchivesLeaveTheModelUnchanged) {
       {"contour lists out of step",
        [](ZarpModel2D& m) { m.m_contours.at(1).edgeIds.push_back(1); }},
       {"edge naming a missing node", [](ZarpModel2D& m) { m.m_edges.at(2).node2 = 99; }},
-      {"use count below the lists", [](ZarpModel2D& m) { m.m_nodes.at(1).useCount = 0; }},
+      {"edge not joining its neighbours in a figure",
+       [](ZarpModel2D& m) { std::swap(m.m_contours.at(1).edgeIds[0], m.m_contours.at(1).edgeIds[1]); }},
       {"node load naming a missing node", [](ZarpModel2D& m) { m.m_nodeLoads.begin()->second.node = 99; }},
       {"edge load naming a missing case",
        [](ZarpModel2D& m) { m.m_edgeLoads.begin()->second.loadCase = "gone"; }},

@@ -86,8 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto in = CArchive::ForLoading(once);
     Check(again->Serialize(in.get()) == S_OK);
     Check(Store(*again) == once);
-    again->Release();
     Exercise(*m);
+    // Edits keep the records consistent: the edited model reloads.
+    const std::vector<uint8_t> edited = Store(*m);
+    auto back = CArchive::ForLoading(edited);
+    Check(again->Serialize(back.get()) == S_OK);
+    again->Release();
   }
   m->Release();
   return 0;
