@@ -147,6 +147,23 @@ TEST_F(ScriptingHostTest, BuildsAModelThroughInvoke) {
   VariantClear(&text);
   version->Release();
 
+  // Type information names the method and its parameters.
+  ITypeInfo* info = nullptr;
+  ASSERT_EQ(model->GetTypeInfo(0, LOCALE_USER_DEFAULT, &info), S_OK);
+  LPOLESTR method[] = {const_cast<LPOLESTR>(u"AddContourPoint")};
+  MEMBERID memberId = DISPID_UNKNOWN;
+  ASSERT_EQ(info->GetIDsOfNames(method, 1, &memberId), S_OK);
+  BSTR names[4] = {};
+  UINT count = 0;
+  ASSERT_EQ(info->GetNames(memberId, names, 4, &count), S_OK);
+  ASSERT_EQ(count, 4u);
+  const char* expected[] = {"AddContourPoint", "x", "y", "nodeId"};
+  for (UINT i = 0; i < count; ++i) {
+    EXPECT_EQ(BstrToAnsi(names[i]), expected[i]);
+    SysFreeString(names[i]);
+  }
+  info->Release();
+
   // Serialize takes an in-process archive pointer; a null one is an error the
   // method reports, passed on as an exception with its code.
   VARIANT none;
