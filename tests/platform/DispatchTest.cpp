@@ -2,6 +2,8 @@
 // parameters, properties, argument errors; object identity and aggregation
 // through the object templates; the type library file.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
