@@ -323,10 +323,66 @@ void d4MH_Grid::MarkExterior(MH_Loop& loop) {
 
 void d4MH_Grid::MarkHoleInterior(MH_Loop& loop) {
   if (IsEmpty()) return;
-  GrowBitSet kept(cellMarks);
-  MarkExterior(loop);
-  cellMarks.Complement();
-  cellMarks.Unite(kept);
+  // The result is the marks kept plus every region whose first cell lies
+  // inside the loop. Such regions lie within the cells of the loop's box, so
+  // only a window one cell wider is examined: a region that reaches the
+  // window's rim has cells whose centres lie outside the box, and since the
+  // marked band separates inside from outside, it lies outside.
+  const uint32_t n = loop.NodeCount();
+  int64_t ilo = 0, ihi = 0, jlo = 0, jhi = 0;
+  for (uint32_t k = 0; k < n; ++k) {
+    int64_t i, j;
+    if (CellOf(loop.NodeAt(k), i, j)) {
+      // A node off the grid: fall back to the outside of the whole grid.
+      GrowBitSet kept(cellMarks);
+      MarkExterior(loop);
+      cellMarks.Complement();
+      cellMarks.Unite(kept);
+      return;
+    }
+    if (k == 0 || i < ilo) ilo = i;
+    if (k == 0 || i > ihi) ihi = i;
+    if (k == 0 || j < jlo) jlo = j;
+    if (k == 0 || j > jhi) jhi = j;
+  }
+  if (n == 0) return;
+  ilo = std::max<int64_t>(1, ilo - 1);
+  jlo = std::max<int64_t>(1, jlo - 1);
+  ihi = std::min<int64_t>(cellsX, ihi + 1);
+  jhi = std::min<int64_t>(cellsY, jhi + 1);
+
+  std::vector<uint32_t> seen;  // window cells already examined, by window index
+  const int64_t wide = ihi - ilo + 1;
+  seen.assign(size_t(wide * (jhi - jlo + 1)), 0);
+  auto slot = [&](int64_t i, int64_t j) -> uint32_t& { return seen[size_t((j - jlo) * wide + (i - ilo))]; };
+  std::vector<std::pair<int64_t, int64_t>> region, stack;
+  for (int64_t i = ilo; i <= ihi; ++i) {
+    for (int64_t j = jlo; j <= jhi; ++j) {
+      if (slot(i, j) || cellMarks.Test(CellNumber(i, j))) continue;
+      region.clear();
+      stack.assign(1, {i, j});
+      slot(i, j) = 1;
+      bool rim = false;
+      while (!stack.empty()) {
+        const auto [ci, cj] = stack.back();
+        stack.pop_back();
+        region.emplace_back(ci, cj);
+        rim = rim || ci == ilo || ci == ihi || cj == jlo || cj == jhi;
+        for (auto [di, dj] : {std::pair<int, int>{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+          const int64_t ni = ci + di, nj = cj + dj;
+          if (ni < ilo || ni > ihi || nj < jlo || nj > jhi) continue;
+          if (slot(ni, nj) || cellMarks.Test(CellNumber(ni, nj))) continue;
+          slot(ni, nj) = 1;
+          stack.emplace_back(ni, nj);
+        }
+      }
+      if (rim) continue;
+      MH_Node c;
+      CellCentre(i, j, c);
+      if (loop.ClassifyPoint(c) != 1) continue;
+      for (const auto& [ri, rj] : region) cellMarks.SetBit(CellNumber(ri, rj));
+    }
+  }
 }
 
 void d4MH_Grid::MarkLoop(MH_Loop& loop, double factor) {

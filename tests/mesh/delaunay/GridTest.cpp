@@ -202,6 +202,37 @@ TEST(Grid, ContoursMarkTheirOutsideAndHolesTheirInside) {
 
 }
 
+// A hole marks its band plus every region inside it: the same cells as the
+// complement of its outside united with the band, for convex and concave holes.
+TEST(Grid, HoleInteriorEqualsTheComplementOfItsOutside) {
+  const std::vector<Pts> holes = {
+      {{3, 3}, {3, 7}, {7, 7}, {7, 3}},
+      {{2, 2}, {2, 8}, {8, 8}, {8, 6.5}, {4, 6.5}, {4, 3.5}, {8, 3.5}, {8, 2}},  // a C, clockwise
+      {{1.3, 1.1}, {2.0, 8.7}, {8.9, 8.2}, {5.1, 5.3}, {8.6, 1.6}},
+  };
+  for (double h : {1.0, 0.37}) {
+    for (const Pts& pts : holes) {
+      MH_RegularMesh mesh;
+      MH_Loop& hole = AddLoop(mesh, pts, true);
+      d4MH_Grid fast(BoxOf(0, 0, 10, 10), h);
+      fast.MarkLoop(hole, 0.96);
+      d4MH_Grid plain(BoxOf(0, 0, 10, 10), h);
+      const uint32_t n = hole.NodeCount();
+      for (uint32_t k = 0; k < n; ++k) plain.MarkSegment(hole.NodeAt(k), hole.NodeAt((k + 1) % n), 0.96);
+      GrowBitSet kept(plain.cellMarks);
+      plain.MarkExterior(hole);
+      plain.cellMarks.Complement();
+      plain.cellMarks.Unite(kept);
+      size_t inside = 0;
+      for (uint32_t c = 1; c <= fast.nx() * fast.ny(); ++c) {
+        ASSERT_EQ(fast.IsCellMarked(c), plain.IsCellMarked(c)) << "h " << h << " cell " << c;
+        inside += fast.IsCellMarked(c);
+      }
+      EXPECT_GT(inside, 0u);
+    }
+  }
+}
+
 TEST(Grid, EachExpansionGrowsTheMarksByOneCell) {
   MH_RegularMesh mesh;
   MH_Loop& outer = AddLoop(mesh, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
