@@ -180,6 +180,7 @@ OptionalPoint3D Plane3D::ProjectAlong(const Point3D& u, const Point3D& p) const 
 }
 
 bool Plane3D::ContainsLine(const Line3D& line, double tol) const {
+  if (tol < 0.0) tol = kDefaultTol;
   if (!IsValid() || !line.IsValid()) return false;
   return line.IsParallelToPlane(*this, tol) && tol > Distance(line.Point());
 }

@@ -112,7 +112,8 @@ class Plane3D {
   // The point reached from p along u; (p, 0) when none.
   OptionalPoint3D ProjectAlong(const Point3D& u, const Point3D& p) const;
   OptionalPoint3D IntersectLine(const Line3D& line) const { return line.IntersectPlane(*this); }
-  // Valid plane and line, line parallel within tol and its point closer than tol.
+  // Valid plane and line, line parallel within tol and its point closer than
+  // tol (strict); a negative tol means 1e-10 for both tests.
   bool ContainsLine(const Line3D& line, double tol) const;
   // The line, found when both are valid.
   OptionalLine3D ValidLine(const Line3D& line) const;

@@ -129,11 +129,13 @@ void RNodeFinder::AddNodeToMaps(std::int32_t i) {
 
 void RNodeFinder::RemoveNodeFromMaps(std::int32_t i) {
   const Point3D p = GetNodePoint(i);
+  if (!Finite(p)) return;  // never indexed there; a NaN key would break the lookup
   for (int axis = 0; axis < 3; ++axis) impl_->maps[axis].erase(CoordKey{Coord(p, axis), i});
 }
 
 void RNodeFinder::RemoveNodeAndRenumber(std::int32_t i) {
   const Point3D p = GetNodePoint(i);
+  if (!Finite(p)) return;  // no index holds the key, so none is renumbered
   for (int axis = 0; axis < 3; ++axis) {
     CoordMap& m = impl_->maps[axis];
     if (m.erase(CoordKey{Coord(p, axis), i}) == 0) continue;

@@ -86,6 +86,11 @@ TEST(Line3D, PlaneCrossingsAndDistances) {
   EXPECT_DOUBLE_EQ(xAxis.SquaredDistanceToLine(Line3D(Point3D(0, 3, 4), Point3D(-1, 0, 0), -1)), 25.0);
   EXPECT_DOUBLE_EQ(xAxis.Distance(Point3D(7, 3, 4)), 5.0);
   EXPECT_TRUE(z0.ContainsLine(xAxis, 1e-9));
+  // The callers' -1 means the default 1e-10 for the distance test as well.
+  EXPECT_TRUE(z0.ContainsLine(xAxis, -1));
+  EXPECT_TRUE(z0.ContainsLine(Line3D(Point3D(0, 0, 5e-11), Point3D(1, 1, 0), -1), -1));
+  EXPECT_FALSE(z0.ContainsLine(Line3D(Point3D(0, 0, 2e-10), Point3D(1, 1, 0), -1), -1));
+  EXPECT_FALSE(z0.ContainsLine(Line3D(Point3D(), Point3D(1, 0, 1e-3), -1), -1));
   ImplicitLine2D trace;
   EXPECT_TRUE(Line3D(Point3D(1, 1, 1), Point3D(0, 1, 0), -1).ToImplicitXY(trace));
   EXPECT_NEAR(trace.Distance(Point2D(3, 40)), 2.0, 1e-12);

@@ -111,6 +111,21 @@ TEST(RNodeFinder, MovedNodesAndRenumbering) {
   EXPECT_TRUE(f.Near(Point3D(7, 0, 0)).empty());
 }
 
+TEST(RNodeFinder, RemovingANodeWhosePointBecameNaNKeepsTheIndexesConsistent) {
+  // The three indexes order these nodes differently on each axis, so a lookup
+  // by a NaN key would hit node 2's entry in some indexes and miss it in others.
+  ListFinder f(0.1);
+  f.Add(Point3D(5, 0, 5));
+  f.Add(Point3D(0, 5, 0));
+  f.Add(Point3D(9, 9, 9));
+  f.pts[1] = Point3D(NAN, NAN, NAN);
+  f.RemoveNodeAndRenumber(2);  // no index holds (NaN, 2): nothing changes
+  f.RemoveNodeFromMaps(2);
+  EXPECT_EQ(f.Near(Point3D(9, 9, 9)), (std::vector<std::int32_t>{3}));
+  EXPECT_EQ(f.Near(Point3D(5, 0, 5)), (std::vector<std::int32_t>{1}));
+  EXPECT_EQ(f.FindFirstNodeNear(Point3D(9, 9, 9)), 3);
+}
+
 TEST(RVectorStorage, EnumeratesInAscendingOrder) {
   RVectorStorage s;
   EXPECT_EQ(s.First(), -1);
