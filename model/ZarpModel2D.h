@@ -340,6 +340,12 @@ class ZarpModel2D : public ZarpModel2DBase {
   bool ValidateNewEdge(const ModelEdge& candidate, int kind) const;
   // The Validate verdict as a bool.
   bool IsModelValid() const;
+  // Expensive check of the records' bookkeeping, for tests and debugging: the
+  // rules an archive load demands (references resolve, figures' edges join
+  // their consecutive nodes, loads listed once by their case, counters above
+  // their maps), use counts equal to the number of figure lists holding each
+  // node and edge, and an open figure only where one is being built.
+  bool CheckRecords() const;
 
   // ---- Records, read directly by the mesh pipeline and the analysis --------
   int32_t m_nextNodeId = 1;

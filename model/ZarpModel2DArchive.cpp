@@ -5,36 +5,13 @@
 #include <set>
 
 #include "model/ArchiveEncoding.h"
+#include "model/ModelImage.h"
 #include "model/ModelResult.h"
 #include "model/ZarpModel2D.h"
 
 namespace {
 
 constexpr int32_t kFormatVersion = 2;
-
-// Members 2 to 20 of the record, read into scratch space before they replace
-// the model's.
-struct ModelImage {
-  std::map<int32_t, ModelNode> nodes;
-  std::map<int32_t, ModelEdge> edges;
-  std::map<int32_t, ModelContour> contours;
-  std::map<int32_t, ModelContour> holes;
-  std::map<CString, LoadCase> loadCases;
-  std::map<int32_t, NodeSupport> nodeSupports;
-  std::map<int32_t, EdgeSupport> edgeSupports;
-  std::map<int32_t, NodeLoad> nodeLoads;
-  std::map<int32_t, EdgeLoad> edgeLoads;
-  std::map<int32_t, ContourLoad> contourLoads;
-  ContourMaterial defaultMaterial;
-  double defaultThickness = 1.0;
-  std::map<int32_t, double> nodeMeshSizes;
-  std::map<int32_t, ContourMaterial> contourMaterials;
-  std::map<int32_t, double> contourThicknesses;
-  int32_t counters[5] = {1, 1, 1, 1, 1};
-  std::map<CString, MaterialDef> materials;
-  std::map<CString, SectionDef> sections;
-  std::map<int32_t, EdgeAssignment> edgeAssignments;
-};
 
 // ---- flags and id lists, through the shared encoding ---------------------------
 
@@ -194,130 +171,6 @@ void Get(CArchive& ar, std::map<K, V>& m) {
   }
 }
 
-// ---- consistency of a loaded image ------------------------------------------------
-
-template <class Map>
-int32_t LargestKey(const Map& m) {
-  return m.empty() ? 0 : m.rbegin()->first;
-}
-
-bool FigureConsistent(const ModelImage& img, int32_t key, const ModelContour& f) {
-  if (f.id != key) return false;
-  const size_t n = f.nodeIds.size(), m = f.edgeIds.size();
-  if (!(m == n || m + 1 == n)) return false;
-  // Edge i joins node i and node i+1 (the last edge of a closed figure joins
-  // the last node to the first), in either direction.
-  for (size_t i = 0; i < m; ++i) {
-    auto e = img.edges.find(f.edgeIds[i]);
-    if (e == img.edges.end()) return false;
-    const int32_t a = f.nodeIds[i], b = f.nodeIds[i + 1 == n ? 0 : i + 1];
-    if (!((e->second.node1 == a && e->second.node2 == b) ||
-          (e->second.node1 == b && e->second.node2 == a)))
-      return false;
-  }
-  for (int32_t id : f.nodeIds)
-    if (!img.nodes.count(id)) return false;
-  return true;
-}
-
-bool IsOpen(const ModelContour& f) {
-  return f.edgeIds.size() + 1 == f.nodeIds.size() || (f.nodeIds.empty() && f.edgeIds.empty());
-}
-
-// Every reference resolves, every figure's edges join its consecutive nodes,
-// every load is listed once by the case it names, and every counter
-// lies above the largest id of its map. The one exception is a model stored
-// while a figure was being built: that open figure sits under the contour (or
-// hole) counter's own id, and `resumeState` (1 contour, 2 hole, else 0) says
-// that its build goes on after the load.
-bool IsConsistent(const ModelImage& img, int32_t* resumeState) {
-  *resumeState = 0;
-  for (const auto& [k, n] : img.nodes)
-    if (n.id != k) return false;
-  for (const auto& [k, e] : img.edges)
-    if (e.id != k || !img.nodes.count(e.node1) || !img.nodes.count(e.node2)) return false;
-
-  for (const auto& [k, c] : img.contours)
-    if (!FigureConsistent(img, k, c)) return false;
-  for (const auto& [k, h] : img.holes)
-    if (!FigureConsistent(img, k, h)) return false;
-
-  for (const auto& [k, s] : img.nodeSupports)
-    if (s.node != k || !img.nodes.count(k)) return false;
-  for (const auto& [k, s] : img.edgeSupports)
-    if (s.edge != k || !img.edges.count(k)) return false;
-  for (const auto& [k, size] : img.nodeMeshSizes)
-    if (!img.nodes.count(k)) return false;
-
-  auto caseOf = [&](const CString& name) -> const LoadCase* {
-    auto it = img.loadCases.find(name);
-    return it == img.loadCases.end() ? nullptr : &it->second;
-  };
-  auto listed = [](const std::vector<int32_t>& list, int32_t id) {
-    return std::count(list.begin(), list.end(), id) == 1;
-  };
-  for (const auto& [id, l] : img.nodeLoads) {
-    const LoadCase* lc = caseOf(l.loadCase);
-    if (!img.nodes.count(l.node) || !lc || !listed(lc->nodeLoadIds, id)) return false;
-  }
-  for (const auto& [id, l] : img.edgeLoads) {
-    const LoadCase* lc = caseOf(l.loadCase);
-    if (!img.edges.count(l.edge) || !lc || !listed(lc->edgeLoadIds, id)) return false;
-  }
-  for (const auto& [id, l] : img.contourLoads) {
-    const LoadCase* lc = caseOf(l.loadCase);
-    auto c = img.contours.find(l.contour);
-    if (c == img.contours.end() || !lc || !listed(lc->contourLoadIds, id) || l.startIndex < 0 ||
-        static_cast<size_t>(l.startIndex) >= c->second.nodeIds.size())
-      return false;
-  }
-  // Each case lists only loads of its own name, so with the checks above
-  // every load is listed exactly once.
-  for (const auto& [name, lc] : img.loadCases) {
-    if (!(lc.name == name)) return false;
-    for (int32_t id : lc.nodeLoadIds)
-      if (auto l = img.nodeLoads.find(id); l == img.nodeLoads.end() || !(l->second.loadCase == name))
-        return false;
-    for (int32_t id : lc.edgeLoadIds)
-      if (auto l = img.edgeLoads.find(id); l == img.edgeLoads.end() || !(l->second.loadCase == name))
-        return false;
-    for (int32_t id : lc.contourLoadIds)
-      if (auto l = img.contourLoads.find(id);
-          l == img.contourLoads.end() || !(l->second.loadCase == name))
-        return false;
-  }
-
-  const int32_t largestLoad = std::max({LargestKey(img.nodeLoads), LargestKey(img.edgeLoads),
-                                        LargestKey(img.contourLoads)});
-  const int32_t largest[5] = {LargestKey(img.nodes), LargestKey(img.edges),
-                              LargestKey(img.contours), LargestKey(img.holes), largestLoad};
-  for (int i = 0; i < 5; ++i) {
-    if (img.counters[i] < 1) return false;
-    if (img.counters[i] > largest[i]) continue;
-    const bool figure = i == 2 || i == 3;
-    const auto& figures = i == 2 ? img.contours : img.holes;
-    if (!figure || *resumeState != 0 || img.counters[i] != largest[i] ||
-        !IsOpen(figures.at(largest[i])) || (i == 3 && img.contours.empty()))
-      return false;
-    *resumeState = i == 2 ? 1 : 2;
-  }
-  return true;
-}
-
-// Use counts are the number of figure lists holding the record. Stored counts
-// are not trusted: a count above the lists (such as an edge claimed by a
-// lookup) would keep a record alive after its nodes are gone, one below them
-// would let a record go while a figure still holds it.
-void RecountUses(ModelImage& img) {
-  for (auto& [id, n] : img.nodes) n.useCount = 0;
-  for (auto& [id, e] : img.edges) e.useCount = 0;
-  for (const auto* figures : {&img.contours, &img.holes})
-    for (const auto& [id, f] : *figures) {
-      for (int32_t n : f.nodeIds) img.nodes.at(n).useCount++;
-      for (int32_t e : f.edgeIds) img.edges.at(e).useCount++;
-    }
-}
-
 }  // namespace
 
 HRESULT ZarpModel2D::Serialize(CArchive* archive) {
@@ -375,7 +228,7 @@ HRESULT ZarpModel2D::Serialize(CArchive* archive) {
     Get(ar, img.edgeAssignments);
   }
   int32_t resumeState = 0;
-  if (!IsConsistent(img, &resumeState)) return S_FALSE;
+  if (!IsConsistentImage(img, &resumeState)) return S_FALSE;
   RecountUses(img);
 
   m_nodes.swap(img.nodes);

@@ -1,0 +1,156 @@
+// Seeded random sequences of interface calls: after every call the records
+// keep their bookkeeping (CheckRecords), and the model stores and reloads to
+// the same bytes.
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+#include "ModelTestSupport.h"
+#include "platform/Archive.h"
+
+namespace {
+
+std::vector<uint8_t> Store(ZarpModel2D& m) {
+  auto ar = CArchive::ForStoring();
+  m.Serialize(ar.get());
+  return ar->Buffer();
+}
+
+class Soup {
+ public:
+  Soup(ZarpModel2D& m, unsigned seed) : m_(m), rng_(seed) {}
+
+  // A key of an existing record, or now and then an id that names none.
+  template <class Map>
+  LONG Pick(const Map& map) {
+    if (map.empty() || Chance(10)) return static_cast<LONG>(Int(0, 40));
+    auto it = map.begin();
+    std::advance(it, Int(0, static_cast<int>(map.size()) - 1));
+    return it->first;
+  }
+  int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+  bool Chance(int percent) { return Int(0, 99) < percent; }
+  double Coord() { return Int(0, 20) * 0.5; }
+  const char* Case() { return Chance(50) ? "dead" : (Chance(50) ? "live" : "wind"); }
+
+  // One random call; answers its name.
+  const char* Step() {
+    VARIANT_BOOL ok;
+    LONG id;
+    double v = Chance(80) ? 1.0 : 0.0;
+    switch (Int(0, 23)) {
+      case 22: case 23: {
+        // A whole figure in one go: begin, a few points, end.
+        const bool hole = Chance(50);
+        if (hole) m_.BeginHole(&ok);
+        else m_.BeginContour(&ok);
+        // Mostly small boxes, which close unless they meet other figures;
+        // now and then a random polygon.
+        const double cx = Coord(), cy = Coord(), w = Int(1, 4) * 0.5, h = Int(1, 4) * 0.5;
+        if (Chance(70)) {
+          for (auto [dx, dy] : Pts{{0, 0}, {w, 0}, {w, h}, {0, h}})
+            m_.AddContourPoint(cx + dx, cy + dy, &id);
+        } else {
+          for (int k = Int(2, 6), i = 0; i < k; ++i)
+            m_.AddContourPoint(cx + Int(-4, 4) * 0.5, cy + Int(-4, 4) * 0.5, &id);
+        }
+        if (hole) m_.EndHole(&id);
+        else m_.EndContour(&id);
+        return hole ? "BuildHole" : "BuildContour";
+      }
+      case 0: case 1: case 2: case 3:
+        m_.AddContourPoint(Coord(), Coord(), &id);
+        return "AddContourPoint";
+      case 4: m_.BeginContour(&ok); return "BeginContour";
+      case 5: m_.EndContour(&id); return "EndContour";
+      case 6: m_.BeginHole(&ok); return "BeginHole";
+      case 7: m_.EndHole(&id); return "EndHole";
+      case 8: m_.DeleteNode(Pick(m_.m_nodes), &ok); return "DeleteNode";
+      case 9: m_.DeleteEdge(Pick(m_.m_edges), &ok); return "DeleteEdge";
+      case 10:
+        if (Chance(20)) {
+          m_.DeleteContour(Pick(m_.m_contours), &ok);
+          return "DeleteContour";
+        }
+        m_.DeleteHole(Pick(m_.m_holes), &ok);
+        return "DeleteHole";
+      case 11:
+        if (Chance(50)) m_.AddEdge(Pick(m_.m_nodes), Pick(m_.m_nodes), &ok);
+        else m_.AddEdgeChecked(Pick(m_.m_nodes), Pick(m_.m_nodes), &id);
+        return "AddEdge";
+      case 12: m_.MoveNode(Pick(m_.m_nodes), Coord(), Coord(), &ok); return "MoveNode";
+      case 13:
+        m_.SetEdgeArc(Pick(m_.m_edges), Int(1, 12) * 0.5, Coord(), Coord(), &ok);
+        return "SetEdgeArc";
+      case 14:
+        m_.SetNodeSupport(Pick(m_.m_nodes), 1, 1, 0, 0, 0, 0, &ok);
+        m_.SetEdgeSupport(Pick(m_.m_edges), 1, 0, 1, 0, 0, 0, 0, &ok);
+        return "SetSupports";
+      case 15:
+        m_.DeleteNodeSupport(Pick(m_.m_nodeSupports), &ok);
+        m_.DeleteEdgeSupport(Pick(m_.m_edgeSupports), &ok);
+        return "DeleteSupports";
+      case 16:
+        m_.AddNodeLoad(Pick(m_.m_nodes), Bstr(Case()), v, 0, 0, 0, 0, 0, &id, &ok);
+        m_.AddEdgeLoad(Pick(m_.m_edges), Bstr(Case()), 0, 0, 1, v, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                       &id, &ok);
+        return "AddLoads";
+      case 17:
+        m_.AddContourLoad(Pick(m_.m_contours), Int(-1, 6), Bstr(Case()), v, 0, 0, 0, 0, 0, 0, 0, 0,
+                          0, 0, 0, 0, 0, 0, 0, 0, 0, &id, &ok);
+        return "AddContourLoad";
+      case 18:
+        m_.ModifyNodeLoad(Pick(m_.m_nodeLoads), Pick(m_.m_nodes), Bstr(Case()), 2, 0, 0, 0, 0, 0,
+                          &ok);
+        m_.ModifyContourLoad(Pick(m_.m_contourLoads), Pick(m_.m_contours), Int(0, 5), Bstr(Case()),
+                             1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, &ok);
+        return "ModifyLoads";
+      case 19:
+        m_.DeleteEdgeLoadsOfCase(Pick(m_.m_edges), Bstr(Case()), &ok);
+        m_.DeleteContourLoad(Pick(m_.m_contourLoads), &ok);
+        m_.DeleteNodeLoad(Pick(m_.m_nodeLoads), &ok);
+        return "DeleteLoads";
+      case 20:
+        if (Chance(50)) m_.RenameLoadCase(Bstr(Case()), Bstr(Case()), &ok);
+        else m_.DeleteLoadCase(Bstr(Case()), &ok);
+        return "LoadCases";
+      default:
+        m_.SetNodeMeshSize(Pick(m_.m_nodes), 0.5, &ok);
+        return "SetNodeMeshSize";
+    }
+  }
+
+ private:
+  ZarpModel2D& m_;
+  std::mt19937 rng_;
+};
+
+TEST(ModelRandomEdits, BookkeepingHoldsAfterEveryCall) {
+  const unsigned seed = std::random_device{}();
+  std::printf("seed %u\n", seed);
+  size_t figures = 0, nodes = 0;  // the largest model seen: the calls did build
+  for (unsigned run = 0; run < 12; ++run) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed << " run " << run);
+    ModelPtr m;
+    AddSquare(*m);
+    Soup soup(*m, seed + run);
+    for (int step = 0; step < 250; ++step) {
+      if (m->m_contours.empty()) AddSquare(*m);  // contour 1 went: start again
+      const char* what = soup.Step();
+      figures = std::max(figures, m->m_contours.size() + m->m_holes.size());
+      nodes = std::max(nodes, m->m_nodes.size());
+      ASSERT_TRUE(m->CheckRecords()) << "after step " << step << " " << what;
+      if (step % 50 == 49) {
+        const auto bytes = Store(*m);
+        ModelPtr copy;
+        auto ar = CArchive::ForLoading(bytes);
+        ASSERT_EQ(copy->Serialize(ar.get()), S_OK) << "step " << step;
+        ASSERT_EQ(Store(*copy), bytes);
+      }
+    }
+  }
+  std::printf("largest model: %zu figures, %zu nodes\n", figures, nodes);
+  EXPECT_GE(figures, 4u);
+}
+
+}  // namespace
