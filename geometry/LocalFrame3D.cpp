@@ -4,13 +4,14 @@
 
 LocalFrame3D& LocalFrame3D::SetFromThreePoints(const Point3D& origin, const Point3D& xpoint,
                                                const Point3D& xypoint) {
+  // A zero length is refused even under a tolerance of 0 (no division by 0).
   Point3D x = xpoint - origin;
   double len = x.Length();
-  if (!(len >= tolerance)) return ResetAt(origin);  // also NaN
+  if (!(len >= tolerance) || len == 0.0) return ResetAt(origin);  // also NaN
   x /= len;
   Point3D z = x.Cross(xypoint - origin);
   len = z.Length();
-  if (!(len >= tolerance)) return ResetAt(origin);
+  if (!(len >= tolerance) || len == 0.0) return ResetAt(origin);
   z /= len;
   transform.m.row[0] = x;
   transform.m.row[1] = z.Cross(x);
@@ -22,7 +23,9 @@ LocalFrame3D& LocalFrame3D::SetFromThreePoints(const Point3D& origin, const Poin
 
 LocalFrame3D& LocalFrame3D::SetFromNormal(const Point3D& origin, const Point3D& n) {
   const double t = tolerance;
-  if (t * t > n.x * n.x + n.y * n.y) {
+  const double horizontal = n.x * n.x + n.y * n.y;
+  // A horizontal part of exactly 0 is vertical whatever the tolerance.
+  if (t * t > horizontal || horizontal == 0.0) {
     ResetAt(origin);
     valid = 1;
     if (n.z < 0.0) {
@@ -34,11 +37,11 @@ LocalFrame3D& LocalFrame3D::SetFromNormal(const Point3D& origin, const Point3D& 
   Point3D v(n.y, -n.x, 0.0);
   if (v.Cross(Point3D::UnitZ).Dot(n) < 0.0) v = -v;
   double len = v.Length();
-  if (!(len >= t)) return ResetAt(origin);
+  if (!(len >= t) || len == 0.0) return ResetAt(origin);
   const Point3D x = v / len;
   Point3D y = n.Cross(x);
   len = y.Length();
-  if (!(len >= t)) return ResetAt(origin);
+  if (!(len >= t) || len == 0.0) return ResetAt(origin);
   y /= len;
   transform.m.row[0] = x;
   transform.m.row[1] = y;

@@ -27,7 +27,8 @@ struct FramePlacement3D {
 struct LocalFrame3D {
   Affine3D transform;      // rows: x axis, y axis, z axis, origin
   short valid = 1;         // 1 when the last construction succeeded
-  double tolerance = 1e-10;  // shortest axis length accepted when building
+  double tolerance = 1e-10;  // shortest axis length accepted when building; a
+                             // zero length is refused even when it is 0 or below
 
   // Identity axes at (0, 0, 0), valid, tolerance 1e-10.
   LocalFrame3D() = default;

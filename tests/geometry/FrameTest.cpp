@@ -54,6 +54,18 @@ TEST(LocalFrame3D, DegenerateInputGivesTranslationFrame) {
   EXPECT_FALSE(LocalFrame3D(Point3D(), Point3D(1, 0, 0), Point3D(5, 0, 0)).IsValid());
   EXPECT_FALSE(LocalFrame3D(Point3D(), Point3D(NAN, 0, 0), Point3D(0, 1, 0)).IsValid());
   EXPECT_FALSE(LocalFrame3D(Point3D(), Point3D(NAN, 1, 0)).IsValid());
+  // A tolerance of 0 still refuses zero lengths instead of dividing by them;
+  // an exactly vertical normal stays the valid vertical frame.
+  for (const LocalFrame3D& g : {LocalFrame3D(Point3D(1, 2, 3), Point3D(1, 2, 3), Point3D(4, 0, 0), 0.0),
+                                LocalFrame3D(Point3D(), Point3D(1, 1, 0), Point3D(2, 2, 0), 0.0)}) {
+    EXPECT_FALSE(g.IsValid());
+    ExpectNear(g.AxisX(), Point3D(1, 0, 0), 0.0);
+    ExpectNear(g.AxisZ(), Point3D(0, 0, 1), 0.0);
+  }
+  const LocalFrame3D up(Point3D(), Point3D(0, 0, -2), 0.0);
+  EXPECT_TRUE(up.IsValid());
+  ExpectNear(up.AxisY(), Point3D(0, -1, 0), 0.0);
+  ExpectNear(up.AxisZ(), Point3D(0, 0, -1), 0.0);
 }
 
 TEST(LocalFrame3D, FramesFromNormals) {
