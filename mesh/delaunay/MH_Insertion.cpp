@@ -21,60 +21,16 @@ inline double Dist2(const MH_Vertex* a, const MH_Vertex* b) {
 int32_t MH_Mesher::BuildVertexMap() {
   Trace("    Constructing mapping from vertices to triangles.\n");
   int32_t count = 0;
-  for (uint32_t k = 0;; ++k) {
-    MH_Triangle* t = trianglePool->ItemAt(k);
-    if (!t) break;
+  trianglePool->ForEachSlot<MH_Triangle>([&count](MH_Triangle& t) {
     for (int16_t o = 0; o < 3; ++o) {
-      const MH_OTri h(t, o);
+      const MH_OTri h(&t, o);
       if (MH_Vertex* v = h.Org()) {
         v->SetAdjTri(h);
         ++count;
       }
     }
-  }
+  });
   return count;
-}
-
-double MH_Mesher::OrientationTest(const MH_Vertex* a, const MH_Vertex* b, const MH_Vertex* c) {
-  if (!a || !b || !c) return 0.0;
-  ++orientCount;
-  const double detLeft = (a->x - c->x) * (b->y - c->y);
-  const double detRight = (a->y - c->y) * (b->x - c->x);
-  const double det = detLeft - detRight;
-  double detSum;
-  if (detLeft > 0.0) {
-    if (detRight <= 0.0) return det;
-    detSum = detLeft + detRight;
-  } else if (detLeft < 0.0) {
-    if (detRight >= 0.0) return det;
-    detSum = -detLeft - detRight;
-  } else {
-    return det;
-  }
-  const double errBound = MH_Exact.ccwErrBoundA * detSum;
-  if (det >= errBound || -det >= errBound) return det;
-  return MH_OrientAdaptive(a, b, c, detSum);
-}
-
-double MH_Mesher::InCircleTest(const MH_Vertex* a, const MH_Vertex* b, const MH_Vertex* c,
-                               const MH_Vertex* d) {
-  ++inCircleCount;
-  const double adx = a->x - d->x, bdx = b->x - d->x, cdx = c->x - d->x;
-  const double ady = a->y - d->y, bdy = b->y - d->y, cdy = c->y - d->y;
-  const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
-  const double alift = adx * adx + ady * ady;
-  const double cdxady = cdx * ady, adxcdy = adx * cdy;
-  const double blift = bdx * bdx + bdy * bdy;
-  const double adxbdy = adx * bdy, bdxady = bdx * ady;
-  const double clift = cdx * cdx + cdy * cdy;
-  const double det =
-      alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
-  const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift +
-                           (std::fabs(cdxady) + std::fabs(adxcdy)) * blift +
-                           (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
-  const double errBound = MH_Exact.iccErrBoundA * permanent;
-  if (det > errBound || -det > errBound) return det;
-  return MH_InCircleAdaptive(a, b, c, d, permanent);
 }
 
 MH_LocateResult MH_Mesher::FindTriangleNear(const MH_Vertex* p, MH_OTri& h) {
@@ -249,6 +205,8 @@ inline void PutSubseg(const MH_OTri& e, const MH_OSub& s, MH_SubSeg* dummySub) {
 // The four outer edges of the quadrilateral of h (bottom) and top change
 // hands: forwards for a flip, backwards for an unflip.
 void MH_Mesher::FlipEdges(MH_OTri& h, MH_OTri& top, bool inverse) {
+  NoteChange(h.tri);
+  NoteChange(top.tri);
   const MH_OTri topLeft = top.Prev(), topRight = top.Next();
   const MH_OTri botLeft = h.Next(), botRight = h.Prev();
   const MH_OTri topLCasing = topLeft.Opposite(), topRCasing = topRight.Opposite();
@@ -339,6 +297,19 @@ MH_InsertResult MH_Mesher::insertvertex(MH_Vertex* v, MH_OTri& h, const MH_OSub*
     const MH_OTri botRCasing = botRight.Opposite();
     MH_OTri topRight = horiz.Opposite();
     const bool mirror = topRight.tri != dummyTri && topRight.IsLive();
+    // A split point computed for a subsegment must lie strictly inside both
+    // triangles of the edge; where rounding put it elsewhere the split
+    // would make a flat or inverted triangle, so the attempt ends instead.
+    if (split && split->sub) {
+      const MH_Vertex* r = horiz.Org();
+      const MH_Vertex* l = horiz.Dest();
+      if (OrientationTest(l, horiz.Apex(), v) <= 0.0 || OrientationTest(horiz.Apex(), r, v) <= 0.0 ||
+          (mirror && (OrientationTest(r, topRight.Apex(), v) <= 0.0 ||
+                      OrientationTest(topRight.Apex(), l, v) <= 0.0))) {
+        Trace("  Split point (%.6g, %.6g) lies outside the triangles of its edge.\n", v->x, v->y);
+        MH_ThrowDepthExceeded();
+      }
+    }
     MH_OTri topRCasing, newTopRight;
     if (mirror) {
       topRight.ToNext();
@@ -348,6 +319,12 @@ MH_InsertResult MH_Mesher::insertvertex(MH_Vertex* v, MH_OTri& h, const MH_OSub*
       ++hullEdgeCount;
     }
     MH_OTri newBotRight = NewTri();
+    NoteChange(horiz.tri);
+    NoteChange(newBotRight.tri);
+    if (mirror) {
+      NoteChange(topRight.tri);
+      NoteChange(newTopRight.tri);
+    }
     MH_Vertex* right = horiz.Org();
     MH_Vertex* left = horiz.Dest();
     MH_Vertex* bot = horiz.Apex();
@@ -440,6 +417,9 @@ MH_InsertResult MH_Mesher::insertvertex(MH_Vertex* v, MH_OTri& h, const MH_OSub*
     const MH_OTri botLCasing = botLeft.Opposite(), botRCasing = botRight.Opposite();
     MH_OTri newBotLeft = NewTri();
     MH_OTri newBotRight = NewTri();
+    NoteChange(horiz.tri);
+    NoteChange(newBotLeft.tri);
+    NoteChange(newBotRight.tri);
     MH_Vertex* right = horiz.Org();
     MH_Vertex* left = horiz.Dest();
     MH_Vertex* bot = horiz.Apex();

@@ -45,10 +45,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "mesh/delaunay/MH_DepthGuard.h"
 #include "mesh/delaunay/MH_Handles.h"
 #include "mesh/delaunay/MH_Pools.h"
+#include "mesh/delaunay/MH_Predicates.h"
 
 // Point location results.
 enum MH_LocateResult : int16_t {
@@ -111,6 +113,8 @@ class MH_Mesher {
   // Triangle / subsegment dumps into the trace (nothing when it is closed).
   void TraceTriangle(const MH_OTri& h);
   void TraceSubsegment(const MH_OSub& s);
+  // printf-style line into the trace (nothing while it is closed).
+  void Trace(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
   // --- triangulation and vertex insertion -------------------------------
 
@@ -253,12 +257,20 @@ class MH_Mesher {
   // Pool allocations that end the attempt (abort) when storage is exhausted.
   MH_Vertex* NewVertex();
   MH_OTri NewTri();
-  // Trace helpers (no effect while the trace is closed).
-  void Trace(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // Writes message lines (when the trace is open), then aborts.
   [[noreturn]] void InternalError(const char* message);
   // Queue index of a key (clamped to 0 .. MH_QueueCount-1).
   static int QueueIndex(double key);
+  // The steps of insertsegment between its bookkeeping.
+  template <class Locate>
+  void InsertSegmentSteps(MH_Vertex* e1, MH_Vertex* e2, int16_t mark, Locate locate);
+  // While a segment goes in (noteChanges set) every flipped or created
+  // triangle is noted for insertsegment's final orientation check.
+  void NoteChange(MH_Triangle* t) {
+    if (noteChanges) changedTriangles.push_back(t);
+  }
+  std::vector<MH_Triangle*> changedTriangles;
+  int16_t noteChanges = 0;
   // Moves subsegments and links of the four outer edges of a flip.
   void FlipEdges(MH_OTri& h, MH_OTri& top, bool inverse);
 };
@@ -268,3 +280,50 @@ using MH_WalkDepthGuard = MH_DepthGuard<&MH_Mesher::walkDepth>;
 using MH_ConformDepthGuard = MH_DepthGuard<&MH_Mesher::conformDepth>;
 using MH_FlipDepthGuard = MH_DepthGuard<&MH_Mesher::flipDepth>;
 using MH_FixupDepthGuard = MH_DepthGuard<&MH_Mesher::fixupDepth>;
+
+// Stage A of the two predicates: the floating-point evaluation with its
+// error filter, inline because the triangulation calls them in its inner
+// loops; undecided cases go to the adaptive stages.
+inline double MH_Abs(double v) { return v < 0 ? -v : v; }
+
+inline double MH_Mesher::OrientationTest(const MH_Vertex* a, const MH_Vertex* b, const MH_Vertex* c) {
+  if (!a || !b || !c) return 0.0;
+  ++orientCount;
+  const double detLeft = (a->x - c->x) * (b->y - c->y);
+  const double detRight = (a->y - c->y) * (b->x - c->x);
+  const double det = detLeft - detRight;
+  double detSum;
+  if (detLeft > 0.0) {
+    if (detRight <= 0.0) return det;
+    detSum = detLeft + detRight;
+  } else if (detLeft < 0.0) {
+    if (detRight >= 0.0) return det;
+    detSum = -detLeft - detRight;
+  } else {
+    return det;
+  }
+  const double errBound = MH_Exact.ccwErrBoundA * detSum;
+  if (det >= errBound || -det >= errBound) return det;
+  return MH_OrientAdaptive(a, b, c, detSum);
+}
+
+inline double MH_Mesher::InCircleTest(const MH_Vertex* a, const MH_Vertex* b, const MH_Vertex* c,
+                               const MH_Vertex* d) {
+  ++inCircleCount;
+  const double adx = a->x - d->x, bdx = b->x - d->x, cdx = c->x - d->x;
+  const double ady = a->y - d->y, bdy = b->y - d->y, cdy = c->y - d->y;
+  const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
+  const double alift = adx * adx + ady * ady;
+  const double cdxady = cdx * ady, adxcdy = adx * cdy;
+  const double blift = bdx * bdx + bdy * bdy;
+  const double adxbdy = adx * bdy, bdxady = bdx * ady;
+  const double clift = cdx * cdx + cdy * cdy;
+  const double det =
+      alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
+  const double permanent = (MH_Abs(bdxcdy) + MH_Abs(cdxbdy)) * alift +
+                           (MH_Abs(cdxady) + MH_Abs(adxcdy)) * blift +
+                           (MH_Abs(adxbdy) + MH_Abs(bdxady)) * clift;
+  const double errBound = MH_Exact.iccErrBoundA * permanent;
+  if (det > errBound || -det > errBound) return det;
+  return MH_InCircleAdaptive(a, b, c, d, permanent);
+}

@@ -222,7 +222,7 @@ void MH_Pool::Clear() {
 MH_TrianglePool::MH_TrianglePool() : MH_Pool(&items) { MH_NextTriangleId = 0; }
 
 MH_Triangle* MH_TrianglePool::NewTriangle() {
-  auto* t = static_cast<MH_Triangle*>(Alloc());
+  MH_Triangle* t = CarveNext<MH_Triangle>();
   if (!t) return nullptr;
   t->Init(dummyTri, dummySub);
   t->id = MH_NextTriangleId++;
@@ -243,7 +243,7 @@ void MH_TrianglePool::KillTriangle(MH_Triangle* t) {
 void MH_TrianglePool::KillTriangle(const MH_OTri& h) { KillTriangle(h.tri); }
 
 MH_SubSeg* MH_SubSegPool::NewSubSeg() {
-  auto* s = static_cast<MH_SubSeg*>(Alloc());
+  MH_SubSeg* s = CarveNext<MH_SubSeg>();
   if (!s) return nullptr;
   s->Init(dummyTri, dummySub);
   return s;

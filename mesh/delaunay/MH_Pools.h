@@ -344,7 +344,33 @@ class MH_Pool {
   // Frees every block; pointers to the pool's items become invalid.
   void Clear();
 
+  // Calls f on every slot of every block in index order, including the
+  // never-used constructed slots of the last block (the same items as
+  // ItemAt(0), ItemAt(1), ... until it returns null). Item must be the
+  // pool's item class.
+  template <class Item, class F>
+  void ForEachSlot(F f) const {
+    const uint32_t n = strategy->ItemsPerBlock();
+    for (void* block : blocks) {
+      Item* items = static_cast<Item*>(block);
+      for (uint32_t i = 0; i < n; ++i) f(items[i]);
+    }
+  }
+
  protected:
+  // Alloc() for a pool whose blocks are arrays of Item: the common case (no
+  // free item, room in the current block) without the strategy's virtual
+  // calls; the same item as Alloc() would return.
+  template <class Item>
+  Item* CarveNext() {
+    if (!freeList && currentBlock && lastSlot + 1 < strategy->ItemsPerBlock()) {
+      ++lastSlot;
+      ++liveCount;
+      return static_cast<Item*>(currentBlock) + lastSlot;
+    }
+    return static_cast<Item*>(Alloc());
+  }
+
   std::vector<void*> blocks;
   MH_StackItem* freeList = nullptr;
   d4MH_Item* strategy;
@@ -358,7 +384,7 @@ class MH_VertexPool : public MH_Pool {
  public:
   MH_VertexPool() : MH_Pool(&items) {}
   ~MH_VertexPool() { Clear(); }
-  MH_Vertex* Alloc() { return static_cast<MH_Vertex*>(MH_Pool::Alloc()); }
+  MH_Vertex* Alloc() { return CarveNext<MH_Vertex>(); }
   MH_Vertex* ItemAt(uint32_t i) const { return static_cast<MH_Vertex*>(MH_Pool::ItemAt(i)); }
   // ItemAt(number - firstNumber); null below firstNumber.
   MH_Vertex* VertexAt(uint32_t number) const {

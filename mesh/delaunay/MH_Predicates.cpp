@@ -1,6 +1,8 @@
 #include "mesh/delaunay/MH_Predicates.h"
 
+#include <algorithm>
 #include <cmath>
+#include <new>
 #include <utility>
 
 #include "mesh/delaunay/MH_Pools.h"
@@ -348,86 +350,89 @@ double MH_InCircleAdaptive(const MH_Vertex* a, const MH_Vertex* b, const MH_Vert
 
 // --- tolerant comparisons and ordering ---------------------------------------
 
-int16_t MH_NearlyEqual(double a, double b) {
-  if (a == b) return 1;
-  const double d = std::fabs(a - b);
-  return (d < 1e-12 * std::fabs(a) || d < 1e-12 * std::fabs(b)) ? 1 : 0;
-}
-
-int16_t MH_Greater(double a, double b) { return MH_NearlyEqual(a, b) ? 0 : (a > b ? 1 : 0); }
-
-int16_t MH_Less(double a, double b) { return MH_NearlyEqual(a, b) ? 0 : (a < b ? 1 : 0); }
-
 namespace {
 
-// Coordinate of v along axis (0 x, 1 y).
-inline double Along(const MH_Vertex* v, int axis) { return axis ? v->y : v->x; }
+// The ordering works on arrays of vertex pointers or, for speed, on arrays
+// of records that carry the coordinates beside the pointer; both give the
+// same order (same comparisons, same pivots).
+struct SortRecord {
+  double x, y;
+  MH_Vertex* v;
+};
 
-// Is v before the pivot (pa, pb) in (axis, other) order?
-inline bool Before(const MH_Vertex* v, int axis, double pa, double pb) {
-  const double va = Along(v, axis);
-  return MH_Less(va, pa) || (MH_NearlyEqual(va, pa) && MH_Less(Along(v, 1 - axis), pb));
+template <int Axis>
+inline double Along(const MH_Vertex* v) {
+  return Axis ? v->y : v->x;
+}
+template <int Axis>
+inline double Along(const SortRecord& r) {
+  return Axis ? r.y : r.x;
 }
 
-inline bool After(const MH_Vertex* v, int axis, double pa, double pb) {
-  const double va = Along(v, axis);
-  return MH_Greater(va, pa) || (MH_NearlyEqual(va, pa) && MH_Greater(Along(v, 1 - axis), pb));
+// Is e before / after the pivot (pa, pb) in (Axis, other) order?
+template <int Axis, class E>
+inline bool Before(const E& e, double pa, double pb) {
+  const double va = Along<Axis>(e);
+  return MH_Less(va, pa) || (MH_NearlyEqual(va, pa) && MH_Less(Along<1 - Axis>(e), pb));
 }
 
-// The shared partition step: left and right end where the scans crossed.
-void Partition(MH_Vertex** a, uint32_t n, int axis, int64_t& left, int64_t& right) {
-  const MH_Vertex* p = a[MH_RandomIndex(n)];
-  const double pa = Along(p, axis), pb = Along(p, 1 - axis);
+template <int Axis, class E>
+inline bool After(const E& e, double pa, double pb) {
+  const double va = Along<Axis>(e);
+  return MH_Greater(va, pa) || (MH_NearlyEqual(va, pa) && MH_Greater(Along<1 - Axis>(e), pb));
+}
+
+// Two entries in (Axis, other) order.
+template <int Axis, class E>
+inline void OrderPair(E* a) {
+  if (After<Axis>(a[0], Along<Axis>(a[1]), Along<1 - Axis>(a[1]))) std::swap(a[0], a[1]);
+}
+
+// The shared partition step about a random pivot: afterwards a[0..right]
+// are not after the pivot and a[left..n-1] not before it (left > right).
+template <int Axis, class E>
+void Partition(E* a, uint32_t n, int64_t& left, int64_t& right) {
+  const E& p = a[MH_RandomIndex(n)];
+  const double pa = Along<Axis>(p), pb = Along<1 - Axis>(p);
   left = -1;
   right = n;
   while (left < right) {
     do {
       ++left;
-    } while (left <= right && Before(a[left], axis, pa, pb));
+    } while (left <= right && Before<Axis>(a[left], pa, pb));
     do {
       --right;
-    } while (right >= left && After(a[right], axis, pa, pb));
+    } while (right >= left && After<Axis>(a[right], pa, pb));
     if (left < right) std::swap(a[left], a[right]);
   }
 }
 
-}  // namespace
-
-void MH_SortVertices(MH_Vertex** a, uint32_t n) {
-  while (true) {
-    if (n < 2) return;
+template <class E>
+void Sort(E* a, uint32_t n) {
+  while (n >= 2) {
     if (n == 2) {
-      if (MH_Greater(a[0]->x, a[1]->x) ||
-          (MH_NearlyEqual(a[0]->x, a[1]->x) && MH_Greater(a[0]->y, a[1]->y)))
-        std::swap(a[0], a[1]);
+      OrderPair<0>(a);
       return;
     }
     int64_t left, right;
-    Partition(a, n, 0, left, right);
-    if (left > 1) MH_SortVertices(a, static_cast<uint32_t>(left));
-    if (right < static_cast<int64_t>(n) - 2) {
-      // Tail part iteratively.
-      a += right + 1;
-      n = static_cast<uint32_t>(n - right - 1);
-      continue;
-    }
-    return;
+    Partition<0>(a, n, left, right);
+    if (left > 1) Sort(a, static_cast<uint32_t>(left));
+    if (right >= static_cast<int64_t>(n) - 2) return;
+    // The upper part iteratively.
+    a += right + 1;
+    n = static_cast<uint32_t>(n - right - 1);
   }
 }
 
-void MH_SelectMedian(MH_Vertex** a, uint32_t n, uint32_t median, int16_t axis) {
-  const int ax = axis ? 1 : 0;
-  while (true) {
-    if (n < 2) return;
+template <int Axis, class E>
+void SelectMedian(E* a, uint32_t n, uint32_t median) {
+  while (n >= 2) {
     if (n == 2) {
-      if (MH_Greater(Along(a[0], ax), Along(a[1], ax)) ||
-          (MH_NearlyEqual(Along(a[0], ax), Along(a[1], ax)) &&
-           MH_Greater(Along(a[0], 1 - ax), Along(a[1], 1 - ax))))
-        std::swap(a[0], a[1]);
+      OrderPair<Axis>(a);
       return;
     }
     int64_t left, right;
-    Partition(a, n, ax, left, right);
+    Partition<Axis>(a, n, left, right);
     if (left > static_cast<int64_t>(median)) {
       n = static_cast<uint32_t>(left);
     } else if (right < static_cast<int64_t>(median) - 1) {
@@ -440,14 +445,196 @@ void MH_SelectMedian(MH_Vertex** a, uint32_t n, uint32_t median, int16_t axis) {
   }
 }
 
-void MH_SortAlternateAxes(MH_Vertex** a, uint32_t n, int16_t axis) {
+template <class E>
+void SelectMedianOn(E* a, uint32_t n, uint32_t median, int16_t axis) {
+  if (axis)
+    SelectMedian<1>(a, n, median);
+  else
+    SelectMedian<0>(a, n, median);
+}
+
+template <class E>
+void AlternateAxes(E* a, uint32_t n, int16_t axis) {
   const uint32_t divider = n / 2;
   if (n <= 3) axis = 0;
-  MH_SelectMedian(a, n, divider, axis);
+  SelectMedianOn(a, n, divider, axis);
   if (n - divider >= 2) {
-    if (divider >= 2) MH_SortAlternateAxes(a, divider, static_cast<int16_t>(1 - axis));
-    MH_SortAlternateAxes(a + divider, n - divider, static_cast<int16_t>(1 - axis));
+    if (divider >= 2) AlternateAxes(a, divider, static_cast<int16_t>(1 - axis));
+    AlternateAxes(a + divider, n - divider, static_cast<int16_t>(1 - axis));
   }
+}
+
+// Large arrays are ordered as records (coordinates next to the pointer).
+constexpr uint32_t kRecordThreshold = 64;
+
+// Exact lexicographic order along Axis, then the other coordinate.
+template <int Axis>
+inline bool ExactLess(const SortRecord& a, const SortRecord& b) {
+  const double va = Along<Axis>(a), vb = Along<Axis>(b);
+  return va < vb || (va == vb && Along<1 - Axis>(a) < Along<1 - Axis>(b));
+}
+
+// Fast paths: the exact order is a valid tolerant order unless two
+// coordinates along the axis differ but are nearly equal; only then the
+// tolerant routines run (on the partly ordered array).
+// Returns true when the exact order was kept (no two x values differ while
+// nearly equal).
+bool SortRecords(SortRecord* r, uint32_t n) {
+  std::sort(r, r + n, [](const SortRecord& a, const SortRecord& b) { return ExactLess<0>(a, b); });
+  for (uint32_t i = 0; i + 1 < n; ++i)
+    if (r[i].x != r[i + 1].x && MH_NearlyEqual(r[i].x, r[i + 1].x)) {
+      Sort(r, n);
+      return false;
+    }
+  return true;
+}
+
+template <int Axis>
+void SelectMedianRecords(SortRecord* r, uint32_t n, uint32_t median) {
+  std::nth_element(r, r + median, r + n,
+                   [](const SortRecord& a, const SortRecord& b) { return ExactLess<Axis>(a, b); });
+  const double c = Along<Axis>(r[median]);
+  for (uint32_t i = 0; i < n; ++i) {
+    const double v = Along<Axis>(r[i]);
+    if (v != c && MH_NearlyEqual(v, c)) {
+      SelectMedian<Axis>(r, n, median);
+      return;
+    }
+  }
+}
+
+void AlternateAxesRecords(SortRecord* r, uint32_t n, int16_t axis) {
+  const uint32_t divider = n / 2;
+  if (n <= 3) axis = 0;
+  if (axis)
+    SelectMedianRecords<1>(r, n, divider);
+  else
+    SelectMedianRecords<0>(r, n, divider);
+  if (n - divider >= 2) {
+    if (divider >= 2) AlternateAxesRecords(r, divider, static_cast<int16_t>(1 - axis));
+    AlternateAxesRecords(r + divider, n - divider, static_cast<int16_t>(1 - axis));
+  }
+}
+
+template <class F>
+bool WithRecords(MH_Vertex** a, uint32_t n, F f) {
+  if (n < kRecordThreshold) return false;
+  SortRecord* r = new (std::nothrow) SortRecord[n];
+  if (!r) return false;
+  for (uint32_t i = 0; i < n; ++i) r[i] = {a[i]->x, a[i]->y, a[i]};
+  f(r);
+  for (uint32_t i = 0; i < n; ++i) a[i] = r[i].v;
+  delete[] r;
+  return true;
+}
+
+// Alternating cuts on records sorted exactly by x, with no two x values
+// nearly equal: an x cut is then the middle of the (sub)array, and a y cut
+// partitions stably about the y median, so both parts stay sorted by x and
+// the next x cut again needs no selection. Where a y cut meets two nearly
+// equal y values the tolerant arrangement takes over for that part.
+struct YKey {
+  double y, x;
+};
+
+void AlternateAxesSorted(SortRecord* r, uint32_t n, int16_t axis, SortRecord* scratch, YKey* keys) {
+  const uint32_t divider = n / 2;
+  if (n <= 3) return;  // already ordered by x
+  if (axis) {
+    for (uint32_t i = 0; i < n; ++i) keys[i] = {r[i].y, r[i].x};
+    std::nth_element(keys, keys + divider, keys + n, [](const YKey& a, const YKey& b) {
+      return a.y < b.y || (a.y == b.y && a.x < b.x);
+    });
+    const YKey m = keys[divider];
+    uint32_t lo = 0, hi = divider;
+    for (uint32_t i = 0; i < n; ++i) {
+      const double y = r[i].y;
+      if (y != m.y && MH_NearlyEqual(y, m.y)) {
+        AlternateAxesRecords(r, n, axis);
+        return;
+      }
+      if (y < m.y || (y == m.y && r[i].x < m.x))
+        scratch[lo++] = r[i];
+      else
+        scratch[hi++] = r[i];
+    }
+    std::copy(scratch, scratch + n, r);
+  }
+  if (n - divider >= 2) {
+    if (divider >= 2) AlternateAxesSorted(r, divider, static_cast<int16_t>(1 - axis), scratch, keys);
+    AlternateAxesSorted(r + divider, n - divider, static_cast<int16_t>(1 - axis), scratch, keys);
+  }
+}
+
+}  // namespace
+
+uint32_t MH_OrderForTriangulation(MH_Vertex** a, uint32_t n, int16_t dwyer,
+                                  void (*onDuplicate)(MH_Vertex*, void*), void* context) {
+  if (n == 0) return 0;
+  SortRecord* r = new (std::nothrow) SortRecord[2 * static_cast<size_t>(n)];
+  YKey* keys = r ? new (std::nothrow) YKey[n] : nullptr;
+  if (!keys) {
+    delete[] r;
+    // Without room for records, the same steps on the pointers.
+    MH_SortVertices(a, n);
+    uint32_t kept = 0;
+    for (uint32_t j = 1; j < n; ++j) {
+      if (MH_NearlyEqual(a[j]->x, a[kept]->x) && MH_NearlyEqual(a[j]->y, a[kept]->y))
+        onDuplicate(a[j], context);
+      else
+        a[++kept] = a[j];
+    }
+    const uint32_t m = kept + 1;
+    if (dwyer && m - m / 2 >= 2) {
+      if (m / 2 >= 2) MH_SortAlternateAxes(a, m / 2, 1);
+      MH_SortAlternateAxes(a + m / 2, m - m / 2, 1);
+    }
+    return m;
+  }
+  SortRecord* scratch = r + n;
+  for (uint32_t i = 0; i < n; ++i) r[i] = {a[i]->x, a[i]->y, a[i]};
+  const bool exact = n >= 2 ? SortRecords(r, n) : true;
+  uint32_t kept = 0;
+  for (uint32_t j = 1; j < n; ++j) {
+    if (MH_NearlyEqual(r[j].x, r[kept].x) && MH_NearlyEqual(r[j].y, r[kept].y))
+      onDuplicate(r[j].v, context);
+    else
+      r[++kept] = r[j];
+  }
+  const uint32_t m = kept + 1;
+  const uint32_t divider = m / 2;
+  if (dwyer && m - divider >= 2) {
+    if (exact) {
+      if (divider >= 2) AlternateAxesSorted(r, divider, 1, scratch, keys);
+      AlternateAxesSorted(r + divider, m - divider, 1, scratch, keys);
+    } else {
+      if (divider >= 2) AlternateAxesRecords(r, divider, 1);
+      AlternateAxesRecords(r + divider, m - divider, 1);
+    }
+  }
+  for (uint32_t i = 0; i < m; ++i) a[i] = r[i].v;
+  delete[] keys;
+  delete[] r;
+  return m;
+}
+
+void MH_SortVertices(MH_Vertex** a, uint32_t n) {
+  if (!WithRecords(a, n, [n](SortRecord* r) { SortRecords(r, n); })) Sort(a, n);
+}
+
+void MH_SelectMedian(MH_Vertex** a, uint32_t n, uint32_t median, int16_t axis) {
+  if (!WithRecords(a, n, [&](SortRecord* r) {
+        if (axis)
+          SelectMedianRecords<1>(r, n, median);
+        else
+          SelectMedianRecords<0>(r, n, median);
+      }))
+    SelectMedianOn(a, n, median, axis);
+}
+
+void MH_SortAlternateAxes(MH_Vertex** a, uint32_t n, int16_t axis) {
+  if (!WithRecords(a, n, [&](SortRecord* r) { AlternateAxesRecords(r, n, axis); }))
+    AlternateAxes(a, n, axis);
 }
 
 double MH_RoundToQuantum(double a, double q) { return std::floor(a / q + 0.5) * q; }

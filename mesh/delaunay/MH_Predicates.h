@@ -65,10 +65,15 @@ double MH_Subtract(double a, double b);
 // Relative comparison with tolerance 1e-12: true when a == b, or
 // |a - b| < 1e-12 |a| or |a - b| < 1e-12 |b|. Zero is nearly equal only to
 // zero; NaN to nothing.
-int16_t MH_NearlyEqual(double a, double b);
+inline int16_t MH_NearlyEqual(double a, double b) {
+  if (a == b) return 1;
+  const double d = a > b ? a - b : b - a;
+  const double fa = a < 0 ? -a : a, fb = b < 0 ? -b : b;
+  return (d < 1e-12 * fa || d < 1e-12 * fb) ? 1 : 0;
+}
 // a > b and not nearly equal / a < b and not nearly equal.
-int16_t MH_Greater(double a, double b);
-int16_t MH_Less(double a, double b);
+inline int16_t MH_Greater(double a, double b) { return (a > b && !MH_NearlyEqual(a, b)) ? 1 : 0; }
+inline int16_t MH_Less(double a, double b) { return (a < b && !MH_NearlyEqual(a, b)) ? 1 : 0; }
 
 // Quicksort with random pivots by x, then y (tolerant comparisons); n >= 2.
 void MH_SortVertices(MH_Vertex** a, uint32_t n);
@@ -80,6 +85,14 @@ void MH_SelectMedian(MH_Vertex** a, uint32_t n, uint32_t median, int16_t axis);
 // Arranges a for Dwyer's alternating cuts: median split along axis, then each
 // half recursively along the other axis; n <= 3 always uses x. n >= 2.
 void MH_SortAlternateAxes(MH_Vertex** a, uint32_t n, int16_t axis);
+
+// The triangulation's ordering in one pass: sorts a[0..n-1] as
+// MH_SortVertices does, removes vertices nearly equal in x and y to the last
+// kept one (calling onDuplicate(v, context) for each, in sorted order), and
+// with dwyer set arranges each half of the m kept vertices for alternating
+// cuts as MH_SortAlternateAxes(half, size, 1) does. Returns m.
+uint32_t MH_OrderForTriangulation(MH_Vertex** a, uint32_t n, int16_t dwyer,
+                                  void (*onDuplicate)(MH_Vertex*, void*), void* context);
 
 // a rounded to the nearest multiple of q > 0, halves upward:
 // floor(a / q + 0.5) q.

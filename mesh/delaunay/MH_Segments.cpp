@@ -30,6 +30,27 @@ void MH_Mesher::insertsegment(MH_Vertex* e1, MH_Vertex* e2, int16_t mark) {
     }
     return t;
   };
+  // Forced flips pass through inverted triangles that the fixups repair,
+  // and crossing vertices are rounded; with a vertex within rounding distance
+  // of the segment a repair can fail. Every triangle changed while the
+  // segment goes in is noted, and one left flat or inverted ends the
+  // attempt (a precision failure) instead of leaving a broken mesh.
+  changedTriangles.clear();
+  noteChanges = 1;
+  InsertSegmentSteps(e1, e2, mark, locate);
+  noteChanges = 0;  // (after an abort the mesher is not used again)
+  for (MH_Triangle* t : changedTriangles) {
+    const MH_OTri h(t, 0);
+    if (h.IsLive() && OrientationTest(h.Org(), h.Dest(), h.Apex()) <= 0.0) {
+      Trace("  Segment insertion left an inverted triangle.\n");
+      MH_ThrowDepthExceeded();
+    }
+  }
+  changedTriangles.clear();
+}
+
+template <class Locate>
+void MH_Mesher::InsertSegmentSteps(MH_Vertex* e1, MH_Vertex* e2, int16_t mark, Locate locate) {
   MH_OTri t1 = locate(e1);
   recentTri = t1;
   if (WalkSegment(t1, e2, mark)) return;
@@ -130,6 +151,12 @@ void MH_Mesher::segmentintersection(MH_OTri& splitTri, const MH_OSub& splitSub, 
   n->type = MH_VertexCrossing;
   Trace("  Splitting subsegment (%.6g, %.6g) (%.6g, %.6g) at (%.6g, %.6g).\n", o->x, o->y, d->x,
         d->y, n->x, n->y);
+  // A crossing that rounds onto a vertex of the triangle cannot be inserted
+  // without a degenerate triangle: the arithmetic cannot place it.
+  if (SamePoint(n, o) || SamePoint(n, d) || SamePoint(n, e1)) {
+    if (trace) Trace("Internal error in segmentintersection():\n  Failure to split a segment.\n");
+    MH_ThrowDepthExceeded();
+  }
   if (insertvertex(n, splitTri, &splitSub, 0, 0) != MH_Inserted) {
     if (trace) Trace("Internal error in segmentintersection():\n  Failure to split a segment.\n");
     MH_ThrowDepthExceeded();

@@ -12,33 +12,20 @@ int16_t MH_Mesher::TriangulateVertices() {
   sortedVertices = new (std::nothrow) MH_Vertex*[n > 0 ? n : 1];
   if (!sortedVertices) return 0;
   for (uint32_t i = 0; i < n; ++i) sortedVertices[i] = vertexPool->VertexAt(i);
-  if (n >= 2) MH_SortVertices(sortedVertices, n);
-  uint32_t kept = 0;
-  for (uint32_t j = 1; j < n; ++j) {
-    MH_Vertex* v = sortedVertices[j];
-    const MH_Vertex* last = sortedVertices[kept];
-    if (MH_NearlyEqual(v->x, last->x) && MH_NearlyEqual(v->y, last->y)) {
-      Trace("Warning:  A duplicate vertex at (%.6g, %.6g) appeared and was ignored.\n", v->x, v->y);
-      v->type = MH_VertexDropped;
-      ++droppedCount;
-    } else {
-      sortedVertices[++kept] = v;
-    }
-  }
-  const uint32_t m = n > 0 ? kept + 1 : 0;
+  auto dropDuplicate = [](MH_Vertex* v, void* context) {
+    auto* self = static_cast<MH_Mesher*>(context);
+    self->Trace("Warning:  A duplicate vertex at (%.6g, %.6g) appeared and was ignored.\n", v->x,
+                v->y);
+    v->type = MH_VertexDropped;
+    ++self->droppedCount;
+  };
+  const uint32_t m = MH_OrderForTriangulation(sortedVertices, n, Dwyer, dropDuplicate, this);
   // Fewer than two distinct vertices (for instance every fed vertex at one
   // place): no triangulation can be formed.
   if (m < 2) {
     delete[] sortedVertices;
     sortedVertices = nullptr;
     return 0;
-  }
-  if (Dwyer) {
-    const uint32_t divider = m / 2;
-    if (m - divider >= 2) {
-      if (divider >= 2) MH_SortAlternateAxes(sortedVertices, divider, 1);
-      MH_SortAlternateAxes(sortedVertices + divider, m - divider, 1);
-    }
   }
   Trace("  Forming triangulation.\n");
   MH_OTri farLeft, farRight;

@@ -13,13 +13,15 @@ using namespace mhtest;
 
 namespace {
 
+__extension__ typedef __int128 Int128;
+
 // Exact sign of the orientation of points whose coordinates are integer
 // multiples of 2^-53 below 2^5 in magnitude, by 128-bit integer arithmetic.
 int ExactOrientSign(const MH_Vertex& a, const MH_Vertex& b, const MH_Vertex& c) {
-  auto I = [](double v) { return static_cast<__int128>(std::ldexp(v, 53)); };
-  const __int128 acx = I(a.x) - I(c.x), bcy = I(b.y) - I(c.y);
-  const __int128 acy = I(a.y) - I(c.y), bcx = I(b.x) - I(c.x);
-  const __int128 det = acx * bcy - acy * bcx;
+  auto I = [](double v) { return static_cast<Int128>(std::ldexp(v, 53)); };
+  const Int128 acx = I(a.x) - I(c.x), bcy = I(b.y) - I(c.y);
+  const Int128 acy = I(a.y) - I(c.y), bcx = I(b.x) - I(c.x);
+  const Int128 det = acx * bcy - acy * bcx;
   return det > 0 ? 1 : (det < 0 ? -1 : 0);
 }
 
@@ -99,14 +101,14 @@ TEST(Predicates, InCircleAgainstExactIntegers) {
       pt[i][0] = cx + onCircle[i][0] + (i == 3 ? jitter(rng) : 0);
       pt[i][1] = cy + onCircle[i][1] + (i == 3 ? jitter(rng) : 0);
     }
-    __int128 d[3][2];
+    Int128 d[3][2];
     for (int i = 0; i < 3; ++i) {
       d[i][0] = pt[i][0] - pt[3][0];
       d[i][1] = pt[i][1] - pt[3][1];
     }
     auto lift = [&](int i) { return d[i][0] * d[i][0] + d[i][1] * d[i][1]; };
     auto minor = [&](int i, int j) { return d[i][0] * d[j][1] - d[j][0] * d[i][1]; };
-    const __int128 det = lift(0) * minor(1, 2) + lift(1) * minor(2, 0) + lift(2) * minor(0, 1);
+    const Int128 det = lift(0) * minor(1, 2) + lift(1) * minor(2, 0) + lift(2) * minor(0, 1);
     const int expected = det > 0 ? 1 : (det < 0 ? -1 : 0);
     nonzero += expected != 0;
     MH_Vertex v[4];

@@ -76,9 +76,11 @@ TEST_P(HoleCarving, SegmentsPresentHoleEmptyAreaExact) {
     EXPECT_FALSE(cx > 4 && cx < 6 && cy > 4 && cy < 6) << "triangle left in the hole";
   });
   // Points inside the hole lost all their triangles.
-  for (size_t i = 8; i < pts.size(); ++i)
-    if (pts[i].x > 4 && pts[i].x < 6 && pts[i].y > 4 && pts[i].y < 6)
+  for (size_t i = 8; i < pts.size(); ++i) {
+    if (pts[i].x > 4 && pts[i].x < 6 && pts[i].y > 4 && pts[i].y < 6) {
       EXPECT_EQ(vs[i]->type, MH_VertexDropped);
+    }
+  }
   EXPECT_EQ(r.hullEdges, r.subsegments > 0 ? static_cast<uint32_t>(m.hullEdgeCount) : 0u);
   // The inner subsegments keep a triangle on the domain side only, mark 1.
   for (uint32_t i = 0; i < m.subsegPool->Count(); ++i) {

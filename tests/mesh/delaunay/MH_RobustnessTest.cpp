@@ -1,0 +1,87 @@
+// Seeded random planar straight-line graphs, including lattice points with
+// many collinear and cocircular vertices, through the whole sequence: form,
+// insert crossing segments, carve, refine. Every run either ends with a
+// consistent constrained Delaunay mesh or with the mesher's abort (int 1),
+// never with a crash or an inconsistent mesh.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "MesherFixture.h"
+
+using namespace mhtest;
+
+namespace {
+
+struct Scenario {
+  const char* name;
+  bool lattice;
+  int16_t splitSeg;
+  // Crossing vertices are rounded, so later segments through lattice points
+  // can pass within rounding distance of them; the mesher then ends the
+  // attempt (a precision failure) rather than build a degenerate triangle.
+  int maxAborted;
+};
+
+class RandomGraphs : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(RandomGraphs, WholeSequenceStaysConsistent) {
+  const Scenario& sc = GetParam();
+  int aborted = 0;
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(::testing::Message() << sc.name << " seed " << seed);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0.0, 10.0);
+    std::uniform_int_distribution<int> grid(0, 10);
+    std::vector<P> pts;
+    const int n = 60;
+    for (int i = 0; i < n; ++i)
+      pts.push_back(sc.lattice ? P{grid(rng) * 1.0, grid(rng) * 1.0} : P{u(rng), u(rng)});
+    pts.push_back({-1, -1});
+    pts.push_back({11, -1});
+    pts.push_back({11, 11});
+    pts.push_back({-1, 11});
+    MH_Mesher m;
+    m.SplitSeg = sc.splitSeg;
+    try {
+      const auto vs = Feed(m, pts);
+      std::uniform_int_distribution<int> pick(0, n - 1);
+      for (int s = 0; s < 25; ++s) {
+        MH_Vertex* a = vs[pick(rng)];
+        MH_Vertex* b = vs[pick(rng)];
+        if (a->x != b->x || a->y != b->y) m.insertsegment(a, b, 0);
+      }
+      InsertLoop(m, vs, n, 4);
+      MH_MeshReport r = MH_CheckMesh(m);
+      ASSERT_TRUE(r.ok) << "after segments: " << r.message;
+      MH_MeshReport d = MH_CheckDelaunay(m);
+      ASSERT_TRUE(d.ok) << "after segments: " << d.message;
+      const MH_HolePoint holes[2] = {{u(rng), u(rng), 4}, {u(rng), u(rng), 4}};
+      m.RemoveUnwantedTriangles(holes, 2);
+      r = MH_CheckMesh(m);
+      ASSERT_TRUE(r.ok) << "after carving: " << r.message;
+      Configure(m, 0.5);
+      m.SteinerLeft = 5000;
+      const double before = MeshArea(m);
+      m.RefineQuality();
+      r = MH_CheckMesh(m);
+      ASSERT_TRUE(r.ok) << "after refinement: " << r.message;
+      d = MH_CheckDelaunay(m);
+      ASSERT_TRUE(d.ok) << "after refinement: " << d.message;
+      EXPECT_NEAR(MeshArea(m), before, 1e-9 * (1 + before));
+    } catch (int code) {
+      EXPECT_EQ(code, 1);
+      ++aborted;
+    }
+  }
+  EXPECT_LE(aborted, sc.maxAborted) << "too many aborted runs";
+}
+
+INSTANTIATE_TEST_SUITE_P(Graphs, RandomGraphs,
+                         ::testing::Values(Scenario{"scattered_split", false, 1, 0},
+                                           Scenario{"scattered_flip", false, 0, 0},
+                                           Scenario{"lattice_split", true, 1, 4},
+                                           Scenario{"lattice_flip", true, 0, 4}),
+                         [](const ::testing::TestParamInfo<Scenario>& i) { return std::string(i.param.name); });
+
+}  // namespace
