@@ -64,10 +64,12 @@ Point2D Arc2D::EndPoint() const { return centre + Rotation2D(startAngle + sweep)
 double ArcDivision::PieceAngle(double sweepAngle, double radius) {
   const double phi = std::fabs(sweepAngle);
   if (!(phi > 0.0)) return 0.0;
-  if (mode == 2 && step < GetGeomTolerance()) *this = ArcDivision();
+  if (mode == 2 && !(step >= GetGeomTolerance())) *this = ArcDivision();  // NaN too
   if (fine != 0 || mode == 1) {
     const double perCircle = fine != 0 ? 72.0 : static_cast<double>(count);
-    double delta = kTwoPi / (perCircle > 0.0 ? perCircle : 36.0);
+    // No pieces per circle (count 0 or below) leaves the minimum of three.
+    if (!(perCircle > 0.0)) return phi / 3.0;
+    double delta = kTwoPi / perCircle;
     const double k = std::floor(phi / delta + 0.5);
     if (k > 0.0) delta = phi / k;
     if (phi / delta < 3.0) delta = phi / 3.0;
@@ -75,7 +77,7 @@ double ArcDivision::PieceAngle(double sweepAngle, double radius) {
   }
   if (mode == 0) return phi / static_cast<double>(count > 3 ? count : 3);
   double pieces = std::floor(phi * std::fabs(radius) / step + 0.5);
-  if (pieces < 1.0) pieces = 1.0;
+  if (!(pieces >= 1.0)) pieces = 1.0;  // also a NaN radius
   if (phi >= kTwoPi - 1e-12 && pieces < 3.0) pieces = 3.0;
   return phi / pieces;
 }

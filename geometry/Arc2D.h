@@ -79,12 +79,12 @@ struct ArcDivision {
   // Piece angle (positive) for an arc of the given sweep (its magnitude is
   // used; 2 pi for a full circle) and radius:
   // - fine, or mode 1 with count: the per-circle angle adjusted to divide the
-  //   sweep evenly, and at most sweep/3;
+  //   sweep evenly, and at most sweep/3 (sweep/3 for a count of 0 or below);
   // - mode 0: sweep / max(count, 3);
   // - mode 2: sweep / max(1, round(sweep radius / step)), a full circle in at
-  //   least 3 pieces.
-  // A mode-2 record whose step is below the global geometric tolerance is
-  // first reset in place to the defaults. A zero sweep gives 0.
+  //   least 3 pieces (one piece for a non-finite radius).
+  // A mode-2 record whose step is below the global geometric tolerance (or not
+  // a number) is first reset in place to the defaults. A zero sweep gives 0.
   double PieceAngle(double sweep, double radius);
   // Number of pieces: round(|sweep| / PieceAngle), 0 for a zero sweep.
   int PieceCount(double sweep, double radius);

@@ -208,7 +208,9 @@ double PointSegmentDistance3D(const Point3D& a, const Point3D& b, const Point3D&
     return std::sqrt(PointSegmentDistanceSq2D(la.x, la.y, lb.x, lb.y, lc.x, lc.y));
   }
   const double d = a.Distance(b), da = c.Distance(a), db = c.Distance(b);
-  if (da > d || db > d) return std::min(da, db);
+  // Written so that a NaN point gives NaN, never the distance 0 of a point on
+  // the segment.
+  if (!(da <= d && db <= d)) return std::min(da, db);
   return 0.0;
 }
 

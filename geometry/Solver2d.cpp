@@ -171,7 +171,7 @@ std::int32_t Solver2d::IntersectCircles(const Point2D& c1, double r1, const Poin
   if (twoPoints) *twoPoints = 0;
   const double d = (c1 - c2).Length();
   if (!std::isfinite(d) || !std::isfinite(r1) || !std::isfinite(r2)) return 0;
-  if (d < tol_) return 0;  // concentric
+  if (d < tol_ || d == 0.0) return 0;  // concentric (also under a zero tolerance)
   if (std::fabs(d - (r1 + r2)) <= tol_) {
     out.push_back(c1 + (c2 - c1) * (r1 / d));
     return 1;

@@ -95,5 +95,18 @@ TEST(ArcDivision, PiecesOfArcsByMode) {
   EXPECT_EQ(d.PieceCount(pi, 1.0), 18);
   EXPECT_EQ(d.mode, 1);
   EXPECT_EQ(d.PieceCount(0.0, 1.0), 0);
+  // Corrupt records: no pieces per circle leaves the minimum of three; a step
+  // or radius that is not a number never yields a NaN piece angle.
+  struct Case { short mode, count; double step, radius; int pieces; };
+  const Case corrupt[] = {{1, 0, 1.0, 1.0, 3}, {1, -5, 1.0, 1.0, 3}, {0, -5, 1.0, 1.0, 3},
+                          {2, 36, NAN, 1.0, 18}, {2, 36, 0.5, NAN, 1}};
+  for (const Case& c : corrupt) {
+    d = ArcDivision();
+    d.mode = c.mode;
+    d.count = c.count;
+    d.step = c.step;
+    EXPECT_EQ(d.PieceCount(pi, c.radius), c.pieces) << c.mode << " " << c.count;
+    EXPECT_FALSE(std::isnan(d.PieceAngle(pi, c.radius)));
+  }
 }
 }  // namespace

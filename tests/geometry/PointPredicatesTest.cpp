@@ -97,6 +97,8 @@ TEST_F(PointPredicates, PointSegmentDistances) {
   EXPECT_NEAR(PointSegmentDistance3D(Point3D(0, 0, 0), Point3D(0, 0, 4), Point3D(3, 4, 2)), 5.0, 1e-12);
   EXPECT_NEAR(PointSegmentDistance3D(Point3D(0, 0, 0), Point3D(0, 0, 4), Point3D(0, 0, 7)), 3.0, 1e-12);
   EXPECT_EQ(PointSegmentDistance3D(Point3D(0, 0, 0), Point3D(0, 0, 4), Point3D(0, 0, 2)), 0.0);
+  // A point that is not a number is not on the segment.
+  EXPECT_TRUE(std::isnan(PointSegmentDistance3D(Point3D(0, 0, 0), Point3D(0, 0, 4), Point3D(NAN, 0, 1))));
 }
 
 TEST_F(PointPredicates, CollinearAndCoplanarWithExplicitTolerance) {

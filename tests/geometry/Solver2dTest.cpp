@@ -81,6 +81,13 @@ TEST(Solver2d, CircleIntersectionsLieOnBothCircles) {
   ASSERT_EQ(s.IntersectCircles(Point2D(0, 0), 1, Point2D(1e-9, 0), 1, out), 1);
   EXPECT_TRUE(std::isfinite(out[0].x) && std::isfinite(out[0].y));
   EXPECT_NEAR(out[0].Length(), 1.0, 1e-9);
+  // A solver with tolerance 0: concentric circles still give nothing, not a
+  // point divided by the zero distance.
+  const Solver2d exact(0.0);
+  out.clear();
+  EXPECT_EQ(exact.IntersectCircles(Point2D(1, 1), 2, Point2D(1, 1), 2, out), 0);
+  EXPECT_EQ(exact.IntersectCircles(Point2D(1, 1), 0, Point2D(1, 1), 0, out), 0);
+  EXPECT_TRUE(out.empty());
   // Random crossing circles.
   std::mt19937 rng(17);
   std::uniform_real_distribution<double> u(-2, 2), r(0.5, 3);
