@@ -86,7 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto in = CArchive::ForLoading(once);
     Check(again->Serialize(in.get()) == S_OK);
     Check(Store(*again) == once);
+    Check(m->CheckRecords());
     Exercise(*m);
+    Check(m->CheckRecords());
     // Edits keep the records consistent: the edited model reloads.
     const std::vector<uint8_t> edited = Store(*m);
     auto back = CArchive::ForLoading(edited);
