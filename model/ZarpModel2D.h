@@ -17,7 +17,7 @@
 // - An id that cannot be created or found comes back as -1, except that
 //   EndHole answers 0 when no contour exists and a refused load add leaves its
 //   id unwritten.
-// - Out pointers must point to writable storage.
+// - A null out pointer refuses the call with S_FALSE before anything changes.
 // - Ids start at 1 and are not reused until Clear; one counter serves node,
 //   edge and contour loads together.
 // - Each iterable collection has one cursor, moved only by its reset and next
@@ -52,9 +52,9 @@ class ZarpModel2D : public ZarpModel2DBase {
   // read and is consistent (every reference resolves, every figure's edges
   // join its consecutive nodes, every load is listed once by its case, every
   // counter lies above its map's largest id); otherwise the model stays
-  // exactly as it was: an
-  // archive exception (truncated, damaged, wrong direction) leaves the method
-  // unchanged, an inconsistent archive answers S_FALSE. A successful load
+  // exactly as it was: an archive exception (truncated, damaged, wrong
+  // direction) leaves the method unchanged, an inconsistent archive answers
+  // S_FALSE. A successful load
   // rewinds every cursor and ends any figure under construction (a model
   // stored while building a figure resumes building that figure instead); it
   // keeps the model scale and the linked mesh, and from a version below 2 it
