@@ -157,7 +157,10 @@ TEST(ModelConstruction, ClosingHoleDeletesNodesStrictlyInside) {
   LONG inside, onRing;
   m->AddContourPoint(5, 5, &inside);
   m->AddContourPoint(4, 5, &onRing);
+  ASSERT_EQ(AddContour(*m, {{4.5, 4.5}, {5.5, 4.5}, {5, 5.5}}), 2);  // inside the hole to be
   ASSERT_EQ(AddHole(*m, {{4, 4}, {6, 4}, {6, 6}, {4, 6}}), 1);
+  EXPECT_EQ(m->m_contours.count(2), 0u);  // its nodes went, and with them the contour
+  EXPECT_TRUE(m->CheckRecords());
   VARIANT_BOOL exists;
   m->NodeExists(inside, &exists);
   EXPECT_EQ(exists, 0);
