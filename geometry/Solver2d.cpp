@@ -87,7 +87,10 @@ bool Solver2d::PointOnSegment(const ImplicitSegment2D& seg, const Point2D& p) co
 
 bool Solver2d::PointOnArc(const Arc2D& arc, const Point2D& p) const {
   if (!(std::fabs((p - arc.centre).Length() - arc.radius) <= tol_)) return false;
-  if (std::fabs(arc.sweep - kTwoPi) <= tol_) return true;
+  // A full circle in either sense holds every point of its circle. (Through the
+  // angular rule below a clockwise one would too in exact arithmetic, but its
+  // end angle, rounded a hair below the start angle, would lose points.)
+  if (std::fabs(std::fabs(arc.sweep) - kTwoPi) <= tol_) return true;
   const Point2D end = arc.EndPoint(), start = arc.StartPoint();
   if (PointsCoincide(p, end) || PointsCoincide(p, start)) return true;
   const std::int32_t i = FirstPointClockwise(arc.centre, start, {p, end});

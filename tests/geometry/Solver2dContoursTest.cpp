@@ -51,6 +51,17 @@ TEST(Solver2dContours, PointInCircleOfTwoArcs) {
                         {{1, -1}, 2},      {{1 + 3 * std::cos(1.0), 2 + 3 * std::sin(1.0)}, 2},
                         {{3.2, 4.2}, 1},   {{-1.1, 0.0}, 0},    {{1, -1.01}, 1}};
   for (const Case& k : cases) EXPECT_EQ(s.PointInContour(c, k.p), k.code) << k.p.x << "," << k.p.y;
+  // A whole circle as one clockwise edge: the disc is inside whatever the start
+  // angle, and a circle through its rim crosses it.
+  for (double a0 : {0.1, 1.1, 2.1, 3.7, 4.2}) {
+    LAContour one;
+    one.push_back(LAEdge::Arc(Point2D(2 * std::cos(a0), 2 * std::sin(a0)), Point2D(0, 0), -2 * pi));
+    EXPECT_EQ(s.PointInContour(one, Point2D(0.5, 0.5)), 0) << a0;
+    EXPECT_EQ(s.PointInContour(one, Point2D(-0.5, -0.5)), 0) << a0;
+    EXPECT_EQ(s.PointInContour(one, Point2D(2.5, 0)), 1) << a0;
+    EXPECT_EQ(s.ContourRelation(one, Circle(Point2D(2, 0), 1)), 2) << a0;
+    EXPECT_EQ(s.ContourRelation(one, Circle(Point2D(0.5, 0), 1)), 0) << a0;
+  }
 }
 
 TEST(Solver2dContours, ContourRelationsOfSquares) {

@@ -46,6 +46,12 @@ TEST(Solver2d, PointsOnArcsFollowTheSense) {
     EXPECT_FALSE(s.PointOnArc(UnitArc(0, 0), p));
   }
   EXPECT_FALSE(s.PointOnArc(UnitArc(0, 2 * pi), Point2D(0, 1.001)));
+  // A clockwise full circle holds its whole circle from any start angle, also
+  // where the end angle rounds to just below the start angle.
+  for (double a0 : {0.1, 0.6, 1.1, 2.1, -1.8})
+    for (int k = 0; k < 8; ++k)
+      EXPECT_TRUE(s.PointOnArc(UnitArc(a0, -2 * pi), Point2D(std::cos(k * pi / 4), std::sin(k * pi / 4))))
+          << a0 << " " << k;
   EXPECT_TRUE(s.PointOnSegment(ImplicitSegment2D(Point2D(0, 0), Point2D(2, 0)), Point2D(1, 5e-11)));
   EXPECT_FALSE(s.PointOnSegment(ImplicitSegment2D(Point2D(0, 0), Point2D(2, 0)), Point2D(2.1, 0)));
   ExpectNear(s.ArcMidPoint(UnitArc(0, -pi)), Point2D(0, -1));
