@@ -3,10 +3,15 @@
 // vertex budget.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <cstdlib>
 #include <limits>
 #include <random>
+#include <string>
 
 #include "MesherFixture.h"
+#include "mesh/delaunay/MH_Config.h"
 
 using namespace mhtest;
 
@@ -277,6 +282,41 @@ TEST(Refine, CircumcentreAndOffCentre) {
   m.ComputeCircumcentre(&o, &d, &a, &c, xi, eta, 1);
   EXPECT_NEAR(c.x, 0.5, 1e-12);
   EXPECT_NEAR(c.y, m.offCentreFactor, 1e-12);
+}
+
+}  // namespace
+
+namespace {
+
+// A circumcentre that rounds onto a vertex of its triangle is dropped and
+// refinement goes on, whether or not the trace is open.
+TEST(Refine, CircumcentreOnAnExistingVertexIsDroppedWithOrWithoutTrace) {
+  char dirName[] = "/tmp/mh_refine_XXXXXX";
+  ASSERT_NE(mkdtemp(dirName), nullptr);
+  for (bool traced : {false, true}) {
+    SCOPED_TRACE(traced ? "trace open" : "trace closed");
+    MH_GlobalConfig.Clear();
+    if (traced) {
+      MH_GlobalConfig.MonitorFile = MH_MonitorTrace;
+      MH_GlobalConfig.MonitorDirectory = dirName;
+    }
+    MH_Mesher m;
+    ASSERT_EQ(m.trace != nullptr, traced);
+    Feed(m, {{0, 0}, {10, 0}, {0, 1}});
+    Configure(m, 1.0);
+    m.quantum = 10.0;  // the circumcentre (5, 0.5) rounds onto (10, 0)
+    MH_OTri t;
+    ForEachTriangle(m, [&](const MH_OTri& x) { t = x; });
+    MH_BadTriang* rec = m.badTrianglePool->Alloc();
+    rec->Set(t, 1.0, t.Org(), t.Dest(), t.Apex());
+    const uint32_t live = static_cast<uint32_t>(m.vertexPool->LiveCount());
+    EXPECT_NO_THROW(m.SplitAtCircumcentre(rec));
+    EXPECT_EQ(static_cast<uint32_t>(m.vertexPool->LiveCount()), live);
+    EXPECT_EQ(MH_CheckMesh(m).triangles, 1u);
+  }
+  MH_GlobalConfig.Clear();
+  std::string cmd = std::string("rm -rf ") + dirName;
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
 }
 
 }  // namespace
