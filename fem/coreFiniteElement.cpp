@@ -43,17 +43,19 @@ constexpr double kRelativeAreaLimit = 1e-12;
 bool coreFiniteElement::TriangleUsable(const double* x, const double* y) {
   if (!CoordinatesUsable(3, x, y)) return false;
   const double doubleArea = x[1] * y[2] + x[2] * y[0] + x[0] * y[1] - x[0] * y[2] - x[2] * y[1] - x[1] * y[0];
-  return std::fabs(doubleArea) > kRelativeAreaLimit * SquaredSize(3, x, y);
+  return doubleArea > kRelativeAreaLimit * SquaredSize(3, x, y);
 }
 
 bool coreFiniteElement::QuadUsable(const double* x, const double* y) {
   if (!CoordinatesUsable(4, x, y)) return false;
   const double limit = kRelativeAreaLimit * SquaredSize(4, x, y);
+  int positive = 0;
   for (const auto& pt : QuadStressPoints) {
     const coreQuadPoint q = EvaluateQuad(x, y, pt[0], pt[1]);
     if (!(std::fabs(q.det) > limit)) return false;
+    positive += q.det > 0.0;
   }
-  return true;
+  return positive == 0 || positive == 4;
 }
 
 void coreFiniteElement::SurfaceEdgeLoad(int32_t count, int32_t d, int32_t edge, double from, double to,

@@ -44,7 +44,8 @@ enum class coreElementCheck : int32_t {
   badThickness = 6,             // t not finite or not positive
   badBendingInertia = 7,        // beam I not finite or not positive
   badTorsionConstant = 8,       // beam J not finite or not positive
-  degenerateGeometry = 9,       // non-finite coordinates, coincident nodes, zero area or Jacobian
+  degenerateGeometry = 9,       // non-finite coordinates, coincident nodes, zero area or Jacobian,
+                                // a clockwise triangle, a folded quadrilateral
 };
 
 class coreFiniteElement {
@@ -122,12 +123,17 @@ class coreFiniteElement {
   // nodes of the element coincide.
   static bool CoordinatesUsable(int32_t count, const double* x, const double* y);
 
-  // Usable triangle: coordinates usable and the area not vanishing against
-  // the squared longest edge (relative 1e-12), i.e. the nodes not collinear.
+  // Usable triangle: coordinates usable and the signed area positive against
+  // the squared longest edge (relative 1e-12): the nodes neither collinear nor
+  // clockwise (a clockwise triangle weighs by a negative area, so its
+  // stiffness is negative semi-definite).
   static bool TriangleUsable(const double* x, const double* y);
 
-  // Usable quadrilateral: coordinates usable and the Jacobian determinant at
-  // each 2 x 2 Gauss point not vanishing against the squared element size.
+  // Usable quadrilateral: coordinates usable and the Jacobian determinants at
+  // the 2 x 2 Gauss points not vanishing against the squared element size and
+  // all of one sign. Mixed signs mean a folded (bow-tie or re-entrant) map,
+  // whose stiffness is finite but meaningless. Clockwise quadrilaterals are
+  // accepted: the stiffness weighs by the absolute determinant.
   static bool QuadUsable(const double* x, const double* y);
 
   // Edge load of a surface element with `count` nodes and `d` dofs per node

@@ -108,6 +108,13 @@ TEST(ElementCheck, DegenerateSurfaceGeometry) {
       {"non-finite coordinate", T3P, {{0, 0}, {kNaN, 0}, {0, 1}}},
       {"quadrilateral collapsed to a line", Q4M, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}},
       {"coincident quadrilateral nodes", Q4P, {{0, 0}, {1, 0}, {1, 1}, {1, 1}}},
+      // Clockwise: the negative area makes the stiffness negative semi-definite.
+      {"clockwise membrane triangle", T3M, {{0, 0}, {0, 1}, {1, 0}}},
+      {"clockwise plate triangle", T3P, {{0, 0}, {0, 1}, {1, 0}}},
+      // Folded maps: the Jacobian changes sign between the Gauss points while
+      // the stiffness (absolute determinant) stays finite and semi-definite.
+      {"bow-tie quadrilateral", Q4M, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
+      {"re-entrant quadrilateral", Q4P, {{0, 0}, {2, 0}, {0.2, 0.2}, {0, 2}}},
   };
   for (const GeometryCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -117,6 +124,14 @@ TEST(ElementCheck, DegenerateSurfaceGeometry) {
     std::vector<int32_t> ids;
     for (std::size_t i = 0; i < c.nodes.size(); ++i) ids.push_back(static_cast<int32_t>(i));
     EXPECT_EQ(MakeSurface(c.element, owner, ids, m, p)->CheckData(), coreElementCheck::degenerateGeometry);
+  }
+  // A clockwise quadrilateral is only mirrored: its stiffness weighs by the
+  // absolute determinant and stays positive semi-definite.
+  for (Element quad : {Q4M, Q4P}) {
+    TestOwner owner(quad == Q4M ? 1 : 2, {{0, 0}, {0, 1}, {1.2, 1}, {1, 0}});
+    coreMaterial m = SurfaceMaterial(1.0, 0.3);
+    coreProperties p = Thickness(0.1);
+    EXPECT_EQ(MakeSurface(quad, owner, {0, 1, 2, 3}, m, p)->CheckData(), coreElementCheck::ok);
   }
 }
 
