@@ -1,7 +1,10 @@
 #include "fem/coreSkylineEngine.h"
 
 #include <cstddef>
+#include <new>
 #include <vector>
+
+#include "fem/coreFemException.h"
 
 coreSkylineEngine::coreSkylineEngine(coreSkylineCallbacks* callbacks) : callbacks_(callbacks) {}
 
@@ -19,16 +22,21 @@ int16_t coreSkylineEngine::PrepareSkyline(int32_t elements, int32_t nodes, int32
   matrix_.reset();
   dofTable_.reset();
   if (elements < 0 || nodes < 0 || dofs <= 0) return 0;
-  dofTable_ = std::make_unique<coreDofTable>(elements, nodes, dofs, callbacks_);
-  matrix_ = std::make_unique<coreSkylineMatrix>(dofTable_.get(), elements, callbacks_);
-  int32_t count = 0;
-  // Tables that cannot be allocated are a failure, not a system without
-  // equations (which would answer zero displacements as a success).
-  if (dofTable_->Build(count) == 0) return 0;
-  equationCount_ = count;
-  if (matrix_->BuildSkylineProfile(count, 100, 1, 0, 0, 0) != 0) return 0;
-  matrix_->AssembleSkyline(count);
-  matrix_->FactorizeSkyline(count);
+  try {
+    dofTable_ = std::make_unique<coreDofTable>(elements, nodes, dofs, callbacks_);
+    matrix_ = std::make_unique<coreSkylineMatrix>(dofTable_.get(), elements, callbacks_);
+    int32_t count = 0;
+    // Tables that cannot be allocated are a failure, not a system without
+    // equations (which would answer zero displacements as a success).
+    if (dofTable_->Build(count) == 0) return 0;
+    equationCount_ = count;
+    if (matrix_->BuildSkylineProfile(count, 100, 1, 0, 0, 0) != 0) return 0;
+    matrix_->AssembleSkyline(count);
+    matrix_->FactorizeSkyline(count);
+  } catch (const std::bad_alloc&) {
+    // Work lists of the numbering or the assembly, or an element matrix.
+    throw new coreFemException(100);
+  }
   factorized_ = true;
   return 1;
 }

@@ -1,5 +1,8 @@
 #include "fem/coreSkylineSolver.h"
 
+#include <new>
+
+#include "fem/coreFemException.h"
 #include "fem/coreLocalCoordSys.h"
 #include "fem/coreSkylineEngine.h"
 #include "fem/coreSkylineOwner.h"
@@ -14,13 +17,17 @@ int16_t coreSkylineSolver::Factorize() {
 }
 
 void coreSkylineSolver::Solve(const std::vector<double>& F, std::vector<double>& u) {
-  const auto size = static_cast<size_t>(owner_->GetNodeCount()) * static_cast<size_t>(owner_->GetDofsPerNode());
-  std::vector<double> local(size, 0.0);
-  for (size_t i = 0; i < size && i < F.size(); ++i) local[i] = F[i];
-  coreLocalCoordSys(owner_).TransformVector(local, true);
-  if (u.size() < size) u.resize(size, 0.0);
-  if (size == 0 || engine_->SolveSkyline(VectorDataPointer(local), VectorDataPointer(u)) == 0) return;
-  coreLocalCoordSys(owner_).TransformVector(u, false);
+  try {
+    const auto size = static_cast<size_t>(owner_->GetNodeCount()) * static_cast<size_t>(owner_->GetDofsPerNode());
+    std::vector<double> local(size, 0.0);
+    for (size_t i = 0; i < size && i < F.size(); ++i) local[i] = F[i];
+    coreLocalCoordSys(owner_).TransformVector(local, true);
+    if (u.size() < size) u.resize(size, 0.0);
+    if (size == 0 || engine_->SolveSkyline(VectorDataPointer(local), VectorDataPointer(u)) == 0) return;
+    coreLocalCoordSys(owner_).TransformVector(u, false);
+  } catch (const std::bad_alloc&) {
+    throw new coreFemException(100);
+  }
 }
 
 int32_t coreSkylineSolver::GetElementNodes(int32_t element, std::vector<int32_t>& nodes) {

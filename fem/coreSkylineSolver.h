@@ -43,7 +43,8 @@ class coreSkylineSolver : public coreSkylineCallbacks {
   // unchanged. u: receives the displacements in global axes; entries without
   // an equation (restrained dofs, nodes in no element) are not written, and u
   // is grown to nodes x dofs when shorter. Does nothing before a successful
-  // Factorize.
+  // Factorize. Throws coreFemException 100 when its work lists cannot be
+  // allocated.
   void Solve(const std::vector<double>& F, std::vector<double>& u);
 
   // Engine callbacks, 1-based.

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -132,6 +133,40 @@ TEST(SkylineSolver, NumericalFailuresRaiseCode100) {
       EXPECT_EQ(u, std::vector<double>(6, 5.0));
     }
   }
+}
+
+// An allocation that fails while the owner builds an element matrix or a
+// node's local system leaves as the solver's failure, never as a C++
+// exception the analysis does not expect.
+TEST(SkylineSolver, AllocationFailuresRaiseCode100) {
+  class FailingOwner : public TestOwner {
+   public:
+    FailingOwner() : TestOwner(2, 2) {}
+    bool failStiffness = false;
+    bool failLocalSystem = false;
+    int32_t GetElementStiffnessMatrix(int32_t element, std::vector<double>& K) override {
+      if (failStiffness) throw std::bad_alloc();
+      return TestOwner::GetElementStiffnessMatrix(element, K);
+    }
+    bool GetNodeLocalSystem(int32_t node, std::vector<double>& R) override {
+      if (failLocalSystem) throw std::bad_alloc();
+      return TestOwner::GetNodeLocalSystem(node, R);
+    }
+  };
+  FailingOwner owner;
+  owner.elements.push_back(Bar(0, 1, 5.0, 0.0));
+  owner.Restrain(0, 0);
+  owner.Restrain(0, 1);
+  owner.Restrain(1, 1);
+  owner.angles[1] = 0.0;
+  coreSkylineSolver solver(&owner);
+  owner.failStiffness = true;
+  EXPECT_EQ(FailureCode([&] { solver.Factorize(); }), 100);
+  owner.failStiffness = false;
+  ASSERT_EQ(solver.Factorize(), 1);
+  owner.failLocalSystem = true;
+  std::vector<double> u(4, 0.0);
+  EXPECT_EQ(FailureCode([&] { solver.Solve({0.0, 0.0, 1.0, 0.0}, u); }), 100);
 }
 
 TEST(SkylineSolver, SignificantDigitsFormula) {
