@@ -1,6 +1,7 @@
 // The model's archive record: exact bytes, round trips, older versions and
 // damaged archives that must leave the model as it was.
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <numbers>
 
@@ -124,6 +125,25 @@ TEST(ModelArchive, StoreLoadStoreIsByteIdentical) {
   LONG id;
   copy->AddNodeLoad(2, Bstr("dead"), 1, 0, 0, 0, 0, 0, &id, &ok);
   EXPECT_EQ(id, 4);
+}
+
+TEST(ModelArchive, RoundTripThroughAFile) {
+  ModelPtr m;
+  BuildPlate(*m);
+  const std::string path = testing::TempDir() + "model_round_trip.bin";
+  {
+    auto out = CArchive::OpenFile(path, CArchive::store);
+    ASSERT_TRUE(out);
+    ASSERT_EQ(m->Serialize(out.get()), S_OK);
+    out->Close();
+  }
+  auto in = CArchive::OpenFile(path, CArchive::load);
+  ASSERT_TRUE(in);
+  ModelPtr copy;
+  ASSERT_EQ(copy->Serialize(in.get()), S_OK);
+  std::remove(path.c_str());
+  EXPECT_EQ(Store(*copy), Store(*m));
+  EXPECT_TRUE(copy->CheckRecords());
 }
 
 TEST(ModelArchive, OlderAndNewerVersions) {
