@@ -1,5 +1,6 @@
 #include "fem/coreDofTable.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 
@@ -79,7 +80,9 @@ void coreDofTable::AssignNodeEquations(int32_t anyRestrained, int32_t* row, int3
 }
 
 int32_t coreDofTable::ElementEquations(int32_t element, std::vector<int32_t>* buffer) {
-  const int32_t count = callbacks_->GetElementNodes(element, elementNodes_);
+  // The count is trusted only as far as the list reaches.
+  const int32_t reported = callbacks_->GetElementNodes(element, elementNodes_);
+  const int32_t count = std::clamp<int32_t>(reported, 0, static_cast<int32_t>(elementNodes_.size()));
   if (buffer != nullptr) {
     buffer->assign(static_cast<size_t>(count) * dofs_, 0);
     for (int32_t q = 0; q < count; ++q) {

@@ -37,12 +37,17 @@ int32_t coreNodeRenumberer::RenumberNodes(int32_t* order, int32_t elementCount, 
   return status;
 }
 
+int32_t coreNodeRenumberer::ElementNodes(int32_t element, std::vector<int32_t>& list) {
+  const int32_t reported = callbacks_->GetElementNodes(element, list);
+  return std::clamp<int32_t>(reported, 0, static_cast<int32_t>(list.size()));
+}
+
 int32_t coreNodeRenumberer::FindOrphanNodes(int32_t elementCount, int32_t nodeCount,
                                             std::vector<int32_t>& orphans) {
   try {
     std::vector<int32_t> list;
     for (int32_t e = 1; e <= elementCount; ++e) {
-      const int32_t count = callbacks_->GetElementNodes(e, list);
+      const int32_t count = ElementNodes(e, list);
       if (count <= 1) continue;
       for (int32_t q = 0; q < count; ++q)
         if (list[q] > 0 && list[q] <= nodeCount) scratch_[list[q] - 1] = 1;
@@ -67,7 +72,7 @@ int32_t coreNodeRenumberer::BuildAdjacency(int32_t nodeCount, int32_t elementCou
     nodes_.assign(static_cast<size_t>(nodeCount), NodeRecord{});
     std::vector<int32_t> list;
     for (int32_t e = 1; e <= elementCount; ++e) {
-      const int32_t count = callbacks_->GetElementNodes(e, list);
+      const int32_t count = ElementNodes(e, list);
       for (int32_t q = 0; q < count && list[q] != 0; ++q) {
         if (list[q] < 0 || list[q] > nodeCount) continue;
         for (int32_t s = 0; s < count; ++s) {

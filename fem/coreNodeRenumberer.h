@@ -47,6 +47,10 @@ class coreNodeRenumberer {
   void FreeScratch();
 
  private:
+  // The element's node numbers through the callback; the count it reports is
+  // kept within 0 and the list's size.
+  int32_t ElementNodes(int32_t element, std::vector<int32_t>& list);
+
   struct NodeRecord {
     int32_t component = -1;
     std::vector<int32_t> neighbours;  // 1-based, in insertion order

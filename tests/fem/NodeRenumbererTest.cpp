@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fem/coreDofTable.h"
 #include "fem/coreNodeRenumberer.h"
 #include "fem/coreSkylineCallbacks.h"
 
@@ -93,6 +94,35 @@ TEST(NodeRenumberer, ZeroEndsAdjacencyAndBadNumbersNeverHang) {
   EXPECT_EQ(sorted, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7}));
   EXPECT_EQ(r.order.back(), 7);  // the unreachable node comes last
   EXPECT_TRUE(r.orphans.empty());
+}
+
+// A callback that reports more nodes than it wrote, or a negative count, is
+// read only as far as its list reaches, by the renumbering and by the
+// equation table alike.
+TEST(NodeRenumberer, CountsBeyondTheListAreCut) {
+  class Overstating : public ListCallbacks {
+   public:
+    Overstating() : ListCallbacks({{1, 2}, {2, 3}}) {}
+    int32_t GetElementNodes(int32_t element, std::vector<int32_t>& nodes) override {
+      const int32_t count = ListCallbacks::GetElementNodes(element, nodes);
+      return element == 1 ? count + 5 : -3;
+    }
+  };
+  Overstating callbacks;
+  coreNodeRenumberer renumberer(&callbacks);
+  std::vector<int32_t> order(3, 0), orphans;
+  EXPECT_EQ(renumberer.RenumberNodes(order.data(), 2, 3, orphans), 0);
+  EXPECT_EQ(order, (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(orphans, (std::vector<int32_t>{1, 3}));  // the second element counts no node
+
+  coreDofTable table(2, 3, 2, &callbacks);
+  int32_t equations = 0;
+  ASSERT_EQ(table.Build(equations), 1);
+  EXPECT_EQ(equations, 4);
+  std::vector<int32_t> buffer;
+  EXPECT_EQ(table.ElementEquations(1, &buffer), 4);
+  EXPECT_EQ(buffer.size(), 4u);
+  EXPECT_EQ(table.ElementEquations(2, &buffer), 0);
 }
 
 TEST(NodeRenumberer, GridIsNumberedAcrossTheShortSide) {
