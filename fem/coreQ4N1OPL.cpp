@@ -76,15 +76,7 @@ int32_t coreQ4N1OPL::GetStiffness(std::vector<double>& k) const {
 int32_t coreQ4N1OPL::GetStressPoints(std::vector<double>& xs, std::vector<double>& ys) const {
   double x[4], y[4];
   ReadCoordinates(4, x, y);
-  xs.assign(4, 0.0);
-  ys.assign(4, 0.0);
-  for (int k = 0; k < 4; ++k) {
-    const coreQuadPoint p = EvaluateQuad(x, y, QuadStressPoints[k][0], QuadStressPoints[k][1]);
-    for (int i = 0; i < 4; ++i) {
-      xs[k] += p.n[i] * x[i];
-      ys[k] += p.n[i] * y[i];
-    }
-  }
+  QuadStressPointCoordinates(x, y, xs, ys);
   return 4;
 }
 

@@ -1,5 +1,7 @@
 #include "fem/coreQuadGeometry.h"
 
+#include "fem/coreIntegrationRules.h"
+
 coreQuadPoint EvaluateQuad(const double x[4], const double y[4], double xi, double eta) {
   coreQuadPoint p;
   p.n[0] = (1.0 - xi) * (1.0 - eta) / 4.0;
@@ -27,4 +29,17 @@ coreQuadPoint EvaluateQuad(const double x[4], const double y[4], double xi, doub
     p.dndy[i] = (-p.j21 * p.dndxi[i] + p.j11 * p.dndeta[i]) / p.det;
   }
   return p;
+}
+
+void QuadStressPointCoordinates(const double x[4], const double y[4], std::vector<double>& xs,
+                                std::vector<double>& ys) {
+  xs.assign(4, 0.0);
+  ys.assign(4, 0.0);
+  for (int k = 0; k < 4; ++k) {
+    const coreQuadPoint p = EvaluateQuad(x, y, QuadStressPoints[k][0], QuadStressPoints[k][1]);
+    for (int i = 0; i < 4; ++i) {
+      xs[k] += p.n[i] * x[i];
+      ys[k] += p.n[i] * y[i];
+    }
+  }
 }

@@ -6,6 +6,8 @@
 // with the same functions.
 #pragma once
 
+#include <vector>
+
 struct coreQuadPoint {
   double n[4];                 // shape functions
   double dndxi[4], dndeta[4];  // parent derivatives
@@ -16,3 +18,8 @@ struct coreQuadPoint {
 
 // Evaluates the shape functions, the Jacobian and the Cartesian derivatives.
 coreQuadPoint EvaluateQuad(const double x[4], const double y[4], double xi, double eta);
+
+// Global coordinates of the four stress points, the 2 x 2 Gauss points in the
+// order (-g, -g), (-g, g), (g, -g), (g, g); both lists are resized to 4.
+void QuadStressPointCoordinates(const double x[4], const double y[4], std::vector<double>& xs,
+                                std::vector<double>& ys);
