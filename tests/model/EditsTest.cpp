@@ -1,6 +1,8 @@
 // Deletions with their cascades, and the lookups by position.
+#include <cmath>
 #include <cstdio>
 #include <limits>
+#include <numbers>
 #include <random>
 
 #include "ModelTestSupport.h"
@@ -242,6 +244,7 @@ TEST(ModelEdits, NearestLookupsMatchBruteForce) {
   SCOPED_TRACE(seed);
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> u(0.0, 10.0);
+  int arcs = 0;
   for (int model = 0; model < 20; ++model) {
     ModelPtr m;
     AddSquare(*m);
@@ -253,6 +256,15 @@ TEST(ModelEdits, NearestLookupsMatchBruteForce) {
     }
     VARIANT_BOOL ok;
     for (int i = 0; i + 1 < 15; i += 2) m->AddEdge(nodes[i], nodes[i + 1], &ok);
+    // Some edges become arcs (kept only where they stay inside the square).
+    for (auto& [id, e] : m->m_edges) {
+      if (id <= 4 || u(rng) < 5) continue;
+      const ModelNode& a = m->m_nodes.at(e.node1);
+      const ModelNode& b = m->m_nodes.at(e.node2);
+      const double chord = std::hypot(b.x - a.x, b.y - a.y);
+      m->SetEdgeArc(id, chord * (0.6 + u(rng) / 10), u(rng), u(rng), &ok);
+      arcs += e.isArc;
+    }
     for (int q = 0; q < 20; ++q) {
       const double x = u(rng) * 1.4 - 2, y = u(rng) * 1.4 - 2;
       LONG bestNode = -1, bestEdge = -1;
@@ -264,7 +276,17 @@ TEST(ModelEdits, NearestLookupsMatchBruteForce) {
       for (const auto& [id, e] : m->m_edges) {
         const ModelNode& a = m->m_nodes.at(e.node1);
         const ModelNode& b = m->m_nodes.at(e.node2);
-        const double d = std::hypot((a.x + b.x) / 2 - x, (a.y + b.y) / 2 - y);
+        double mx = (a.x + b.x) / 2, my = (a.y + b.y) / 2;
+        if (e.isArc) {
+          // The middle of the shorter arc lies at the mean of its end angles
+          // (taken across angle 0 when the arc passes it).
+          const double end = e.endAngle < e.startAngle ? e.endAngle + 2 * std::numbers::pi
+                                                       : e.endAngle;
+          const double mid = (e.startAngle + end) / 2;
+          mx = e.centreX + e.radius * std::cos(mid);
+          my = e.centreY + e.radius * std::sin(mid);
+        }
+        const double d = std::hypot(mx - x, my - y);
         if (d < de) de = d, bestEdge = id;
       }
       LONG node, edge;
@@ -275,6 +297,7 @@ TEST(ModelEdits, NearestLookupsMatchBruteForce) {
       EXPECT_EQ(edge, bestEdge);
     }
   }
+  EXPECT_GT(arcs, 10);
 }
 
 }  // namespace
