@@ -313,6 +313,9 @@ bool Solver2d::SegmentLiesOnSegment(const ImplicitSegment2D& a, const ImplicitSe
 bool Solver2d::ArcLiesOnArc(const Arc2D& a, const Arc2D& b) const {
   if (!PointsCoincide(a.centre, b.centre)) return false;
   if (!(std::fabs(a.radius - b.radius) <= tol_)) return false;
+  // b cannot lie on a when it is longer: three sample points alone cannot tell
+  // a (nearly) full circle b from the part of it that a covers.
+  if ((std::fabs(b.sweep) - std::fabs(a.sweep)) * a.radius > tol_) return false;
   if (!PointOnArc(a, b.StartPoint()) || !PointOnArc(a, b.EndPoint()) || !PointOnArc(a, ArcMidPoint(b))) return false;
   return !(PointOnArc(b, a.StartPoint()) && PointOnArc(b, a.EndPoint()) && !PointOnArc(b, ArcMidPoint(a)));
 }

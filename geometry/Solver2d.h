@@ -118,6 +118,8 @@ class Solver2d {
   void InsertPointSorted(const Point2D& p, std::vector<Point2D>& list, bool sort, bool byX) const;
   // b lies on a.
   bool SegmentLiesOnSegment(const ImplicitSegment2D& a, const ImplicitSegment2D& b) const;
+  // Same centre and radius within tol, b no longer than a, b's ends and middle
+  // on a, and b not running the other way round the circle.
   bool ArcLiesOnArc(const Arc2D& a, const Arc2D& b) const;
 
   // ---- Contours ----------------------------------------------------------------------

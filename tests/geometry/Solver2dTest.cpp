@@ -212,6 +212,11 @@ TEST(Solver2d, PointListsAndEdgeCoverage) {
   EXPECT_FALSE(s.ArcLiesOnArc(UnitArc(0, pi), UnitArc(2.5, 1.0)));
   // b covering a's ends but not its middle (the other way round the circle).
   EXPECT_FALSE(s.ArcLiesOnArc(UnitArc(0, pi), UnitArc(pi, pi)));
+  // A full circle whose ends and middle all fall on a longer half arc.
+  EXPECT_FALSE(s.ArcLiesOnArc(UnitArc(0, 1.2 * pi), UnitArc(0.1, 2 * pi)));
+  EXPECT_FALSE(s.ArcLiesOnArc(UnitArc(0, 1.2 * pi), UnitArc(0.1, -2 * pi)));
+  EXPECT_TRUE(s.ArcLiesOnArc(UnitArc(0, 2 * pi), UnitArc(0.1, 2 * pi)));
+  EXPECT_TRUE(s.ArcLiesOnArc(UnitArc(0, -pi), UnitArc(-0.5, -1.0)));
   Solver2d t(0.5);
   {
     Solver2dToleranceScope scope(t, 1e-7);
