@@ -125,6 +125,17 @@ TEST(ModelArcs, SetEdgeArcValidatesAndStraightensOnRefusal) {
     EXPECT_NEAR(ys[1 + k], std::sin(k * kPi / 24), 1e-7);
   }
 
+  // An inner contour walking the same arc from node 3 to node 2 gets the
+  // interior points in its own direction.
+  ASSERT_EQ(AddContour(*m, {{0, 1}, {1, 0}, {0.2, 0.2}}), 2);
+  ASSERT_EQ(m->m_contours.at(2).edgeIds[0], 2);
+  m->PolygoniseBoundary(ZarpModel2D::kContour, 2, xs, ys);
+  ASSERT_EQ(xs.size(), 14u);
+  for (int k = 1; k <= 11; ++k) {
+    EXPECT_NEAR(xs[k], std::cos((12 - k) * kPi / 24), 1e-7);
+    EXPECT_NEAR(ys[k], std::sin((12 - k) * kPi / 24), 1e-7);
+  }
+
   // A too-short radius fails the computation: the edge is straight again.
   EXPECT_EQ(m->SetEdgeArc(2, 0.5, 1, 1, &ok), S_OK);
   EXPECT_EQ(ok, 0);
