@@ -318,6 +318,9 @@ std::int16_t IntersectSegmentPolygon(double x1, double y1, double x2, double y2,
     for (std::size_t i = 0; i + 1 < collected.size(); ++i) {
       const Point2D& p = collected[i];
       const Point2D& q = collected[i + 1];
+      // Two contacts at one place (an end on the boundary, a vertex met by two
+      // edges) bound no piece.
+      if (PointsEqual2D(p.x, p.y, q.x, q.y)) continue;
       const Point2D mid = (p + q) * 0.5;
       const bool inside = PointInPolygon2D(mid.x, mid.y, polygon, 1) == 1;
       if (inside != (wantInside != 0)) continue;

@@ -82,7 +82,8 @@ std::int16_t PointInPolygon2D(double x, double y, const std::vector<Point3D>& po
 // becomes the number of proper crossings when the result is 0 or 1, else 0
 // (untouched for an empty polygon). With pieces, the segment is cut at the
 // contacts and the pieces whose middle is inside (wantInside 1) or outside (0)
-// are appended, carrying the template's source, item and index when given.
+// are appended, carrying the template's source, item and index when given; a
+// piece between coinciding contacts (PointsEqual2D) is not a piece.
 std::int16_t IntersectSegmentPolygon(double x1, double y1, double x2, double y2, const std::vector<Point3D>& polygon,
                                      int* count, std::vector<UserEleDataN2>* pieces, int wantInside,
                                      const UserEleDataBas* templ);

@@ -113,6 +113,16 @@ TEST_F(PolygonPredicates, SegmentAgainstSquare) {
   EXPECT_DOUBLE_EQ(pieces[0].first.x, -1.0);
   EXPECT_DOUBLE_EQ(pieces[1].second.x, 5.0);
   EXPECT_EQ(pieces[1].source, 0);
+  // From a boundary point outward, and across through two corners: the
+  // contacts that coincide bound no zero-length piece.
+  struct PieceCase { double x1, y1, x2, y2; int wantInside; std::size_t pieces; };
+  const PieceCase cases[] = {{4, 2, 6, 2, 0, 1}, {4, 2, 6, 2, 1, 0}, {-1, -1, 5, 5, 0, 2}, {-1, -1, 5, 5, 1, 1}};
+  for (const PieceCase& c : cases) {
+    pieces.clear();
+    IntersectSegmentPolygon(c.x1, c.y1, c.x2, c.y2, sq, &count, &pieces, c.wantInside, nullptr);
+    ASSERT_EQ(pieces.size(), c.pieces) << c.x1 << " " << c.wantInside;
+    for (const UserEleDataN2& e : pieces) EXPECT_GT(Point2D(e.second).Distance(Point2D(e.first)), 1.0);
+  }
   pieces.clear();
   EXPECT_EQ(IntersectSegmentPolygon(1, 1, 2, 2, sq, &count, &pieces, 1, nullptr), 0);
   EXPECT_TRUE(pieces.empty());
