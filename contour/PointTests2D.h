@@ -15,10 +15,11 @@ inline std::int16_t PointsWithin(const Point2D& p, const Point2D& q, double tol)
 }
 
 // 1 when r lies in the box spanned by p and q grown by tol (edges included).
+// Written as a containment test so that a NaN coordinate is never in a span.
 inline std::int16_t PointInSpan(const Point2D& p, const Point2D& q, const Point2D& r, double tol) {
-  if ((r.x < p.x - tol && r.x < q.x - tol) || (r.x > p.x + tol && r.x > q.x + tol)) return 0;
-  if ((r.y < p.y - tol && r.y < q.y - tol) || (r.y > p.y + tol && r.y > q.y + tol)) return 0;
-  return 1;
+  const bool inX = (r.x >= p.x - tol || r.x >= q.x - tol) && (r.x <= p.x + tol || r.x <= q.x + tol);
+  const bool inY = (r.y >= p.y - tol || r.y >= q.y - tol) && (r.y <= p.y + tol || r.y <= q.y + tol);
+  return inX && inY ? 1 : 0;
 }
 
 // 1 when tol > |(q - p) x (r - p)| (the raw cross product, not divided by a

@@ -52,8 +52,10 @@ class Triangle2D {
     return 0;
   }
   // p has the same orientation against the three edges; a point on an edge or
-  // at a corner of a proper triangle is not contained.
+  // at a corner of a proper triangle is not contained, nor is a point with a
+  // coordinate that is not finite (its orientations would all read 0).
   bool ContainsPoint(const Point2D& p) const {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
     const std::int16_t o1 = Triangle2D(*a_, *b_, p, tolerance_).Orientation();
     const std::int16_t o2 = Triangle2D(*b_, *c_, p, tolerance_).Orientation();
     const std::int16_t o3 = Triangle2D(*c_, *a_, p, tolerance_).Orientation();

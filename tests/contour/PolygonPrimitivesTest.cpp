@@ -53,6 +53,10 @@ TEST(Triangle2D, ContainmentExcludesEdgesAndCorners) {
   const Point2D tiny(1e-10, 0);
   EXPECT_EQ(Triangle2D(a, tiny, Point2D(0, 1e-10), 1e-9).Orientation(), 0);
   EXPECT_DOUBLE_EQ(t.Area(), 8.0);
+  // A point that is not finite lies in no triangle.
+  EXPECT_FALSE(t.ContainsPoint(Point2D(NAN, 1)));
+  EXPECT_FALSE(t.ContainsPoint(Point2D(INFINITY, 1)));
+  EXPECT_FALSE(t.StrictlyContains(Point2D(1, NAN)));
 }
 
 struct IntersectCase {
@@ -94,6 +98,7 @@ TEST(Segment2D, ContactCodesAndPointTests) {
       {{0, 0}, {2, 0}, {1, 0}, {3, 0}, 3, {2, 0}},   // overlap: last end in the other's span
       {{0, 0}, {1, 0}, {0, 1}, {1, 1}, 0, {0, 0}},   // parallel apart
       {{0, 0}, {1, 1}, {3, 0}, {2, 1}, 0, {0, 0}},   // lines cross off the segments
+      {{0, 0}, {NAN, 1}, {0, 2}, {2, 0}, 0, {0, 0}}, // not a number: no crossing
   };
   for (const Case& c : cases) {
     const Segment2D s(c.a0, c.a1, 1e-9), o(c.b0, c.b1, 1e-9);
@@ -132,6 +137,8 @@ TEST(PolygonPrimitives, PseudoAngleAndPointTests) {
   }
   EXPECT_EQ(PointInSpan(Point2D(0, 0), Point2D(2, 2), Point2D(2.05, 1), 0.1), 1);
   EXPECT_EQ(PointInSpan(Point2D(0, 0), Point2D(2, 2), Point2D(2.2, 1), 0.1), 0);
+  EXPECT_EQ(PointInSpan(Point2D(2, 2), Point2D(0, 0), Point2D(-0.1, 2.1), 0.1), 1);  // bounds included
+  EXPECT_EQ(PointInSpan(Point2D(0, 0), Point2D(2, 2), Point2D(NAN, 1), 0.1), 0);
   EXPECT_EQ(CrossBelow(Point2D(0, 0), Point2D(10, 0), Point2D(5, 0.009), 0.1), 1);  // raw cross 0.09
   EXPECT_EQ(CrossBelow(Point2D(0, 0), Point2D(10, 0), Point2D(5, 0.011), 0.1), 0);
   const Point2D q(1, 1);
