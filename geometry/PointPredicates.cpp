@@ -163,7 +163,8 @@ short SegmentIntersection2D(double x1, double y1, double x2, double y2, double x
   const double px = ((x3 - x4) * q - (x1 - x2) * r) / den;
   const double py = ((y2 - y1) * r - (y4 - y3) * q) / den;
   Put(ox, oy, px, py);
-  if (g_lineMode != 0) return kind;
+  // A crossing that is not a number (NaN input) lies on no line.
+  if (g_lineMode != 0) return std::isfinite(px) && std::isfinite(py) ? kind : 0;
   if (PointInSegmentBox(x1, y1, x2, y2, px, py) && PointInSegmentBox(x3, y3, x4, y4, px, py)) return kind;
   return 0;
 }

@@ -74,6 +74,7 @@ TEST_F(PointPredicates, LineModeReportsCrossingsOffTheSegments) {
   EXPECT_EQ(SegmentIntersection2D(0, 0, 1, 1, 3, 0, 2, 1, &ox, &oy), 1);
   EXPECT_DOUBLE_EQ(ox, 1.5);
   EXPECT_DOUBLE_EQ(oy, 1.5);
+  EXPECT_EQ(SegmentIntersection2D(0, 0, NAN, 1, 3, 0, 2, 1, &ox, &oy), 0);
 }
 
 TEST_F(PointPredicates, PointOnSegment3D) {
