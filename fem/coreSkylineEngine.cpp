@@ -1,6 +1,7 @@
 #include "fem/coreSkylineEngine.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -21,7 +22,8 @@ int16_t coreSkylineEngine::PrepareSkyline(int32_t elements, int32_t nodes, int32
   factorized_ = false;
   matrix_.reset();
   dofTable_.reset();
-  if (elements < 0 || nodes < 0 || dofs <= 0) return 0;
+  // The equation table keeps the dofs per node in 16 bits.
+  if (elements < 0 || nodes < 0 || dofs <= 0 || dofs > INT16_MAX) return 0;
   try {
     dofTable_ = std::make_unique<coreDofTable>(elements, nodes, dofs, callbacks_);
     matrix_ = std::make_unique<coreSkylineMatrix>(dofTable_.get(), elements, callbacks_);

@@ -21,8 +21,9 @@ class coreSkylineEngine {
   // Replaces the previous table and matrix, numbers the equations of
   // `elements` elements over `nodes` nodes with `dofs` dofs per node, sizes the
   // profile (one right-hand side, no paging), assembles and factorises.
-  // Returns 1, or 0 when the equation tables cannot be allocated or the
-  // profile does not fit in the available memory.
+  // Returns 1, or 0 when the counts are negative, `dofs` is not within
+  // 1..32767, the equation tables cannot be allocated or the profile does not
+  // fit in the available memory.
   // Throws coreFemException 100 for an allocation failure, a zero assembled
   // diagonal, a zero, negative or non-finite pivot or fewer than four
   // significant digits.

@@ -169,6 +169,23 @@ TEST(SkylineSolver, AllocationFailuresRaiseCode100) {
   EXPECT_EQ(FailureCode([&] { solver.Solve({0.0, 0.0, 1.0, 0.0}, u); }), 100);
 }
 
+// Counts the equation table cannot hold are refused before anything is
+// numbered (a dof count beyond 16 bits would wrap the table's row length).
+TEST(SkylineSolver, CountsOutsideTheTableAreRefused) {
+  for (const int32_t dofs : {0, -2, 40000}) {
+    SCOPED_TRACE(dofs);
+    TestOwner owner(2, dofs);
+    Element el{{0, 1}, {}};
+    owner.elements.push_back(el);
+    coreSkylineSolver solver(&owner);
+    EXPECT_EQ(solver.Factorize(), 0);
+    EXPECT_EQ(solver.EquationCount(), 0);
+  }
+  coreSkylineEngine engine(nullptr);
+  EXPECT_EQ(engine.PrepareSkyline(-1, 2, 2), 0);
+  EXPECT_EQ(engine.PrepareSkyline(1, -2, 2), 0);
+}
+
 TEST(SkylineSolver, SignificantDigitsFormula) {
   EXPECT_NEAR(SignificantDigits(1e14, 1.0, 2), 3.0 - std::log10(std::sqrt(2.0)), 1e-12);
   EXPECT_NEAR(SignificantDigits(1e12, 1.0, 2), 5.0 - std::log10(std::sqrt(2.0)), 1e-12);
