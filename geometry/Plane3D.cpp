@@ -20,7 +20,8 @@ bool Line3D::IsValid() const {
   if (validity_ != 0) return validity_ > 0;
   sqNorm_ = dir_.Dot(dir_);
   const double t = Tolerance();
-  validity_ = (sqNorm_ >= t * t) ? 1 : -1;  // NaN is degenerate
+  // NaN is degenerate, and so is a zero direction even under a zero tolerance.
+  validity_ = (sqNorm_ >= t * t && sqNorm_ > 0.0) ? 1 : -1;
   return validity_ > 0;
 }
 
@@ -197,7 +198,7 @@ OptionalLine3D Plane3D::IntersectPlane(const Plane3D& other, double tol) const {
   const Point3D& n2 = other.n_;
   const double d1 = d_, d2 = other.d_;
   const Point3D s = n1.Cross(n2);
-  if (!(s.Length() >= tol)) return none;
+  if (!(s.Length() >= tol) || s.Length() == 0.0) return none;  // parallel, also at tol 0
   const double a = n1.x * n2.y - n2.x * n1.y;
   const double b = n1.x * n2.z - n2.x * n1.z;
   const double c = n1.y * n2.z - n2.y * n1.z;

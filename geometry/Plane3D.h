@@ -6,7 +6,7 @@
 // validity verdict, computed on demand (mutable caches: one value must not be
 // queried from two threads at once). A plane is degenerate when n.n <
 // 1e-10 * 1e-10; a line when dir.dir < t * t, t its own tolerance (a negative
-// tolerance means 1e-10). Degenerate planes and lines answer 0, false, not
+// tolerance means 1e-10), or when dir is zero. Degenerate planes and lines answer 0, false, not
 // found or no change; nothing is reported and nothing throws.
 
 #include "geometry/ImplicitLine2D.h"

@@ -220,6 +220,7 @@ namespace {
 unsigned char CollinearFromSides(double ab, double bc, double ca, double cross, double e) {
   if (ab < e || bc < e || ca < e) return 1;
   const double longest = std::max(ab, std::max(bc, ca));
+  if (longest == 0.0) return 1;  // three coinciding points, under a tolerance of 0
   return cross / longest < e ? 1 : 0;
 }
 }  // namespace

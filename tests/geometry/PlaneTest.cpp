@@ -53,6 +53,9 @@ TEST(Plane3D, PlanePlaneIntersection) {
   ExpectNear(l.line.Direction(), Point3D(0, 0, 1));
   ExpectNear(l.line.Point(), Point3D(1, 2, 0));
   EXPECT_FALSE(x1.IntersectPlane(Plane3D(Point3D(5, 0, 0), Point3D(2, 0, 0)), -1).found);
+  const OptionalLine3D parallelAtZero = x1.IntersectPlane(Plane3D(Point3D(5, 0, 0), Point3D(2, 0, 0)), 0.0);
+  EXPECT_FALSE(parallelAtZero.found);
+  EXPECT_FALSE(std::isnan(parallelAtZero.line.Point().x));
   // A general pair: the line lies on both planes, and the frame form gives the
   // point nearest the origin.
   const Plane3D a(Point3D(1, 2, 3), Point3D(1, -1, 2)), b(Point3D(-1, 0, 4), Point3D(0, 3, 1));
@@ -81,6 +84,13 @@ TEST(Line3D, PlaneCrossingsAndDistances) {
   EXPECT_FALSE(r.found);
   EXPECT_FALSE(Line3D(Point3D(), Point3D(1e-11, 0, 0), -1).IsValid());
   EXPECT_TRUE(Line3D(Point3D(), Point3D(1e-11, 0, 0), 1e-12).IsValid());
+  // A zero direction is degenerate even under a zero tolerance: no division by
+  // its zero length.
+  const Line3D still(Point3D(1, 2, 3), Point3D(), 0.0);
+  EXPECT_FALSE(still.IsValid());
+  EXPECT_FALSE(still.FootOfPerpendicular(Point3D()).found);
+  EXPECT_FALSE(still.IntersectPlane(z0).found);
+  EXPECT_EQ(still.Distance(Point3D()), 0.0);
   const Line3D xAxis(Point3D(), Point3D(2, 0, 0), -1);
   EXPECT_DOUBLE_EQ(xAxis.SquaredDistanceToLine(Line3D(Point3D(3, 5, 7), Point3D(0, 0, 1), -1)), 25.0);
   EXPECT_DOUBLE_EQ(xAxis.SquaredDistanceToLine(Line3D(Point3D(0, 3, 4), Point3D(-1, 0, 0), -1)), 25.0);

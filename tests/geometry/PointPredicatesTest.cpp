@@ -107,6 +107,9 @@ TEST_F(PointPredicates, CollinearAndCoplanarWithExplicitTolerance) {
   EXPECT_EQ(IsCollinear2D(Point2D(0, 0), Point2D(10, 0), Point2D(5, 0.09), 0.1), 1);
   EXPECT_EQ(IsCollinear2D(Point2D(0, 0), Point2D(10, 0), Point2D(5, 0.11), 0.1), 0);
   EXPECT_EQ(IsCollinear3D(Point3D(0, 0, 0), Point3D(10, 0, 0), Point3D(5, 0, 0.11), 0.1), 0);
+  // Three coinciding points are collinear even under a tolerance of 0.
+  EXPECT_EQ(IsCollinear2D(Point2D(1, 1), Point2D(1, 1), Point2D(1, 1), 0.0), 1);
+  EXPECT_EQ(IsCollinear3D(Point3D(1, 1, 1), Point3D(1, 1, 1), Point3D(1, 1, 1), 0.0), 1);
   // Height of the apex over the unit square's plane.
   EXPECT_EQ(PointsCoplanar3D(Point3D(0, 0, 0), Point3D(1, 0, 0), Point3D(0, 1, 0), Point3D(1, 1, 0.05), 0.1), 1);
   EXPECT_EQ(PointsCoplanar3D(Point3D(0, 0, 0), Point3D(1, 0, 0), Point3D(0, 1, 0), Point3D(1, 1, 0.5), 0.1), 0);
