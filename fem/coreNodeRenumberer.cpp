@@ -183,7 +183,9 @@ int32_t coreNodeRenumberer::ReorderComponents(int32_t nodeCount, int32_t* newNum
           const int32_t v = queue[head];
           for (int64_t a = first[v]; a < first[v + 1]; ++a) {
             const int32_t w = flat[a];
-            if (position[w] >= 0) continue;
+            // A 0 in an element's list leaves the adjacency one-sided, so a
+            // neighbour may lie in another component: it is not this one's.
+            if (position[w] >= 0 || nodes_[w - 1].component != static_cast<int32_t>(c)) continue;
             position[w] = static_cast<int32_t>(queue.size());
             queue.push_back(w);
             bandwidth = std::max(bandwidth, position[w] - worked);

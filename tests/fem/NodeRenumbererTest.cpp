@@ -72,6 +72,9 @@ TEST(NodeRenumberer, Cases) {
       // A 0 ends the element's adjacency: node 3 lists node 1, but node 1
       // does not list node 3 (else the star from node 1 would give 2, 1, 3).
       {"end mark", {{3, 0, 1}, {1, 2}}, 3, {1, 2, 3}, {}, 1},
+      // Node 3 lists 1 and 4, which do not list it: 3 and 4 form a part of
+      // their own, and its trials never step into the part of nodes 1 and 2.
+      {"one-sided neighbour in another part", {{1, 2}, {3, 0, 1, 4}}, 4, {1, 2, 3, 4}, {}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
