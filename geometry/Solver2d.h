@@ -155,7 +155,8 @@ class Solver2d {
   std::int32_t SegmentBisectRelation(const LAContour& a, const ImplicitSegment2D& seg, short depth);
   std::int32_t ArcBisectRelation(const LAContour& a, const Arc2D& arc, short depth);
   // One-way code of B's edges against A: 0 inside, 1 all outside, 2 crossing or
-  // both sides, 3 B empty, 5 outside and on.
+  // both sides, 3 B empty, 5 outside and on. Edges of B no longer than tol are
+  // points and take no part (B of such edges only counts as empty).
   std::int32_t ContourEdgesRelation(const LAContour& a, const LAContour& b);
   // Two-contour code (see above).
   std::int32_t ContourRelation(const LAContour& a, const LAContour& b);

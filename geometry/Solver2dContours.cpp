@@ -257,9 +257,17 @@ std::int32_t Solver2d::ContourEdgesRelation(const LAContour& a, const LAContour&
   Arc2D arc;
   ImplicitSegment2D seg;
   for (std::size_t i = 0; i < b.size(); ++i) {
+    // An edge no longer than tol (such as the zero-length closing edge of a
+    // contour built from a model contour) is a point, not boundary: it would
+    // read as "on" wherever it touches A.
     std::int32_t code = -1;
-    if (b.GetArc(i, arc)) code = ArcRelation(a, arc);
-    else if (b.GetSegment(i, seg)) code = SegmentRelation(a, seg);
+    if (b.GetArc(i, arc)) {
+      if (!(std::fabs(arc.sweep) * arc.radius > tol_)) continue;
+      code = ArcRelation(a, arc);
+    } else if (b.GetSegment(i, seg)) {
+      if (PointsCoincide(seg.Start(), seg.End())) continue;
+      code = SegmentRelation(a, seg);
+    }
     if (code == 1 || code == 4) outside = true;
     else if (code == 0) inside = true;
     else if (code == 5) on = true;

@@ -74,6 +74,16 @@ TEST(Solver2dContours, ContourRelationsOfSquares) {
   EXPECT_EQ(s.ContourRelation(a, Rectangle(0.5, 0.5, 1.5, 1.5)), 2);
   EXPECT_EQ(s.ContourRelation(a, Rectangle(1, 0, 2, 1)), 5);
   EXPECT_EQ(s.ContourRelation(a, LAContour()), 3);
+  // Squares touching at one corner are apart, also when the other one repeats
+  // that corner as a zero-length closing edge.
+  LAContour corner = Rectangle(1, 1, 2, 2);
+  EXPECT_EQ(s.ContourRelation(a, corner), 3);
+  corner.emplace_back(Point2D(1, 1));
+  EXPECT_EQ(s.ContourRelation(a, corner), 3);
+  EXPECT_EQ(s.ContourRelation(corner, a), 3);
+  LAContour inside = inner;
+  inside.emplace_back(inner[0].start);
+  EXPECT_EQ(s.ContourRelation(a, inside), 0);
   EXPECT_EQ(s.ContourRelation(a, a), 0);
 }
 
