@@ -9,7 +9,7 @@
 // meets the area bound). Every mesh is checked once before it is timed.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -81,7 +81,8 @@ std::map<std::string, double>& Rates() {
 }
 
 // seconds: the fastest single iteration (the machine is shared, so the best
-// of several runs is the figure least disturbed by other load).
+// of several runs is the figure least disturbed by other load). Rates are
+// per second of thread CPU time.
 void Record(benchmark::State& state, const std::string& name, size_t triangles, double seconds) {
   state.counters["triangles"] = static_cast<double>(triangles);
   state.counters["tri_per_s"] = benchmark::Counter(static_cast<double>(triangles) * state.iterations(),
@@ -92,12 +93,20 @@ void Record(benchmark::State& state, const std::string& name, size_t triangles, 
   if (rate > best) best = rate;
 }
 
+// Thread CPU time in seconds: both sides run single-threaded, and CPU time
+// is what other jobs on a shared machine disturb least.
+double CpuSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
 // Runs one timed iteration and keeps the fastest.
 template <class F>
 void Timed(double& best, F f) {
-  const auto t0 = std::chrono::steady_clock::now();
+  const double t0 = CpuSeconds();
   f();
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const double s = CpuSeconds() - t0;
   if (best == 0 || s < best) best = s;
 }
 

@@ -537,9 +537,15 @@ struct YKey {
   double y, x;
 };
 
-void AlternateAxesSorted(SortRecord* r, uint32_t n, int16_t axis, SortRecord* scratch, YKey* keys) {
+// r holds the part, spare is free room of the same size; the arranged
+// vertex pointers are written to out.
+void AlternateAxesSorted(SortRecord* r, SortRecord* spare, uint32_t n, int16_t axis, YKey* keys,
+                         MH_Vertex** out) {
   const uint32_t divider = n / 2;
-  if (n <= 3) return;  // already ordered by x
+  if (n <= 3) {  // already ordered by x
+    for (uint32_t i = 0; i < n; ++i) out[i] = r[i].v;
+    return;
+  }
   if (axis) {
     for (uint32_t i = 0; i < n; ++i) keys[i] = {r[i].y, r[i].x};
     std::nth_element(keys, keys + divider, keys + n, [](const YKey& a, const YKey& b) {
@@ -551,19 +557,19 @@ void AlternateAxesSorted(SortRecord* r, uint32_t n, int16_t axis, SortRecord* sc
       const double y = r[i].y;
       if (y != m.y && MH_NearlyEqual(y, m.y)) {
         AlternateAxesRecords(r, n, axis);
+        for (uint32_t k = 0; k < n; ++k) out[k] = r[k].v;
         return;
       }
       if (y < m.y || (y == m.y && r[i].x < m.x))
-        scratch[lo++] = r[i];
+        spare[lo++] = r[i];
       else
-        scratch[hi++] = r[i];
+        spare[hi++] = r[i];
     }
-    std::copy(scratch, scratch + n, r);
+    std::swap(r, spare);
   }
-  if (n - divider >= 2) {
-    if (divider >= 2) AlternateAxesSorted(r, divider, static_cast<int16_t>(1 - axis), scratch, keys);
-    AlternateAxesSorted(r + divider, n - divider, static_cast<int16_t>(1 - axis), scratch, keys);
-  }
+  AlternateAxesSorted(r, spare, divider, static_cast<int16_t>(1 - axis), keys, out);
+  AlternateAxesSorted(r + divider, spare + divider, n - divider, static_cast<int16_t>(1 - axis), keys,
+                      out + divider);
 }
 
 }  // namespace
@@ -605,12 +611,14 @@ uint32_t MH_OrderForTriangulation(MH_Vertex** a, uint32_t n, int16_t dwyer,
   const uint32_t divider = m / 2;
   if (dwyer && m - divider >= 2) {
     if (exact) {
-      if (divider >= 2) AlternateAxesSorted(r, divider, 1, scratch, keys);
-      AlternateAxesSorted(r + divider, m - divider, 1, scratch, keys);
-    } else {
-      if (divider >= 2) AlternateAxesRecords(r, divider, 1);
-      AlternateAxesRecords(r + divider, m - divider, 1);
+      AlternateAxesSorted(r, scratch, divider, 1, keys, a);
+      AlternateAxesSorted(r + divider, scratch + divider, m - divider, 1, keys, a + divider);
+      delete[] keys;
+      delete[] r;
+      return m;
     }
+    if (divider >= 2) AlternateAxesRecords(r, divider, 1);
+    AlternateAxesRecords(r + divider, m - divider, 1);
   }
   for (uint32_t i = 0; i < m; ++i) a[i] = r[i].v;
   delete[] keys;
