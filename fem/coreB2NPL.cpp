@@ -114,6 +114,16 @@ coreElementCheck coreB2NPL::CheckData() const {
   if (!CoordinatesUsable(2, x, y)) return coreElementCheck::degenerateGeometry;
   const double dx = x[1] - x[0];
   const double dy = y[1] - y[0];
-  if (!IsPositiveFinite(std::sqrt(dx * dx + dy * dy))) return coreElementCheck::degenerateGeometry;
+  const double l = std::sqrt(dx * dx + dy * dy);
+  if (!IsPositiveFinite(l)) return coreElementCheck::degenerateGeometry;
+  // Extreme but finite inputs can still overflow or underflow the rigidities
+  // and the stiffness terms.
+  const double ei = material->youngsModulus * properties->bendingInertia;
+  const double gj = material->shearModulus * properties->torsionConstant;
+  if (!IsPositiveFinite(ei)) return coreElementCheck::badBendingInertia;
+  if (!IsPositiveFinite(gj)) return coreElementCheck::badTorsionConstant;
+  if (!IsPositiveFinite(12.0 * ei / (l * l * l)) || !IsPositiveFinite(6.0 * ei / (l * l)) ||
+      !IsPositiveFinite(4.0 * ei / l) || !IsPositiveFinite(gj / l))
+    return coreElementCheck::degenerateGeometry;
   return coreElementCheck::ok;
 }

@@ -55,9 +55,16 @@ coreElementCheck CheckCommon(double nuUpper, const coreMaterial& material,
 
 coreElementCheck CheckMembraneValues(int32_t type, const coreMaterial& material,
                                      const coreProperties& properties) {
-  if (type == 0) return CheckCommon(1.0, material, properties);
-  if (type == 1) return CheckCommon(0.5, material, properties);
-  return coreElementCheck::unsupportedAnalysisType;
+  if (type != 0 && type != 1) return coreElementCheck::unsupportedAnalysisType;
+  const coreElementCheck c = CheckCommon(type == 0 ? 1.0 : 0.5, material, properties);
+  if (c != coreElementCheck::ok) return c;
+  // Extreme but finite inputs can still overflow the rigidities D t.
+  double d[9] = {};
+  BuildMembraneElasticity(type, material, d);
+  const double t = properties.thickness;
+  if (!IsPositiveFinite(d[0] * t) || !IsPositiveFinite(d[8] * t) || !std::isfinite(d[1] * t))
+    return coreElementCheck::badThickness;
+  return coreElementCheck::ok;
 }
 
 coreElementCheck CheckPlateValues(const coreMaterial& material, const coreProperties& properties) {

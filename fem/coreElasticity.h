@@ -33,8 +33,9 @@ void BuildPlateBending(double bendingRigidity, double nu, double d[9]);
 // Value checks. E must be finite and positive, t finite and positive, and nu
 // finite with -1 < nu < 1 for plane stress and plates, -1 < nu < 0.5 for
 // plane strain; outside these the elasticity matrix is infinite or not
-// positive definite. A membrane check for a type other than 0 or 1 answers
-// unsupportedAnalysisType.
+// positive definite. Rigidities (D t, Db, Ds) that overflow for extreme but
+// finite values answer badThickness. A membrane check for a type other than 0
+// or 1 answers unsupportedAnalysisType.
 coreElementCheck CheckMembraneValues(int32_t type, const coreMaterial& material,
                                      const coreProperties& properties);
 coreElementCheck CheckPlateValues(const coreMaterial& material, const coreProperties& properties);

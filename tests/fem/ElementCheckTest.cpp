@@ -47,6 +47,8 @@ const SurfaceCase kSurfaceCases[] = {
     {"negative thickness", Q4M, 0, 1.0, 0.3, -0.1, coreElementCheck::badThickness},
     {"NaN thickness", Q4P, 2, 1.0, 0.3, kNaN, coreElementCheck::badThickness},
     {"plate rigidity overflows", Q4P, 2, 1e300, 0.3, 1e10, coreElementCheck::badThickness},
+    {"membrane rigidity overflows", T3M, 0, 1e300, 0.3, 1e10, coreElementCheck::badThickness},
+    {"plane strain rigidity overflows near nu 0.5", Q4M, 1, 30.0, 0.49999999, 1e300, coreElementCheck::badThickness},
     {"membrane in a plate analysis", T3M, 2, 1.0, 0.3, 0.1, coreElementCheck::unsupportedAnalysisType},
 };
 
@@ -151,13 +153,23 @@ TEST(ElementCheck, BeamMaterialSectionAndLength) {
       {"torsion constant unset", 1.0, 0.4, 2.0, kNaN, {1, 1}, coreElementCheck::badTorsionConstant},
       {"zero length", 1.0, 0.4, 2.0, 1.0, {0, 0}, coreElementCheck::degenerateGeometry},
       {"infinite end", 1.0, 0.4, 2.0, 1.0, {kInf, 0}, coreElementCheck::degenerateGeometry},
+      // Finite values whose products overflow the stiffness terms.
+      {"bending rigidity overflows", 1e300, 0.4, 1e10, 1.0, {1, 1}, coreElementCheck::badBendingInertia},
+      {"torsion rigidity overflows", 1.0, 1e300, 2.0, 1e10, {1, 1}, coreElementCheck::badTorsionConstant},
+      {"length too short for 12 EI / L^3", 1.0, 0.4, 2.0, 1.0, {1e-110, 0}, coreElementCheck::degenerateGeometry},
   };
   for (const BeamCase& c : cases) {
     SCOPED_TRACE(c.name);
     TestOwner owner(2, {{0, 0}, c.end});
     coreMaterial m = BeamMaterial(c.e, c.g);
     coreProperties p = Section(c.i, c.j);
-    EXPECT_EQ(Make<coreB2NPL>(owner, {0, 1}, m, p)->CheckData(), c.expected);
+    auto beam = Make<coreB2NPL>(owner, {0, 1}, m, p);
+    EXPECT_EQ(beam->CheckData(), c.expected);
+    if (c.expected == coreElementCheck::ok) {
+      std::vector<double> k;
+      beam->GetStiffness(k);
+      EXPECT_TRUE(AllFinite(k));
+    }
   }
   // A surface material (no shear modulus) assigned to a beam.
   TestOwner owner(2, {{0, 0}, {1, 0}});
