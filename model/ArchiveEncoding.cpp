@@ -39,6 +39,8 @@ CArchive& operator>>(CArchive& ar, const AnsiText& text) {
     if (static_cast<size_t>(n) > ar.Remaining()) throw CArchiveException(CArchiveException::endOfFile);
     bytes.resize(static_cast<size_t>(n));
     ar.Read(bytes.data(), bytes.size());
+    // The bytes are read as a terminated text: a NUL inside ends it.
+    if (const size_t end = bytes.find('\0'); end != std::string::npos) bytes.resize(end);
   }
   BSTR converted = AnsiToBstr(bytes);
   if (!converted) throw std::bad_alloc();

@@ -92,7 +92,8 @@ class ArchiveByteFlag {
 
 // ANSI text proxy bound to one BSTR (not owned). Loading replaces *text with a
 // new BSTR (the old one is freed); a null BSTR stores as the empty text.
-// A negative length loads as the empty text; a length beyond the bytes left in
+// All n bytes are consumed, but the text ends at the first NUL among them. A
+// negative length loads as the empty text; a length beyond the bytes left in
 // the archive raises end of file before anything is allocated.
 class AnsiText {
  public:

@@ -171,10 +171,17 @@ TEST(ArchiveEncoding, AnsiText) {
   EXPECT_EQ(SysStringLen(back), 0u);
   EXPECT_EQ(next, 42);
 
+  // The bytes are a terminated text: a NUL inside ends it, and the bytes
+  // after it are still consumed.
+  auto inner = CArchive::ForLoading(Writer().i32(4).u8('a').u8('b').u8(0).u8('c').i32(42).b);
+  *inner >> AnsiText(&back) >> next;
+  EXPECT_EQ(std::u16string(back, SysStringLen(back)), u"ab");
+  EXPECT_EQ(next, 42);
+
   // A length beyond the bytes left is end of file, and the text is untouched.
   auto cut = CArchive::ForLoading(Writer().i32(1000000000).u8('a').b);
   EXPECT_THROW(*cut >> AnsiText(&back), CArchiveException);
-  EXPECT_EQ(SysStringLen(back), 0u);
+  EXPECT_EQ(std::u16string(back, SysStringLen(back)), u"ab");
   SysFreeString(back);
   SysFreeString(text);
 }
