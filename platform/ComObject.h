@@ -60,8 +60,26 @@ class ComModuleLock {
   static LONG Unlock() { return --count_; }
   static LONG Count() { return count_.load(); }
 
+  // Locks taken through IClassFactory::LockServer, counted apart as well, so
+  // that an unlock without a matching lock cannot take away the lock of a
+  // live object (the module would then report that it can unload).
+  static void LockServer() {
+    ++serverLocks_;
+    Lock();
+  }
+  // False, changing nothing, when no server lock is outstanding.
+  static bool UnlockServer() {
+    LONG n = serverLocks_.load();
+    do {
+      if (n <= 0) return false;
+    } while (!serverLocks_.compare_exchange_weak(n, n - 1));
+    Unlock();
+    return true;
+  }
+
  private:
   inline static std::atomic<LONG> count_{0};
+  inline static std::atomic<LONG> serverLocks_{0};
 };
 
 // One interface-map entry: the interface id and the cast from the object to
@@ -322,12 +340,13 @@ class CComClassFactory : public IClassFactory, public CComObjectRootEx<CComMulti
     if (!creator_) return E_UNEXPECTED;
     return creator_(outer, iid, out);
   }
+  // E_UNEXPECTED for an unlock without an outstanding server lock.
   HRESULT LockServer(BOOL lock) override {
-    if (lock)
-      ComModuleLock::Lock();
-    else
-      ComModuleLock::Unlock();
-    return S_OK;
+    if (lock) {
+      ComModuleLock::LockServer();
+      return S_OK;
+    }
+    return ComModuleLock::UnlockServer() ? S_OK : E_UNEXPECTED;
   }
 
  private:

@@ -209,7 +209,16 @@ TEST_F(ModuleTest, UnloadFollowsObjectsAndLocks) {
   EXPECT_EQ(DllCanUnloadNow(), S_FALSE) << "server lock outstanding";
   f = Factory(CLSID_ZarpModel2D);
   EXPECT_EQ(f->LockServer(0), S_OK);
+
+  // An unlock without a lock is refused: it must not cancel a live object's
+  // lock and let the host unload the module under it.
+  ASSERT_EQ(f->CreateInstance(nullptr, IID_IZarpModel2D, reinterpret_cast<void**>(&model)), S_OK);
   f->Release();
+  IClassFactory* other = Factory(CLSID_ZarpFem2D);
+  EXPECT_EQ(other->LockServer(0), E_UNEXPECTED);
+  other->Release();
+  EXPECT_EQ(DllCanUnloadNow(), S_FALSE) << "the model is still alive";
+  model->Release();
   EXPECT_EQ(DllCanUnloadNow(), S_OK);
 }
 
