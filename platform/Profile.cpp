@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/AsciiText.h"
+
 namespace {
 
 std::mutex g_pathMutex;
@@ -18,17 +20,6 @@ std::string_view Trim(std::string_view s) {
   if (a == std::string_view::npos) return {};
   size_t b = s.find_last_not_of(ws);
   return s.substr(a, b - a + 1);
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // A whole decimal integer with an optional sign that fits an int.
@@ -66,12 +57,12 @@ int GetProfileInt(const std::string& section, const std::string& key, int defaul
     std::string_view line = Trim(raw);
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line.front() == '[') {
-      inSection = line.back() == ']' && EqualsNoCase(Trim(line.substr(1, line.size() - 2)), section);
+      inSection = line.back() == ']' && AsciiEqualsNoCase(Trim(line.substr(1, line.size() - 2)), section);
       continue;
     }
     if (!inSection) continue;
     size_t eq = line.find('=');
-    if (eq == std::string_view::npos || !EqualsNoCase(Trim(line.substr(0, eq)), key)) continue;
+    if (eq == std::string_view::npos || !AsciiEqualsNoCase(Trim(line.substr(0, eq)), key)) continue;
     int value = 0;
     return ParseInt(Trim(line.substr(eq + 1)), &value) ? value : defaultValue;
   }

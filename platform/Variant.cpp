@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/AsciiText.h"
 #include "platform/Bstr.h"
 #include "platform/Dispatch.h"
 #include "platform/Unknown.h"
@@ -59,17 +60,6 @@ Value ReadValue(const VARIANT* v) {
   return r;
 }
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // Parses a text as a number (decimal, optional sign, surrounding blanks).
 HRESULT ParseNumber(BSTR s, Value* out) {
   std::string text = Utf16ToUtf8(std::u16string_view(s ? s : u"", SysStringLen(s)));
@@ -77,12 +67,12 @@ HRESULT ParseNumber(BSTR s, Value* out) {
   size_t e = text.find_last_not_of(" \t");
   if (b == std::string::npos) return DISP_E_TYPEMISMATCH;
   text = text.substr(b, e - b + 1);
-  if (EqualsIgnoreCase(text, "true")) {
+  if (AsciiEqualsNoCase(text, "true")) {
     out->kind = Value::boolean;
     out->i = 1;
     return S_OK;
   }
-  if (EqualsIgnoreCase(text, "false")) {
+  if (AsciiEqualsNoCase(text, "false")) {
     out->kind = Value::boolean;
     out->i = 0;
     return S_OK;
