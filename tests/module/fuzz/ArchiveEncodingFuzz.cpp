@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto ar = CArchive::ForLoading(std::vector<uint8_t>(data + 1, data + size));
   try {
     for (int step = 0; step < 16; ++step) {
-      switch ((selector + step) % 12) {
+      switch ((selector + step) % 13) {
         case 0: Read<std::vector<std::vector<int>>>(*ar); break;
         case 1: Read<std::vector<std::vector<double>>>(*ar); break;
         case 2: Read<std::vector<std::map<int, std::vector<double>>>>(*ar); break;
@@ -45,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           SysFreeString(text);
           break;
         }
+        case 12: Read<CString>(*ar); break;
       }
     }
   } catch (const CArchiveException&) {
