@@ -158,7 +158,10 @@ class Solver2d {
   // both sides, 3 B empty, 5 outside and on. Edges of B no longer than tol are
   // points and take no part (B of such edges only counts as empty).
   std::int32_t ContourEdgesRelation(const LAContour& a, const LAContour& b);
-  // Two-contour code (see above).
+  // Two-contour code (see above). When B's edges lie outside A (code 1 or 5),
+  // A's edges against B decide: inside or on B (0) makes A inside B (1); all
+  // outside B (1) with B's touching nothing makes them apart (3); outside and on
+  // B's boundary (5) makes them share boundary (5).
   std::int32_t ContourRelation(const LAContour& a, const LAContour& b);
   // Inside or on the outline and not inside or on a hole (unless inside a solid
   // nested in that hole).

@@ -283,8 +283,13 @@ std::int32_t Solver2d::ContourEdgesRelation(const LAContour& a, const LAContour&
 
 std::int32_t Solver2d::ContourRelation(const LAContour& a, const LAContour& b) {
   const std::int32_t r = ContourEdgesRelation(a, b);
-  if (r != 1) return r;
-  return ContourEdgesRelation(b, a) == 1 ? 3 : 1;
+  if (r != 1 && r != 5) return r;
+  // B lies outside A, touching it or not; A's edges against B decide whether B
+  // surrounds A. A lying outside B on part of its boundary is not inside it,
+  // and A inside B with part of its boundary on B's is not outside it.
+  const std::int32_t back = ContourEdgesRelation(b, a);
+  if (r == 1) return back == 1 ? 3 : (back == 5 ? 5 : 1);
+  return back == 0 ? 1 : 5;
 }
 
 bool Solver2d::PointInSolidContour(ProSolidContour& solid, const Point2D& p) {

@@ -74,6 +74,15 @@ TEST(Solver2dContours, ContourRelationsOfSquares) {
   EXPECT_EQ(s.ContourRelation(a, Rectangle(0.5, 0.5, 1.5, 1.5)), 2);
   EXPECT_EQ(s.ContourRelation(a, Rectangle(1, 0, 2, 1)), 5);
   EXPECT_EQ(s.ContourRelation(a, LAContour()), 3);
+  // Sharing part of the boundary: the unit square is inside the 2 x 1
+  // rectangle that extends it to the right, and a rectangle on top of a
+  // shorter one is outside it, sharing boundary.
+  const LAContour wide = Rectangle(0, 0, 2, 1);
+  EXPECT_EQ(s.ContourRelation(a, wide), 1);
+  EXPECT_EQ(s.ContourRelation(wide, a), 0);
+  const LAContour above = Rectangle(-1, 1, 1, 3);
+  EXPECT_EQ(s.ContourRelation(a, above), 5);
+  EXPECT_EQ(s.ContourRelation(above, a), 5);
   // Squares touching at one corner are apart, also when the other one repeats
   // that corner as a zero-length closing edge.
   LAContour corner = Rectangle(1, 1, 2, 2);
