@@ -174,9 +174,12 @@ std::int32_t Solver2d::SegmentRelation(const LAContour& a, const ImplicitSegment
     else if (n > 0) contact = true;
   }
   if (crossing) return 2;
+  // Without contact the ends decide. A contact (at a vertex of A, or a touch)
+  // may be where the edge passes between inside and outside without crossing
+  // an edge's interior, so the pieces between the contacts decide then.
   switch (ClassifyEnds(sa, ea)) {
-    case EndsCase::Outside: return contact ? 4 : 1;
-    case EndsCase::Inside: return 0;
+    case EndsCase::Outside: return contact ? SegmentBisectRelation(a, seg, 0) : 1;
+    case EndsCase::Inside: return contact ? SegmentBisectRelation(a, seg, 0) : 0;
     case EndsCase::Boundary: break;
   }
   return SegmentBisectRelation(a, seg, 0);
@@ -198,9 +201,9 @@ std::int32_t Solver2d::ArcRelation(const LAContour& a, const Arc2D& arc) {
     else if (n > 0) contact = true;
   }
   if (crossing) return 2;
-  switch (ClassifyEnds(sa, ea)) {
-    case EndsCase::Outside: return contact ? 4 : 1;
-    case EndsCase::Inside: return 0;
+  switch (ClassifyEnds(sa, ea)) {  // as for a segment
+    case EndsCase::Outside: return contact ? ArcBisectRelation(a, arc, 0) : 1;
+    case EndsCase::Inside: return contact ? ArcBisectRelation(a, arc, 0) : 0;
     case EndsCase::Boundary: break;
   }
   return ArcBisectRelation(a, arc, 0);

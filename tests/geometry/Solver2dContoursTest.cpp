@@ -105,6 +105,16 @@ TEST(Solver2dContours, EdgeRelations) {
   EXPECT_EQ(s.SegmentRelation(a, ImplicitSegment2D(Point2D(0.5, 0.5), Point2D(2, 0.5))), 2);
   EXPECT_EQ(s.SegmentRelation(a, ImplicitSegment2D(Point2D(2, 0), Point2D(2, 1))), 1);
   EXPECT_EQ(s.SegmentRelation(a, ImplicitSegment2D(Point2D(1, 0), Point2D(2, 1))), 4);
+  // Edges that pass between outside and inside only through vertices of A, with
+  // no crossing of an edge's interior: the diagonal extended beyond both
+  // corners, a segment entering at a side and leaving through a corner, and an
+  // arc about (1, 0) through the corners (1, 1) and (0, 0).
+  EXPECT_EQ(s.SegmentRelation(a, ImplicitSegment2D(Point2D(-1, -1), Point2D(2, 2))), 2);
+  EXPECT_EQ(s.SegmentRelation(a, ImplicitSegment2D(Point2D(0, 0.5), Point2D(2, -0.5))), 2);
+  const Arc2D throughCorners(Circle2D(Point2D(1, 0), 1), 70 * pi / 180, 130 * pi / 180);
+  EXPECT_EQ(s.ArcRelation(a, throughCorners), 2);
+  // Touching a corner from outside stays outside with contact.
+  EXPECT_EQ(s.SegmentRelation(a, ImplicitSegment2D(Point2D(0, 2), Point2D(2, 0))), 4);
   // A chord across the square from corner to corner lies inside.
   EXPECT_EQ(s.SegmentRelation(a, ImplicitSegment2D(Point2D(0, 0), Point2D(1, 1))), 0);
   // Touching a concave polygon at a vertex: both halves outside.
