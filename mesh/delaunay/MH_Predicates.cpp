@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
+#include <vector>
 #include <utility>
 
 #include "mesh/delaunay/MH_Pools.h"
@@ -537,6 +539,38 @@ struct YKey {
   double y, x;
 };
 
+// Order-preserving unsigned image of a finite double (-0 taken as +0).
+inline uint64_t RadixKey(double v) {
+  if (v == 0.0) v = 0.0;
+  uint64_t u;
+  std::memcpy(&u, &v, sizeof u);
+  return (u >> 63) ? ~u : (u | (uint64_t{1} << 63));
+}
+
+// The (y, x) of the record of rank k (0-based) in exact (y, x) order. Large
+// parts use a radix selection on y (two histogram passes instead of the
+// comparisons of nth_element), small ones nth_element; keys has room for n.
+YKey MedianByY(const SortRecord* r, uint32_t n, uint32_t k, YKey* keys) {
+  auto byYX = [](const YKey& a, const YKey& b) { return a.y < b.y || (a.y == b.y && a.x < b.x); };
+  constexpr uint32_t kRadixThreshold = 1u << 15;
+  if (n >= kRadixThreshold) {
+    // Highest 16 bits first, then narrow the candidates to one bucket.
+    static thread_local std::vector<uint32_t> count;
+    count.assign(1u << 16, 0);
+    for (uint32_t i = 0; i < n; ++i) ++count[RadixKey(r[i].y) >> 48];
+    uint32_t bucket = 0, below = 0;
+    while (below + count[bucket] <= k) below += count[bucket++];
+    uint32_t c = 0;
+    for (uint32_t i = 0; i < n; ++i)
+      if ((RadixKey(r[i].y) >> 48) == bucket) keys[c++] = {r[i].y, r[i].x};
+    std::nth_element(keys, keys + (k - below), keys + c, byYX);
+    return keys[k - below];
+  }
+  for (uint32_t i = 0; i < n; ++i) keys[i] = {r[i].y, r[i].x};
+  std::nth_element(keys, keys + k, keys + n, byYX);
+  return keys[k];
+}
+
 // r holds the part, spare is free room of the same size; the arranged
 // vertex pointers are written to out.
 void AlternateAxesSorted(SortRecord* r, SortRecord* spare, uint32_t n, int16_t axis, YKey* keys,
@@ -547,11 +581,7 @@ void AlternateAxesSorted(SortRecord* r, SortRecord* spare, uint32_t n, int16_t a
     return;
   }
   if (axis) {
-    for (uint32_t i = 0; i < n; ++i) keys[i] = {r[i].y, r[i].x};
-    std::nth_element(keys, keys + divider, keys + n, [](const YKey& a, const YKey& b) {
-      return a.y < b.y || (a.y == b.y && a.x < b.x);
-    });
-    const YKey m = keys[divider];
+    const YKey m = MedianByY(r, n, divider, keys);
     uint32_t lo = 0, hi = divider;
     for (uint32_t i = 0; i < n; ++i) {
       const double y = r[i].y;

@@ -1,6 +1,8 @@
 // Forming the first Delaunay triangulation: divide and conquer (Guibas and
 // Stolfi) with Dwyer's alternating cuts. While the recursion runs, every hull
 // edge is covered by a ghost triangle whose null corner stands for infinity.
+#include <cmath>
+#include <cstdint>
 #include <new>
 
 #include "mesh/delaunay/MH_Mesher.h"
@@ -11,7 +13,16 @@ int16_t MH_Mesher::TriangulateVertices() {
   Trace("  Sorting vertices.\n");
   sortedVertices = new (std::nothrow) MH_Vertex*[n > 0 ? n : 1];
   if (!sortedVertices) return 0;
-  for (uint32_t i = 0; i < n; ++i) sortedVertices[i] = vertexPool->VertexAt(i);
+  for (uint32_t i = 0; i < n; ++i) {
+    sortedVertices[i] = vertexPool->VertexAt(i);
+    // A coordinate that is not a finite number has no place in a
+    // triangulation (the tests could not order it): nothing is formed.
+    if (!std::isfinite(sortedVertices[i]->x) || !std::isfinite(sortedVertices[i]->y)) {
+      delete[] sortedVertices;
+      sortedVertices = nullptr;
+      return 0;
+    }
+  }
   auto dropDuplicate = [](MH_Vertex* v, void* context) {
     auto* self = static_cast<MH_Mesher*>(context);
     self->Trace("Warning:  A duplicate vertex at (%.6g, %.6g) appeared and was ignored.\n", v->x,
@@ -29,7 +40,34 @@ int16_t MH_Mesher::TriangulateVertices() {
   }
   Trace("  Forming triangulation.\n");
   MH_OTri farLeft, farRight;
-  DivideAndTriangulate(sortedVertices, m, 0, farLeft, farRight);
+  // The merges read vertex coordinates in the arranged order, while the
+  // vertices lie in the pool in feeding order. For locality the recursion
+  // runs on stand-in copies laid out in the arranged order; afterwards every
+  // triangle is pointed back at the real vertices. The result is the same
+  // triangulation (same coordinates, same tests).
+  MH_Vertex* standIns = new (std::nothrow) MH_Vertex[m];
+  MH_Vertex** work = standIns ? new (std::nothrow) MH_Vertex*[m] : nullptr;
+  if (work) {
+    for (uint32_t i = 0; i < m; ++i) {
+      standIns[i].x = sortedVertices[i]->x;
+      standIns[i].y = sortedVertices[i]->y;
+      work[i] = &standIns[i];
+    }
+    DivideAndTriangulate(work, m, 0, farLeft, farRight);
+    const auto first = reinterpret_cast<uintptr_t>(standIns);
+    const auto last = reinterpret_cast<uintptr_t>(standIns + m);
+    MH_Vertex** real = sortedVertices;
+    trianglePool->ForEachSlot<MH_Triangle>([&](MH_Triangle& t) {
+      for (MH_Vertex*& v : t.vertices) {
+        const auto p = reinterpret_cast<uintptr_t>(v);
+        if (p >= first && p < last) v = real[(p - first) / sizeof(MH_Vertex)];
+      }
+    });
+  } else {
+    DivideAndTriangulate(sortedVertices, m, 0, farLeft, farRight);
+  }
+  delete[] work;
+  delete[] standIns;
   delete[] sortedVertices;
   sortedVertices = nullptr;
   const int16_t hull = RemoveGhostTriangles(farLeft);

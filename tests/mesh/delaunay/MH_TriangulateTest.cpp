@@ -77,7 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
     Sets, TriangulateSets,
     ::testing::Values(SetCase{"uniform", Uniform, 2000, 1}, SetCase{"uniform_nodwyer", Uniform, 2000, 0},
                       SetCase{"clustered", Clustered, 2000, 1}, SetCase{"lattice", Lattice, 30, 1},
-                      SetCase{"lattice_nodwyer", Lattice, 30, 0}),
+                      SetCase{"lattice_nodwyer", Lattice, 30, 0},
+                      // Large enough for the radix median of the alternating cuts.
+                      SetCase{"uniform_large", Uniform, 40000, 1}, SetCase{"lattice_large", Lattice, 200, 1}),
     [](const ::testing::TestParamInfo<SetCase>& i) { return std::string(i.param.name); });
 
 int LiveTriangles(MH_Mesher& m) {
