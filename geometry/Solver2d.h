@@ -147,7 +147,11 @@ class Solver2d {
   // 0 inside, 1 outside. An empty contour has no inside (1).
   std::int32_t PointInContour(const LAContour& contour, const Point2D& p);
   bool PointInOrOnContour(const LAContour& contour, const Point2D& p) { return PointInContour(contour, p) != 1; }
-  // Edge code of a segment (arc) against contour A.
+  // Edge code of a segment (arc) against contour A: 2 when its ends lie on
+  // opposite sides or it crosses an edge's interior; 5 for an edge of A itself;
+  // otherwise, without contact, the ends decide (1 outside, 0 inside), and with
+  // a contact or both ends on A the pieces between the contacts decide
+  // (SegmentBisectRelation / ArcBisectRelation).
   std::int32_t SegmentRelation(const LAContour& a, const ImplicitSegment2D& seg);
   std::int32_t ArcRelation(const LAContour& a, const Arc2D& arc);
   // Edge code of an edge whose ends lie on A, by splitting at interior contacts
