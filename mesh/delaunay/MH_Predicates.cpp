@@ -518,9 +518,13 @@ void AlternateAxesRecords(SortRecord* r, uint32_t n, int16_t axis) {
   }
 }
 
+// The record paths use the exact order, which is no strict weak order with
+// a coordinate that is not a number; such arrays take the tolerant routines.
 template <class F>
 bool WithRecords(MH_Vertex** a, uint32_t n, F f) {
   if (n < kRecordThreshold) return false;
+  for (uint32_t i = 0; i < n; ++i)
+    if (std::isnan(a[i]->x) || std::isnan(a[i]->y)) return false;
   SortRecord* r = new (std::nothrow) SortRecord[n];
   if (!r) return false;
   for (uint32_t i = 0; i < n; ++i) r[i] = {a[i]->x, a[i]->y, a[i]};
@@ -602,6 +606,25 @@ void AlternateAxesSorted(SortRecord* r, SortRecord* spare, uint32_t n, int16_t a
                       out + divider);
 }
 
+// The ordering steps of MH_OrderForTriangulation on the pointer array.
+uint32_t OrderPointers(MH_Vertex** a, uint32_t n, int16_t dwyer,
+                       void (*onDuplicate)(MH_Vertex*, void*), void* context) {
+  MH_SortVertices(a, n);
+  uint32_t kept = 0;
+  for (uint32_t j = 1; j < n; ++j) {
+    if (MH_NearlyEqual(a[j]->x, a[kept]->x) && MH_NearlyEqual(a[j]->y, a[kept]->y))
+      onDuplicate(a[j], context);
+    else
+      a[++kept] = a[j];
+  }
+  const uint32_t m = kept + 1;
+  if (dwyer && m - m / 2 >= 2) {
+    if (m / 2 >= 2) MH_SortAlternateAxes(a, m / 2, 1);
+    MH_SortAlternateAxes(a + m / 2, m - m / 2, 1);
+  }
+  return m;
+}
+
 }  // namespace
 
 uint32_t MH_OrderForTriangulation(MH_Vertex** a, uint32_t n, int16_t dwyer,
@@ -611,24 +634,20 @@ uint32_t MH_OrderForTriangulation(MH_Vertex** a, uint32_t n, int16_t dwyer,
   YKey* keys = r ? new (std::nothrow) YKey[n] : nullptr;
   if (!keys) {
     delete[] r;
-    // Without room for records, the same steps on the pointers.
-    MH_SortVertices(a, n);
-    uint32_t kept = 0;
-    for (uint32_t j = 1; j < n; ++j) {
-      if (MH_NearlyEqual(a[j]->x, a[kept]->x) && MH_NearlyEqual(a[j]->y, a[kept]->y))
-        onDuplicate(a[j], context);
-      else
-        a[++kept] = a[j];
-    }
-    const uint32_t m = kept + 1;
-    if (dwyer && m - m / 2 >= 2) {
-      if (m / 2 >= 2) MH_SortAlternateAxes(a, m / 2, 1);
-      MH_SortAlternateAxes(a + m / 2, m - m / 2, 1);
-    }
-    return m;
+    return OrderPointers(a, n, dwyer, onDuplicate, context);
   }
   SortRecord* scratch = r + n;
   for (uint32_t i = 0; i < n; ++i) r[i] = {a[i]->x, a[i]->y, a[i]};
+  for (uint32_t i = 0; i < n; ++i)
+    if (!std::isfinite(r[i].x) || !std::isfinite(r[i].y)) {
+      // Not for the exact paths: the tolerant steps on the pointers.
+      delete[] keys;
+      delete[] r;
+      keys = nullptr;
+      r = nullptr;
+      break;
+    }
+  if (!r) return OrderPointers(a, n, dwyer, onDuplicate, context);
   const bool exact = n >= 2 ? SortRecords(r, n) : true;
   uint32_t kept = 0;
   for (uint32_t j = 1; j < n; ++j) {

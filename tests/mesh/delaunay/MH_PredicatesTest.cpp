@@ -157,6 +157,19 @@ TEST(Ordering, SortByXThenTolerantY) {
   }
 }
 
+TEST(Ordering, NotANumberStillEnds) {
+  std::vector<MH_Vertex> store(200);
+  std::vector<MH_Vertex*> a;
+  for (size_t i = 0; i < store.size(); ++i) {
+    store[i] = MH_Vertex(i % 7 == 0 ? NAN : double(i % 13), double(i % 5));
+    a.push_back(&store[i]);
+  }
+  MH_SortVertices(a.data(), static_cast<uint32_t>(a.size()));
+  MH_SortAlternateAxes(a.data(), static_cast<uint32_t>(a.size()), 1);
+  std::sort(a.begin(), a.end());
+  EXPECT_EQ(std::unique(a.begin(), a.end()), a.end());  // a permutation
+}
+
 TEST(Ordering, MedianAndAlternateAxes) {
   std::mt19937 rng(29);
   std::uniform_real_distribution<double> u(0, 1);

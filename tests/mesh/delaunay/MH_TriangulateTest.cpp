@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "MesherFixture.h"
@@ -102,6 +103,8 @@ TEST(Triangulate, SmallAndDegenerateInputs) {
       {"four convex", {{0, 0}, {2, 0}, {2, 1}, {0, 1.5}}, 2, 4},
       {"all coincide", {{3, 3}, {3, 3}, {3, 3}}, 0, 0},
       {"one distinct after near duplicates", {{1, 1}, {1 + 1e-14, 1}, {1, 1 - 1e-14}}, 0, 0},
+      {"not a number", {{0, 0}, {1, 0}, {NAN, 1}, {0, 1}}, 0, 0},
+      {"infinite", {{0, 0}, {1, 0}, {1, INFINITY}, {0, 1}}, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
