@@ -297,14 +297,16 @@ std::int32_t Solver2d::ContourRelation(const LAContour& a, const LAContour& b) {
 
 bool Solver2d::PointInSolidContour(ProSolidContour& solid, const Point2D& p) {
   if (!PointInOrOnContour(solid, p)) return false;
+  // A solid nested in a hole is a sibling of that hole: a point it holds is in
+  // the region whichever of the two comes first among the children.
   const std::int32_t n = solid.GetChildCount();
   for (std::int32_t i = 0; i < n; ++i) {
+    auto* nested = dynamic_cast<ProSolidContour*>(solid.GetChild(static_cast<std::uint32_t>(i)));
+    if (nested != nullptr && PointInSolidContour(*nested, p)) return true;
+  }
+  for (std::int32_t i = 0; i < n; ++i) {
     ProClosedContour* child = solid.GetChild(static_cast<std::uint32_t>(i));
-    if (dynamic_cast<ProEmptyContour*>(child) != nullptr) {
-      if (PointInOrOnContour(*child, p)) return false;
-    } else if (auto* nested = dynamic_cast<ProSolidContour*>(child)) {
-      if (PointInSolidContour(*nested, p)) break;
-    }
+    if (dynamic_cast<ProEmptyContour*>(child) != nullptr && PointInOrOnContour(*child, p)) return false;
   }
   return true;
 }

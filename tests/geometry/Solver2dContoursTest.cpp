@@ -180,6 +180,15 @@ TEST(Solver2dContours, SolidWithSquareHole) {
   EXPECT_TRUE(s.PointInSolidContour(solid, Point2D(0.1, 0.1)));
   EXPECT_FALSE(s.PointInSolidContour(solid, Point2D(0.5, 0.5)));
   EXPECT_FALSE(s.PointInSolidContour(solid, Point2D(0.25, 0.5)));
+  // An island in the hole, added after the hole: its points are in the region.
+  auto* island = new ProSolidContour;
+  const LAContour islandOutline = Rectangle(0.4, 0.4, 0.6, 0.6);
+  island->SetEdges(&islandOutline);
+  solid.AddChild(island);
+  EXPECT_TRUE(s.PointInSolidContour(solid, Point2D(0.5, 0.5)));
+  EXPECT_FALSE(s.PointInSolidContour(solid, Point2D(0.3, 0.5)));
+  EXPECT_TRUE(s.PointInSolidContour(solid, Point2D(0.1, 0.1)));
+  delete island;
   EXPECT_EQ(solid.GetChildCount(), 1);
   delete hole;  // leaves its parent's list
   EXPECT_EQ(solid.GetChildCount(), 0);
