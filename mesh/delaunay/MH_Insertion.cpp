@@ -93,7 +93,10 @@ MH_LocateResult MH_Mesher::SearchPoint(const MH_Vertex* p, MH_OTri& h, int16_t s
   Trace("  Searching for point (%.6g, %.6g).\n", p->x, p->y);
   const MH_Vertex* o = h.Org();
   const MH_Vertex* d = h.Dest();
-  while (true) {
+  // A straight walk crosses each triangle at most once; more steps than
+  // triangles means the triangulation is inconsistent.
+  for (uint64_t steps = 0;; ++steps) {
+    if (steps > trianglePool->Count()) MH_ThrowDepthExceeded();
     const MH_Vertex* a = h.Apex();
     if (trace)
       Trace("    At (%.6g, %.6g) (%.6g, %.6g) (%.6g, %.6g)\n", o->x, o->y, d->x, d->y, a->x, a->y);
@@ -164,9 +167,12 @@ MH_Direction MH_Mesher::finddirection(MH_OTri& h, const MH_Vertex* p) {
     }
     MH_ThrowDepthExceeded();
   };
+  // Turning about one vertex meets each of its triangles once.
+  uint64_t turns = 0;
+  const uint64_t maxTurns = uint64_t{trianglePool->Count()} + 3;
   while (turnLeft) {
     h.ToOrgNext();
-    if (h.tri == dummyTri) fail();
+    if (h.tri == dummyTri || ++turns > maxTurns) fail();
     left = h.Apex();
     rightCcw = leftCcw;
     leftCcw = OrientationTest(p, start, left);
@@ -174,7 +180,7 @@ MH_Direction MH_Mesher::finddirection(MH_OTri& h, const MH_Vertex* p) {
   }
   while (turnRight) {
     h.ToOrgPrev();
-    if (h.tri == dummyTri) fail();
+    if (h.tri == dummyTri || ++turns > maxTurns) fail();
     right = h.Dest();
     leftCcw = rightCcw;
     rightCcw = OrientationTest(start, p, right);

@@ -15,9 +15,11 @@ int16_t MH_Mesher::TriangulateVertices() {
   if (!sortedVertices) return 0;
   for (uint32_t i = 0; i < n; ++i) {
     sortedVertices[i] = vertexPool->VertexAt(i);
-    // A coordinate that is not a finite number has no place in a
+    // A coordinate that is not a finite number, or so large that the
+    // in-circle test's fourth powers would overflow, has no place in a
     // triangulation (the tests could not order it): nothing is formed.
-    if (!std::isfinite(sortedVertices[i]->x) || !std::isfinite(sortedVertices[i]->y)) {
+    const double x = sortedVertices[i]->x, y = sortedVertices[i]->y;
+    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e75 || std::fabs(y) > 1e75) {
       delete[] sortedVertices;
       sortedVertices = nullptr;
       return 0;

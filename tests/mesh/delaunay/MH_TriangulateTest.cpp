@@ -105,6 +105,7 @@ TEST(Triangulate, SmallAndDegenerateInputs) {
       {"one distinct after near duplicates", {{1, 1}, {1 + 1e-14, 1}, {1, 1 - 1e-14}}, 0, 0},
       {"not a number", {{0, 0}, {1, 0}, {NAN, 1}, {0, 1}}, 0, 0},
       {"infinite", {{0, 0}, {1, 0}, {1, INFINITY}, {0, 1}}, 0, 0},
+      {"beyond the overflow range", {{0, 0}, {1e200, 0}, {0, 1e200}, {1, 1}}, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
