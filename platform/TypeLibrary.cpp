@@ -1,8 +1,13 @@
 // Type information objects and the type library file.
 #include "platform/TypeLibrary.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -214,19 +219,22 @@ std::string FormatTypeLibrary(const TypeLibraryDescription& library) {
 
 HRESULT WriteTypeLibraryFile(const std::string& path, const TypeLibraryDescription& library) {
   const std::string text = FormatTypeLibrary(library);
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-    if (!f) return E_FAIL;
-    f << text;
-    f.flush();
-    if (!f) {
-      f.close();
-      std::remove(temp.c_str());
-      return E_FAIL;
-    }
+  // A private, uniquely named file beside the target, renamed over it when
+  // complete: concurrent writers (two hosts registering the same module) never
+  // share a half-written file, and readers see the old or the new library.
+  std::string temp = path + ".XXXXXX";
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) return E_FAIL;
+  bool ok = fchmod(fd, 0644) == 0;  // as readable as the module beside it
+  for (size_t done = 0; ok && done < text.size();) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
   }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+  ok = (close(fd) == 0) && ok;
+  ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) {
     std::remove(temp.c_str());
     return E_FAIL;
   }

@@ -5,8 +5,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/Bstr.h"
 #include "platform/ComObject.h"
@@ -340,6 +344,38 @@ TEST(TypeLibrary, FileRoundTripAndRejectsDamage) {
   for (const std::string& bad : damaged)
     EXPECT_EQ(ParseTypeLibrary(bad, &libid, &major, &minor, &name, &parsed), TYPE_E_INVDATAREAD);
   EXPECT_EQ(LoadTypeLib("/nonexistent/dir/x.tlb", &lib), TYPE_E_CANTLOADLIBRARY);
+}
+
+TEST(TypeLibrary, ConcurrentWritersEachLeaveAWholeFile) {
+  // Two hosts registering the same module write the same file at once.
+  const DispatchInterface& table = DispatchTableOf<ICalc>::Get();
+  const TypeLibraryDescription desc{CLSID_Calc, 1, 0, "CalcLib", {&table}};
+  char dir[] = "/tmp/vk_tlbdir_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/lib.tlb";
+  std::vector<std::thread> writers;
+  std::vector<HRESULT> results(6, E_FAIL);
+  for (size_t t = 0; t < results.size(); ++t)
+    writers.emplace_back([&, t] {
+      HRESULT hr = S_OK;
+      for (int k = 0; k < 20 && SUCCEEDED(hr); ++k) hr = WriteTypeLibraryFile(path, desc);
+      results[t] = hr;
+    });
+  for (std::thread& w : writers) w.join();
+  for (HRESULT hr : results) EXPECT_EQ(hr, S_OK);
+  ITypeLib* lib = nullptr;
+  ASSERT_EQ(LoadTypeLib(path, &lib), S_OK);
+  lib->Release();
+  // Nothing but the library itself is left in the folder.
+  std::vector<std::string> names;
+  DIR* d = opendir(dir);
+  ASSERT_NE(d, nullptr);
+  while (dirent* e = readdir(d))
+    if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+  closedir(d);
+  EXPECT_EQ(names, std::vector<std::string>{"lib.tlb"});
+  std::remove(path.c_str());
+  rmdir(dir);
 }
 
 }  // namespace
