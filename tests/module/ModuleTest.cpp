@@ -107,6 +107,32 @@ TEST_F(ModuleTest, PlainAndAggregatedCreation) {
   }
 }
 
+TEST_F(ModuleTest, AggregatedModelAnswersVersionForTheOuterObject) {
+  // IZarpVersion is a part of the model with an IUnknown of its own making:
+  // inside an aggregate it must count on and lead back to the outer object.
+  IClassFactory* f = Factory(CLSID_ZarpModel2D);
+  Outer outer;
+  ASSERT_EQ(f->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&outer.inner)), S_OK);
+  f->Release();
+  IZarpVersion* version = nullptr;
+  ASSERT_EQ(outer.QueryInterface(IID_IZarpVersion, reinterpret_cast<void**>(&version)), S_OK);
+  EXPECT_EQ(outer.refs, 2u);
+  IUnknown* back = nullptr;
+  ASSERT_EQ(version->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&back)), S_OK);
+  EXPECT_EQ(back, static_cast<IUnknown*>(&outer));
+  back->Release();
+  IZarpModel2D* model = nullptr;
+  ASSERT_EQ(version->QueryInterface(IID_IZarpModel2D, reinterpret_cast<void**>(&model)), S_OK);
+  void* again = nullptr;
+  ASSERT_EQ(model->QueryInterface(IID_IZarpVersion, &again), S_OK);
+  EXPECT_EQ(again, static_cast<void*>(version));
+  static_cast<IUnknown*>(again)->Release();
+  model->Release();
+  version->Release();
+  EXPECT_EQ(outer.refs, 1u);
+  EXPECT_EQ(outer.inner->Release(), 0u);
+}
+
 TEST_F(ModuleTest, ModelInterfaceIdentities) {
   IClassFactory* f = Factory(CLSID_ZarpModel2D);
   IUnknown* unk = nullptr;
