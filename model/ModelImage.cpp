@@ -1,12 +1,32 @@
 #include "model/ModelImage.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 template <class Map>
 int32_t LargestKey(const Map& m) {
   return m.empty() ? 0 : m.rbegin()->first;
+}
+
+// Ids start at 1: a key below would read as the -1 of "none" or worse.
+template <class Map>
+bool KeysPositive(const Map& m) {
+  return m.empty() || m.begin()->first >= 1;
+}
+
+// The geometry an interface edit can store: finite coordinates, and finite
+// circle and angles on an arc.
+bool FiniteGeometry(const ModelImage& img) {
+  for (const auto& [k, n] : img.nodes)
+    if (!std::isfinite(n.x) || !std::isfinite(n.y)) return false;
+  for (const auto& [k, e] : img.edges)
+    if (e.isArc && !(std::isfinite(e.centreX) && std::isfinite(e.centreY) &&
+                     std::isfinite(e.radius) && std::isfinite(e.startAngle) &&
+                     std::isfinite(e.endAngle)))
+      return false;
+  return true;
 }
 
 bool FigureConsistent(const ModelImage& img, int32_t key, const ModelContour& f) {
@@ -36,6 +56,10 @@ bool IsOpen(const ModelContour& f) {
 
 bool IsConsistentImage(const ModelImage& img, int32_t* resumeState) {
   *resumeState = 0;
+  if (!KeysPositive(img.nodes) || !KeysPositive(img.edges) || !KeysPositive(img.contours) ||
+      !KeysPositive(img.holes) || !KeysPositive(img.nodeLoads) || !KeysPositive(img.edgeLoads) ||
+      !KeysPositive(img.contourLoads) || !FiniteGeometry(img))
+    return false;
   for (const auto& [k, n] : img.nodes)
     if (n.id != k) return false;
   for (const auto& [k, e] : img.edges)
@@ -105,6 +129,11 @@ bool IsConsistentImage(const ModelImage& img, int32_t* resumeState) {
       return false;
     *resumeState = i == 2 ? 1 : 2;
   }
+  // Every other figure is closed: only the one being built may be open.
+  for (const auto& [k, c] : img.contours)
+    if (!c.IsClosed() && !(*resumeState == 1 && k == img.counters[2])) return false;
+  for (const auto& [k, h] : img.holes)
+    if (!h.IsClosed() && !(*resumeState == 2 && k == img.counters[3])) return false;
   return true;
 }
 

@@ -32,14 +32,16 @@ struct ModelImage {
 };
 
 
-// Every reference resolves (contours and holes to nodes and edges, edges to
-// nodes, supports, mesh sizes and loads to their targets, loads to their
-// cases), every figure's edges join its consecutive nodes, every load is
-// listed exactly once by the case it names, every contour load's start index
-// names a node, and every counter lies above the largest id of its map. The
-// one exception is a figure being built: it sits open under the contour (or
-// hole) counter's own id, and `resumeState` answers 1 (contour) or 2 (hole)
-// for it, else 0. Use counts are not examined.
+// Every id is 1 or more, every reference resolves (contours and holes to
+// nodes and edges, edges to nodes, supports, mesh sizes and loads to their
+// targets, loads to their cases), every figure's edges join its consecutive
+// nodes, every load is listed exactly once by the case it names, every
+// contour load's start index names a node, node coordinates and the circles
+// of arc edges are finite, every figure is closed, and every counter lies
+// above the largest id of its map. The one exception is a figure being built:
+// it sits open under the contour (or hole) counter's own id, and
+// `resumeState` answers 1 (contour) or 2 (hole) for it, else 0. Use counts
+// are not examined.
 bool IsConsistentImage(const ModelImage& img, int32_t* resumeState);
 
 // Sets every use count to the number of figure lists holding the record.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 #include "platform/ComTypes.h"
 
@@ -27,4 +28,11 @@ inline bool AnyNull(P*... p) {
 template <class... D>
 inline bool AllFinite(D... d) {
   return (std::isfinite(d) && ...);
+}
+
+// Whether `needed` more ids can be handed out from a counter whose next id is
+// `next` without the counter passing the largest int32 (a loaded archive may
+// carry any counter).
+inline bool IdsLeft(int32_t next, long long needed = 1) {
+  return static_cast<long long>(next) + needed <= 2147483647LL;
 }

@@ -19,7 +19,9 @@
 //   id unwritten.
 // - A null out pointer refuses the call with S_FALSE before anything changes.
 // - Ids start at 1 and are not reused until Clear; one counter serves node,
-//   edge and contour loads together.
+//   edge and contour loads together. An operation that would need an id
+//   beyond the largest int32 (a counter an archive brought there) is refused
+//   like any other failure.
 // - Each iterable collection has one cursor, moved only by its reset and next
 //   operations, by Clear and by an archive load. A cursor whose record is
 //   erased or renamed continues at the next key.
@@ -232,7 +234,7 @@ class ZarpModel2D : public ZarpModel2DBase {
   HRESULT GetEdgeMidpoint(LONG edge, double* x, double* y, VARIANT_BOOL* ok) override;
   // The shorter arc of radius r through the edge's nodes A, B bulging towards
   // P. With d = B - A, L = |d|: a radius within 1e-6 of L/2 is raised by 1e-6;
-  // L/2 > r, L = 0 or a radius that is not finite fails. The centre lies at
+  // L/2 > r, L = 0, or a radius or P that is not finite fails. The centre lies at
   // A + d/2 + h n, h = sqrt(r^2 - L^2/4), n the unit normal of the chord on
   // the side away from P. Angles in [0, 2*pi] with the arc running
   // counterclockwise from startAngle to endAngle; flag -1 when startAngle

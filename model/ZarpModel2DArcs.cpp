@@ -31,8 +31,8 @@ HRESULT ZarpModel2D::ComputeArc(LONG edge, double radius, double px, double py, 
   const double L = std::hypot(dx, dy);
   double r = radius;
   // A zero chord has no circle through it; a radius that is not finite none
-  // that can be stored.
-  if (!(L > 0) || !std::isfinite(L) || !std::isfinite(r)) return Answer(ok, false);
+  // that can be stored; a side point that is not finite names no side.
+  if (!(L > 0) || !std::isfinite(L) || !AllFinite(r, px, py)) return Answer(ok, false);
   // A radius of half the chord (to within 1e-6) gives an arc just short of a
   // half circle.
   if (L / 2 > r - 1e-6 && L / 2 < r + 1e-6) r += 1e-6;

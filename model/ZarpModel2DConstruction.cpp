@@ -88,7 +88,7 @@ bool ZarpModel2D::IsFigureUnderConstruction(bool isHole, int32_t id) const {
 
 HRESULT ZarpModel2D::BeginContour(VARIANT_BOOL* ok) {
   if (AnyNull(ok)) return S_FALSE;
-  if (m_buildState != 0) return Answer(ok, false);
+  if (m_buildState != 0 || !IdsLeft(m_nextContourId)) return Answer(ok, false);
   m_buildState = 1;
   ModelContour c;
   c.id = m_nextContourId;
@@ -98,7 +98,8 @@ HRESULT ZarpModel2D::BeginContour(VARIANT_BOOL* ok) {
 
 HRESULT ZarpModel2D::BeginHole(VARIANT_BOOL* ok) {
   if (AnyNull(ok)) return S_FALSE;
-  if (m_buildState != 0 || m_contours.empty()) return Answer(ok, false);
+  if (m_buildState != 0 || m_contours.empty() || !IdsLeft(m_nextHoleId))
+    return Answer(ok, false);
   m_buildState = 2;
   ModelContour h;
   h.id = m_nextHoleId;
@@ -110,6 +111,8 @@ HRESULT ZarpModel2D::AddContourPoint(double x, double y, LONG* nodeId) {
   if (AnyNull(nodeId)) return S_FALSE;
   *nodeId = -1;
   if (!AllFinite(x, y) || !IsInsideModel(x, y)) return S_FALSE;
+  // The step may need a new node id and, while a figure is open, a new edge id.
+  if (!IdsLeft(m_nextNodeId) || (m_buildState != 0 && !IdsLeft(m_nextEdgeId))) return S_FALSE;
 
   int32_t n = FindNodeAt(x, y);
   const bool created = n == -1;
@@ -193,6 +196,7 @@ bool CloseFigure(Model& m, ModelContour& f, int kind, Validator refuse) {
   if (e != -1) {
     candidate = m.m_edges[e];
   } else {
+    if (!IdsLeft(m.m_nextEdgeId)) return false;
     candidate.node1 = last;
     candidate.node2 = first;
     candidate.id = m.m_nextEdgeId;
@@ -262,7 +266,8 @@ HRESULT ZarpModel2D::EndHole(LONG* id) {
 
 HRESULT ZarpModel2D::AddEdge(LONG node1, LONG node2, VARIANT_BOOL* ok) {
   if (AnyNull(ok)) return S_FALSE;
-  if (!m_nodes.count(node1) || !m_nodes.count(node2) || FindEdgeBetween(node1, node2) != -1)
+  if (!m_nodes.count(node1) || !m_nodes.count(node2) || FindEdgeBetween(node1, node2) != -1 ||
+      !IdsLeft(m_nextEdgeId))
     return Answer(ok, false);
   ModelEdge e;
   e.node1 = node1;
@@ -283,6 +288,7 @@ HRESULT ZarpModel2D::AddEdgeChecked(LONG node1, LONG node2, LONG* edge) {
     *edge = found;
     return S_OK;
   }
+  if (!IdsLeft(m_nextEdgeId)) return S_FALSE;
   ModelEdge e;
   e.node1 = node1;
   e.node2 = node2;

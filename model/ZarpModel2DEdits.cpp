@@ -115,6 +115,12 @@ HRESULT ZarpModel2D::DeleteNode(LONG node, VARIANT_BOOL* ok) {
     RemoveNodeIfUnused(node);
     return Answer(ok, true);
   }
+  // Each occurrence of the node in a figure may take one new edge id.
+  long long occurrences = 0;
+  for (const auto* figures : {&m_contours, &m_holes})
+    for (const auto& [id, f] : *figures)
+      occurrences += std::count(f.nodeIds.begin(), f.nodeIds.end(), node);
+  if (!IdsLeft(m_nextEdgeId, occurrences)) return Answer(ok, false);
   for (bool isHole : {false, true}) {
     auto& figures = isHole ? m_holes : m_contours;
     bool restart = true;

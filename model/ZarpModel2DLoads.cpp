@@ -71,7 +71,8 @@ HRESULT ZarpModel2D::AddNodeLoad(LONG node, BSTR loadCase, double v1, double v2,
   Gather(load.values, v1, v2, v3, v4, v5, v6);
   load.node = node;
   load.loadCase = CString::FromBstr(loadCase);
-  if (!m_nodes.count(node) || load.loadCase.IsEmpty() || !UsableValues(load.values, 6))
+  if (!m_nodes.count(node) || load.loadCase.IsEmpty() || !UsableValues(load.values, 6) ||
+      !IdsLeft(m_nextLoadId))
     return Answer(ok, false);
   const int32_t id = m_nextLoadId++;
   EnsureLoadCase(load.loadCase).nodeLoadIds.push_back(id);
@@ -197,7 +198,8 @@ HRESULT ZarpModel2D::AddEdgeLoad(LONG edge, BSTR loadCase, VARIANT_BOOL globalAx
   load.edge = edge;
   load.globalAxes = globalAxes != 0;
   load.loadCase = CString::FromBstr(loadCase);
-  if (!m_edges.count(edge) || !UsableEdgeLoad(load)) return Answer(ok, false);
+  if (!m_edges.count(edge) || !UsableEdgeLoad(load) || !IdsLeft(m_nextLoadId))
+    return Answer(ok, false);
   const int32_t id = m_nextLoadId++;
   EnsureLoadCase(load.loadCase).edgeLoadIds.push_back(id);
   m_edgeLoads[id] = load;
@@ -330,7 +332,7 @@ HRESULT ZarpModel2D::AddContourLoad(LONG contour, LONG startIndex, BSTR loadCase
   load.contour = contour;
   load.loadCase = CString::FromBstr(loadCase);
   if (!m_contours.count(contour) || load.loadCase.IsEmpty() || !UsableValues(load.values, 18) ||
-      !FindContourLoadStart(contour, startIndex, &load.startIndex))
+      !FindContourLoadStart(contour, startIndex, &load.startIndex) || !IdsLeft(m_nextLoadId))
     return Answer(ok, false);
   const int32_t id = m_nextLoadId++;
   EnsureLoadCase(load.loadCase).contourLoadIds.push_back(id);

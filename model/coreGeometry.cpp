@@ -100,19 +100,24 @@ bool coreGeometry::AreCollinear(double x1, double y1, double x2, double y2, doub
 int32_t coreGeometry::PolygonOrientation(const std::vector<int32_t>& indices,
                                          const std::vector<double>& xs,
                                          const std::vector<double>& ys) const {
-  const size_t n = indices.size();
+  const size_t size = xs.size() < ys.size() ? xs.size() : ys.size();
+  std::vector<int32_t> valid;
+  valid.reserve(indices.size());
+  for (int32_t i : indices)
+    if (i >= 0 && static_cast<size_t>(i) < size) valid.push_back(i);
+  const size_t n = valid.size();
   if (n == 0) return 1;
   size_t best = 0;
   for (size_t i = 1; i < n; ++i) {
-    const double yi = ys[indices[i]], xi = xs[indices[i]];
-    const double yb = ys[indices[best]], xb = xs[indices[best]];
+    const double yi = ys[valid[i]], xi = xs[valid[i]];
+    const double yb = ys[valid[best]], xb = xs[valid[best]];
     if (yi < yb - 1e-6 || (yb - 1e-6 < yi && yi < yb + 1e-6 && xi > xb)) best = i;
   }
   const size_t p = best == 0 ? n - 1 : best - 1;
   const size_t q = best + 1 == n ? 0 : best + 1;
-  const double xe = xs[indices[best]], ye = ys[indices[best]];
-  const double xp = xs[indices[p]], yp = ys[indices[p]];
-  const double xq = xs[indices[q]], yq = ys[indices[q]];
+  const double xe = xs[valid[best]], ye = ys[valid[best]];
+  const double xp = xs[valid[p]], yp = ys[valid[p]];
+  const double xq = xs[valid[q]], yq = ys[valid[q]];
   const double c = (xe - xp) * (yq - ye) - (xq - xe) * (ye - yp);
   return c > 0 ? -1 : 1;
 }

@@ -51,7 +51,8 @@ class coreGeometry {
 
   // -1 when the indexed ring runs counterclockwise (y up), +1 when clockwise
   // or degenerate; decided by the turn at the lowest point (ties within 1e-6
-  // in y go to the larger x). No indices: +1.
+  // in y go to the larger x). An index outside the lists is skipped; no
+  // indices: +1.
   int32_t PolygonOrientation(const std::vector<int32_t>& indices, const std::vector<double>& xs,
                              const std::vector<double>& ys) const;
 };

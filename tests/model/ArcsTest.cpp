@@ -71,6 +71,9 @@ TEST(ModelArcs, ComputeArcRefusals) {
   EXPECT_EQ(f.m->ComputeArc(f.kEdge, std::nan(""), 1, 1, &cx, &cy, &s, &e, &flag, &ok), S_FALSE);
   EXPECT_EQ(f.m->ComputeArc(f.kEdge, HUGE_VAL, 1, 1, &cx, &cy, &s, &e, &flag, &ok), S_FALSE);
   EXPECT_EQ(f.m->ComputeArc(99, 2, 1, 1, &cx, &cy, &s, &e, &flag, &ok), S_FALSE);
+  // A side point that is not a number names no side.
+  EXPECT_EQ(f.m->ComputeArc(f.kEdge, 2, std::nan(""), 1, &cx, &cy, &s, &e, &flag, &ok), S_FALSE);
+  EXPECT_EQ(f.m->ComputeArc(f.kEdge, 2, 1, HUGE_VAL, &cx, &cy, &s, &e, &flag, &ok), S_FALSE);
   EXPECT_EQ(cx, 7);  // outputs untouched
   EdgeFixture zero(3, 3, 3, 3);
   EXPECT_EQ(zero.m->ComputeArc(zero.kEdge, 1, 4, 4, &cx, &cy, &s, &e, &flag, &ok), S_FALSE);

@@ -91,6 +91,10 @@ TEST(CoreGeometry, CollinearityAndOrientation) {
   EXPECT_TRUE(g.AreCollinear(1, 1, 1, 1, 1, 1));
   EXPECT_EQ(g.PolygonOrientation({0, 1, 2, 3}, kSquareX, kSquareY), -1);
   EXPECT_EQ(g.PolygonOrientation({3, 2, 1, 0}, kSquareX, kSquareY), 1);
+  // Indices outside the lists are skipped, as in the indexed point test.
+  EXPECT_EQ(g.PolygonOrientation({0, 7, 1, -1, 2, 3}, kSquareX, kSquareY), -1);
+  EXPECT_EQ(g.PolygonOrientation({3, 2, 40, 1, 0}, kSquareX, kSquareY), 1);
+  EXPECT_EQ(g.PolygonOrientation({9, -3}, kSquareX, kSquareY), 1);
 }
 
 TEST(CorePlane, InterpolatesLinearFieldAndGuardsVerticalPlane) {

@@ -215,6 +215,47 @@ TEST(ModelArchive, StoredMidBuildResumesTheBuild) {
   EXPECT_EQ(Load(*copy, Store(*spoilt)), S_FALSE);
 }
 
+// An archive may carry counters at the end of the int32 range: operations
+// that would need an id beyond it are refused instead of overflowing.
+TEST(ModelArchive, CountersAtTheirLimitRefuseNewIds) {
+  constexpr int32_t kMax = 2147483647;
+  ModelPtr source;
+  AddSquare(*source);
+  source->m_nextNodeId = kMax - 1;  // one node id left
+  source->m_nextEdgeId = source->m_nextContourId = source->m_nextHoleId = kMax;
+  source->m_nextLoadId = kMax;
+  ModelPtr m;
+  ASSERT_EQ(Load(*m, Store(*source)), S_OK);
+  const auto before = Store(*m);
+
+  VARIANT_BOOL ok = 7;
+  LONG id = 7;
+  EXPECT_EQ(m->BeginContour(&ok), S_FALSE);
+  EXPECT_EQ(m->BeginHole(&ok), S_FALSE);
+  EXPECT_EQ(m->AddEdge(1, 3, &ok), S_FALSE);
+  EXPECT_EQ(m->AddEdgeChecked(1, 3, &id), S_FALSE);
+  EXPECT_EQ(id, -1);
+  id = 7;
+  EXPECT_EQ(m->AddNodeLoad(1, Bstr("dead"), 1, 0, 0, 0, 0, 0, &id, &ok), S_FALSE);
+  EXPECT_EQ(m->AddEdgeLoad(1, Bstr("dead"), 0, 0, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, &id, &ok),
+            S_FALSE);
+  EXPECT_EQ(m->AddContourLoad(1, 0, Bstr("dead"), 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0,
+                              0, 0, &id, &ok),
+            S_FALSE);
+  EXPECT_EQ(id, 7);  // a refused load add leaves the id unwritten
+  // Re-linking contour 1 around node 1 would need a new edge id.
+  EXPECT_EQ(m->DeleteNode(1, &ok), S_FALSE);
+  EXPECT_EQ(ok, VARIANT_FALSE);
+  EXPECT_EQ(Store(*m), before);
+
+  // The last node id is handed out once.
+  EXPECT_EQ(m->AddContourPoint(5, 5, &id), S_OK);
+  EXPECT_EQ(id, kMax - 1);
+  EXPECT_EQ(m->AddContourPoint(6, 6, &id), S_FALSE);
+  EXPECT_EQ(id, -1);
+  EXPECT_TRUE(m->CheckRecords());
+}
+
 // Every damaged archive fails and leaves the model exactly as it was.
 TEST(ModelArchive, DamagedArchivesLeaveTheModelUnchanged) {
   ModelPtr source;
@@ -246,6 +287,23 @@ TEST(ModelArchive, DamagedArchivesLeaveTheModelUnchanged) {
       {"node counter not above the largest id", [](ZarpModel2D& m) { m.m_nextNodeId = 8; }},
       {"load counter not above the largest id", [](ZarpModel2D& m) { m.m_nextLoadId = 3; }},
       {"hole counter zero", [](ZarpModel2D& m) { m.m_nextHoleId = 0; }},
+      {"node id zero",
+       [](ZarpModel2D& m) {
+         ModelNode n;
+         n.x = n.y = 1;
+         n.id = 0;
+         m.m_nodes[0] = n;
+       }},
+      {"load id negative",
+       [](ZarpModel2D& m) {
+         NodeLoad l = m.m_nodeLoads.begin()->second;
+         m.m_nodeLoads[-3] = l;
+         m.m_loadCases.at(l.loadCase).nodeLoadIds.push_back(-3);
+       }},
+      {"node coordinate not a number", [](ZarpModel2D& m) { m.m_nodes.at(1).x = std::nan(""); }},
+      {"arc radius infinite", [](ZarpModel2D& m) { m.m_edges.at(5).radius = HUGE_VAL; }},
+      {"open contour that is not being built",
+       [](ZarpModel2D& m) { m.m_contours.at(1).edgeIds.pop_back(); }},
   };
 
   ModelPtr target;
