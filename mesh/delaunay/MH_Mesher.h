@@ -154,7 +154,10 @@ class MH_Mesher {
 
   // Sorts, de-duplicates and triangulates every vertex of vertexPool; returns
   // the number of hull edges, 0 when no triangulation was formed (fewer than
-  // two distinct vertices, or the working array could not be had).
+  // two distinct vertices, a coordinate that is not finite or exceeds 1e75
+  // in magnitude, or the working array could not be had). Without a
+  // triangulation the later steps (segments, carving, refinement) do
+  // nothing.
   int16_t TriangulateVertices();
   void DivideAndTriangulate(MH_Vertex** array, uint32_t n, int16_t axis, MH_OTri& farLeft,
                             MH_OTri& farRight);
