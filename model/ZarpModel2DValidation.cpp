@@ -258,10 +258,12 @@ void ZarpModel2D::DeleteNodesInsideHole(int32_t hole) {
   }
 }
 
+// The deletions of a record's support and loads notify the linked mesh, which
+// reads the model's records: they run while the record still exists, and the
+// record goes last, so every notification sees references that resolve.
 void ZarpModel2D::RemoveNodeIfUnused(int32_t node) {
   auto it = m_nodes.find(node);
   if (it == m_nodes.end() || it->second.useCount > 0) return;
-  m_nodes.erase(it);
   // Every edge's nodes must exist: free edges ending at the node go with it.
   std::vector<int32_t> attached;
   for (const auto& [id, e] : m_edges)
@@ -273,34 +275,36 @@ void ZarpModel2D::RemoveNodeIfUnused(int32_t node) {
   std::vector<CString> cases;
   for (const auto& [name, lc] : m_loadCases) cases.push_back(name);
   for (const CString& name : cases) DeleteNodeLoadsOfCaseImpl(node, name);
+  m_nodes.erase(node);
 }
 
 void ZarpModel2D::RemoveEdgeIfUnused(int32_t edge) {
   auto it = m_edges.find(edge);
   if (it == m_edges.end() || it->second.useCount > 0) return;
-  m_edges.erase(it);
   VARIANT_BOOL ok;
   DeleteEdgeSupport(edge, &ok);
   std::vector<CString> cases;
   for (const auto& [name, lc] : m_loadCases) cases.push_back(name);
   for (const CString& name : cases) DeleteEdgeLoadsOfCaseImpl(edge, name);
+  m_edges.erase(edge);
 }
 
+// Edges first, so that no edge outlives the nodes it joins.
 void ZarpModel2D::ReleaseFigure(const ModelContour& figure) {
-  for (int32_t n : figure.nodeIds) {
-    auto it = m_nodes.find(n);
-    if (it == m_nodes.end()) continue;
-    if (--it->second.useCount <= 0) {
-      it->second.useCount = 0;
-      RemoveNodeIfUnused(n);
-    }
-  }
   for (int32_t e : figure.edgeIds) {
     auto it = m_edges.find(e);
     if (it == m_edges.end()) continue;
     if (--it->second.useCount <= 0) {
       it->second.useCount = 0;
       RemoveEdgeIfUnused(e);
+    }
+  }
+  for (int32_t n : figure.nodeIds) {
+    auto it = m_nodes.find(n);
+    if (it == m_nodes.end()) continue;
+    if (--it->second.useCount <= 0) {
+      it->second.useCount = 0;
+      RemoveNodeIfUnused(n);
     }
   }
 }

@@ -135,6 +135,66 @@ TEST(ModelSupports, LinkedMeshIsToldOfExactlyTheListedEdits) {
   EXPECT_EQ(ok, VARIANT_TRUE);
 }
 
+// A mesh double that reads what a real refresh reads (node supports, edge
+// supports, edge loads and the nodes they reach) and counts the references
+// that do not resolve at the moment it is called.
+class ReadingMesh : public RefreshCountingMesh {
+ public:
+  const ZarpModel2D* model = nullptr;
+  int dangling = 0;
+
+  HRESULT UpdateMeshAttributes() override {
+    RefreshCountingMesh::UpdateMeshAttributes();
+    auto edgeResolves = [&](int32_t id) {
+      auto e = model->m_edges.find(id);
+      return e != model->m_edges.end() && model->m_nodes.count(e->second.node1) &&
+             model->m_nodes.count(e->second.node2);
+    };
+    for (const auto& [id, s] : model->m_nodeSupports) dangling += !model->m_nodes.count(s.node);
+    for (const auto& [id, s] : model->m_edgeSupports) dangling += !edgeResolves(s.edge);
+    for (const auto& [id, l] : model->m_edgeLoads) dangling += !edgeResolves(l.edge);
+    return S_OK;
+  }
+};
+
+// Removals delete supports and loads through the operations that notify, so
+// the mesh hears once per deleted support or load (and once more per case
+// whose loads of the record went), each time over records that resolve.
+TEST(ModelSupports, RemovalsNotifyOverResolvingRecords) {
+  ModelPtr m;
+  AddSquare(*m);
+  ASSERT_EQ(AddContour(*m, {{1, 1}, {5, 1}, {5, 5}, {1, 5}}), 2);  // nodes 5-8, edges 5-8
+  VARIANT_BOOL ok;
+  LONG free;
+  m->AddContourPoint(8, 8, &free);
+  ASSERT_EQ(m->AddEdge(free, 3, &ok), S_OK);  // free edge 9
+  ReadingMesh mesh;
+  mesh.model = m.p;
+  m->SetLinkedMesh(&mesh);
+  m->SetNodeSupport(5, 1, 1, 0, 0, 0, 0, &ok);
+  m->SetEdgeSupport(5, 0, 1, 1, 0, 0, 0, 0, &ok);
+  m->SetEdgeSupport(9, 0, 1, 1, 0, 0, 0, 0, &ok);
+  m->SetNodeSupport(free, 1, 0, 0, 0, 0, 0, &ok);
+  EdgeLoad(*m, 5, "dead");
+  EdgeLoad(*m, 6, "live");
+  EdgeLoad(*m, 9, "dead");
+  ContourLoad(*m, 2, 0, "dead");
+  mesh.updates = 0;
+
+  // Node support 5, edge support 5, one edge load in each of two cases (two
+  // calls each), the contour load (two calls).
+  ASSERT_EQ(m->DeleteContour(2, &ok), S_OK);
+  EXPECT_EQ(mesh.updates, 8);
+  // The free node takes its free edge along: edge support, edge load (two
+  // calls), then its own support.
+  mesh.updates = 0;
+  ASSERT_EQ(m->DeleteNode(free, &ok), S_OK);
+  EXPECT_EQ(mesh.updates, 4);
+  EXPECT_EQ(mesh.dangling, 0);
+  EXPECT_TRUE(m->CheckRecords());
+  m->SetLinkedMesh(nullptr);
+}
+
 TEST(ModelSupports, LinkedMeshIsHeldByCountedReference) {
   RefreshCountingMesh first, second;
   {

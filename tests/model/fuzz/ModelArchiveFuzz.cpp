@@ -8,6 +8,7 @@
 
 #include "model/ZarpModel2D.h"
 #include "platform/Archive.h"
+#include "platform/Bstr.h"
 #include "platform/Variant.h"
 
 namespace {
@@ -54,6 +55,32 @@ void Exercise(ZarpModel2D& m) {
   m.FindNearestEdge(1, 1, &found, &ok);
   m.FindContourAt(1, 1, &found, &ok);
   m.IsPointInModel(1, 1, &ok);
+  // Additions over loaded records and counters: new ids, arcs and moves.
+  LONG id;
+  BSTR lc = AnsiToBstr("fuzz");
+  m.AddContourPoint(1, 1, &id);
+  if (m.m_nodes.size() >= 2) {
+    const LONG a = m.m_nodes.begin()->first, b = m.m_nodes.rbegin()->first;
+    m.AddEdge(a, b, &ok);
+    m.AddEdgeChecked(a, b, &id);
+    m.AddNodeLoad(a, lc, 1, 0, 0, 0, 0, 0, &id, &ok);
+    m.MoveNode(a, 0.5, 0.5, &ok);
+  }
+  if (!m.m_edges.empty()) {
+    const LONG e = m.m_edges.begin()->first;
+    m.AddEdgeLoad(e, lc, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, &id, &ok);
+    m.SetEdgeArc(e, 3, 2, 2, &ok);
+  }
+  if (!m.m_contours.empty())
+    m.AddContourLoad(m.m_contours.begin()->first, 0, lc, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1,
+                     0, 0, 0, 0, 0, &id, &ok);
+  SysFreeString(lc);
+  if (m.m_buildState == 0 && m.BeginHole(&ok) == S_OK) {
+    m.AddContourPoint(0.25, 0.25, &id);
+    m.AddContourPoint(0.75, 0.25, &id);
+    m.AddContourPoint(0.5, 0.75, &id);
+    m.EndHole(&id);
+  }
   // Edits over loaded records: removals must keep every reference intact.
   if (!m.m_nodes.empty()) m.DeleteNode(m.m_nodes.begin()->first, &ok);
   if (!m.m_holes.empty()) m.DeleteHole(m.m_holes.begin()->first, &ok);
