@@ -64,9 +64,23 @@ MH_MeshReport MH_CheckMesh(MH_Mesher& m) {
     return true;
   });
   const uint32_t ns = m.subsegPool->Count();
-  for (uint32_t i = 0; i < ns; ++i) {
+  for (uint32_t i = 0; i < ns && r.ok; ++i) {
     MH_SubSeg* s = m.subsegPool->ItemAt(i);
-    if (s && !s->IsFree()) ++r.subsegments;
+    if (!s || s->IsFree()) continue;
+    ++r.subsegments;
+    // Links along the segment lead to live subsegments that link back.
+    for (int16_t o = 0; o < 2; ++o) {
+      const MH_OSub adj = MH_OSub(s, o).Adjacent();
+      if (!adj.sub || adj.sub == m.dummySub) continue;
+      if (adj.sub->IsFree() || adj.Adjacent().sub != s) {
+        r.ok = false;
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "dangling segment link at subsegment (%.17g, %.17g) (%.17g, %.17g)",
+                      s->vertices[0]->x, s->vertices[0]->y, s->vertices[1]->x, s->vertices[1]->y);
+        r.message = buf;
+        break;
+      }
+    }
   }
   return r;
 }

@@ -20,7 +20,9 @@ struct MH_MeshReport {
 // counter-clockwise order (exact orientation > 0); each neighbour link is
 // mutual and the shared edge has the same two vertices from both sides; a
 // subsegment on an edge is linked back to that edge, its ends are the edge's
-// ends, and the triangle across carries the same subsegment.
+// ends, and the triangle across carries the same subsegment; the links
+// between the subsegments of one segment lead to live subsegments that link
+// back.
 MH_MeshReport MH_CheckMesh(MH_Mesher& m);
 
 // Constrained Delaunay property: every edge between two live triangles that

@@ -356,6 +356,12 @@ void MH_Mesher::DeleteMarkedTriangles() {
       const MH_OSub s = t.Subseg();
       if (nb.tri == dummyTri || nb.IsMarkedForRemoval()) {
         if (s.sub != dummySub) {
+          // Neighbours along the segment must not keep a link to it.
+          for (const MH_OSub side : {s, s.Reverse()}) {
+            const MH_OSub adj = side.Adjacent();
+            if (adj.sub && adj.sub != dummySub && adj.sub != s.sub && adj.Adjacent().sub == s.sub)
+              adj.Dissolve(dummySub);
+          }
           subsegPool->KillSubSeg(s);
           if (nb.tri != dummyTri) {
             nb.UnmarkForRemoval();

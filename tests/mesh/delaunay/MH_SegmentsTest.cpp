@@ -171,6 +171,23 @@ TEST(Carving, HolePointsAgainstTheBoundingBox) {
   }
 }
 
+TEST(Carving, SegmentReachingIntoAHoleLosesItsInnerPart) {
+  // A segment from the domain into the hole: its pieces inside are carved
+  // away, the piece outside stays without a link to them.
+  MH_Mesher m;
+  const auto vs = Feed(m, {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {4, 4}, {6, 4}, {6, 6}, {4, 6},
+                           {2, 5}, {5.5, 5.2}});
+  InsertLoop(m, vs, 0, 4);
+  InsertLoop(m, vs, 4, 4);
+  m.insertsegment(vs[8], vs[9], 0);
+  const MH_HolePoint hole{5.0, 4.5, 4};
+  m.RemoveUnwantedTriangles(&hole, 1);
+  const MH_MeshReport r = MH_CheckMesh(m);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_NEAR(MeshArea(m), 96.0, 1e-12);
+  EXPECT_EQ(vs[9]->type, MH_VertexDropped);
+}
+
 TEST(Carving, WithoutSegmentsEverythingGoes) {
   std::mt19937 rng(3);
   std::uniform_real_distribution<double> u(0, 1);
