@@ -100,7 +100,9 @@ INSTANTIATE_TEST_SUITE_P(Regions, QualityMesh,
                          ::testing::Values(QualityCase{"plain_square", 0, 0, 2.0, 25.0},
                                            QualityCase{"four_holes", 2, 16, 0.5, 25.0},
                                            QualityCase{"sixteen_holes", 4, 16, 0.2, 28.0},
-                                           QualityCase{"angle_mostly", 2, 12, 20.0, 30.0}),
+                                           QualityCase{"angle_mostly", 2, 12, 20.0, 30.0},
+                                           // Short boundary edges beside a coarse bound.
+                                           QualityCase{"fine_arcs", 2, 400, 5.0, 25.0}),
                          [](const ::testing::TestParamInfo<QualityCase>& i) { return std::string(i.param.name); });
 
 TEST(Refine, SmallInputAngleTerminates) {
