@@ -129,6 +129,12 @@ bool IsConsistentImage(const ModelImage& img, int32_t* resumeState) {
       return false;
     *resumeState = i == 2 ? 1 : 2;
   }
+  // Contour 1 bounds everything: any other contour, and any hole, needs it
+  // (holes a closed one).
+  auto outer = img.contours.find(1);
+  if (!img.contours.empty() && outer == img.contours.end()) return false;
+  if (!img.holes.empty() && (outer == img.contours.end() || !outer->second.IsClosed()))
+    return false;
   // Every other figure is closed: only the one being built may be open.
   for (const auto& [k, c] : img.contours)
     if (!c.IsClosed() && !(*resumeState == 1 && k == img.counters[2])) return false;

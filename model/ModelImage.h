@@ -37,7 +37,8 @@ struct ModelImage {
 // targets, loads to their cases), every figure's edges join its consecutive
 // nodes, every load is listed exactly once by the case it names, every
 // contour load's start index names a node, node coordinates and the circles
-// of arc edges are finite, every figure is closed, and every counter lies
+// of arc edges are finite, contours and holes exist only beside a contour 1
+// (holes only beside a closed one), every figure is closed, and every counter lies
 // above the largest id of its map. The one exception is a figure being built:
 // it sits open under the contour (or hole) counter's own id, and
 // `resumeState` answers 1 (contour) or 2 (hole) for it, else 0. Use counts

@@ -260,6 +260,8 @@ class ZarpModel2D : public ZarpModel2DBase {
                             VARIANT_BOOL* ok) override;
   HRESULT AddLoadCase(BSTR name, VARIANT_BOOL* ok) override;
   HRESULT DeleteLoadCase(BSTR name, VARIANT_BOOL* ok) override;
+  // The point of the edge over the middle of the chord between fractions t1
+  // and t2 (any finite values, either order); arcs project it radially.
   HRESULT GetEdgeSubsegmentMidpoint(LONG edge, double t1, double t2, double* x, double* y,
                                     VARIANT_BOOL* ok) override;
   HRESULT RenameLoadCase(BSTR oldName, BSTR newName, VARIANT_BOOL* ok) override;

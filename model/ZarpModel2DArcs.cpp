@@ -143,7 +143,7 @@ HRESULT ZarpModel2D::GetEdgeSubsegmentMidpoint(LONG edge, double t1, double t2, 
   if (it == m_edges.end()) return Answer(ok, false);
   const ModelEdge& e = it->second;
   auto n1 = m_nodes.find(e.node1), n2 = m_nodes.find(e.node2);
-  if (n1 == m_nodes.end() || n2 == m_nodes.end()) return Answer(ok, false);
+  if (n1 == m_nodes.end() || n2 == m_nodes.end() || !AllFinite(t1, t2)) return Answer(ok, false);
   if (t1 > t2) std::swap(t1, t2);
   const ModelNode& a = n1->second;
   const ModelNode& b = n2->second;

@@ -192,6 +192,11 @@ TEST(ModelArcs, MidpointsOfQuarterArc) {
   }
   m->GetEdgeSubsegmentMidpoint(1, 0.2, 0.4, &x, &y, &ok);  // straight edge
   EXPECT_DOUBLE_EQ(x, 0.3);
+  // Fractions need not lie in [0, 1] but must be numbers.
+  EXPECT_EQ(m->GetEdgeSubsegmentMidpoint(1, 0.2, std::nan(""), &x, &y, &ok), S_FALSE);
+  EXPECT_EQ(m->GetEdgeSubsegmentMidpoint(2, -HUGE_VAL, 0.5, &x, &y, &ok), S_FALSE);
+  EXPECT_EQ(ok, 0);
+  EXPECT_DOUBLE_EQ(x, 0.3);
   double cx, cy, r, s, e;
   VARIANT_BOOL flag;
   EXPECT_EQ(m->GetEdgeArc(1, &cx, &cy, &r, &s, &e, &flag, &ok), S_FALSE);  // straight

@@ -304,6 +304,21 @@ TEST(ModelArchive, DamagedArchivesLeaveTheModelUnchanged) {
       {"arc radius infinite", [](ZarpModel2D& m) { m.m_edges.at(5).radius = HUGE_VAL; }},
       {"open contour that is not being built",
        [](ZarpModel2D& m) { m.m_contours.at(1).edgeIds.pop_back(); }},
+      {"contour 2 without contour 1",
+       [](ZarpModel2D& m) {
+         ModelContour c = m.m_contours.at(1);
+         c.id = 2;
+         m.m_contours.erase(1);
+         m.m_contours[2] = c;
+         m.m_nextContourId = 3;
+         for (auto& [id, l] : m.m_contourLoads) l.contour = 2;
+       }},
+      {"hole without a contour",
+       [](ZarpModel2D& m) {
+         m.m_contours.clear();
+         m.m_contourLoads.clear();
+         m.m_loadCases.at("dead").contourLoadIds.clear();
+       }},
   };
 
   ModelPtr target;
