@@ -417,6 +417,10 @@ class ZarpModel2D : public ZarpModel2DBase {
   LoadCase& EnsureLoadCase(const CString& name);
   static void RemoveId(std::vector<int32_t>& list, int32_t id);
 
+  // The middle of the edge: of its chord, or of its arc (the centre plus the
+  // radius along the chord's normal turned towards the arc). False when a
+  // node is missing; a zero chord of an arc gives a point that is not a number.
+  bool EdgeMiddle(const ModelEdge& e, double* x, double* y) const;
   HRESULT FindFigureAt(bool holes, double x, double y, LONG* id, VARIANT_BOOL* found);
   HRESULT GetOutline(bool hole, LONG id, VARIANT* outline, VARIANT_BOOL* ok);
 };

@@ -111,28 +111,35 @@ HRESULT ZarpModel2D::GetEdgeArc(LONG edge, double* cx, double* cy, double* radiu
   return Answer(ok, true);
 }
 
-HRESULT ZarpModel2D::GetEdgeMidpoint(LONG edge, double* x, double* y, VARIANT_BOOL* ok) {
-  if (AnyNull(x, y, ok)) return S_FALSE;
-  auto it = m_edges.find(edge);
-  if (it == m_edges.end()) return Answer(ok, false);
-  const ModelEdge& e = it->second;
+bool ZarpModel2D::EdgeMiddle(const ModelEdge& e, double* x, double* y) const {
   auto n1 = m_nodes.find(e.node1), n2 = m_nodes.find(e.node2);
-  if (n1 == m_nodes.end() || n2 == m_nodes.end()) return Answer(ok, false);
+  if (n1 == m_nodes.end() || n2 == m_nodes.end()) return false;
   const ModelNode& a = n1->second;
   const ModelNode& b = n2->second;
   if (!e.isArc) {
     *x = (a.x + b.x) / 2;
     *y = (a.y + b.y) / 2;
-  } else {
-    const double len = std::hypot(b.x - a.x, b.y - a.y);
-    double nx = (b.y - a.y) / len, ny = (a.x - b.x) / len;
-    if (nx * (a.x - e.centreX) + ny * (a.y - e.centreY) < 0) {
-      nx = -nx;
-      ny = -ny;
-    }
-    *x = e.centreX + e.radius * nx;
-    *y = e.centreY + e.radius * ny;
+    return true;
   }
+  const double len = std::hypot(b.x - a.x, b.y - a.y);
+  double nx = (b.y - a.y) / len, ny = (a.x - b.x) / len;
+  if (nx * (a.x - e.centreX) + ny * (a.y - e.centreY) < 0) {
+    nx = -nx;
+    ny = -ny;
+  }
+  *x = e.centreX + e.radius * nx;
+  *y = e.centreY + e.radius * ny;
+  return true;
+}
+
+HRESULT ZarpModel2D::GetEdgeMidpoint(LONG edge, double* x, double* y, VARIANT_BOOL* ok) {
+  if (AnyNull(x, y, ok)) return S_FALSE;
+  auto it = m_edges.find(edge);
+  if (it == m_edges.end()) return Answer(ok, false);
+  double mx, my;
+  if (!EdgeMiddle(it->second, &mx, &my)) return Answer(ok, false);
+  *x = mx;
+  *y = my;
   return Answer(ok, true);
 }
 

@@ -218,26 +218,8 @@ HRESULT ZarpModel2D::FindNearestEdge(double x, double y, LONG* edge, VARIANT_BOO
   int32_t best = -1;
   double bestD2 = std::numeric_limits<double>::max();
   for (const auto& [id, e] : m_edges) {
-    auto n1 = m_nodes.find(e.node1), n2 = m_nodes.find(e.node2);
-    if (n1 == m_nodes.end() || n2 == m_nodes.end()) continue;
-    const ModelNode& p1 = n1->second;
-    const ModelNode& p2 = n2->second;
     double rx, ry;
-    if (!e.isArc) {
-      rx = (p1.x + p2.x) / 2;
-      ry = (p1.y + p2.y) / 2;
-    } else {
-      // Middle of the arc: the centre plus the radius along the chord's
-      // normal, turned to the side of the arc's ends.
-      const double len = std::hypot(p2.x - p1.x, p2.y - p1.y);
-      double ux = (p2.y - p1.y) / len, uy = (p1.x - p2.x) / len;
-      if (ux * (p1.x - e.centreX) + uy * (p1.y - e.centreY) < 0) {
-        ux = -ux;
-        uy = -uy;
-      }
-      rx = e.centreX + e.radius * ux;
-      ry = e.centreY + e.radius * uy;
-    }
+    if (!EdgeMiddle(e, &rx, &ry)) continue;
     const double d2 = (x - rx) * (x - rx) + (y - ry) * (y - ry);
     if (d2 < bestD2) {
       bestD2 = d2;
