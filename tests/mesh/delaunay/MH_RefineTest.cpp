@@ -322,3 +322,38 @@ TEST(Refine, CircumcentreOnAnExistingVertexIsDroppedWithOrWithoutTrace) {
 }
 
 }  // namespace
+
+namespace {
+
+// NoBisect 1 (the driver's first attempt): boundary segments (a triangle on
+// one side only) are never split, so circumcentres that would encroach them
+// are withdrawn; NoBisect 0 splits them. Either way the mesh stays
+// consistent and covers the region.
+TEST(Refine, NoBisectKeepsBoundarySegmentsWhole) {
+  for (int16_t noBisect : {0, 1}) {
+    SCOPED_TRACE(::testing::Message() << "NoBisect " << noBisect);
+    MH_Mesher m;
+    const auto vs = Feed(m, {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {2, 5}, {8, 5}});
+    InsertLoop(m, vs, 0, 4);
+    m.insertsegment(vs[4], vs[5], 0);
+    m.RemoveUnwantedTriangles(nullptr, 0);
+    Configure(m, 0.3);
+    m.NoBisect = noBisect;
+    m.RefineQuality();
+    const MH_MeshReport r = MH_CheckMesh(m);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_NEAR(MeshArea(m), 100.0, 1e-9);
+    int boundarySplits = 0;
+    for (uint32_t i = 0; i < m.vertexPool->Count(); ++i) {
+      const MH_Vertex* v = m.vertexPool->ItemAt(i);
+      if (v->type == MH_VertexSegmentSplit && (v->x == 0 || v->x == 10 || v->y == 0 || v->y == 10))
+        ++boundarySplits;
+    }
+    if (noBisect)
+      EXPECT_EQ(boundarySplits, 0);
+    else
+      EXPECT_GT(boundarySplits, 0);
+  }
+}
+
+}  // namespace
