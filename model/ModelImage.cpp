@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -77,42 +78,34 @@ bool IsConsistentImage(const ModelImage& img, int32_t* resumeState) {
   for (const auto& [k, size] : img.nodeMeshSizes)
     if (!img.nodes.count(k)) return false;
 
-  auto caseOf = [&](const CString& name) -> const LoadCase* {
-    auto it = img.loadCases.find(name);
-    return it == img.loadCases.end() ? nullptr : &it->second;
+  // Each case lists loads of its own name, every id at most once over all
+  // the lists of its kind; every load must then have been listed. Sets keep
+  // this linear in the number of loads (up to the logarithm), whatever their
+  // spread over the cases.
+  std::set<int32_t> listedNode, listedEdge, listedContour;
+  auto listOk = [](const std::vector<int32_t>& list, const auto& loads, const CString& name,
+                   std::set<int32_t>& seen) {
+    for (int32_t id : list) {
+      auto l = loads.find(id);
+      if (l == loads.end() || !(l->second.loadCase == name) || !seen.insert(id).second)
+        return false;
+    }
+    return true;
   };
-  auto listed = [](const std::vector<int32_t>& list, int32_t id) {
-    return std::count(list.begin(), list.end(), id) == 1;
-  };
-  for (const auto& [id, l] : img.nodeLoads) {
-    const LoadCase* lc = caseOf(l.loadCase);
-    if (!img.nodes.count(l.node) || !lc || !listed(lc->nodeLoadIds, id)) return false;
-  }
-  for (const auto& [id, l] : img.edgeLoads) {
-    const LoadCase* lc = caseOf(l.loadCase);
-    if (!img.edges.count(l.edge) || !lc || !listed(lc->edgeLoadIds, id)) return false;
-  }
+  for (const auto& [name, lc] : img.loadCases)
+    if (!(lc.name == name) || !listOk(lc.nodeLoadIds, img.nodeLoads, name, listedNode) ||
+        !listOk(lc.edgeLoadIds, img.edgeLoads, name, listedEdge) ||
+        !listOk(lc.contourLoadIds, img.contourLoads, name, listedContour))
+      return false;
+  for (const auto& [id, l] : img.nodeLoads)
+    if (!img.nodes.count(l.node) || !listedNode.count(id)) return false;
+  for (const auto& [id, l] : img.edgeLoads)
+    if (!img.edges.count(l.edge) || !listedEdge.count(id)) return false;
   for (const auto& [id, l] : img.contourLoads) {
-    const LoadCase* lc = caseOf(l.loadCase);
     auto c = img.contours.find(l.contour);
-    if (c == img.contours.end() || !lc || !listed(lc->contourLoadIds, id) || l.startIndex < 0 ||
+    if (c == img.contours.end() || !listedContour.count(id) || l.startIndex < 0 ||
         static_cast<size_t>(l.startIndex) >= c->second.nodeIds.size())
       return false;
-  }
-  // Each case lists only loads of its own name, so with the checks above
-  // every load is listed exactly once.
-  for (const auto& [name, lc] : img.loadCases) {
-    if (!(lc.name == name)) return false;
-    for (int32_t id : lc.nodeLoadIds)
-      if (auto l = img.nodeLoads.find(id); l == img.nodeLoads.end() || !(l->second.loadCase == name))
-        return false;
-    for (int32_t id : lc.edgeLoadIds)
-      if (auto l = img.edgeLoads.find(id); l == img.edgeLoads.end() || !(l->second.loadCase == name))
-        return false;
-    for (int32_t id : lc.contourLoadIds)
-      if (auto l = img.contourLoads.find(id);
-          l == img.contourLoads.end() || !(l->second.loadCase == name))
-        return false;
   }
 
   const int32_t largestLoad = std::max({LargestKey(img.nodeLoads), LargestKey(img.edgeLoads),
