@@ -170,6 +170,26 @@ TEST(Config, TraceOnlyIntoANamedDirectoryUnderUniqueNames) {
     std::remove((dir + "/" + f).c_str());
   }
   EXPECT_TRUE(dumped);
+
+  // With bit 4 the dump names the triangle by its serial number.
+  MH_GlobalConfig.MonitorFile = MH_MonitorTrace | MH_MonitorTriangleIds;
+  uint32_t id = 0;
+  {
+    MH_Mesher c;
+    Feed(c, {{0, 0}, {1, 0}, {0, 1}, {1, 1.5}});
+    const MH_OTri h = c.vertexPool->ItemAt(0)->AdjTri();
+    id = h.Id();
+    c.TraceTriangle(h);
+  }
+  const auto named = FilesIn(dir);
+  ASSERT_EQ(named.size(), 1u);
+  std::ifstream in(dir + "/" + named[0]);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "triangle x%lx with orientation", static_cast<unsigned long>(id));
+  EXPECT_GT(id, 0u);
+  EXPECT_NE(text.find(expected), std::string::npos);
+  std::remove((dir + "/" + named[0]).c_str());
   rmdir(dir.c_str());
   MH_GlobalConfig.Clear();
 }
