@@ -479,10 +479,39 @@ inline bool ExactLess(const SortRecord& a, const SortRecord& b) {
 // Fast paths: the exact order is a valid tolerant order unless two
 // coordinates along the axis differ but are nearly equal; only then the
 // tolerant routines run (on the partly ordered array).
+inline uint64_t RadixKey(double v);
+
+// Exact (x, y) order of many records: a least-significant-digit radix sort
+// on x (four 16-bit passes through the scratch room), then runs of equal x
+// ordered by y.
+void RadixSortByX(SortRecord* r, uint32_t n, SortRecord* scratch) {
+  static thread_local std::vector<uint32_t> count;
+  SortRecord* from = r;
+  SortRecord* to = scratch;
+  for (int shift = 0; shift < 64; shift += 16) {
+    count.assign((1u << 16) + 1, 0);
+    for (uint32_t i = 0; i < n; ++i) ++count[((RadixKey(from[i].x) >> shift) & 0xFFFF) + 1];
+    for (uint32_t b = 0; b < (1u << 16); ++b) count[b + 1] += count[b];
+    for (uint32_t i = 0; i < n; ++i) to[count[(RadixKey(from[i].x) >> shift) & 0xFFFF]++] = from[i];
+    std::swap(from, to);
+  }
+  // Four passes: the result is back in r.
+  for (uint32_t i = 0; i < n;) {
+    uint32_t j = i + 1;
+    while (j < n && r[j].x == r[i].x) ++j;
+    if (j - i > 1)
+      std::sort(r + i, r + j, [](const SortRecord& a, const SortRecord& b) { return a.y < b.y; });
+    i = j;
+  }
+}
+
 // Returns true when the exact order was kept (no two x values differ while
-// nearly equal).
-bool SortRecords(SortRecord* r, uint32_t n) {
-  std::sort(r, r + n, [](const SortRecord& a, const SortRecord& b) { return ExactLess<0>(a, b); });
+// nearly equal). scratch (n records) is needed from 2^16 records on.
+bool SortRecords(SortRecord* r, uint32_t n, SortRecord* scratch = nullptr) {
+  if (scratch && n >= (1u << 16))
+    RadixSortByX(r, n, scratch);
+  else
+    std::sort(r, r + n, [](const SortRecord& a, const SortRecord& b) { return ExactLess<0>(a, b); });
   for (uint32_t i = 0; i + 1 < n; ++i)
     if (r[i].x != r[i + 1].x && MH_NearlyEqual(r[i].x, r[i + 1].x)) {
       Sort(r, n);
@@ -648,7 +677,7 @@ uint32_t MH_OrderForTriangulation(MH_Vertex** a, uint32_t n, int16_t dwyer,
       break;
     }
   if (!r) return OrderPointers(a, n, dwyer, onDuplicate, context);
-  const bool exact = n >= 2 ? SortRecords(r, n) : true;
+  const bool exact = n >= 2 ? SortRecords(r, n, scratch) : true;
   uint32_t kept = 0;
   for (uint32_t j = 1; j < n; ++j) {
     if (MH_NearlyEqual(r[j].x, r[kept].x) && MH_NearlyEqual(r[j].y, r[kept].y))

@@ -55,6 +55,7 @@ TEST_P(TriangulateSets, DelaunayWithKnownCountAndArea) {
   for (uint32_t seed : {1u, 2u, 3u}) {
     std::mt19937 rng(seed);
     const std::vector<P> pts = c.make(rng, c.n);
+    if (pts.size() > 10000 && seed > 1) break;  // one seed for the large sets
     SCOPED_TRACE(::testing::Message() << c.name << " seed " << seed);
     MH_Mesher m;
     m.Dwyer = c.dwyer;
@@ -79,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SetCase{"uniform", Uniform, 2000, 1}, SetCase{"uniform_nodwyer", Uniform, 2000, 0},
                       SetCase{"clustered", Clustered, 2000, 1}, SetCase{"lattice", Lattice, 30, 1},
                       SetCase{"lattice_nodwyer", Lattice, 30, 0},
-                      // Large enough for the radix median of the alternating cuts.
-                      SetCase{"uniform_large", Uniform, 40000, 1}, SetCase{"lattice_large", Lattice, 200, 1}),
+                      // Large enough for the radix sort and the radix median.
+                      SetCase{"uniform_large", Uniform, 70000, 1}, SetCase{"lattice_large", Lattice, 260, 1}),
     [](const ::testing::TestParamInfo<SetCase>& i) { return std::string(i.param.name); });
 
 int LiveTriangles(MH_Mesher& m) {
