@@ -111,3 +111,25 @@ class RefreshCountingMesh : public CountingMesh {
     return S_OK;
   }
 };
+
+// A mesh double that reads what a real refresh reads (node supports, edge
+// supports, edge loads and the nodes they reach) and counts the references
+// that do not resolve at the moment it is called.
+class ReadingMesh : public RefreshCountingMesh {
+ public:
+  const ZarpModel2D* model = nullptr;
+  int dangling = 0;
+
+  HRESULT UpdateMeshAttributes() override {
+    RefreshCountingMesh::UpdateMeshAttributes();
+    auto edgeResolves = [&](int32_t id) {
+      auto e = model->m_edges.find(id);
+      return e != model->m_edges.end() && model->m_nodes.count(e->second.node1) &&
+             model->m_nodes.count(e->second.node2);
+    };
+    for (const auto& [id, s] : model->m_nodeSupports) dangling += !model->m_nodes.count(s.node);
+    for (const auto& [id, s] : model->m_edgeSupports) dangling += !edgeResolves(s.edge);
+    for (const auto& [id, l] : model->m_edgeLoads) dangling += !edgeResolves(l.edge);
+    return S_OK;
+  }
+};

@@ -1,6 +1,7 @@
 // Seeded random sequences of interface calls: after every call the records
-// keep their bookkeeping (CheckRecords), and the model stores and reloads to
-// the same bytes.
+// keep their bookkeeping (CheckRecords), the linked mesh was only ever told
+// over references that resolve, and the model stores and reloads to the same
+// bytes.
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -133,6 +134,10 @@ TEST(ModelRandomEdits, BookkeepingHoldsAfterEveryCall) {
     SCOPED_TRACE(testing::Message() << "seed " << seed << " run " << run);
     ModelPtr m;
     AddSquare(*m);
+    // Every notification must find the records it reads resolving.
+    ReadingMesh mesh;
+    mesh.model = m.p;
+    m->SetLinkedMesh(&mesh);
     Soup soup(*m, seed + run);
     for (int step = 0; step < 250; ++step) {
       if (m->m_contours.empty()) AddSquare(*m);  // contour 1 went: start again
@@ -140,6 +145,7 @@ TEST(ModelRandomEdits, BookkeepingHoldsAfterEveryCall) {
       figures = std::max(figures, m->m_contours.size() + m->m_holes.size());
       nodes = std::max(nodes, m->m_nodes.size());
       ASSERT_TRUE(m->CheckRecords()) << "after step " << step << " " << what;
+      ASSERT_EQ(mesh.dangling, 0) << "after step " << step << " " << what;
       if (step % 50 == 49) {
         const auto bytes = Store(*m);
         ModelPtr copy;
@@ -148,6 +154,7 @@ TEST(ModelRandomEdits, BookkeepingHoldsAfterEveryCall) {
         ASSERT_EQ(Store(*copy), bytes);
       }
     }
+    m->SetLinkedMesh(nullptr);
   }
   std::printf("largest model: %zu figures, %zu nodes\n", figures, nodes);
   EXPECT_GE(figures, 4u);

@@ -135,28 +135,6 @@ TEST(ModelSupports, LinkedMeshIsToldOfExactlyTheListedEdits) {
   EXPECT_EQ(ok, VARIANT_TRUE);
 }
 
-// A mesh double that reads what a real refresh reads (node supports, edge
-// supports, edge loads and the nodes they reach) and counts the references
-// that do not resolve at the moment it is called.
-class ReadingMesh : public RefreshCountingMesh {
- public:
-  const ZarpModel2D* model = nullptr;
-  int dangling = 0;
-
-  HRESULT UpdateMeshAttributes() override {
-    RefreshCountingMesh::UpdateMeshAttributes();
-    auto edgeResolves = [&](int32_t id) {
-      auto e = model->m_edges.find(id);
-      return e != model->m_edges.end() && model->m_nodes.count(e->second.node1) &&
-             model->m_nodes.count(e->second.node2);
-    };
-    for (const auto& [id, s] : model->m_nodeSupports) dangling += !model->m_nodes.count(s.node);
-    for (const auto& [id, s] : model->m_edgeSupports) dangling += !edgeResolves(s.edge);
-    for (const auto& [id, l] : model->m_edgeLoads) dangling += !edgeResolves(l.edge);
-    return S_OK;
-  }
-};
-
 // Removals delete supports and loads through the operations that notify, so
 // the mesh hears once per deleted support or load (and once more per case
 // whose loads of the record went), each time over records that resolve.
