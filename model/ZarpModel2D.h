@@ -51,9 +51,11 @@ class ZarpModel2D : public ZarpModel2DBase {
   // ---- IZarpSerializable ----------------------------------------------------
   // Stores the model (format version 2) or loads it. A load reads into a
   // scratch model and replaces the records only when the whole archive was
-  // read and is consistent (every reference resolves, every figure's edges
-  // join its consecutive nodes, every load is listed once by its case, every
-  // counter lies above its map's largest id); otherwise the model stays
+  // read and is consistent (ids from 1, every reference resolves, every
+  // figure's edges join its consecutive nodes, figures closed but for one
+  // being built, contour 1 present beside any other figure, finite node
+  // coordinates and arcs, every load listed once by its case, every counter
+  // above its map's largest id; see IsConsistentImage); otherwise the model stays
   // exactly as it was: an archive exception (truncated, damaged, wrong
   // direction) leaves the method unchanged, an inconsistent archive answers
   // S_FALSE. A successful load
@@ -138,7 +140,8 @@ class ZarpModel2D : public ZarpModel2DBase {
   // straight edge between the node's neighbours, an open figure loses the node
   // from its polyline. Contour loads whose start index no longer names a node
   // are deleted. The node goes with its support, mesh size and loads, and with
-  // the free edges that end at it.
+  // the free edges that end at it. Refused, changing nothing, when the
+  // re-linking could need edge ids beyond the largest int32.
   HRESULT DeleteNode(LONG node, VARIANT_BOOL* ok) override;
 
   HRESULT GetEdgeSupportCount(LONG* n) override;
