@@ -1,5 +1,6 @@
 #include "mesh/delaunay/MH_RegularMesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -65,12 +66,31 @@ void MH_RegularMesh::SetBoundaryLayers(int16_t layers) {
 bool MH_RegularMesh::InputIsValid() const {
   for (uint32_t k = 0; k < nodes.Count(); ++k) {
     const MH_Node& n = nodes.At(k);
-    if (!std::isfinite(n.x) || !std::isfinite(n.y)) return false;
+    if (!(std::fabs(n.x) <= kMaxCoordinate) || !(std::fabs(n.y) <= kMaxCoordinate)) return false;
   }
   for (const MH_Loop& loop : loops)
     for (int32_t index : loop.nodes)
       if (index < 0 || uint32_t(index) >= nodes.Count()) return false;
   return true;
+}
+
+bool MH_RegularMesh::HasOuterContour() const {
+  for (const MH_Loop& loop : loops) {
+    if (loop.IsHole() || loop.IsSegment() || loop.IsNodeSet() || loop.NodeCount() < 3) continue;
+    MH_Box box;
+    for (int32_t index : loop.nodes) box.Add(nodes.At(uint32_t(index)));
+    const double ox = box.MinX(), oy = box.MinY();
+    double twiceArea = 0.0;
+    const size_t n = loop.nodes.size();
+    for (size_t k = 0; k < n; ++k) {
+      const MH_Node& a = nodes.At(uint32_t(loop.nodes[k]));
+      const MH_Node& b = nodes.At(uint32_t(loop.nodes[(k + 1) % n]));
+      twiceArea += (a.x - ox) * (b.y - oy) - (b.x - ox) * (a.y - oy);
+    }
+    const double extent = std::max(box.MaxX() - box.MinX(), box.MaxY() - box.MinY());
+    if (std::fabs(twiceArea) > 1e-12 * extent * extent) return true;
+  }
+  return false;
 }
 
 bool MH_RegularMesh::PrepareLoops(double quantum) {
@@ -115,7 +135,8 @@ int16_t MH_RegularMesh::TriangulateNodes() {
 }
 
 int16_t MH_RegularMesh::RunQualityMesh() {
-  if (!adaptor_ || !(adaptor_->size >= 1e-7) || !std::isfinite(adaptor_->size) || !InputIsValid())
+  if (!adaptor_ || !(adaptor_->size >= 1e-7) || !std::isfinite(adaptor_->size) || !InputIsValid() ||
+      !HasOuterContour())
     return kBadInput;
   MH_Driver& adaptor = *adaptor_;
 
@@ -158,6 +179,7 @@ int16_t MH_RegularMesh::RunQualityMesh() {
   const uint32_t budget = uint32_t((uint64_t(grid.nx()) + 1) * (uint64_t(grid.ny()) + 1));
   int16_t code = 0;
   int count = 0;
+  bool fed = true;
   do {
     holes.Clear();
     elements.Clear();
@@ -166,14 +188,17 @@ int16_t MH_RegularMesh::RunQualityMesh() {
     grid.BuildRegion(nodes, holes, elements, segments);
     adaptor.CreateMesher(code, budget);
     if (!adaptor.Mesher()) return kBandFailed;
-    if (adaptor.InsertVertices(nodes) != 0 || adaptor.InsertSegments(segments, *this) != 0) break;
+    if (adaptor.InsertVertices(nodes) != 0 || adaptor.InsertSegments(segments, *this) != 0) {
+      fed = false;  // the arrays now hold this attempt's quadrilaterals only
+      break;
+    }
     Carve(adaptor, holes);
     adaptor.Mesher()->RefineQuality();
     code = adaptor.ExtractResult(elements, nodes);
     ++count;
   } while ((code < 0 && count < 2) || (code == MH_Driver::kSplitBorder && count < 3));
 
-  if (count == 0 || code == MH_Driver::kSplitBorder) return kBandFailed;
+  if (!fed || code == MH_Driver::kSplitBorder || elements.Count() == 0) return kBandFailed;
   return kDone;
 }
 

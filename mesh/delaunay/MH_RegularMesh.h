@@ -30,12 +30,15 @@ class MH_RegularMesh {
  public:
   // Result codes of the two entries.
   static constexpr int16_t kDone = 0;
-  // No adaptor, element size below 1e-7, a coordinate that is not finite, a
-  // loop index that names no node, or a background grid beyond kMaxGridCells.
+  // No adaptor, element size below 1e-7, a coordinate that is not finite or
+  // beyond kMaxCoordinate, a loop index that names no node, no outer contour
+  // that encloses an area (quality mesh only), or a background grid beyond
+  // kMaxGridCells.
   static constexpr int16_t kBadInput = 1;
   // The boundary band could not be meshed: every attempt caught a border node
-  // on a split segment, no attempt could be fed, or a mesher could not be
-  // created. The element array then holds only the lattice quadrilaterals.
+  // on a split segment, the last attempt could not be fed, a mesher could not
+  // be created, or the run ended without any element. The element array then
+  // holds at most the lattice quadrilaterals.
   static constexpr int16_t kBandFailed = 2;
   // A hole contour has no point inside it to carve from.
   static constexpr int16_t kHoleNotFound = 3;
@@ -44,6 +47,9 @@ class MH_RegularMesh {
 
   // Largest background grid accepted, in cells.
   static constexpr uint64_t kMaxGridCells = uint64_t(1) << 25;
+  // Largest coordinate magnitude accepted: beyond it the mesher's exact
+  // in-circle test would overflow and no triangulation is formed.
+  static constexpr double kMaxCoordinate = 1e75;
 
   MH_RegularMesh();
   // Takes the given adaptor (null: every entry answers 1, setters do nothing).
@@ -80,8 +86,12 @@ class MH_RegularMesh {
  private:
   int16_t RunQualityMesh();
   int16_t RunTriangulation();
-  // Every coordinate finite and every loop index naming a node.
+  // Every coordinate finite and within kMaxCoordinate, every loop index
+  // naming a node.
   bool InputIsValid() const;
+  // Some loop is an outer contour (neither hole, polyline nor node set) of at
+  // least three nodes whose area is not negligible against its extent.
+  bool HasOuterContour() const;
   // Straighten every loop and find its hole points; false when a hole has no
   // inside point.
   bool PrepareLoops(double quantum);

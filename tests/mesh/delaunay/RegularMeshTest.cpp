@@ -331,12 +331,63 @@ TEST(RegularMesh, BadInputIsRefusedWithoutTouchingTheArrays) {
   }
 }
 
+// Inputs without a region to mesh, or beyond the exact tests' range, used to
+// come back as success: lattice quadrilaterals over the whole grid when no
+// loop was a contour, or no element at all.
+TEST(RegularMesh, InputWithoutARegionIsRefused) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<Polygon, int16_t>> loops;  // polygon, loop flags
+    double size;
+    bool triangulationRefuses;
+  };
+  const Case cases[] = {
+      {"free nodes only", {{{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {5, 5}}, MH_Loop::kNodeSet}}, 1.0, false},
+      {"user segment only", {{{{0, 0}, {10, 10}}, MH_Loop::kSegment}}, 1.0, false},
+      {"no loop", {}, 1.0, false},
+      {"empty contour", {{{}, 0}}, 1.0, false},
+      {"collinear contour", {{{{0, 0}, {5, 0}, {10, 0}}, 0}}, 1.0, false},
+      {"self-crossing contour of no area", {{{{0, 0}, {10, 10}, {10, 0}, {0, 10}}, 0}}, 1.0, false},
+      {"coordinates beyond the exact tests' range", {{Rect(1e76, 0, 2e76, 1e76), 0}}, 1e75, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MH_RegularMesh mesh;
+    mesh.SetElementSize(c.size);
+    for (const auto& [poly, flags] : c.loops) {
+      MH_Loop loop;
+      if (flags & MH_Loop::kNodeSet) loop.SetNodeSetFlag(1);
+      if (flags & MH_Loop::kSegment) loop.SetSegmentFlag(1);
+      for (auto [x, y] : poly) {
+        MH_Node n(x, y, 0);
+        n.kind = MH_KindInput;
+        loop.AddNode(int32_t(mesh.nodes.Add(n)));
+      }
+      mesh.loops.push_back(loop);
+    }
+    const uint32_t nodeCount = mesh.nodes.Count();
+    EXPECT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kBadInput);
+    EXPECT_EQ(mesh.nodes.Count(), nodeCount);
+    EXPECT_EQ(mesh.elements.Count(), 0u);
+    if (c.triangulationRefuses) EXPECT_EQ(mesh.TriangulateNodes(), MH_RegularMesh::kBadInput);
+  }
+}
+
 TEST(RegularMesh, FailuresAreNotReportedAsSuccess) {
   {
-    // Two nodes cannot be fed: no attempt runs.
+    // Two nodes enclose nothing: refused before any attempt.
     MH_RegularMesh mesh;
     mesh.SetElementSize(1.0);
     Input in{{{{0, 0}, {10, 10}}}, {}};
+    in.Feed(mesh);
+    EXPECT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kBadInput);
+  }
+  {
+    // A hole over the whole contour leaves nothing to mesh: no element is
+    // not a mesh of the region.
+    MH_RegularMesh mesh;
+    mesh.SetElementSize(1.0);
+    Input in{{Rect(0, 0, 10, 10), Rect(0, 0, 10, 10, true)}, {}};
     in.Feed(mesh);
     EXPECT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kBandFailed);
   }
