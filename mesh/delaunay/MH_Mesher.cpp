@@ -91,11 +91,6 @@ void MH_Mesher::Trace(const char* format, ...) {
   va_end(args);
 }
 
-void MH_Mesher::InternalError(const char* message) {
-  if (trace) std::fputs(message, trace);
-  MH_ThrowDepthExceeded();
-}
-
 void MH_Mesher::TraceTriangle(const MH_OTri& h) {
   if (!trace) return;
   const unsigned long name = (MH_MonitorFlags() & MH_MonitorTriangleIds) ? h.Id() : 0UL;

@@ -260,8 +260,6 @@ class MH_Mesher {
   // Pool allocations that end the attempt (abort) when storage is exhausted.
   MH_Vertex* NewVertex();
   MH_OTri NewTri();
-  // Writes message lines (when the trace is open), then aborts.
-  [[noreturn]] void InternalError(const char* message);
   // Queue index of a key (clamped to 0 .. MH_QueueCount-1).
   static int QueueIndex(double key);
   // The steps of insertsegment between its bookkeeping.
