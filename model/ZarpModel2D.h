@@ -418,6 +418,11 @@ class ZarpModel2D : public ZarpModel2DBase {
   bool DeleteContourLoadsOfCaseImpl(int32_t contour, const CString& loadCase);
   bool FindContourLoadStart(int32_t contour, int32_t startIndex, int32_t* found) const;
   LoadCase& EnsureLoadCase(const CString& name);
+  // A modified load naming another case: its id leaves the old case's list
+  // (the case stays) and joins the end of the new one's (created when
+  // missing). The same name keeps the id in place.
+  void MoveLoadBetweenCases(std::vector<int32_t> LoadCase::*list, int32_t id, const CString& from,
+                            const CString& to);
   static void RemoveId(std::vector<int32_t>& list, int32_t id);
 
   // The middle of the edge: of its chord, or of its arc (the centre plus the

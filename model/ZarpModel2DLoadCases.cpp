@@ -12,6 +12,13 @@ LoadCase& ZarpModel2D::EnsureLoadCase(const CString& name) {
   return m_loadCases.emplace(name, lc).first->second;
 }
 
+void ZarpModel2D::MoveLoadBetweenCases(std::vector<int32_t> LoadCase::*list, int32_t id,
+                                       const CString& from, const CString& to) {
+  if (from == to) return;
+  (EnsureLoadCase(to).*list).push_back(id);
+  if (auto old = m_loadCases.find(from); old != m_loadCases.end()) RemoveId(old->second.*list, id);
+}
+
 void ZarpModel2D::RemoveId(std::vector<int32_t>& list, int32_t id) {
   auto it = std::find(list.begin(), list.end(), id);
   if (it != list.end()) list.erase(it);

@@ -92,11 +92,7 @@ HRESULT ZarpModel2D::ModifyNodeLoad(LONG loadId, LONG node, BSTR loadCase, doubl
   load.loadCase = CString::FromBstr(loadCase);
   if (load.loadCase.IsEmpty() || !UsableValues(load.values, 6) || !m_nodes.count(node))
     return Answer(ok, false);
-  if (!(it->second.loadCase == load.loadCase)) {
-    EnsureLoadCase(load.loadCase).nodeLoadIds.push_back(loadId);
-    if (auto old = m_loadCases.find(it->second.loadCase); old != m_loadCases.end())
-      RemoveId(old->second.nodeLoadIds, loadId);
-  }
+  MoveLoadBetweenCases(&LoadCase::nodeLoadIds, loadId, it->second.loadCase, load.loadCase);
   it->second = load;
   return Answer(ok, true);
 }
@@ -224,11 +220,7 @@ HRESULT ZarpModel2D::ModifyEdgeLoad(LONG loadId, LONG edge, BSTR loadCase, VARIA
   load.globalAxes = globalAxes != 0;
   load.loadCase = CString::FromBstr(loadCase);
   if (!UsableEdgeLoad(load) || !m_edges.count(edge)) return Answer(ok, false);
-  if (!(it->second.loadCase == load.loadCase)) {
-    EnsureLoadCase(load.loadCase).edgeLoadIds.push_back(loadId);
-    if (auto old = m_loadCases.find(it->second.loadCase); old != m_loadCases.end())
-      RemoveId(old->second.edgeLoadIds, loadId);
-  }
+  MoveLoadBetweenCases(&LoadCase::edgeLoadIds, loadId, it->second.loadCase, load.loadCase);
   it->second = load;
   NotifyMesh();
   return Answer(ok, true);
@@ -358,11 +350,7 @@ HRESULT ZarpModel2D::ModifyContourLoad(LONG loadId, LONG contour, LONG startInde
   if (load.loadCase.IsEmpty() || !UsableValues(load.values, 18) ||
       !FindContourLoadStart(contour, startIndex, &load.startIndex))
     return Answer(ok, false);
-  if (!(it->second.loadCase == load.loadCase)) {
-    EnsureLoadCase(load.loadCase).contourLoadIds.push_back(loadId);
-    if (auto old = m_loadCases.find(it->second.loadCase); old != m_loadCases.end())
-      RemoveId(old->second.contourLoadIds, loadId);
-  }
+  MoveLoadBetweenCases(&LoadCase::contourLoadIds, loadId, it->second.loadCase, load.loadCase);
   it->second = load;
   NotifyMesh();
   return Answer(ok, true);
