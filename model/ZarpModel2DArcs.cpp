@@ -45,6 +45,8 @@ HRESULT ZarpModel2D::ComputeArc(LONG edge, double radius, double px, double py, 
   }
   const double h = std::sqrt(std::max(0.0, r * r - L * L / 4));
   const double ccx = ax + dx / 2 + h * nx, ccy = ay + dy / 2 + h * ny;
+  // A radius so large that its square overflows leaves no circle to store.
+  if (!AllFinite(ccx, ccy)) return Answer(ok, false);
 
   auto snap = [](double v) { return std::fabs(v) < 1e-6 ? 0.0 : v; };
   const double ux = snap((ax - ccx) / r), uy = snap((ay - ccy) / r);

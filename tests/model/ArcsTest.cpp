@@ -70,6 +70,7 @@ TEST(ModelArcs, ComputeArcRefusals) {
   EXPECT_EQ(f.m->ComputeArc(f.kEdge, 0.9, 1, 1, &cx, &cy, &s, &e, &flag, &ok), S_FALSE);
   EXPECT_EQ(f.m->ComputeArc(f.kEdge, std::nan(""), 1, 1, &cx, &cy, &s, &e, &flag, &ok), S_FALSE);
   EXPECT_EQ(f.m->ComputeArc(f.kEdge, HUGE_VAL, 1, 1, &cx, &cy, &s, &e, &flag, &ok), S_FALSE);
+  EXPECT_EQ(f.m->ComputeArc(f.kEdge, 1e200, 1, 1, &cx, &cy, &s, &e, &flag, &ok), S_FALSE);
   EXPECT_EQ(f.m->ComputeArc(99, 2, 1, 1, &cx, &cy, &s, &e, &flag, &ok), S_FALSE);
   // A side point that is not a number names no side.
   EXPECT_EQ(f.m->ComputeArc(f.kEdge, 2, std::nan(""), 1, &cx, &cy, &s, &e, &flag, &ok), S_FALSE);
