@@ -84,6 +84,31 @@ int16_t MH_Loop::ClassifyPoint(const MH_Node& p) {
   return 0;
 }
 
+double MH_Loop::Clearance(const MH_Node& p) {
+  const uint32_t n = NodeCount();
+  double best = INFINITY;
+  for (uint32_t i = 0; i < n; ++i) {
+    const MH_Node& a = NodeAt(i);
+    const MH_Node& b = NodeAt((i + 1) % n);
+    const double ex = b.x - a.x, ey = b.y - a.y, px = p.x - a.x, py = p.y - a.y;
+    const double len2 = ex * ex + ey * ey;
+    const double t = len2 > 0 ? std::clamp((px * ex + py * ey) / len2, 0.0, 1.0) : 0.0;
+    best = std::min(best, std::hypot(px - t * ex, py - t * ey));
+  }
+  return best;
+}
+
+bool MH_Loop::Accepts(const MH_Node& p, int16_t wanted) {
+  if (ClassifyPoint(p) != wanted) return false;
+  const uint32_t n = NodeCount();
+  double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+  for (uint32_t i = 0; i < n; ++i) {
+    const MH_Node& a = NodeAt(i);
+    x0 = std::min(x0, a.x), x1 = std::max(x1, a.x), y0 = std::min(y0, a.y), y1 = std::max(y1, a.y);
+  }
+  return Clearance(p) > 1e-8 * std::max(x1 - x0, y1 - y0);
+}
+
 bool MH_Loop::TryEdgeProbes(uint32_t i, int16_t wanted, MH_Node& found) {
   const uint32_t n = NodeCount();
   const MH_Node a = NodeAt(i);
@@ -92,7 +117,7 @@ bool MH_Loop::TryEdgeProbes(uint32_t i, int16_t wanted, MH_Node& found) {
   const double sx = 0.1 * (b.x - a.x), sy = 0.1 * (b.y - a.y);
   const MH_Node candidates[2] = {MH_Node(mx - sy, my + sx, 0), MH_Node(mx + sy, my - sx, 0)};
   for (const MH_Node& c : candidates) {
-    if (ClassifyPoint(c) == wanted) {
+    if (Accepts(c, wanted)) {
       found = c;
       return true;
     }
@@ -119,7 +144,7 @@ bool MH_Loop::ScanLineSearch(MH_Node& found) {
     std::sort(xs.begin(), xs.end());
     for (size_t m = 1; m < xs.size(); m += 2) {
       const MH_Node c(0.5 * (xs[m - 1] + xs[m]), y, 0);
-      if (ClassifyPoint(c) == 1) {
+      if (Accepts(c, 1)) {
         found = c;
         return true;
       }
@@ -138,7 +163,7 @@ int16_t MH_Loop::FindHolePoint() {
     MH_Node avg;
     for (uint32_t i = 0; i < n; ++i) avg += NodeAt(i);
     avg /= double(n);
-    ok = ClassifyPoint(avg) == 1;
+    ok = Accepts(avg, 1);
     if (ok) found = avg;
   }
   if (!ok && n > 2) ok = ScanLineSearch(found);

@@ -74,12 +74,16 @@ class MH_Loop {
 
   // Finds a point inside a hole contour: probes at 0.1 edge length off each
   // edge's midpoint (left, then right), then the average of the nodes, then
-  // midpoints of inside intervals on horizontal scan lines. Returns 0 when the
-  // hole point has kind 4, 1 when no inside point exists (the hole point is
-  // then cleared and the hole would carve nothing).
+  // midpoints of inside intervals on horizontal scan lines. A candidate counts
+  // only when it also keeps a clearance of more than 1e-8 times the loop's
+  // extent from every edge, so that rounding cannot put it on or across the
+  // boundary (a probe of a long edge of a thin hole can land on the opposite
+  // edge). Returns 0 when the hole point has kind 4, 1 when no inside point
+  // exists (the hole point is then cleared and the hole would carve nothing).
   int16_t FindHolePoint();
   // For a loop with flag 8 that is not a hole, and only while its pocket list
-  // is empty: one outside point in each pocket between two visits of a node.
+  // is empty: one outside point in each pocket between two visits of a node,
+  // with the same clearance as a hole point.
   void FindPocketHolePoints();
   // Rounds the nodes to q (setting flag 8 when a node repeats, node sets
   // excepted) and moves the inner nodes of every run of three or more nodes
@@ -94,6 +98,10 @@ class MH_Loop {
     else if (v == -1) flags_ = int16_t(flags_ & ~bit);
   }
   bool TryEdgeProbes(uint32_t i, int16_t wanted, MH_Node& found);
+  // ClassifyPoint(p) is `wanted` and p keeps the clearance from every edge.
+  bool Accepts(const MH_Node& p, int16_t wanted);
+  // Smallest distance from p to an edge of the closed loop.
+  double Clearance(const MH_Node& p);
   bool ScanLineSearch(MH_Node& found);
 
   int16_t flags_ = 0;

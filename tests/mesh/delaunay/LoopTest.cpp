@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -94,6 +95,24 @@ TEST(Loop, HolePointLiesInsideEvenForSlivers) {
   MH_Loop& sliver = AddLoop(mesh, {{0, 0}, {10, 0.001}, {20, 0}, {10, 0.0005}}, MH_Loop::kHole);
   ASSERT_EQ(sliver.FindHolePoint(), 0);
   EXPECT_EQ(sliver.ClassifyPoint(sliver.HolePoint()), 1);
+
+  // A hole one probe wide: the right probe of its first (long) edge lands on
+  // the opposite edge, inside only by rounding once the nodes sit on the
+  // run's quantum. Such a point carves the wrong side; the hole point must
+  // keep clear of every edge.
+  MH_Loop& narrow = AddLoop(mesh,
+                            {{7.315406059147171, 8.9410518479128456},
+                             {7.315406059147171, 17.069280799204016},
+                             {8.1282289542762882, 17.069280799204016},
+                             {8.1282289542762882, 8.9410518479128456}},
+                            MH_Loop::kHole);
+  narrow.Straighten(1e-11);
+  ASSERT_EQ(narrow.FindHolePoint(), 0);
+  const MH_Node& p = narrow.HolePoint();
+  EXPECT_EQ(narrow.ClassifyPoint(p), 1);
+  EXPECT_GT(std::min({p.x - 7.315406059147171, 8.1282289542762882 - p.x, p.y - 8.9410518479128456,
+                      17.069280799204016 - p.y}),
+            1e-3);
 
   // A hole without area has no inside point: reported, hole point cleared.
   MH_Loop& flat = AddLoop(mesh, {{0, 5}, {1, 5}, {2, 5}}, MH_Loop::kHole);
