@@ -84,7 +84,7 @@ TEST(ModelArcs, ComputeArcRefusals) {
 // A node level with the centre has a cosine of exactly +-1 in theory; rounding
 // must never turn it into a NaN angle.
 TEST(ModelArcs, NodeLevelWithCentreGivesFiniteExactAngles) {
-  const unsigned seed = std::random_device{}();
+  const unsigned seed = TestSeed(20261216u);
   std::printf("seed %u\n", seed);
   SCOPED_TRACE(seed);
   std::mt19937 rng(seed);

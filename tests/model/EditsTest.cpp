@@ -239,7 +239,7 @@ TEST(ModelEdits, NearestEdgeMeasuresToMidpointsAndNearestNodeKeepsLowerId) {
 // Brute force over random free nodes and edges: the nearest edge midpoint and
 // the nearest node, ties to the lower id.
 TEST(ModelEdits, NearestLookupsMatchBruteForce) {
-  const unsigned seed = std::random_device{}();
+  const unsigned seed = TestSeed(4242u);
   std::printf("seed %u\n", seed);
   SCOPED_TRACE(seed);
   std::mt19937 rng(seed);

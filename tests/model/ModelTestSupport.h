@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -12,6 +13,13 @@
 #include "platform/Bstr.h"
 
 // An owned model released at scope end.
+// Seed of a randomised test: VASKERIN_TEST_SEED when set (to replay or explore),
+// else the test's fixed seed, so a run in CI repeats exactly.
+inline unsigned TestSeed(unsigned fixed) {
+  const char* text = std::getenv("VASKERIN_TEST_SEED");
+  return text && *text ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : fixed;
+}
+
 struct ModelPtr {
   ZarpModel2D* p;
   ModelPtr() : p(new ZarpModel2D) { p->AddRef(); }

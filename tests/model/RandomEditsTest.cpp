@@ -127,7 +127,7 @@ class Soup {
 };
 
 TEST(ModelRandomEdits, BookkeepingHoldsAfterEveryCall) {
-  const unsigned seed = std::random_device{}();
+  const unsigned seed = TestSeed(777u);
   std::printf("seed %u\n", seed);
   size_t figures = 0, nodes = 0;  // the largest model seen: the calls did build
   for (unsigned run = 0; run < 12; ++run) {
