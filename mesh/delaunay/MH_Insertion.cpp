@@ -18,6 +18,18 @@ inline double Dist2(const MH_Vertex* a, const MH_Vertex* b) {
 
 }  // namespace
 
+bool MH_Mesher::NearlyOnSegment(const MH_Vertex* o, const MH_Vertex* d, const MH_Vertex* p) const {
+  const double dx = d->x - o->x, dy = d->y - o->y;
+  const double px = p->x - o->x, py = p->y - o->y;
+  const double len2 = dx * dx + dy * dy;
+  const double along = dx * px + dy * py;
+  if (!(len2 > 0.0) || !(along > 0.0) || !(along < len2)) return false;
+  const double scale = std::fmax(std::fabs(p->x), std::fabs(p->y));
+  const double tol = 1e-12 * scale + quantum;
+  const double cross = dx * py - dy * px;
+  return cross * cross <= tol * tol * len2;
+}
+
 int32_t MH_Mesher::BuildVertexMap() {
   Trace("    Constructing mapping from vertices to triangles.\n");
   int32_t count = 0;
@@ -272,6 +284,20 @@ MH_InsertResult MH_Mesher::insertvertex(MH_Vertex* v, MH_OTri& h, const MH_OSub*
   // A start without origin or destination locates nothing; inserting there
   // would corrupt the triangulation, so the attempt ends instead.
   if (location == MH_NoLocation) MH_ThrowDepthExceeded();
+
+  // Crossing and split vertices are rounded, so subsegments bend by rounding
+  // distances; a point within that distance of a subsegment is on it (left
+  // inside, it would make a flat triangle and a crossing at the point).
+  if (location == MH_InsideTriangle && segmentsActive && !(split && split->sub)) {
+    const MH_OTri edges[3] = {horiz, horiz.Next(), horiz.Prev()};
+    for (const MH_OTri& e : edges) {
+      if (e.Subseg().sub != dummySub && NearlyOnSegment(e.Org(), e.Dest(), v)) {
+        horiz = e;
+        location = MH_OnEdge;
+        break;
+      }
+    }
+  }
 
   if (location == MH_OnVertex) {
     h = horiz;

@@ -175,7 +175,13 @@ class MH_Mesher {
   void conformingedge(MH_Vertex* e1, MH_Vertex* e2, int16_t mark);
   void ForceSegmentByFlips(const MH_OTri& start, MH_Vertex* e2, int16_t mark);
   void RestoreDelaunayFlips(MH_OTri& h, int16_t leftSide);
-  void segmentintersection(MH_OTri& splitTri, const MH_OSub& splitSub, MH_Vertex* e2);
+  // Splits splitSub where the segment from splitTri's apex (e1) to e2
+  // crosses it, and leaves splitTri with origin the new vertex and
+  // destination e1; returns 0. When the crossing falls on an end of the
+  // subsegment, the edge from e1 to that end gets a subsegment with mark,
+  // splitTri's origin is that end, and it returns 1.
+  int16_t segmentintersection(MH_OTri& splitTri, const MH_OSub& splitSub, MH_Vertex* e2,
+                              int16_t mark);
   void AddSubsegment(const MH_OTri& h, int16_t mark);
   void MarkConcavities();
   // Carves the unprotected hull, and the regions around the hole points of
@@ -260,6 +266,10 @@ class MH_Mesher {
   // Pool allocations that end the attempt (abort) when storage is exhausted.
   MH_Vertex* NewVertex();
   MH_OTri NewTri();
+  // p lies strictly between o and d, no farther from their line than the
+  // coordinate tolerance (1e-12 of p's largest coordinate magnitude) plus
+  // quantum: on the segment within the rounding of computed vertices.
+  bool NearlyOnSegment(const MH_Vertex* o, const MH_Vertex* d, const MH_Vertex* p) const;
   // Queue index of a key (clamped to 0 .. MH_QueueCount-1).
   static int QueueIndex(double key);
   // The steps of insertsegment between its bookkeeping.

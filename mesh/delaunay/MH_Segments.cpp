@@ -88,9 +88,9 @@ int16_t MH_Mesher::WalkSegment(MH_OTri& h, MH_Vertex* e2, int16_t mark) {
   MH_OTri cross = h.Next();
   const MH_OSub crossSub = cross.Subseg();
   if (crossSub.sub == dummySub) return 0;
-  segmentintersection(cross, crossSub, e2);
+  const int16_t through = segmentintersection(cross, crossSub, e2, mark);
   h = cross;
-  AddSubsegment(h, mark);
+  if (!through) AddSubsegment(h, mark);
   return WalkSegment(h, e2, mark);
 }
 
@@ -129,7 +129,8 @@ void MH_Mesher::conformingedge(MH_Vertex* e1, MH_Vertex* e2, int16_t mark) {
   if (!WalkSegment(search2, e2, mark)) conformingedge(search2.Org(), e2, mark);
 }
 
-void MH_Mesher::segmentintersection(MH_OTri& splitTri, const MH_OSub& splitSub, MH_Vertex* e2) {
+int16_t MH_Mesher::segmentintersection(MH_OTri& splitTri, const MH_OSub& splitSub, MH_Vertex* e2,
+                                        int16_t mark) {
   MH_Vertex* e1 = splitTri.Apex();
   const MH_Vertex* o = splitTri.Org();
   const MH_Vertex* d = splitTri.Dest();
@@ -144,16 +145,32 @@ void MH_Mesher::segmentintersection(MH_OTri& splitTri, const MH_OSub& splitSub, 
     MH_ThrowDepthExceeded();
   }
   const double split = (ey * etx - ex * ety) / denom;
+  MH_Vertex crossing(MH_RoundToQuantum(o->x + split * (d->x - o->x), quantum),
+                     MH_RoundToQuantum(o->y + split * (d->y - o->y), quantum));
+  // Where segments meet at a common point, the crossing falls on the
+  // crossed subsegment's end (a vertex made at an earlier crossing, within
+  // rounding): the segment passes through that vertex, along the edge that
+  // joins it to e1.
+  if (SamePoint(&crossing, o) || SamePoint(&crossing, d)) {
+    Trace("  Segment passes through (%.6g, %.6g).\n", crossing.x, crossing.y);
+    if (SamePoint(&crossing, o)) {
+      AddSubsegment(splitTri.Prev(), mark);
+    } else {
+      splitTri.ToNext();
+      AddSubsegment(splitTri, mark);
+    }
+    return 1;
+  }
   MH_Vertex* n = NewVertex();
-  n->x = MH_RoundToQuantum(o->x + split * (d->x - o->x), quantum);
-  n->y = MH_RoundToQuantum(o->y + split * (d->y - o->y), quantum);
+  n->x = crossing.x;
+  n->y = crossing.y;
   n->mark = splitSub.Mark();
   n->type = MH_VertexCrossing;
   Trace("  Splitting subsegment (%.6g, %.6g) (%.6g, %.6g) at (%.6g, %.6g).\n", o->x, o->y, d->x,
         d->y, n->x, n->y);
-  // A crossing that rounds onto a vertex of the triangle cannot be inserted
+  // A crossing that rounds onto the segment's near end cannot be inserted
   // without a degenerate triangle: the arithmetic cannot place it.
-  if (SamePoint(n, o) || SamePoint(n, d) || SamePoint(n, e1)) {
+  if (SamePoint(n, e1)) {
     if (trace) Trace("Internal error in segmentintersection():\n  Failure to split a segment.\n");
     MH_ThrowDepthExceeded();
   }
@@ -185,6 +202,7 @@ void MH_Mesher::segmentintersection(MH_OTri& splitTri, const MH_OSub& splitSub, 
             "  Topological inconsistency after splitting a segment.\n");
     MH_ThrowDepthExceeded();
   }
+  return 0;
 }
 
 void MH_Mesher::ForceSegmentByFlips(const MH_OTri& start, MH_Vertex* e2, int16_t mark) {
@@ -194,6 +212,7 @@ void MH_Mesher::ForceSegmentByFlips(const MH_OTri& start, MH_Vertex* e2, int16_t
   flip(fixup);
   bool collision = false;
   bool done = false;
+  int16_t through = 0;
   do {
     const MH_Vertex* far = fixup.Org();
     if (SamePoint(far, e2)) {
@@ -203,7 +222,9 @@ void MH_Mesher::ForceSegmentByFlips(const MH_OTri& start, MH_Vertex* e2, int16_t
       done = true;
     } else {
       const double area = OrientationTest(e1, e2, far);
-      if (area == 0.0) {
+      // A vertex within rounding distance of the segment (a crossing vertex
+      // of segments through a common point) is on it.
+      if (area == 0.0 || NearlyOnSegment(e1, e2, far)) {
         collision = true;
         MH_OTri fixup2 = fixup.OrgPrev();
         RestoreDelaunayFlips(fixup, 0);
@@ -223,13 +244,13 @@ void MH_Mesher::ForceSegmentByFlips(const MH_OTri& start, MH_Vertex* e2, int16_t
           flip(fixup);
         } else {
           collision = true;
-          segmentintersection(fixup, s, e2);
+          through = segmentintersection(fixup, s, e2, mark);
           done = true;
         }
       }
     }
   } while (!done);
-  AddSubsegment(fixup, mark);
+  if (!through) AddSubsegment(fixup, mark);
   if (collision && !WalkSegment(fixup, e2, mark)) ForceSegmentByFlips(fixup, e2, mark);
 }
 

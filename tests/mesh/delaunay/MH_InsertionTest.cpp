@@ -98,6 +98,33 @@ TEST(Insertion, PointOnASubsegmentIsQueuedByNoBisect) {
   }
 }
 
+// (1, 1/3) as doubles lies a rounding error off the segment (0,0)-(3,1): it
+// counts as on the subsegment (a flat triangle otherwise), and splitting the
+// subsegment there keeps the mesh valid. A point clearly off it is inserted.
+TEST(Insertion, PointWithinRoundingOfASubsegmentIsOnIt) {
+  MH_Mesher m;
+  const auto vs = Feed(m, {{-1, -1}, {4, -1}, {4, 3}, {-1, 3}, {0, 0}, {3, 1}});
+  m.insertsegment(vs[4], vs[5], 0);
+  MH_Vertex* v = m.vertexPool->Alloc();
+  v->x = 1.0;
+  v->y = 1.0 / 3.0;
+  ASSERT_NE(m.OrientationTest(vs[4], vs[5], v), 0.0);  // not exactly on the line
+  const auto before = Snapshot(m);
+  MH_OTri h(m.dummyTri, 0);
+  ASSERT_EQ(m.insertvertex(v, h, nullptr, 0, 0), MH_OnSubsegment);
+  EXPECT_EQ(Snapshot(m), before);
+  const MH_OSub s = h.Subseg();
+  EXPECT_EQ(m.insertvertex(v, h, &s, 0, 0), MH_Inserted);
+  EXPECT_TRUE(MH_CheckMesh(m).ok) << MH_CheckMesh(m).message;
+
+  MH_Vertex* off = m.vertexPool->Alloc();
+  off->x = 2.0;
+  off->y = 2.0 / 3.0 + 1e-9;
+  MH_OTri h2(m.dummyTri, 0);
+  EXPECT_EQ(m.insertvertex(off, h2, nullptr, 0, 0), MH_Inserted);
+  EXPECT_TRUE(MH_CheckMesh(m).ok) << MH_CheckMesh(m).message;
+}
+
 TEST(Insertion, UndoRestoresTheTriangulation) {
   std::mt19937 rng(43);
   std::uniform_real_distribution<double> u(0.01, 9.99);

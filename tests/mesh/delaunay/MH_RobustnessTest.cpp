@@ -1,8 +1,8 @@
 // Seeded random planar straight-line graphs, including lattice points with
 // many collinear and cocircular vertices, through the whole sequence: form,
-// insert crossing segments, carve, refine. Every run either ends with a
-// consistent constrained Delaunay mesh or with the mesher's abort (int 1),
-// never with a crash or an inconsistent mesh.
+// insert crossing segments (many of them through common points, where
+// rounded crossing vertices meet), carve, refine. Every run ends with a
+// consistent constrained Delaunay mesh.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -17,17 +17,12 @@ struct Scenario {
   const char* name;
   bool lattice;
   int16_t splitSeg;
-  // Crossing vertices are rounded, so later segments through lattice points
-  // can pass within rounding distance of them; the mesher then ends the
-  // attempt (a precision failure) rather than build a degenerate triangle.
-  int maxAborted;
 };
 
 class RandomGraphs : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(RandomGraphs, WholeSequenceStaysConsistent) {
   const Scenario& sc = GetParam();
-  int aborted = 0;
   for (uint32_t seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE(::testing::Message() << sc.name << " seed " << seed);
     std::mt19937 rng(seed);
@@ -70,18 +65,16 @@ TEST_P(RandomGraphs, WholeSequenceStaysConsistent) {
       ASSERT_TRUE(d.ok) << "after refinement: " << d.message;
       EXPECT_NEAR(MeshArea(m), before, 1e-9 * (1 + before));
     } catch (int code) {
-      EXPECT_EQ(code, 1);
-      ++aborted;
+      ADD_FAILURE() << "aborted with " << code;
     }
   }
-  EXPECT_LE(aborted, sc.maxAborted) << "too many aborted runs";
 }
 
 INSTANTIATE_TEST_SUITE_P(Graphs, RandomGraphs,
-                         ::testing::Values(Scenario{"scattered_split", false, 1, 0},
-                                           Scenario{"scattered_flip", false, 0, 0},
-                                           Scenario{"lattice_split", true, 1, 4},
-                                           Scenario{"lattice_flip", true, 0, 4}),
+                         ::testing::Values(Scenario{"scattered_split", false, 1},
+                                           Scenario{"scattered_flip", false, 0},
+                                           Scenario{"lattice_split", true, 1},
+                                           Scenario{"lattice_flip", true, 0}),
                          [](const ::testing::TestParamInfo<Scenario>& i) { return std::string(i.param.name); });
 
 }  // namespace

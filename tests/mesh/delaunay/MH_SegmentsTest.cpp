@@ -2,6 +2,7 @@
 // concavities and holes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "MesherFixture.h"
@@ -135,6 +136,41 @@ TEST(Segments, CrossingSegmentsMeetAtANewVertex) {
   }
   EXPECT_NEAR(CoveredLength(m, {0, 0}, {10, 10}), std::hypot(10.0, 10.0), 1e-12);
   EXPECT_NEAR(CoveredLength(m, {0, 10}, {10, 0}), std::hypot(10.0, 10.0), 1e-12);
+}
+
+// Three segments through (1/3, 2/3), which no double holds: the first
+// crossing vertex is rounded, and the third segment meets it within rounding
+// instead of exactly. It must pass through that vertex (one crossing vertex
+// in all), whichever order and insertion method.
+TEST(Segments, ConcurrentSegmentsShareOneCrossingVertex) {
+  const P seg[3][2] = {{{0, 0}, {1, 2}}, {{0, 1}, {1, 0}}, {{-1, 0}, {1, 1}}};
+  int order[3] = {0, 1, 2};
+  do {
+    for (int16_t splitSeg : {0, 1}) {
+      SCOPED_TRACE(::testing::Message() << "order " << order[0] << order[1] << order[2]
+                                        << " SplitSeg " << splitSeg);
+      MH_Mesher m;
+      m.SplitSeg = splitSeg;
+      std::vector<P> pts = {{-2, -2}, {3, -2}, {3, 4}, {-2, 4}};
+      for (const auto& s : seg) pts.insert(pts.end(), {s[0], s[1]});
+      // Vertices around the common point, so that the segments meet there
+      // after crossing other edges.
+      for (int i = 0; i < 7; ++i)
+        for (int j = 0; j < 7; ++j) pts.push_back({i * 0.37 - 0.8, j * 0.41 - 0.6});
+      const auto vs = Feed(m, pts);
+      try {
+        for (int k : order) m.insertsegment(vs[4 + 2 * k], vs[5 + 2 * k], 0);
+      } catch (int) {
+        ADD_FAILURE() << "aborted";
+        continue;
+      }
+      ASSERT_TRUE(MH_CheckMesh(m).ok) << MH_CheckMesh(m).message;
+      EXPECT_TRUE(MH_CheckDelaunay(m).ok) << MH_CheckDelaunay(m).message;
+      EXPECT_EQ(CountType(m, MH_VertexCrossing), 1);
+      for (const auto& s : seg)
+        EXPECT_NEAR(CoveredLength(m, s[0], s[1]), std::hypot(s[1].x - s[0].x, s[1].y - s[0].y), 1e-12);
+    }
+  } while (std::next_permutation(order, order + 3));
 }
 
 TEST(Segments, ThroughAVertexAndRepeated) {

@@ -2,6 +2,7 @@
 // adaptor does, reading the result back, and geometric reference answers.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
