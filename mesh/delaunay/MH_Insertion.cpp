@@ -706,8 +706,11 @@ void MH_Mesher::deletevertex(MH_OTri& h) {
   vertexPool->Release(v);
   MH_OTri c = h.OrgNext();
   uint32_t degree = 1;
+  // A boundary vertex would turn the walk into outer space for ever, and a
+  // degree below 3 has no cavity to close: both end the attempt, with or
+  // without the trace.
   while (!c.Equals(h)) {
-    if (trace && c.tri == dummyTri) {
+    if (c.tri == dummyTri) {
       Trace("Internal error in deletevertex():\n");
       Trace("  Attempt to delete boundary vertex.\n");
       MH_ThrowDepthExceeded();
@@ -715,7 +718,7 @@ void MH_Mesher::deletevertex(MH_OTri& h) {
     ++degree;
     c.ToOrgNext();
   }
-  if (trace && degree < 3) {
+  if (degree < 3) {
     Trace("Internal error in deletevertex():\n  Vertex has degree %d.\n", static_cast<int>(degree));
     MH_ThrowDepthExceeded();
   }

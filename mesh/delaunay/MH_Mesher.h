@@ -157,7 +157,8 @@ class MH_Mesher {
   // two distinct vertices, a coordinate that is not finite or exceeds 1e75
   // in magnitude, or the working array could not be had). Without a
   // triangulation the later steps (segments, carving, refinement) do
-  // nothing.
+  // nothing. hullEdgeCount gets the full count; the result saturates at
+  // 32767.
   int16_t TriangulateVertices();
   void DivideAndTriangulate(MH_Vertex** array, uint32_t n, int16_t axis, MH_OTri& farLeft,
                             MH_OTri& farRight);
@@ -167,7 +168,9 @@ class MH_Mesher {
 
   // --- segments and carving ---------------------------------------------------
 
-  // Inserts the segment e1-e2 (two vertices of the triangulation) with mark.
+  // Inserts the segment e1-e2 (two vertices of the triangulation) with mark;
+  // nothing when the ends coincide (MH_NearlyEqual); a null end, or an end
+  // that the triangulation does not hold, ends the attempt (the abort).
   void insertsegment(MH_Vertex* e1, MH_Vertex* e2, int16_t mark);
   // 1 when the rest of the segment from h's origin to e2 is in, 0 when
   // blocked by an unconstrained edge.

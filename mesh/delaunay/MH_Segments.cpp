@@ -12,7 +12,12 @@ inline bool SamePoint(const MH_Vertex* a, const MH_Vertex* b) {
 }  // namespace
 
 void MH_Mesher::insertsegment(MH_Vertex* e1, MH_Vertex* e2, int16_t mark) {
+  // A missing end cannot be located: the attempt ends.
+  if (!e1 || !e2) MH_ThrowDepthExceeded();
   Trace("  Connecting (%.6g, %.6g) to (%.6g, %.6g).\n", e1->x, e1->y, e2->x, e2->y);
+  // Ends at one place make no segment (the walk would give the edges around
+  // that vertex subsegments).
+  if (SamePoint(e1, e2)) return;
   // No real triangle (fewer than two distinct or only collinear vertices):
   // nothing to insert into.
   if (MH_OTri(dummyTri, 0).Opposite().tri == dummyTri) return;

@@ -72,9 +72,7 @@ int16_t MH_Mesher::TriangulateVertices() {
   delete[] standIns;
   delete[] sortedVertices;
   sortedVertices = nullptr;
-  const int16_t hull = RemoveGhostTriangles(farLeft);
-  hullEdgeCount = hull;
-  return hull;
+  return RemoveGhostTriangles(farLeft);
 }
 
 void MH_Mesher::DivideAndTriangulate(MH_Vertex** a, uint32_t n, int16_t axis, MH_OTri& farLeft,
@@ -411,5 +409,7 @@ int16_t MH_Mesher::RemoveGhostTriangles(const MH_OTri& start) {
   // Without any real triangle (all vertices collinear) the entry into the
   // triangulation points back at outer space.
   if (!MH_OTri(dummyTri, 0).Opposite().IsLive()) dummyTri->SetNeighbour(0, MH_OTri(dummyTri, 0));
-  return static_cast<int16_t>(count);
+  hullEdgeCount = count;
+  // The 16-bit result saturates rather than wrap to zero or below.
+  return static_cast<int16_t>(count > INT16_MAX ? INT16_MAX : count);
 }

@@ -174,6 +174,16 @@ TEST(Insertion, DeleteRestoresADelaunayCavity) {
   }
 }
 
+// Deleting a hull vertex has no closed cavity: the attempt ends (it used to
+// turn in outer space for ever without the trace).
+TEST(Insertion, DeletingABoundaryVertexAborts) {
+  MH_Mesher m;
+  const auto vs = Feed(m, {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {5, 5}});
+  MH_OTri h = vs[0]->AdjTri();
+  ASSERT_EQ(h.Org(), vs[0]);
+  EXPECT_THROW(m.deletevertex(h), int);
+}
+
 TEST(Insertion, FlipAndUnflipAreInverse) {
   MH_Mesher m;
   Feed(m, {{0, 0}, {4, 0}, {4, 3}, {0, 3.5}});

@@ -184,6 +184,24 @@ TEST(Segments, ThroughAVertexAndRepeated) {
   EXPECT_EQ(MH_CheckMesh(m).subsegments, 2u);
 }
 
+// Ends that coincide make no segment; a missing end ends the attempt
+// instead of a crash or a walk into nowhere.
+TEST(Segments, DegenerateEndsAreIgnoredOrRefused) {
+  MH_Mesher m;
+  const auto vs = Feed(m, {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {5, 5}, {5, 5 + 1e-14}});
+  ASSERT_EQ(vs[5]->type, MH_VertexDropped);
+  const uint32_t subsegs = m.subsegPool->LiveCount();
+  m.insertsegment(vs[4], vs[4], 0);
+  m.insertsegment(vs[4], vs[5], 0);  // its dropped near-duplicate
+  EXPECT_EQ(m.subsegPool->LiveCount(), subsegs);
+  EXPECT_TRUE(MH_CheckMesh(m).ok);
+  EXPECT_THROW(m.insertsegment(nullptr, vs[0], 0), int);
+  MH_Vertex* notFed = m.vertexPool->Alloc();
+  notFed->x = 3;
+  notFed->y = 7;
+  EXPECT_THROW(m.insertsegment(vs[0], notFed, 0), int);
+}
+
 TEST(Carving, HolePointsAgainstTheBoundingBox) {
   struct Case {
     const char* name;

@@ -126,6 +126,19 @@ TEST(Triangulate, SmallAndDegenerateInputs) {
   }
 }
 
+// Every vertex of a convex set is on the hull: 33000 hull edges do not fit
+// the 16-bit result, which saturates, while the count keeps the full number.
+TEST(Triangulate, LongHullCountIsNotWrapped) {
+  MH_Mesher m;
+  std::vector<P> pts;
+  for (int i = 0; i < 33000; ++i) pts.push_back({double(i), double(i) * double(i)});
+  int16_t hull = 0;
+  Feed(m, pts, &hull);
+  EXPECT_EQ(hull, INT16_MAX);
+  EXPECT_EQ(m.hullEdgeCount, 33000);
+  EXPECT_EQ(LiveTriangles(m), 2 * 33000 - 33000 - 2);
+}
+
 TEST(Triangulate, ClockwiseTripleBecomesCounterClockwiseTriangle) {
   MH_Mesher m;
   const auto vs = Feed(m, {{0, 0}, {0, 1}, {1, 0}});
