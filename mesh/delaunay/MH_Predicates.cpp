@@ -563,11 +563,12 @@ bool WithRecords(MH_Vertex** a, uint32_t n, F f) {
   return true;
 }
 
-// Alternating cuts on records sorted exactly by x, with no two x values
-// nearly equal: an x cut is then the middle of the (sub)array, and a y cut
-// partitions stably about the y median, so both parts stay sorted by x and
-// the next x cut again needs no selection. Where a y cut meets two nearly
-// equal y values the tolerant arrangement takes over for that part.
+// Alternating cuts on records sorted exactly by x (then y): an x cut is the
+// middle of the (sub)array, and a y cut partitions stably about the exact
+// (y, x) median, so both parts stay sorted by x and the next x cut again
+// needs no selection. Every cut is exact, so the two halves of each merge
+// are separated as the merge requires, even where coordinates are nearly
+// equal.
 struct YKey {
   double y, x;
 };
@@ -618,11 +619,6 @@ void AlternateAxesSorted(SortRecord* r, SortRecord* spare, uint32_t n, int16_t a
     uint32_t lo = 0, hi = divider;
     for (uint32_t i = 0; i < n; ++i) {
       const double y = r[i].y;
-      if (y != m.y && MH_NearlyEqual(y, m.y)) {
-        AlternateAxesRecords(r, n, axis);
-        for (uint32_t k = 0; k < n; ++k) out[k] = r[k].v;
-        return;
-      }
       if (y < m.y || (y == m.y && r[i].x < m.x))
         spare[lo++] = r[i];
       else
@@ -685,18 +681,29 @@ uint32_t MH_OrderForTriangulation(MH_Vertex** a, uint32_t n, int16_t dwyer,
     else
       r[++kept] = r[j];
   }
-  const uint32_t m = kept + 1;
+  uint32_t m = kept + 1;
+  if (!exact) {
+    // The tolerant order is no strict order where coordinates are nearly
+    // equal: the merges need the halves separated exactly, so the distinct
+    // vertices are put in exact (x, y) order, dropping any near duplicates
+    // that the tolerant order did not bring together.
+    std::sort(r, r + m, [](const SortRecord& p, const SortRecord& q) { return ExactLess<0>(p, q); });
+    kept = 0;
+    for (uint32_t j = 1; j < m; ++j) {
+      if (MH_NearlyEqual(r[j].x, r[kept].x) && MH_NearlyEqual(r[j].y, r[kept].y))
+        onDuplicate(r[j].v, context);
+      else
+        r[++kept] = r[j];
+    }
+    m = kept + 1;
+  }
   const uint32_t divider = m / 2;
   if (dwyer && m - divider >= 2) {
-    if (exact) {
-      AlternateAxesSorted(r, scratch, divider, 1, keys, a);
-      AlternateAxesSorted(r + divider, scratch + divider, m - divider, 1, keys, a + divider);
-      delete[] keys;
-      delete[] r;
-      return m;
-    }
-    if (divider >= 2) AlternateAxesRecords(r, divider, 1);
-    AlternateAxesRecords(r + divider, m - divider, 1);
+    AlternateAxesSorted(r, scratch, divider, 1, keys, a);
+    AlternateAxesSorted(r + divider, scratch + divider, m - divider, 1, keys, a + divider);
+    delete[] keys;
+    delete[] r;
+    return m;
   }
   for (uint32_t i = 0; i < m; ++i) a[i] = r[i].v;
   delete[] keys;

@@ -87,10 +87,12 @@ void MH_SelectMedian(MH_Vertex** a, uint32_t n, uint32_t median, int16_t axis);
 void MH_SortAlternateAxes(MH_Vertex** a, uint32_t n, int16_t axis);
 
 // The triangulation's ordering in one pass: sorts a[0..n-1] as
-// MH_SortVertices does, removes vertices nearly equal in x and y to the last
-// kept one (calling onDuplicate(v, context) for each, in sorted order), and
-// with dwyer set arranges each half of the m kept vertices for alternating
-// cuts as MH_SortAlternateAxes(half, size, 1) does. Returns m.
+// MH_SortVertices does and removes vertices nearly equal in x and y to the
+// last kept one (calling onDuplicate(v, context) for each, in sorted order);
+// the m kept vertices then go in exact (x, y) order and, with dwyer set,
+// each half is arranged for alternating cuts with exact median cuts (first
+// by y). Exact cuts keep the halves of every merge separated where
+// coordinates are nearly equal, which the tolerant order does not. Returns m.
 uint32_t MH_OrderForTriangulation(MH_Vertex** a, uint32_t n, int16_t dwyer,
                                   void (*onDuplicate)(MH_Vertex*, void*), void* context);
 

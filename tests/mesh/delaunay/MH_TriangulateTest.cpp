@@ -41,6 +41,21 @@ std::vector<P> Lattice(std::mt19937& rng, int side) {
   return pts;
 }
 
+// Bands of coordinates that differ by less than the 1e-12 relative
+// tolerance (nearly equal, yet distinct): half the points share a band of x,
+// half a band of y. The tolerant order cannot separate such points, the
+// merges need them separated.
+std::vector<P> NearBands(std::mt19937& rng, int n) {
+  std::uniform_real_distribution<double> u(1000.0, 1001.0);
+  std::uniform_int_distribution<int> band(0, 20);
+  std::vector<P> pts;
+  for (int i = 0; i < n; ++i) {
+    const double nearly = 1000.0 + band(rng) * 1e-10;
+    pts.push_back(i % 2 ? P{nearly, u(rng)} : P{u(rng), nearly});
+  }
+  return pts;
+}
+
 struct SetCase {
   const char* name;
   std::vector<P> (*make)(std::mt19937&, int);
@@ -80,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SetCase{"uniform", Uniform, 2000, 1}, SetCase{"uniform_nodwyer", Uniform, 2000, 0},
                       SetCase{"clustered", Clustered, 2000, 1}, SetCase{"lattice", Lattice, 30, 1},
                       SetCase{"lattice_nodwyer", Lattice, 30, 0},
+                      SetCase{"near_bands", NearBands, 400, 1}, SetCase{"near_bands_nodwyer", NearBands, 400, 0},
                       // Large enough for the radix sort and the radix median.
                       SetCase{"uniform_large", Uniform, 70000, 1}, SetCase{"lattice_large", Lattice, 260, 1}),
     [](const ::testing::TestParamInfo<SetCase>& i) { return std::string(i.param.name); });
