@@ -24,8 +24,10 @@ bool MH_Mesher::NearlyOnSegment(const MH_Vertex* o, const MH_Vertex* d, const MH
   const double len2 = dx * dx + dy * dy;
   const double along = dx * px + dy * py;
   if (!(len2 > 0.0) || !(along > 0.0) || !(along < len2)) return false;
+  // Computed vertices are off their lines by the quantum and a few units in
+  // the last place of their coordinates.
   const double scale = std::fmax(std::fabs(p->x), std::fabs(p->y));
-  const double tol = 1e-12 * scale + quantum;
+  const double tol = 64.0 * MH_Exact.epsilon * scale + quantum;
   const double cross = dx * py - dy * px;
   return cross * cross <= tol * tol * len2;
 }

@@ -270,9 +270,12 @@ class MH_Mesher {
   MH_Vertex* NewVertex();
   MH_OTri NewTri();
   // p lies strictly between o and d, no farther from their line than the
-  // coordinate tolerance (1e-12 of p's largest coordinate magnitude) plus
-  // quantum: on the segment within the rounding of computed vertices.
+  // rounding of computed vertices: quantum plus 64 units in the last place
+  // of p's largest coordinate.
   bool NearlyOnSegment(const MH_Vertex* o, const MH_Vertex* d, const MH_Vertex* p) const;
+  // Flips first and, recursively, the edges it brings to first's apex, until
+  // every one is locally Delaunay or a subsegment.
+  void LegalizeEdge(const MH_OTri& first);
   // Queue index of a key (clamped to 0 .. MH_QueueCount-1).
   static int QueueIndex(double key);
   // The steps of insertsegment between its bookkeeping.

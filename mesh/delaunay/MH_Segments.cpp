@@ -1,5 +1,7 @@
 // Segment insertion (walk along existing edges, then recursive splitting or
 // flipping), segment crossings, and carving of concavities and holes.
+#include <vector>
+
 #include "mesh/delaunay/MH_Mesher.h"
 #include "mesh/delaunay/MH_Predicates.h"
 
@@ -158,11 +160,16 @@ int16_t MH_Mesher::segmentintersection(MH_OTri& splitTri, const MH_OSub& splitSu
   // joins it to e1.
   if (SamePoint(&crossing, o) || SamePoint(&crossing, d)) {
     Trace("  Segment passes through (%.6g, %.6g).\n", crossing.x, crossing.y);
+    // The triangle's third edge was made by flips (when the segment is
+    // forced by flipping) and is restored to Delaunay, as the insertion of a
+    // crossing vertex would have done.
     if (SamePoint(&crossing, o)) {
       AddSubsegment(splitTri.Prev(), mark);
+      LegalizeEdge(splitTri.Next());
     } else {
+      AddSubsegment(splitTri.Next(), mark);
+      LegalizeEdge(splitTri.Prev());
       splitTri.ToNext();
-      AddSubsegment(splitTri, mark);
     }
     return 1;
   }
@@ -208,6 +215,27 @@ int16_t MH_Mesher::segmentintersection(MH_OTri& splitTri, const MH_OSub& splitSu
     MH_ThrowDepthExceeded();
   }
   return 0;
+}
+
+void MH_Mesher::LegalizeEdge(const MH_OTri& first) {
+  // Lawson's flips from the apex of first outwards: a flipped edge hands its
+  // two outer edges (seen from the same apex) on.
+  std::vector<MH_OTri> pending{first};
+  const uint64_t maxFlips = uint64_t{trianglePool->Count()} * 3 + 16;
+  uint64_t flips = 0;
+  while (!pending.empty()) {
+    MH_OTri e = pending.back();
+    pending.pop_back();
+    if (!e.IsLive() || e.Subseg().sub != dummySub) continue;
+    const MH_OTri across = e.Opposite();
+    if (across.tri == dummyTri || !across.IsLive()) continue;
+    if (InCircleTest(e.Org(), e.Dest(), e.Apex(), across.Apex()) <= 0.0) continue;
+    if (++flips > maxFlips) MH_ThrowDepthExceeded();
+    flip(e);  // e: (far, apex, right); its opposite: (apex, far, left)
+    const MH_OTri top = e.Opposite();
+    pending.push_back(e.Prev());
+    pending.push_back(top.Next());
+  }
 }
 
 void MH_Mesher::ForceSegmentByFlips(const MH_OTri& start, MH_Vertex* e2, int16_t mark) {
