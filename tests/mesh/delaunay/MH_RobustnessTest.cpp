@@ -17,6 +17,11 @@ struct Scenario {
   const char* name;
   bool lattice;
   int16_t splitSeg;
+  // Far from the origin (coordinates near 3e9, features near 1) crossing
+  // vertices coincide within the 1e-12 relative tolerance with vertices
+  // nearby; the mesher may then end the attempt (a precision failure), but
+  // a mesh it finishes is consistent and constrained Delaunay.
+  double offset = 0.0;
 };
 
 class RandomGraphs : public ::testing::TestWithParam<Scenario> {};
@@ -36,6 +41,7 @@ TEST_P(RandomGraphs, WholeSequenceStaysConsistent) {
     pts.push_back({11, -1});
     pts.push_back({11, 11});
     pts.push_back({-1, 11});
+    for (P& p : pts) p = {p.x + sc.offset, p.y - sc.offset};
     MH_Mesher m;
     m.SplitSeg = sc.splitSeg;
     try {
@@ -51,7 +57,8 @@ TEST_P(RandomGraphs, WholeSequenceStaysConsistent) {
       ASSERT_TRUE(r.ok) << "after segments: " << r.message;
       MH_MeshReport d = MH_CheckDelaunay(m);
       ASSERT_TRUE(d.ok) << "after segments: " << d.message;
-      const MH_HolePoint holes[2] = {{u(rng), u(rng), 4}, {u(rng), u(rng), 4}};
+      const MH_HolePoint holes[2] = {{u(rng) + sc.offset, u(rng) - sc.offset, 4},
+                                     {u(rng) + sc.offset, u(rng) - sc.offset, 4}};
       m.RemoveUnwantedTriangles(holes, 2);
       r = MH_CheckMesh(m);
       ASSERT_TRUE(r.ok) << "after carving: " << r.message;
@@ -63,9 +70,12 @@ TEST_P(RandomGraphs, WholeSequenceStaysConsistent) {
       ASSERT_TRUE(r.ok) << "after refinement: " << r.message;
       d = MH_CheckDelaunay(m);
       ASSERT_TRUE(d.ok) << "after refinement: " << d.message;
-      EXPECT_NEAR(MeshArea(m), before, 1e-9 * (1 + before));
+      // Split points round to the coordinates' last place (about 5e-7 far
+      // from the origin) along some 200 units of segments.
+      EXPECT_NEAR(MeshArea(m), before, 1e-9 * (1 + before) + 4e-14 * sc.offset);
     } catch (int code) {
-      ADD_FAILURE() << "aborted with " << code;
+      EXPECT_EQ(code, 1);
+      if (sc.offset == 0.0) ADD_FAILURE() << "aborted";
     }
   }
 }
@@ -74,7 +84,9 @@ INSTANTIATE_TEST_SUITE_P(Graphs, RandomGraphs,
                          ::testing::Values(Scenario{"scattered_split", false, 1},
                                            Scenario{"scattered_flip", false, 0},
                                            Scenario{"lattice_split", true, 1},
-                                           Scenario{"lattice_flip", true, 0}),
+                                           Scenario{"lattice_flip", true, 0},
+                                           Scenario{"lattice_split_far", true, 1, 3e9},
+                                           Scenario{"lattice_flip_far", true, 0, 3e9}),
                          [](const ::testing::TestParamInfo<Scenario>& i) { return std::string(i.param.name); });
 
 }  // namespace
