@@ -74,19 +74,68 @@ bool MH_RegularMesh::InputIsValid() const {
   return true;
 }
 
+namespace {
+
+bool IsOuterContour(const MH_Loop& loop) {
+  return !loop.IsHole() && !loop.IsSegment() && !loop.IsNodeSet() && loop.NodeCount() >= 3;
+}
+
+// Twice the signed area of a closed loop, about the given origin.
+double TwiceArea(const MH_Loop& loop, const MH_NodeArray& nodes, double ox, double oy) {
+  double a = 0.0;
+  const size_t n = loop.nodes.size();
+  for (size_t k = 0; k < n; ++k) {
+    const MH_Node& p = nodes.At(uint32_t(loop.nodes[k]));
+    const MH_Node& q = nodes.At(uint32_t(loop.nodes[(k + 1) % n]));
+    a += (p.x - ox) * (q.y - oy) - (q.x - ox) * (p.y - oy);
+  }
+  return a;
+}
+
+}  // namespace
+
+bool MH_RegularMesh::HolesLieInsideContours() {
+  for (const MH_Loop& hole : loops) {
+    if (!hole.IsHole()) continue;
+    bool inside = false;
+    for (MH_Loop& outer : loops)
+      if (!inside && IsOuterContour(outer)) inside = outer.ClassifyPoint(hole.HolePoint()) == 1;
+    if (!inside) return false;
+  }
+  return true;
+}
+
+double MH_RegularMesh::RegionArea() const {
+  double area = 0.0;
+  for (const MH_Loop& loop : loops) {
+    if (loop.IsSegment() || loop.IsNodeSet() || loop.NodeCount() < 3) continue;
+    const double a = std::fabs(TwiceArea(loop, nodes, 0.0, 0.0)) / 2;
+    area += loop.IsHole() ? -a : a;
+  }
+  return area;
+}
+
+double MH_RegularMesh::ElementArea() const {
+  double area = 0.0;
+  for (uint32_t e = 0; e < elements.Count(); ++e) {
+    const MH_Element& el = elements.At(e);
+    double a = 0.0;
+    for (int k = 0; k < el.count; ++k) {
+      const MH_Node& p = nodes.At(uint32_t(el.nodes[k]));
+      const MH_Node& q = nodes.At(uint32_t(el.nodes[(k + 1) % el.count]));
+      a += p.x * q.y - q.x * p.y;
+    }
+    area += a / 2;
+  }
+  return area;
+}
+
 bool MH_RegularMesh::HasOuterContour() const {
   for (const MH_Loop& loop : loops) {
-    if (loop.IsHole() || loop.IsSegment() || loop.IsNodeSet() || loop.NodeCount() < 3) continue;
+    if (!IsOuterContour(loop)) continue;
     MH_Box box;
     for (int32_t index : loop.nodes) box.Add(nodes.At(uint32_t(index)));
-    const double ox = box.MinX(), oy = box.MinY();
-    double twiceArea = 0.0;
-    const size_t n = loop.nodes.size();
-    for (size_t k = 0; k < n; ++k) {
-      const MH_Node& a = nodes.At(uint32_t(loop.nodes[k]));
-      const MH_Node& b = nodes.At(uint32_t(loop.nodes[(k + 1) % n]));
-      twiceArea += (a.x - ox) * (b.y - oy) - (b.x - ox) * (a.y - oy);
-    }
+    const double twiceArea = TwiceArea(loop, nodes, box.MinX(), box.MinY());
     const double extent = std::max(box.MaxX() - box.MinX(), box.MaxY() - box.MinY());
     if (std::fabs(twiceArea) > 1e-12 * extent * extent) return true;
   }
@@ -170,6 +219,7 @@ int16_t MH_RegularMesh::RunQualityMesh() {
       loop.FindPocketHolePoints();
     }
   }
+  if (!HolesLieInsideContours()) return kBadInput;
   grid.MarkLooseNodes(nodes, adaptor.gridFactor);
   if (adaptor.layers != 0) grid.ExpandMarks(adaptor.layers);
 
@@ -199,6 +249,10 @@ int16_t MH_RegularMesh::RunQualityMesh() {
   } while ((code < 0 && count < 2) || (code == MH_Driver::kSplitBorder && count < 3));
 
   if (!fed || code == MH_Driver::kSplitBorder || elements.Count() == 0) return kBandFailed;
+  // The elements must cover the region: a carving that leaked, or a band left
+  // open, is not a mesh of it.
+  const double region = RegionArea();
+  if (!(std::fabs(ElementArea() - region) <= 1e-7 * std::fabs(region))) return kBandFailed;
   return kDone;
 }
 

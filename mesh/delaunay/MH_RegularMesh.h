@@ -31,14 +31,15 @@ class MH_RegularMesh {
   // Result codes of the two entries.
   static constexpr int16_t kDone = 0;
   // No adaptor, element size below 1e-7, a coordinate that is not finite or
-  // beyond kMaxCoordinate, a loop index that names no node, no outer contour
-  // that encloses an area (quality mesh only), or a background grid beyond
-  // kMaxGridCells.
+  // beyond kMaxCoordinate, a loop index that names no node, or a background
+  // grid beyond kMaxGridCells; for a quality mesh also no outer contour that
+  // encloses an area, or a hole whose inside point lies outside every outer
+  // contour.
   static constexpr int16_t kBadInput = 1;
   // The boundary band could not be meshed: every attempt caught a border node
   // on a split segment, the last attempt could not be fed, a mesher could not
-  // be created, or the run ended without any element. The element array then
-  // holds at most the lattice quadrilaterals.
+  // be created, or the elements do not cover the region (their areas do not
+  // add up to the contours' area within a relative 1e-7; none at all).
   static constexpr int16_t kBandFailed = 2;
   // A hole contour has no point inside it to carve from.
   static constexpr int16_t kHoleNotFound = 3;
@@ -92,6 +93,12 @@ class MH_RegularMesh {
   // Some loop is an outer contour (neither hole, polyline nor node set) of at
   // least three nodes whose area is not negligible against its extent.
   bool HasOuterContour() const;
+  // Every hole's inside point lies inside some outer contour.
+  bool HolesLieInsideContours();
+  // Area enclosed by the outer contours less the holes' areas, and the sum of
+  // the element areas.
+  double RegionArea() const;
+  double ElementArea() const;
   // Straighten every loop and find its hole points; false when a hole has no
   // inside point.
   bool PrepareLoops(double quantum);

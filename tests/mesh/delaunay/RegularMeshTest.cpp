@@ -344,9 +344,10 @@ TEST(RegularMesh, BadInputIsRefusedWithoutTouchingTheArrays) {
   }
 }
 
-// Inputs without a region to mesh, or beyond the exact tests' range, used to
-// come back as success: lattice quadrilaterals over the whole grid when no
-// loop was a contour, or no element at all.
+// Inputs without a region to mesh, beyond the exact tests' range, or with a
+// hole outside the contour used to come back as success: lattice
+// quadrilaterals over the whole grid when no loop was a contour, no element at
+// all, or a mesh that ignored the hole.
 TEST(RegularMesh, InputWithoutARegionIsRefused) {
   struct Case {
     const char* name;
@@ -362,6 +363,7 @@ TEST(RegularMesh, InputWithoutARegionIsRefused) {
       {"collinear contour", {{{{0, 0}, {5, 0}, {10, 0}}, 0}}, 1.0, false},
       {"self-crossing contour of no area", {{{{0, 0}, {10, 10}, {10, 0}, {0, 10}}, 0}}, 1.0, false},
       {"coordinates beyond the exact tests' range", {{Rect(1e76, 0, 2e76, 1e76), 0}}, 1e75, true},
+      {"hole outside the contour", {{Rect(0, 0, 10, 10), 0}, {Rect(20, 2, 22, 4, true), MH_Loop::kHole}}, 1.0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -371,6 +373,7 @@ TEST(RegularMesh, InputWithoutARegionIsRefused) {
       MH_Loop loop;
       if (flags & MH_Loop::kNodeSet) loop.SetNodeSetFlag(1);
       if (flags & MH_Loop::kSegment) loop.SetSegmentFlag(1);
+      if (flags & MH_Loop::kHole) loop.SetHoleFlag(1);
       for (auto [x, y] : poly) {
         MH_Node n(x, y, 0);
         n.kind = MH_KindInput;
@@ -403,6 +406,51 @@ TEST(RegularMesh, FailuresAreNotReportedAsSuccess) {
     Input in{{Rect(0, 0, 10, 10), Rect(0, 0, 10, 10, true)}, {}};
     in.Feed(mesh);
     EXPECT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kBandFailed);
+  }
+  {
+    // A hole across the contour: the elements cannot cover the contour less
+    // the hole.
+    MH_RegularMesh mesh;
+    mesh.SetElementSize(1.0);
+    Input in{{Rect(0, 0, 10, 10), {{8, 2}, {8, 4}, {12, 4}, {12, 2}}}, {}};
+    in.Feed(mesh);
+    EXPECT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kBandFailed);
+  }
+  {
+    // Holes about 1e-6 thin: straightening and refinement points re-fed in
+    // the second attempt let the carving of one hole leak into the band,
+    // which came back as success with a third of a unit of area missing.
+    MH_RegularMesh mesh;
+    mesh.SetElementSize(0.73349069568826808);
+    mesh.SetAreaFactor(0.65);
+    mesh.SetBoundaryLayers(0);
+    Input in{{Rect(0, 0, 18.575099845634135, 18.575099845634135),
+              {{5.6389962866994976, 4.3543579809133561},
+               {5.6384203306129335, 4.3538684628222715},
+               {4.2798450719216783, 5.9523378627260293},
+               {4.2804210280082424, 5.9528273808171139}},
+              {{13.257718533128042, 7.2254745491766093},
+               {13.247122022659024, 7.2220763472692555},
+               {12.238388832463869, 10.36757861634303},
+               {12.248985342932887, 10.370976818250382}},
+              {{5.2415054258573734, 12.106880444901},
+               {5.2415053856950538, 12.106879155127535},
+               {4.2217144290715067, 12.138634476422927},
+               {4.2217144692338264, 12.138635766196392}}},
+             {}};
+    in.Feed(mesh);
+    const int16_t code = mesh.GenerateQualityMesh();
+    if (code == MH_RegularMesh::kDone) {
+      double area = 0;
+      for (uint32_t e = 0; e < mesh.elements.Count(); ++e) {
+        const MH_Element& el = mesh.elements.At(e);
+        for (int k = 0; k < el.count; ++k)
+          area += mesh.nodes.At(uint32_t(el.nodes[k])).Cross(mesh.nodes.At(uint32_t(el.nodes[(k + 1) % el.count]))) / 2;
+      }
+      EXPECT_NEAR(area, in.Area(), 1e-6 * in.Area());
+    } else {
+      EXPECT_EQ(code, MH_RegularMesh::kBandFailed);
+    }
   }
   {
     // A hole without area has no inside point to carve from.
