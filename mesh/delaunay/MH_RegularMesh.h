@@ -38,8 +38,9 @@ class MH_RegularMesh {
   static constexpr int16_t kBadInput = 1;
   // The boundary band could not be meshed: every attempt caught a border node
   // on a split segment, the last attempt could not be fed, a mesher could not
-  // be created, or the elements do not cover the region (their areas do not
-  // add up to the contours' area within a relative 1e-7; none at all).
+  // be created, or the elements do not cover the region (none at all, or,
+  // unless a contour visits a node twice, their areas do not add up to the
+  // contours' area within a relative 1e-7).
   static constexpr int16_t kBandFailed = 2;
   // A hole contour has no point inside it to carve from.
   static constexpr int16_t kHoleNotFound = 3;

@@ -233,6 +233,36 @@ TEST(RegularMesh, CaughtBorderNodeLeadsToAConservativeAttempt) {
   EXPECT_GT(quads, 0);
 }
 
+// A contour that visits a node twice encloses a pocket between the visits,
+// outside by parity whichever way it is walked; the mesh leaves it empty.
+TEST(RegularMesh, PocketOfASelfTouchingContourStaysEmpty) {
+  const Polygon pts{{0, 0}, {10, 0}, {10, 10}, {5, 10}, {6, 7}, {4, 7}, {0, 10}};
+  const std::vector<int32_t> orders[] = {{0, 1, 2, 3, 4, 5, 3, 6},   // pocket walked clockwise
+                                         {0, 1, 2, 3, 5, 4, 3, 6}};  // and counter-clockwise
+  for (const std::vector<int32_t>& order : orders) {
+    MH_RegularMesh mesh;
+    mesh.SetElementSize(1.0);
+    mesh.SetAreaFactor(0.65);
+    mesh.SetBoundaryLayers(0);
+    for (auto [x, y] : pts) {
+      MH_Node n(x, y, 0);
+      n.kind = MH_KindInput;
+      mesh.nodes.Add(n);
+    }
+    MH_Loop loop;
+    for (int32_t k : order) loop.AddNode(k);
+    mesh.loops.push_back(loop);
+    ASSERT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kDone);
+    double area = 0;
+    for (uint32_t e = 0; e < mesh.elements.Count(); ++e) {
+      const MH_Element& el = mesh.elements.At(e);
+      for (int k = 0; k < el.count; ++k)
+        area += mesh.nodes.At(uint32_t(el.nodes[k])).Cross(mesh.nodes.At(uint32_t(el.nodes[(k + 1) % el.count]))) / 2;
+    }
+    EXPECT_NEAR(area, 100.0 - 3.0, 1e-9);
+  }
+}
+
 TEST(RegularMesh, UserSegmentsAndFreeNodesAreHonoured) {
   MH_RegularMesh mesh;
   mesh.SetElementSize(1.0);
