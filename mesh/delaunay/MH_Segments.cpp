@@ -163,15 +163,26 @@ int16_t MH_Mesher::segmentintersection(MH_OTri& splitTri, const MH_OSub& splitSu
     // The triangle's third edge was made by flips (when the segment is
     // forced by flipping) and is restored to Delaunay, as the insertion of a
     // crossing vertex would have done.
-    if (SamePoint(&crossing, o)) {
-      AddSubsegment(splitTri.Prev(), mark);
-      LegalizeEdge(splitTri.Next());
-    } else {
-      AddSubsegment(splitTri.Next(), mark);
-      LegalizeEdge(splitTri.Prev());
-      splitTri.ToNext();
+    const bool atOrg = SamePoint(&crossing, o);
+    const MH_Vertex* through = atOrg ? o : d;
+    const MH_OTri piece = atOrg ? splitTri.Prev() : splitTri.Next();
+    AddSubsegment(piece, mark);
+    const MH_OSub pieceSub = piece.Subseg();
+    LegalizeEdge(atOrg ? splitTri.Next() : splitTri.Prev());
+    // The flips may have reshaped splitTri's triangle; the new subsegment
+    // keeps its links, so an edge leaving the through vertex is found there.
+    for (const MH_OSub side : {pieceSub, pieceSub.Reverse()}) {
+      MH_OTri t = side.Triangle();
+      if (!t.tri || t.tri == dummyTri || !t.IsLive()) continue;
+      if (t.Org() != through) t.ToNext();
+      if (t.Org() == through) {
+        splitTri = t;
+        return 1;
+      }
     }
-    return 1;
+    Trace("Internal error in segmentintersection():\n"
+          "  Topological inconsistency after splitting a segment.\n");
+    MH_ThrowDepthExceeded();
   }
   MH_Vertex* n = NewVertex();
   n->x = crossing.x;

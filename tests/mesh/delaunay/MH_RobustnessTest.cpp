@@ -47,12 +47,20 @@ TEST_P(RandomGraphs, WholeSequenceStaysConsistent) {
     try {
       const auto vs = Feed(m, pts);
       std::uniform_int_distribution<int> pick(0, n - 1);
+      std::vector<std::pair<P, P>> segments;
       for (int s = 0; s < 25; ++s) {
         MH_Vertex* a = vs[pick(rng)];
         MH_Vertex* b = vs[pick(rng)];
-        if (a->x != b->x || a->y != b->y) m.insertsegment(a, b, 0);
+        if (a->x == b->x && a->y == b->y) continue;
+        m.insertsegment(a, b, 0);
+        segments.push_back({{a->x, a->y}, {b->x, b->y}});
       }
       InsertLoop(m, vs, n, 4);
+      // Every segment is a chain of subsegments (bent only by rounding at
+      // crossing vertices).
+      if (sc.offset == 0.0)
+        for (const auto& [a, b] : segments)
+          EXPECT_NEAR(CoveredLength(m, a, b), std::hypot(b.x - a.x, b.y - a.y), 1e-9);
       MH_MeshReport r = MH_CheckMesh(m);
       ASSERT_TRUE(r.ok) << "after segments: " << r.message;
       MH_MeshReport d = MH_CheckDelaunay(m);

@@ -11,27 +11,6 @@ using namespace mhtest;
 
 namespace {
 
-// Total length of the live subsegments lying on the segment a-b (both ends
-// on its line and inside its extent).
-double CoveredLength(MH_Mesher& m, P a, P b) {
-  double len = 0;
-  const uint32_t n = m.subsegPool->Count();
-  for (uint32_t i = 0; i < n; ++i) {
-    MH_SubSeg* s = m.subsegPool->ItemAt(i);
-    if (!s || s->IsFree()) continue;
-    const MH_Vertex* p = s->vertices[0];
-    const MH_Vertex* q = s->vertices[1];
-    auto on = [&](const MH_Vertex* v) {
-      const double cross = (b.x - a.x) * (v->y - a.y) - (b.y - a.y) * (v->x - a.x);
-      const double t = ((v->x - a.x) * (b.x - a.x) + (v->y - a.y) * (b.y - a.y)) /
-                       ((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
-      return std::fabs(cross) < 1e-9 && t > -1e-12 && t < 1 + 1e-12;
-    };
-    if (on(p) && on(q)) len += std::hypot(q->x - p->x, q->y - p->y);
-  }
-  return len;
-}
-
 int CountType(MH_Mesher& m, int16_t type) {
   int n = 0;
   for (uint32_t i = 0; i < m.vertexPool->Count(); ++i) n += m.vertexPool->ItemAt(i)->type == type;
