@@ -233,6 +233,36 @@ TEST(RegularMesh, CaughtBorderNodeLeadsToAConservativeAttempt) {
   EXPECT_GT(quads, 0);
 }
 
+// Band rule at a re-entrant corner: with h = 1 a cell keeps its quadrilateral
+// only when its square of half-side 0.96 about the centre meets no edge, so
+// each arm of an L three wide keeps its middle row of cells, and one extra
+// layer leaves none.
+TEST(RegularMesh, LShapeKeepsTheMiddleRowOfEachArm) {
+  for (int16_t layers : {0, 1}) {
+    SCOPED_TRACE(layers);
+    MH_RegularMesh mesh;
+    mesh.SetElementSize(1.0);
+    mesh.SetAreaFactor(0.65);
+    mesh.SetBoundaryLayers(layers);
+    Input in{{{{0, 0}, {8, 0}, {8, 3}, {3, 3}, {3, 8}, {0, 8}}}, {}};
+    in.Feed(mesh);
+    ASSERT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kDone);
+    CheckMesh(mesh, in);
+    std::set<std::pair<double, double>> corners;  // lower-left corner of each quadrilateral
+    for (uint32_t e = 0; e < mesh.elements.Count(); ++e) {
+      const MH_Element& el = mesh.elements.At(e);
+      if (el.count == 4) corners.insert({mesh.nodes.At(uint32_t(el.nodes[0])).x, mesh.nodes.At(uint32_t(el.nodes[0])).y});
+    }
+    std::set<std::pair<double, double>> expected;
+    if (layers == 0)
+      for (int k = 1; k <= 6; ++k) {
+        expected.insert({1.0, double(k)});
+        expected.insert({double(k), 1.0});
+      }
+    EXPECT_EQ(corners, expected);
+  }
+}
+
 // A contour that visits a node twice encloses a pocket between the visits,
 // outside by parity whichever way it is walked; the mesh leaves it empty.
 TEST(RegularMesh, PocketOfASelfTouchingContourStaysEmpty) {
