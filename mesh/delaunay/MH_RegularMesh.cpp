@@ -105,10 +105,13 @@ bool MH_RegularMesh::HolesLieInsideContours() {
   return true;
 }
 
-double MH_RegularMesh::RegionArea() const {
+double MH_RegularMesh::RegionArea(double& perimeter) const {
   double area = 0.0;
+  perimeter = 0.0;
   for (const MH_Loop& loop : loops) {
     if (loop.IsSegment() || loop.IsNodeSet() || loop.NodeCount() < 3) continue;
+    for (size_t k = 0; k < loop.nodes.size(); ++k)
+      perimeter += nodes.At(uint32_t(loop.nodes[k])).Distance(nodes.At(uint32_t(loop.nodes[(k + 1) % loop.nodes.size()])));
     const double a = std::fabs(TwiceArea(loop, nodes, 0.0, 0.0)) / 2;
     area += loop.IsHole() ? -a : a;
   }
@@ -255,8 +258,10 @@ int16_t MH_RegularMesh::RunQualityMesh() {
   // of signed areas, so such runs are not checked.
   bool pockets = false;
   for (const MH_Loop& loop : loops) pockets = pockets || loop.HasHolePoints();
-  const double region = RegionArea();
-  if (!pockets && !(std::fabs(ElementArea() - region) <= 1e-7 * std::fabs(region))) return kBandFailed;
+  double perimeter = 0.0;
+  const double region = RegionArea(perimeter);
+  const double tolerance = 1e-7 * std::fabs(region) + adaptor.quantum * perimeter;
+  if (!pockets && !(std::fabs(ElementArea() - region) <= tolerance)) return kBandFailed;
   return kDone;
 }
 

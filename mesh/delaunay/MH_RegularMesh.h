@@ -40,7 +40,8 @@ class MH_RegularMesh {
   // on a split segment, the last attempt could not be fed, a mesher could not
   // be created, or the elements do not cover the region (none at all, or,
   // unless a contour visits a node twice, their areas do not add up to the
-  // contours' area within a relative 1e-7).
+  // contours' area within a relative 1e-7 plus the quantum times the
+  // contours' length, the most that rounding boundary points can move).
   static constexpr int16_t kBandFailed = 2;
   // A hole contour has no point inside it to carve from.
   static constexpr int16_t kHoleNotFound = 3;
@@ -96,9 +97,9 @@ class MH_RegularMesh {
   bool HasOuterContour() const;
   // Every hole's inside point lies inside some outer contour.
   bool HolesLieInsideContours();
-  // Area enclosed by the outer contours less the holes' areas, and the sum of
-  // the element areas.
-  double RegionArea() const;
+  // Area enclosed by the outer contours less the holes' areas (and the
+  // length of their edges), and the sum of the element areas.
+  double RegionArea(double& perimeter) const;
   double ElementArea() const;
   // Straighten every loop and find its hole points; false when a hole has no
   // inside point.
