@@ -105,20 +105,20 @@ bool MH_RegularMesh::HolesLieInsideContours() {
   return true;
 }
 
-double MH_RegularMesh::RegionArea(double& perimeter) const {
+double MH_RegularMesh::RegionArea(double ox, double oy, double& perimeter) const {
   double area = 0.0;
   perimeter = 0.0;
   for (const MH_Loop& loop : loops) {
     if (loop.IsSegment() || loop.IsNodeSet() || loop.NodeCount() < 3) continue;
     for (size_t k = 0; k < loop.nodes.size(); ++k)
       perimeter += nodes.At(uint32_t(loop.nodes[k])).Distance(nodes.At(uint32_t(loop.nodes[(k + 1) % loop.nodes.size()])));
-    const double a = std::fabs(TwiceArea(loop, nodes, 0.0, 0.0)) / 2;
+    const double a = std::fabs(TwiceArea(loop, nodes, ox, oy)) / 2;
     area += loop.IsHole() ? -a : a;
   }
   return area;
 }
 
-double MH_RegularMesh::ElementArea() const {
+double MH_RegularMesh::ElementArea(double ox, double oy) const {
   double area = 0.0;
   for (uint32_t e = 0; e < elements.Count(); ++e) {
     const MH_Element& el = elements.At(e);
@@ -126,7 +126,7 @@ double MH_RegularMesh::ElementArea() const {
     for (int k = 0; k < el.count; ++k) {
       const MH_Node& p = nodes.At(uint32_t(el.nodes[k]));
       const MH_Node& q = nodes.At(uint32_t(el.nodes[(k + 1) % el.count]));
-      a += p.x * q.y - q.x * p.y;
+      a += (p.x - ox) * (q.y - oy) - (q.x - ox) * (p.y - oy);
     }
     area += a / 2;
   }
@@ -259,9 +259,9 @@ int16_t MH_RegularMesh::RunQualityMesh() {
   bool pockets = false;
   for (const MH_Loop& loop : loops) pockets = pockets || loop.HasHolePoints();
   double perimeter = 0.0;
-  const double region = RegionArea(perimeter);
+  const double region = RegionArea(box.MinX(), box.MinY(), perimeter);
   const double tolerance = 1e-7 * std::fabs(region) + adaptor.quantum * perimeter;
-  if (!pockets && !(std::fabs(ElementArea() - region) <= tolerance)) return kBandFailed;
+  if (!pockets && !(std::fabs(ElementArea(box.MinX(), box.MinY()) - region) <= tolerance)) return kBandFailed;
   return kDone;
 }
 

@@ -98,9 +98,10 @@ class MH_RegularMesh {
   // Every hole's inside point lies inside some outer contour.
   bool HolesLieInsideContours();
   // Area enclosed by the outer contours less the holes' areas (and the
-  // length of their edges), and the sum of the element areas.
-  double RegionArea(double& perimeter) const;
-  double ElementArea() const;
+  // length of their edges), and the sum of the element areas, both summed
+  // about (ox, oy) so that coordinates far from the origin cancel alike.
+  double RegionArea(double ox, double oy, double& perimeter) const;
+  double ElementArea(double ox, double oy) const;
   // Straighten every loop and find its hole points; false when a hole has no
   // inside point.
   bool PrepareLoops(double quantum);
