@@ -156,6 +156,21 @@ TEST(RegularMesh, SquareGetsLatticeQuadsAndABandOfSmallTriangles) {
   EXPECT_GT(triangles, 0);
 }
 
+// Far from the origin (site coordinates) the lattice is the same, and the
+// run's own area check does not refuse the mesh.
+TEST(RegularMesh, SquareFarFromTheOriginGetsTheSameLattice) {
+  MH_RegularMesh mesh;
+  mesh.SetElementSize(1.0);
+  mesh.SetAreaFactor(0.65);
+  mesh.SetBoundaryLayers(0);
+  Input in{{Rect(1e6, 2e6, 1e6 + 10, 2e6 + 10)}, {}};
+  in.Feed(mesh);
+  ASSERT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kDone);
+  int quads = 0;
+  for (uint32_t e = 0; e < mesh.elements.Count(); ++e) quads += mesh.elements.At(e).count == 4;
+  EXPECT_EQ(quads, 64);
+}
+
 TEST(RegularMeshConformity, ShapesWithHolesAndArcs) {
   struct Case {
     const char* name;
