@@ -7,6 +7,6 @@ jobs=$(nproc)
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVASKERIN_SANITIZE=ON \
       -DVASKERIN_TESTS=ON -DVASKERIN_EXAMPLES=ON -DVASKERIN_BENCH=OFF
 cmake --build build/test -j"$jobs"
-ctest --test-dir build/test -j"$jobs" --output-on-failure --timeout 900
+ctest --test-dir build/test -j"$jobs" --output-on-failure --timeout 300
 # Every reader of outside bytes (archives, type libraries) under libFuzzer.
 ./scripts/fuzz.sh 20
