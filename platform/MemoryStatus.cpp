@@ -46,8 +46,7 @@ struct CgroupFigures {
 // Walks from base + path up to base, reading each level's limit and usage.
 void WalkCgroup(const std::string& base, std::string path, const char* limitFile, const char* usageFile,
                 uint64_t unlimitedFrom, CgroupFigures* fig) {
-  if (path.find("..") != std::string::npos) path = "/";
-  if (!IsDirectory(base + path)) path = "/";
+  if (path.find("..") != std::string::npos || !IsDirectory(base + path)) path.assign(1, '/');
   for (;;) {
     const std::string dir = base + (path == "/" ? "" : path);
     auto limit = ReadNumber(dir + "/" + limitFile);
