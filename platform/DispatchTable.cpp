@@ -60,7 +60,7 @@ void FillException(EXCEPINFO* excep, HRESULT code, const std::string& source) {
 }  // namespace
 
 DispatchInterface BuildDispatchInterface(const char* name, const IID& iid, const char* baseName, WORD major,
-                                         WORD minor, std::initializer_list<DispatchMethodSpec> methods) {
+                                         WORD minor, std::initializer_list<DispatchMethodEntry> methods) {
   DispatchInterface table;
   table.name = name;
   table.iid = iid;
@@ -68,13 +68,13 @@ DispatchInterface BuildDispatchInterface(const char* name, const IID& iid, const
   table.majorVersion = major;
   table.minorVersion = minor;
   DISPID next = 1;
-  for (const DispatchMethodSpec& spec : methods) {
+  for (const DispatchMethodEntry& entry : methods) {
     DispatchMember m;
-    m.methodName = spec.name;
-    m.name = spec.name;
-    m.thunk = spec.thunk;
-    m.params = ParseParams(spec.paramText);
-    const std::vector<VARTYPE> types = spec.paramTypes();
+    m.methodName = entry.name;
+    m.name = entry.name;
+    m.thunk = entry.thunk;
+    m.params = ParseParams(entry.paramText);
+    const std::vector<VARTYPE> types = entry.paramTypes();
     assert(types.size() == m.params.size());
     for (size_t i = 0; i < m.params.size() && i < types.size(); ++i) m.params[i].vt = types[i];
     const bool get = m.methodName.rfind("get_", 0) == 0;

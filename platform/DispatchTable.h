@@ -2,7 +2,7 @@
 // from the interface's method list, drives GetIDsOfNames and Invoke and is what
 // the type library file describes.
 //
-// A table is built from one DispatchMethodSpec per method, in virtual-table
+// A table is built from one DispatchMethodEntry per method, in virtual-table
 // order. VK_DISPATCH_METHOD(Interface, name, (parameters)) makes one: the
 // method's name, its parameter text (for the parameter names), a thunk that
 // unpacks VARIANT arguments and calls the method through the interface, and
@@ -81,7 +81,7 @@ class VK_PLATFORM_API DispatchInterface {
   bool SameDescription(const DispatchInterface& other) const;
 };
 
-struct DispatchMethodSpec {
+struct DispatchMethodEntry {
   const char* name;       // C++ method name
   const char* paramText;  // "(double x, double y, LONG* nodeId)"
   DispatchThunk thunk;
@@ -91,7 +91,7 @@ struct DispatchMethodSpec {
 // Builds a table; parameter names come from the parameter texts.
 VK_PLATFORM_API DispatchInterface BuildDispatchInterface(const char* name, const IID& iid,
                                                          const char* baseName, WORD major, WORD minor,
-                                                         std::initializer_list<DispatchMethodSpec> methods);
+                                                         std::initializer_list<DispatchMethodEntry> methods);
 
 // Specialise for each interface passed as a parameter of a dispatch method:
 //   template <> struct InterfaceId<IFoo> { static constexpr const IID* value = &IID_IFoo; };
@@ -343,4 +343,4 @@ std::vector<VARTYPE> DispatchParamTypesOf() {
 
 // One table entry for method `name` of interface `I` (declared with `params`).
 #define VK_DISPATCH_METHOD(I, name, params) \
-  DispatchMethodSpec{#name, #params, &DispatchThunkFor<I, &I::name>, &DispatchParamTypesOf<&I::name>}
+  DispatchMethodEntry{#name, #params, &DispatchThunkFor<I, &I::name>, &DispatchParamTypesOf<&I::name>}
