@@ -425,6 +425,14 @@ class ZarpModel2D : public ZarpModel2DBase {
   void MoveLoadBetweenCases(std::vector<int32_t> LoadCase::*list, int32_t id, const CString& from,
                             const CString& to);
   static void RemoveId(std::vector<int32_t>& list, int32_t id);
+  // Erases load `loadId` of `loads` and its id from its case's `list`; false
+  // when no such load exists.
+  template <class Load>
+  bool EraseLoad(std::map<int32_t, Load>& loads, std::vector<int32_t> LoadCase::*list, int32_t loadId);
+  // Ids of the loads of `loads` whose `owner` field is `ownerId` in `loadCase`.
+  template <class Load>
+  static std::vector<int32_t> LoadsOfCase(const std::map<int32_t, Load>& loads, int32_t Load::*owner,
+                                          int32_t ownerId, const CString& loadCase);
 
   // The middle of the edge: of its chord, or of its arc (the centre plus the
   // radius along the chord's normal turned towards the arc). False when a

@@ -39,6 +39,26 @@ bool AnyNullIn(double* const (&p)[N]) {
 
 }  // namespace
 
+template <class Load>
+bool ZarpModel2D::EraseLoad(std::map<int32_t, Load>& loads, std::vector<int32_t> LoadCase::*list,
+                            int32_t loadId) {
+  auto it = loads.find(loadId);
+  if (it == loads.end()) return false;
+  if (auto lc = m_loadCases.find(it->second.loadCase); lc != m_loadCases.end())
+    RemoveId(lc->second.*list, loadId);
+  loads.erase(it);
+  return true;
+}
+
+template <class Load>
+std::vector<int32_t> ZarpModel2D::LoadsOfCase(const std::map<int32_t, Load>& loads, int32_t Load::*owner,
+                                              int32_t ownerId, const CString& loadCase) {
+  std::vector<int32_t> matches;
+  for (const auto& [id, l] : loads)
+    if (l.*owner == ownerId && l.loadCase == loadCase) matches.push_back(id);
+  return matches;
+}
+
 bool ZarpModel2D::FindContourLoadStart(int32_t contour, int32_t startIndex, int32_t* found) const {
   auto it = m_contours.find(contour);
   if (it == m_contours.end()) return false;
@@ -99,18 +119,12 @@ HRESULT ZarpModel2D::ModifyNodeLoad(LONG loadId, LONG node, BSTR loadCase, doubl
 
 HRESULT ZarpModel2D::DeleteNodeLoad(LONG loadId, VARIANT_BOOL* ok) {
   if (AnyNull(ok)) return S_FALSE;
-  auto it = m_nodeLoads.find(loadId);
-  if (it == m_nodeLoads.end()) return Answer(ok, false);
-  if (auto lc = m_loadCases.find(it->second.loadCase); lc != m_loadCases.end())
-    RemoveId(lc->second.nodeLoadIds, loadId);
-  m_nodeLoads.erase(it);
+  if (!EraseLoad(m_nodeLoads, &LoadCase::nodeLoadIds, loadId)) return Answer(ok, false);
   return Answer(ok, true);
 }
 
 bool ZarpModel2D::DeleteNodeLoadsOfCaseImpl(int32_t node, const CString& loadCase) {
-  std::vector<int32_t> matches;
-  for (const auto& [id, l] : m_nodeLoads)
-    if (l.node == node && l.loadCase == loadCase) matches.push_back(id);
+  const std::vector<int32_t> matches = LoadsOfCase(m_nodeLoads, &NodeLoad::node, node, loadCase);
   VARIANT_BOOL ok;
   for (int32_t id : matches) DeleteNodeLoad(id, &ok);
   return !matches.empty();
@@ -228,19 +242,13 @@ HRESULT ZarpModel2D::ModifyEdgeLoad(LONG loadId, LONG edge, BSTR loadCase, VARIA
 
 HRESULT ZarpModel2D::DeleteEdgeLoad(LONG loadId, VARIANT_BOOL* ok) {
   if (AnyNull(ok)) return S_FALSE;
-  auto it = m_edgeLoads.find(loadId);
-  if (it == m_edgeLoads.end()) return Answer(ok, false);
-  if (auto lc = m_loadCases.find(it->second.loadCase); lc != m_loadCases.end())
-    RemoveId(lc->second.edgeLoadIds, loadId);
-  m_edgeLoads.erase(it);
+  if (!EraseLoad(m_edgeLoads, &LoadCase::edgeLoadIds, loadId)) return Answer(ok, false);
   NotifyMesh();
   return Answer(ok, true);
 }
 
 bool ZarpModel2D::DeleteEdgeLoadsOfCaseImpl(int32_t edge, const CString& loadCase) {
-  std::vector<int32_t> matches;
-  for (const auto& [id, l] : m_edgeLoads)
-    if (l.edge == edge && l.loadCase == loadCase) matches.push_back(id);
+  const std::vector<int32_t> matches = LoadsOfCase(m_edgeLoads, &EdgeLoad::edge, edge, loadCase);
   VARIANT_BOOL ok;
   for (int32_t id : matches) DeleteEdgeLoad(id, &ok);
   if (!matches.empty()) NotifyMesh();
@@ -358,19 +366,13 @@ HRESULT ZarpModel2D::ModifyContourLoad(LONG loadId, LONG contour, LONG startInde
 
 HRESULT ZarpModel2D::DeleteContourLoad(LONG loadId, VARIANT_BOOL* ok) {
   if (AnyNull(ok)) return S_FALSE;
-  auto it = m_contourLoads.find(loadId);
-  if (it == m_contourLoads.end()) return Answer(ok, false);
-  if (auto lc = m_loadCases.find(it->second.loadCase); lc != m_loadCases.end())
-    RemoveId(lc->second.contourLoadIds, loadId);
-  m_contourLoads.erase(it);
+  if (!EraseLoad(m_contourLoads, &LoadCase::contourLoadIds, loadId)) return Answer(ok, false);
   NotifyMesh();
   return Answer(ok, true);
 }
 
 bool ZarpModel2D::DeleteContourLoadsOfCaseImpl(int32_t contour, const CString& loadCase) {
-  std::vector<int32_t> matches;
-  for (const auto& [id, l] : m_contourLoads)
-    if (l.contour == contour && l.loadCase == loadCase) matches.push_back(id);
+  const std::vector<int32_t> matches = LoadsOfCase(m_contourLoads, &ContourLoad::contour, contour, loadCase);
   VARIANT_BOOL ok;
   for (int32_t id : matches) DeleteContourLoad(id, &ok);
   if (!matches.empty()) NotifyMesh();
