@@ -70,16 +70,22 @@ bool Solver2d::ContourVertexOnSegment(const LAContour& contour, const ImplicitSe
   return false;
 }
 
-bool Solver2d::ContourMeetsArcInterior(const LAContour& contour, const Arc2D& arc, Point2D* out) const {
-  const Point2D s = arc.StartPoint(), e = arc.EndPoint();
+namespace {
+
+// The first meeting point of a curve with the contour's edges that is neither
+// of the curve's ends: `meet(edgeArc, edgeSeg, isArc, pts)` intersects the
+// curve with one edge.
+template <class Meet>
+bool FirstInteriorContact(const Solver2d& solver, const LAContour& contour, const Point2D& s,
+                          const Point2D& e, Meet meet, Point2D* out) {
   std::vector<Point2D> pts;
   Arc2D edgeArc;
   ImplicitSegment2D edgeSeg;
   for (std::size_t i = 0; i < contour.size(); ++i) {
-    if (contour.GetArc(i, edgeArc)) IntersectArcs(arc, edgeArc, pts);
-    else if (contour.GetSegment(i, edgeSeg)) IntersectArcSegment(arc, edgeSeg, pts);
+    if (contour.GetArc(i, edgeArc)) meet(&edgeArc, nullptr, pts);
+    else if (contour.GetSegment(i, edgeSeg)) meet(nullptr, &edgeSeg, pts);
     for (const Point2D& q : pts) {
-      if (!PointsCoincide(q, s) && !PointsCoincide(q, e)) {
+      if (!solver.PointsCoincide(q, s) && !solver.PointsCoincide(q, e)) {
         if (out) *out = q;
         return true;
       }
@@ -88,23 +94,27 @@ bool Solver2d::ContourMeetsArcInterior(const LAContour& contour, const Arc2D& ar
   return false;
 }
 
+}  // namespace
+
+bool Solver2d::ContourMeetsArcInterior(const LAContour& contour, const Arc2D& arc, Point2D* out) const {
+  return FirstInteriorContact(
+      *this, contour, arc.StartPoint(), arc.EndPoint(),
+      [&](const Arc2D* edgeArc, const ImplicitSegment2D* edgeSeg, std::vector<Point2D>& pts) {
+        if (edgeArc) IntersectArcs(arc, *edgeArc, pts);
+        else IntersectArcSegment(arc, *edgeSeg, pts);
+      },
+      out);
+}
+
 bool Solver2d::ContourMeetsSegmentInterior(const LAContour& contour, const ImplicitSegment2D& seg,
                                            Point2D* out) const {
-  const Point2D s = seg.Start(), e = seg.End();
-  std::vector<Point2D> pts;
-  Arc2D edgeArc;
-  ImplicitSegment2D edgeSeg;
-  for (std::size_t i = 0; i < contour.size(); ++i) {
-    if (contour.GetArc(i, edgeArc)) IntersectArcSegment(edgeArc, seg, pts);
-    else if (contour.GetSegment(i, edgeSeg)) IntersectSegments(edgeSeg, seg, pts);
-    for (const Point2D& q : pts) {
-      if (!PointsCoincide(q, s) && !PointsCoincide(q, e)) {
-        if (out) *out = q;
-        return true;
-      }
-    }
-  }
-  return false;
+  return FirstInteriorContact(
+      *this, contour, seg.Start(), seg.End(),
+      [&](const Arc2D* edgeArc, const ImplicitSegment2D* edgeSeg, std::vector<Point2D>& pts) {
+        if (edgeArc) IntersectArcSegment(*edgeArc, seg, pts);
+        else IntersectSegments(*edgeSeg, seg, pts);
+      },
+      out);
 }
 
 Point2D Solver2d::OuterReferencePoint(const LAContour& contour) const {
