@@ -15,16 +15,16 @@
 
 namespace {
 
-class TypeInfo final : public ITypeInfo {
+// Reference counting and interface lookup of an object with one interface: it
+// starts with one reference and deletes itself at the last release.
+template <class I, const IID* Iid>
+class SingleInterfaceObject : public I {
  public:
-  TypeInfo(const DispatchInterface* table, std::shared_ptr<const DispatchInterface> keep)
-      : table_(table), keep_(std::move(keep)) {}
-
   HRESULT QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_ITypeInfo) return E_NOINTERFACE;
-    *out = static_cast<ITypeInfo*>(this);
+    if (iid != IID_IUnknown && iid != *Iid) return E_NOINTERFACE;
+    *out = static_cast<I*>(this);
     AddRef();
     return S_OK;
   }
@@ -34,6 +34,19 @@ class TypeInfo final : public ITypeInfo {
     if (n == 0) delete this;
     return n;
   }
+
+ protected:
+  virtual ~SingleInterfaceObject() = default;
+
+ private:
+  std::atomic<ULONG> refs_{1};
+};
+
+class TypeInfo final : public SingleInterfaceObject<ITypeInfo, &IID_ITypeInfo> {
+ public:
+  TypeInfo(const DispatchInterface* table, std::shared_ptr<const DispatchInterface> keep)
+      : table_(table), keep_(std::move(keep)) {}
+
 
   HRESULT GetGuid(GUID* iid) override {
     if (!iid) return E_POINTER;
@@ -74,28 +87,13 @@ class TypeInfo final : public ITypeInfo {
   }
 
  private:
-  ~TypeInfo() = default;
-  std::atomic<ULONG> refs_{1};
+  ~TypeInfo() override = default;
   const DispatchInterface* table_;               // not owned unless kept below
   std::shared_ptr<const DispatchInterface> keep_;  // owner for tables read from a file
 };
 
-class TypeLib final : public ITypeLib {
+class TypeLib final : public SingleInterfaceObject<ITypeLib, &IID_ITypeLib> {
  public:
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_ITypeLib) return E_NOINTERFACE;
-    *out = static_cast<ITypeLib*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
   UINT GetTypeInfoCount() override { return static_cast<UINT>(interfaces.size()); }
   HRESULT GetTypeInfo(UINT index, ITypeInfo** info) override {
     if (!info) return E_POINTER;
@@ -126,8 +124,7 @@ class TypeLib final : public ITypeLib {
   std::vector<std::shared_ptr<DispatchInterface>> interfaces;
 
  private:
-  ~TypeLib() = default;
-  std::atomic<ULONG> refs_{1};
+  ~TypeLib() override = default;
 };
 
 const char* KindText(WORD kind) {
