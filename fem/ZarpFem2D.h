@@ -4,11 +4,11 @@
 // Creatable through the module's object map (plain or aggregated); holds one
 // module lock while it lives. InterfaceSupportsErrorInfo answers S_OK for
 // IZarpFem2D only. The interface methods are declared in IZarpFem2D's table
-// order (module/ZarpInterfaces.h); they answer E_NOTIMPL until the analysis
+// order (model/ZarpInterfaces.h); they answer E_NOTIMPL until the analysis
 // object is built.
 #pragma once
 
-#include "module/ZarpInterfaces.h"
+#include "model/ZarpInterfaces.h"
 #include "platform/ComObject.h"
 
 class ZarpFem2D : public IDispatchImpl<IZarpFem2D>,

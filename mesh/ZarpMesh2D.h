@@ -5,11 +5,11 @@
 // Creatable through the module's object map (plain or aggregated); holds one
 // module lock while it lives. InterfaceSupportsErrorInfo answers S_OK for
 // IZarpMesh2D only. The interface methods are declared in IZarpMesh2D's table
-// order (module/ZarpInterfaces.h); they answer E_NOTIMPL until the mesh object
+// order (model/ZarpInterfaces.h); they answer E_NOTIMPL until the mesh object
 // is built.
 #pragma once
 
-#include "module/ZarpInterfaces.h"
+#include "model/ZarpInterfaces.h"
 #include "platform/ComObject.h"
 
 class ZarpMesh2D : public IDispatchImpl<IZarpMesh2D>,

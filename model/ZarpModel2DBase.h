@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "module/ZarpInterfaces.h"
+#include "model/ZarpInterfaces.h"
 
 class ZarpModel2DBase : public IZarpModel2D {
  public:

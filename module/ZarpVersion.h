@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "module/ZarpInterfaces.h"
+#include "model/ZarpInterfaces.h"
 #include "platform/ComObject.h"
 
 struct VersionInfo {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "module/VaskerinExports.h"
-#include "module/ZarpInterfaces.h"
+#include "model/ZarpInterfaces.h"
 #include "platform/Archive.h"
 #include "platform/Bstr.h"
 #include "platform/ComRegistration.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "module/VaskerinExports.h"
-#include "module/ZarpInterfaces.h"
+#include "model/ZarpInterfaces.h"
 #include "platform/Bstr.h"
 
 namespace {

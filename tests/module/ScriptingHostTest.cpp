@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "module/VaskerinExports.h"
-#include "module/ZarpInterfaces.h"
+#include "model/ZarpInterfaces.h"
 #include "platform/Bstr.h"
 #include "platform/ComRegistration.h"
 #include "platform/Registry.h"

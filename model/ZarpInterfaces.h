@@ -3,7 +3,7 @@
 // Each interface's methods are listed once, in virtual-table order, by an
 // X-macro list VK_<INTERFACE>_METHODS(X), where X(name, (parameters)) is
 // invoked per method. The list declares the pure virtual methods below and also
-// builds the late-bound dispatch table and the type library (ZarpDispatch.h),
+// builds the late-bound dispatch table and the type library (ZarpDispatchTables.cpp),
 // so the early-bound order, the dispatch ids and the ".tlb" never disagree.
 //
 // Parameter types: LONG is a 32-bit int; out parameters are pointers the
@@ -357,74 +357,27 @@ struct InterfaceId<IZarpFem2D> {
   static constexpr const IID* value = &IID_IZarpFem2D;
 };
 
-// Dispatch tables, built once from the method lists above.
-#define VK_ZARP_DISPATCH_ENTRY(name, params) VK_DISPATCH_METHOD(Iface, name, params),
-
+// Dispatch tables, built once from the method lists above (ZarpDispatchTables.cpp).
 template <>
 struct DispatchTableOf<IZarpSerializable> {
-  static const DispatchInterface& Get() {
-    using Iface = IZarpSerializable;
-    static const DispatchInterface table = BuildDispatchInterface(
-        "IZarpSerializable", IID_IZarpSerializable, "IDispatch", 2, 0,
-        {VK_IZARPSERIALIZABLE_METHODS(VK_ZARP_DISPATCH_ENTRY)});
-    return table;
-  }
+  static const DispatchInterface& Get();
 };
-
 template <>
 struct DispatchTableOf<IZarpModel2D> {
-  static const DispatchInterface& Get() {
-    using Iface = IZarpModel2D;
-    static const DispatchInterface table = BuildDispatchInterface(
-        "IZarpModel2D", IID_IZarpModel2D, "IZarpSerializable", 2, 0,
-        {VK_IZARPSERIALIZABLE_METHODS(VK_ZARP_DISPATCH_ENTRY) VK_IZARPMODEL2D_METHODS(VK_ZARP_DISPATCH_ENTRY)});
-    return table;
-  }
+  static const DispatchInterface& Get();
 };
-
 template <>
 struct DispatchTableOf<IZarpVersion> {
-  static const DispatchInterface& Get() {
-    using Iface = IZarpVersion;
-    static const DispatchInterface table = BuildDispatchInterface(
-        "IZarpVersion", IID_IZarpVersion, "IDispatch", 1, 0, {VK_IZARPVERSION_METHODS(VK_ZARP_DISPATCH_ENTRY)});
-    return table;
-  }
+  static const DispatchInterface& Get();
 };
-
 template <>
 struct DispatchTableOf<IZarpMesh2D> {
-  static const DispatchInterface& Get() {
-    using Iface = IZarpMesh2D;
-    static const DispatchInterface table = BuildDispatchInterface(
-        "IZarpMesh2D", IID_IZarpMesh2D, "IZarpSerializable", 2, 0,
-        {VK_IZARPSERIALIZABLE_METHODS(VK_ZARP_DISPATCH_ENTRY) VK_IZARPMESH2D_METHODS(VK_ZARP_DISPATCH_ENTRY)});
-    return table;
-  }
+  static const DispatchInterface& Get();
 };
-
 template <>
 struct DispatchTableOf<IZarpFem2D> {
-  static const DispatchInterface& Get() {
-    using Iface = IZarpFem2D;
-    static const DispatchInterface table = BuildDispatchInterface(
-        "IZarpFem2D", IID_IZarpFem2D, "IZarpSerializable", 2, 0,
-        {VK_IZARPSERIALIZABLE_METHODS(VK_ZARP_DISPATCH_ENTRY) VK_IZARPFEM2D_METHODS(VK_ZARP_DISPATCH_ENTRY)});
-    return table;
-  }
+  static const DispatchInterface& Get();
 };
 
-#undef VK_ZARP_DISPATCH_ENTRY
-
 // The module's type library, described by the tables above.
-inline const TypeLibraryDescription& ZarpTypeLibrary() {
-  static const TypeLibraryDescription library{
-      LIBID_VASKERINLib,
-      2,
-      0,
-      "VASKERINLib",
-      {&DispatchTableOf<IZarpSerializable>::Get(), &DispatchTableOf<IZarpModel2D>::Get(),
-       &DispatchTableOf<IZarpVersion>::Get(), &DispatchTableOf<IZarpMesh2D>::Get(),
-       &DispatchTableOf<IZarpFem2D>::Get()}};
-  return library;
-}
+const TypeLibraryDescription& ZarpTypeLibrary();
