@@ -5,10 +5,10 @@
 #include <numbers>
 #include <utility>
 
-#include "contour/LineEquation2D.h"
 #include "geometry/Arc2D.h"
 #include "geometry/GeomTolerance.h"
 #include "geometry/ImplicitLine2D.h"
+#include "geometry/LineEquation2D.h"
 #include "geometry/LocalFrame3D.h"
 #include "geometry/Solver2d.h"
 #include "geometry/Transform2D.h"

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "geometry/Point3D.h"
-#include "mesh/prep/UserEleData.h"
+#include "geometry/UserEleData.h"
 
 // A cutting segment: start s0, end s1.
 using CuttingSegment3D = std::pair<Node3, Node3>;

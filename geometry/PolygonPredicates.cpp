@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "contour/Polygon2D.h"
 #include "geometry/GeomTolerance.h"
 #include "geometry/ImplicitLine2D.h"
 #include "geometry/LocalFrame3D.h"
 #include "geometry/PointPredicates.h"
+#include "geometry/Polygon2D.h"
 
 namespace {
 // Reference point of the distance sort.

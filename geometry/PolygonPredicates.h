@@ -19,7 +19,7 @@
 #include "geometry/EngineNodeList.h"
 #include "geometry/Point2D.h"
 #include "geometry/Point3D.h"
-#include "mesh/prep/UserEleData.h"
+#include "geometry/UserEleData.h"
 
 // ---- Node lists -----------------------------------------------------------------
 

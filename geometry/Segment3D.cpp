@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "contour/Segment2D.h"
 #include "geometry/LocalFrame3D.h"
 #include "geometry/PointPredicates.h"
+#include "geometry/Segment2D.h"
 
 namespace {
 

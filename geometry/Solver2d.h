@@ -167,8 +167,9 @@ class Solver2d {
   // outside B (1) with B's touching nothing makes them apart (3); outside and on
   // B's boundary (5) makes them share boundary (5).
   std::int32_t ContourRelation(const LAContour& a, const LAContour& b);
-  // Inside or on the outline and not inside or on a hole (unless inside a solid
-  // nested in that hole).
+  // The four region-tree questions are defined with the tree, in the contour
+  // library. Inside or on the outline and not inside or on a hole (unless inside
+  // a solid nested in that hole).
   bool PointInSolidContour(ProSolidContour& solid, const Point2D& p);
   bool PointInComplexContour(ProComplexContour& complex, const Point2D& p);
   bool PointOnSolidContourBoundary(ProSolidContour& solid, const Point2D& p);

@@ -1,10 +1,9 @@
-// Relations of points, edges and contours to closed line-and-arc contours and
-// region trees.
+// Relations of points, edges and contours to closed line-and-arc contours (the
+// region-tree questions are answered in contour/Solver2dRegions.cpp).
 
 #include <algorithm>
 #include <cmath>
 
-#include "contour/ProContour.h"
 #include "geometry/Solver2d.h"
 
 namespace {
@@ -303,53 +302,6 @@ std::int32_t Solver2d::ContourRelation(const LAContour& a, const LAContour& b) {
   const std::int32_t back = ContourEdgesRelation(b, a);
   if (r == 1) return back == 1 ? 3 : (back == 5 ? 5 : 1);
   return back == 0 ? 1 : 5;
-}
-
-bool Solver2d::PointInSolidContour(ProSolidContour& solid, const Point2D& p) {
-  if (!PointInOrOnContour(solid, p)) return false;
-  // A solid nested in a hole is a sibling of that hole: a point it holds is in
-  // the region whichever of the two comes first among the children.
-  const std::int32_t n = solid.GetChildCount();
-  for (std::int32_t i = 0; i < n; ++i) {
-    auto* nested = dynamic_cast<ProSolidContour*>(solid.GetChild(static_cast<std::uint32_t>(i)));
-    if (nested != nullptr && PointInSolidContour(*nested, p)) return true;
-  }
-  for (std::int32_t i = 0; i < n; ++i) {
-    ProClosedContour* child = solid.GetChild(static_cast<std::uint32_t>(i));
-    if (dynamic_cast<ProEmptyContour*>(child) != nullptr && PointInOrOnContour(*child, p)) return false;
-  }
-  return true;
-}
-
-bool Solver2d::PointInComplexContour(ProComplexContour& complex, const Point2D& p) {
-  const std::int32_t n = complex.GetChildCount();
-  for (std::int32_t i = 0; i < n; ++i) {
-    ProSolidContour* s = complex.GetChild(static_cast<std::uint32_t>(i));
-    if (s != nullptr && PointInSolidContour(*s, p)) return true;
-  }
-  return false;
-}
-
-bool Solver2d::PointOnSolidContourBoundary(ProSolidContour& solid, const Point2D& p) {
-  const std::int32_t n = solid.GetChildCount();
-  for (std::int32_t i = 0; i < n; ++i) {
-    ProClosedContour* child = solid.GetChild(static_cast<std::uint32_t>(i));
-    if (dynamic_cast<ProEmptyContour*>(child) != nullptr) {
-      if (PointOnContour(*child, p)) return true;
-    } else if (auto* nested = dynamic_cast<ProSolidContour*>(child)) {
-      if (PointOnSolidContourBoundary(*nested, p)) return true;
-    }
-  }
-  return PointOnContour(solid, p);
-}
-
-bool Solver2d::PointOnComplexContourBoundary(ProComplexContour& complex, const Point2D& p) {
-  const std::int32_t n = complex.GetChildCount();
-  for (std::int32_t i = 0; i < n; ++i) {
-    ProSolidContour* s = complex.GetChild(static_cast<std::uint32_t>(i));
-    if (s != nullptr && PointOnSolidContourBoundary(*s, p)) return true;
-  }
-  return false;
 }
 
 bool Solver2d::SegmentOnContourEdge(const LAContour& contour, const ImplicitSegment2D& seg) const {

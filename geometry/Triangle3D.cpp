@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "contour/Segment2D.h"
-#include "contour/Triangle2D.h"
+#include "geometry/Segment2D.h"
+#include "geometry/Triangle2D.h"
 
 namespace {
 Point2D InFrame(const LocalFrame3D& f, const Point3D& p) { return f.ToLocal(p).XY(); }

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "contour/ProContour.h"
 #include "geometry/Solver2d.h"
 
 namespace {
@@ -133,26 +132,10 @@ TEST(Solver2dContours, EdgeRelations) {
   EXPECT_TRUE(s.SegmentOnContourEdge(a, ImplicitSegment2D(Point2D(0.2, 0), Point2D(0.8, 0))));
 }
 
-TEST(Solver2dContours, SquareWithRoundHole) {
+TEST(Solver2dContours, ContourRelationsOfCircles) {
   Solver2d s(1e-9);
-  ProSolidContour* solid = new ProSolidContour;
   const LAContour outline = Rectangle(0, 0, 4, 4);
-  solid->SetEdges(&outline);
-  auto* hole = new ProEmptyContour;
   const LAContour round = Circle(Point2D(2, 2), 1);
-  hole->SetEdges(&round);
-  solid->AddChild(hole);
-  ProComplexContour region;
-  region.AddChild(solid);
-
-  struct Case { Point2D p; bool in; bool onBoundary; };
-  const Case cases[] = {
-      {{0.5, 0.5}, true, false},  {{2, 2}, false, false},  {{3, 2}, false, true},  {{2, 3.5}, true, false},
-      {{0, 2}, true, true},       {{5, 5}, false, false},  {{2.5, 2.5}, false, false}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(s.PointInComplexContour(region, c.p), c.in) << c.p.x << "," << c.p.y;
-    EXPECT_EQ(s.PointOnComplexContourBoundary(region, c.p), c.onBoundary) << c.p.x << "," << c.p.y;
-  }
   // The hole against the outline: inside; a crossing circle crosses.
   EXPECT_EQ(s.ContourRelation(outline, round), 0);
   EXPECT_EQ(s.ContourRelation(outline, Circle(Point2D(4, 2), 1)), 2);
@@ -167,31 +150,5 @@ TEST(Solver2dContours, SquareWithRoundHole) {
   bottom.push_back(LAEdge::Arc(Point2D(-1, 0), Point2D(0, 0), pi));
   bottom.emplace_back(Point2D(1, 0));
   EXPECT_EQ(s.ContourRelation(top, bottom), 5);
-}
-
-TEST(Solver2dContours, SolidWithSquareHole) {
-  Solver2d s(1e-10);
-  ProSolidContour solid;
-  const LAContour outline = Rectangle(0, 0, 1, 1), inner = Rectangle(0.25, 0.25, 0.75, 0.75);
-  solid.SetEdges(&outline);
-  auto* hole = new ProEmptyContour;
-  hole->SetEdges(&inner);
-  solid.AddChild(hole);
-  EXPECT_TRUE(s.PointInSolidContour(solid, Point2D(0.1, 0.1)));
-  EXPECT_FALSE(s.PointInSolidContour(solid, Point2D(0.5, 0.5)));
-  EXPECT_FALSE(s.PointInSolidContour(solid, Point2D(0.25, 0.5)));
-  // An island in the hole, added after the hole: its points are in the region.
-  auto* island = new ProSolidContour;
-  const LAContour islandOutline = Rectangle(0.4, 0.4, 0.6, 0.6);
-  island->SetEdges(&islandOutline);
-  solid.AddChild(island);
-  EXPECT_TRUE(s.PointInSolidContour(solid, Point2D(0.5, 0.5)));
-  EXPECT_FALSE(s.PointInSolidContour(solid, Point2D(0.3, 0.5)));
-  EXPECT_TRUE(s.PointInSolidContour(solid, Point2D(0.1, 0.1)));
-  delete island;
-  EXPECT_EQ(solid.GetChildCount(), 1);
-  delete hole;  // leaves its parent's list
-  EXPECT_EQ(solid.GetChildCount(), 0);
-  EXPECT_TRUE(s.PointInSolidContour(solid, Point2D(0.5, 0.5)));
 }
 }  // namespace

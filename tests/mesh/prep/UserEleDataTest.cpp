@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "mesh/prep/UserEleData.h"
+#include "geometry/UserEleData.h"
 
 namespace {
 TEST(UserEleData, DefaultsAndCopies) {

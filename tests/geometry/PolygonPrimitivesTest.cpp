@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "contour/LineEquation2D.h"
-#include "contour/Polygon2D.h"
-#include "contour/Segment2D.h"
-#include "contour/Triangle2D.h"
+#include "geometry/LineEquation2D.h"
+#include "geometry/Polygon2D.h"
+#include "geometry/Segment2D.h"
+#include "geometry/Triangle2D.h"
 
 namespace {
 TEST(Polygon2D, OrientationCodeIsMinusOneCounterClockwise) {

@@ -10,10 +10,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "contour/PointTests2D.h"
-#include "contour/Triangle2D.h"
 #include "geometry/ImplicitLine2D.h"
 #include "geometry/Point2D.h"
+#include "geometry/PointTests2D.h"
+#include "geometry/Triangle2D.h"
 
 class Segment2D {
  public:

@@ -2,7 +2,8 @@
 // User-line records of the mesh preparation: one family for three forms of the
 // same line, by structure node numbers (UserEleData), by two 2D points
 // (UserEleDataN2) and by two 3D points (UserEleDataN3). All are copied and
-// assigned by value; lists of them own their elements.
+// assigned by value; lists of them own their elements. They sit with the
+// geometry because its polygon and extend/trim tests read them.
 
 #include <cstdint>
 
