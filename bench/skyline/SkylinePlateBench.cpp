@@ -1,12 +1,13 @@
 // Assembly, factorisation and solution of the stiffness of a square plate of
 // m x m four-node plate elements (3 dofs per node, one edge clamped), at about
 // 10^4 and 10^5 equations, beside Eigen's SimplicialLDLT on the same matrix in
-// the same run.
+// the same run when Eigen was found at configuration (VK_BENCH_WITH_EIGEN);
+// without it the peer's counters are left out.
 //
 // Before timing is reported the skyline solution is checked: its residual
-// ||K u - f|| / ||f|| against the assembled matrix, and its relative
-// difference from Eigen's solutions (both below 1e-6; the plate's stiffness
-// has a condition number near 1e10 at 10^5 equations).
+// ||K u - f|| / ||f|| against the assembled matrix, and (with Eigen) its
+// relative difference from Eigen's solutions (both below 1e-6; the plate's
+// stiffness has a condition number near 1e10 at 10^5 equations).
 //
 // Counters: equations, profile entries, the phases in seconds (numbering with
 // renumbering, profile, assembly, factorisation, one solution), factorisation
@@ -20,8 +21,10 @@
 // of our factorisation time to each.
 #include <benchmark/benchmark.h>
 
+#ifdef VK_BENCH_WITH_EIGEN
 #include <Eigen/SparseCholesky>
 #include <Eigen/SparseCore>
+#endif
 
 #include <malloc.h>
 
@@ -134,6 +137,20 @@ double FactorFlops(const int64_t* diag, int32_t n) {
   return flops;
 }
 
+// y = K x for the symmetric matrix whose upper triangle a skyline profile
+// holds (column j, 1-based, from row j - (diag[j] - diag[j - 1]) + 1 down to
+// its diagonal at entry diag[j]); x and y are 1-based, entry 0 unused.
+std::vector<double> SkylineProduct(const int64_t* diag, const double* A, int32_t n, const std::vector<double>& x) {
+  std::vector<double> y(static_cast<size_t>(n) + 1, 0.0);
+  for (int64_t j = 1; j <= n; ++j)
+    for (int64_t a = diag[j - 1] + 1; a <= diag[j]; ++a) {
+      const int64_t i = j - (diag[j] - a);
+      y[i] += A[a] * x[j];
+      if (i != j) y[j] += A[a] * x[i];
+    }
+  return y;
+}
+
 void BM_PlateSkyline(benchmark::State& state) {
   const auto m = static_cast<int32_t>(state.range(0));
   PlateModel model(m);
@@ -152,8 +169,7 @@ void BM_PlateSkyline(benchmark::State& state) {
     std::vector<double> u(static_cast<size_t>(n) + 1, 0.0);
     for (int32_t k = 1; k <= nodes; ++k)
       if (table.NodeRow(k)[0] > 0) u[table.NodeRow(k)[0]] = 1.0;
-    Eigen::VectorXd f(n);
-    for (int32_t i = 0; i < n; ++i) f[i] = u[i + 1];
+    const std::vector<double> load = u;
 
     double profile = 0.0;
     double flops = 0.0;
@@ -176,27 +192,40 @@ void BM_PlateSkyline(benchmark::State& state) {
     }
     const double skylinePeak = PeakMiB() - base;
 
-    // Eigen's input (and the residual's matrix): the assembled upper triangle
+    // The residual's matrix (and Eigen's input): the assembled upper triangle
     // of a second, unfactorised skyline matrix over the same equations.
+    double residual = 0.0;
+#ifdef VK_BENCH_WITH_EIGEN
     Eigen::SparseMatrix<double> K(n, n);
+#endif
     {
       coreSkylineMatrix reference(&table, model.GetElementCount(), &front);
       reference.BuildSkylineProfile(n, 100, 1, 0, 0, 0);
       reference.AssembleSkyline(n);
-      std::vector<Eigen::Triplet<double>> triplets;
       const int64_t* diag = reference.Diag();
       const double* A = reference.Entries();
+      const std::vector<double> Ku = SkylineProduct(diag, A, n, u);
+      double rr = 0.0, ff = 0.0;
+      for (int32_t i = 1; i <= n; ++i) {
+        rr += (Ku[i] - load[i]) * (Ku[i] - load[i]);
+        ff += load[i] * load[i];
+      }
+      residual = std::sqrt(rr / ff);
+#ifdef VK_BENCH_WITH_EIGEN
+      std::vector<Eigen::Triplet<double>> triplets;
       for (int32_t j = 1; j <= n; ++j)
         for (int64_t a = diag[j - 1] + 1; a <= diag[j]; ++a)
           if (A[a] != 0.0) triplets.emplace_back(static_cast<int>(j - (diag[j] - a) - 1), j - 1, A[a]);
       K.setFromTriplets(triplets.begin(), triplets.end());
+#endif
     }
 
-    // Correctness: residual against the assembled matrix.
-    Eigen::VectorXd x(n);
-    for (int32_t i = 0; i < n; ++i) x[i] = u[i + 1];
-    const Eigen::VectorXd r = K.selfadjointView<Eigen::Upper>() * x - f;
-    const double residual = r.norm() / f.norm();
+#ifdef VK_BENCH_WITH_EIGEN
+    Eigen::VectorXd f(n), x(n);
+    for (int32_t i = 0; i < n; ++i) {
+      f[i] = load[i + 1];
+      x[i] = u[i + 1];
+    }
 
     const double eigenBase = ResetPeak();
     const auto e0 = Clock::now();
@@ -219,7 +248,12 @@ void BM_PlateSkyline(benchmark::State& state) {
     const auto n3 = Clock::now();
 
     const double agree = std::max((xa - x).norm(), (xn - x).norm()) / x.norm();
-    if (!(residual < 1e-6) || !(agree < 1e-6) || amd.info() != Eigen::Success) {
+    const bool peerOk = amd.info() == Eigen::Success && natural.info() == Eigen::Success;
+#else
+    const double agree = 0.0;  // no peer to compare with
+    const bool peerOk = true;
+#endif
+    if (!(residual < 1e-6) || !(agree < 1e-6) || !peerOk) {
       const std::string message = "solutions disagree: residual " + std::to_string(residual) + ", difference " +
                                   std::to_string(agree);
       state.SkipWithError(message.c_str());
@@ -237,6 +271,7 @@ void BM_PlateSkyline(benchmark::State& state) {
     state.counters["factor_GFLOPs"] = flops / factor * 1e-9;
     state.counters["peak_MiB"] = skylinePeak;
     state.counters["residual"] = residual;
+#ifdef VK_BENCH_WITH_EIGEN
     state.counters["difference"] = agree;
     state.counters["eigenAMD_factor_s"] = Seconds(e1, e2);
     state.counters["eigenAMD_total_s"] = Seconds(e0, e3);
@@ -246,6 +281,7 @@ void BM_PlateSkyline(benchmark::State& state) {
     state.counters["eigenNat_total_s"] = Seconds(n0, n3);
     state.counters["ratio_vs_AMD"] = factor / Seconds(e1, e2);
     state.counters["ratio_vs_Nat"] = factor / Seconds(n1, n2);
+#endif
   }
 }
 
