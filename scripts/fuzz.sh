@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
-./scripts/deps.sh clang libclang-rt-14-dev
+./scripts/fuzz-deps.sh
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
       -DCMAKE_CXX_COMPILER=clang++ -DVASKERIN_FUZZ=ON -DVASKERIN_WERROR=OFF \
       -DVASKERIN_TESTS=OFF -DVASKERIN_EXAMPLES=OFF -DVASKERIN_BENCH=OFF

@@ -2,7 +2,8 @@
 # Builds the sanitized test build and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/deps.sh clang libclang-rt-14-dev
+./scripts/deps.sh
+./scripts/fuzz-deps.sh
 # Layering first: an upward include or a missing dependency fails in seconds.
 ./scripts/check-layers.py
 jobs=$(nproc)
