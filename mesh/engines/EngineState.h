@@ -1,0 +1,122 @@
+#pragma once
+// The process-wide state of the mesh engines: one object, `Engines()`.
+//
+// It holds what outlives a run: the callback slots of every engine module, the
+// pipeline's bridge, the segment lists the pipeline sets before a run, the
+// switches and results of graded node generation, the grid parameters, the
+// EMI driver's settings and the consolidation's interface pointer. A run's
+// working tables live in the run's own context object, built and freed by the
+// run (see the stage headers).
+//
+// One meshing run at a time in the process; nothing is locked. The state is
+// constant-initialised except for the two segment vectors, which are empty
+// until the pipeline fills them.
+
+#include <cstdint>
+#include <vector>
+
+#include "mesh/engines/EngineCallbacks.h"
+#include "geometry/UserEleData.h"
+
+// A constraint segment: the x and y of its two ends are read, z is carried.
+using ConstraintSegment = UserElePair<Node3>;
+
+// Callback slots of one engine module. Every slot starts out empty
+// (NoCallback); the setters store the pointer and nothing else unless stated.
+struct GridSlots {
+  EngineDrawLineFn drawLine = NoCallback;
+  EngineCancelFn cancel = NoCallback;
+};
+struct ContourSlots {
+  EngineDrawLineFn drawLine = NoCallback;
+  EngineDrawPointFn drawPoint = NoCallback;
+  EngineCancelFn cancel = NoCallback;
+};
+struct BoundaryEditSlots {
+  EngineAddNodeFn addNode = NoCallback;
+  EngineGetNodeFn getNode = NoCallback;
+  EngineSetNodeFn third = NoCallback;  // stored, never called
+};
+struct FrontSlots {
+  EngineDrawLineStatusFn drawLine = NoCallback;
+  EngineCancelFn cancel = NoCallback;
+  EngineMidsideLookupFn midsideLookup = &NoMidsideNodeLookup;
+};
+struct SmoothSlots {
+  EngineCancelFn cancel = NoCallback;
+};
+
+// Switches, results and slots of graded node generation that outlive a run.
+struct GradedState {
+  bool stopOnError = false;      // a failure of the generation ends the stage at once
+  bool useIndex = true;          // the proximity test searches the point index
+  bool avoidConstraints = true;  // candidates keep away from the constraint segments
+  std::int8_t endFlag = 1;       // 1: the size cap ended the last schedule, 0: the reach
+  double endLength = 0.0;        // step size of the last step of the last schedule
+  EngineCancelFn cancel = NoCallback;
+  EngineCancelFn poll = NoCallback;
+  EngineGetNodeFn contourNode = NoCallback;  // get-node for contour nodes
+  EngineGetNodeFn innerNode = NoCallback;    // get-node for inner user-point nodes
+};
+
+// The segment lists that the pipeline fills before a run.
+struct SegmentListState {
+  std::vector<ConstraintSegment> constraints;
+  std::int32_t constraintFlag = 0;  // 1 when the meshing step has a local coordinate system
+  std::vector<UserEleData> userSegments;
+};
+
+// Parameters of the grid stage, zeroed by EmiSetGridCancel at the start of
+// every EMI run. Lengths in the engines' (normalised) coordinates.
+struct GridParameters {
+  double ymin = 0.0;         // extent of the contour nodes in y
+  double ymax = 0.0;
+  double step = 0.0;         // spacing along a row
+  double rowSpacing = 0.0;
+  double clearance = 0.0;    // 0.71 step
+  double clearanceSq = 0.0;
+  std::int32_t rows = 0;
+  std::int32_t candidates = 0;  // nodes that the row intervals allow
+  std::int32_t created = 0;     // grid nodes made so far in the run
+  std::int32_t finalCount = 0;  // grid nodes made by the last grid stage
+};
+
+// The consolidation's interface pointer (only tested for being non-null;
+// not owned) and the family's node counts of its last run.
+class StaticInterface;
+struct ConsolidationState {
+  StaticInterface* interface = nullptr;
+  std::int32_t triangleNodes = 3;
+  std::int32_t quadNodes = 4;
+};
+
+struct EngineState {
+  GridSlots grid;
+  ContourSlots contour;
+  BoundaryEditSlots boundary;
+  FrontSlots front;
+  SmoothSlots smooth;
+  GradedState graded;
+  GridParameters gridParameters;
+  SegmentListState segments;
+  ConsolidationState consolidation;
+  EngineBridge bridge;
+};
+
+// The one engine state of the process.
+EngineState& Engines();
+
+// ---- Slot setters (store the pointer; null empties the slot) -------------------
+
+void EmiSetContourDrawLine(EngineDrawLineFn fn);
+void EmiSetContourDrawPoint(EngineDrawPointFn fn);
+void EmiSetContourCancel(EngineCancelFn fn);
+// Installs the boundary edits' three callbacks at once.
+void EmiSetBoundaryCallbacks(EngineAddNodeFn addNode, EngineGetNodeFn getNode, EngineSetNodeFn third);
+void EmiSetFrontDrawLine(EngineDrawLineStatusFn fn);
+void EmiSetFrontCancel(EngineCancelFn fn);
+void EmiSetMidsideNodeLookup(EngineMidsideLookupFn fn);
+void EmiSetSmoothCancel(EngineCancelFn fn);
+void EmiSetGridDrawLine(EngineDrawLineFn fn);
+// Also zeroes the grid parameters.
+void EmiSetGridCancel(EngineCancelFn fn);
