@@ -7,10 +7,6 @@
 #include "fem/coreNodeRenumberer.h"
 #include "fem/coreSkylineCallbacks.h"
 
-namespace {
-size_t g_findPosition = 0;  // search position of FindEquation, kept across calls
-}  // namespace
-
 coreDofTable::coreDofTable(int32_t elementCount, int32_t nodeCount, int32_t dofs,
                            coreSkylineCallbacks* callbacks)
     : elementCount_(elementCount),
@@ -18,7 +14,7 @@ coreDofTable::coreDofTable(int32_t elementCount, int32_t nodeCount, int32_t dofs
       dofs_(static_cast<int16_t>(dofs)),
       callbacks_(callbacks) {}
 
-int32_t coreDofTable::Build(int32_t& equationCount) {
+coreSolverStatus coreDofTable::Build(int32_t& equationCount) {
   equationCount = 0;
   std::vector<int32_t> order;
   try {
@@ -28,18 +24,18 @@ int32_t coreDofTable::Build(int32_t& equationCount) {
   } catch (const std::bad_alloc&) {
     table_.clear();
     orphanFlags_.clear();
-    return 0;
+    return coreSolverStatus::outOfMemory;
   }
   {
     coreNodeRenumberer renumberer(callbacks_);
-    if (renumberer.RenumberNodes(order.data(), elementCount_, nodeCount_, orphans_) != 0) {
+    if (renumberer.RenumberNodes(order.data(), elementCount_, nodeCount_, orphans_) != coreSolverStatus::success) {
       for (int32_t i = 0; i < nodeCount_; ++i) order[i] = i + 1;
       orphans_.clear();
     }
   }
   NumberEquations(order.data(), equationCount, dofs_, nodeCount_);
   if (orphans_.empty() || orphans_[0] == 0) std::vector<int32_t>().swap(orphanFlags_);
-  return 1;
+  return coreSolverStatus::success;
 }
 
 void coreDofTable::MarkOrphanNodes() {
@@ -101,13 +97,13 @@ int32_t* coreDofTable::NodeRow(int32_t node) {
 
 int32_t coreDofTable::FindEquation(int32_t equation, int32_t& node, int16_t& dof) {
   const size_t size = table_.size();
-  if (g_findPosition >= size) g_findPosition = 0;
+  if (findPosition_ >= size) findPosition_ = 0;
   for (int pass = 0; pass < 2; ++pass) {
-    for (size_t p = pass == 0 ? g_findPosition : 0; p < size; ++p) {
+    for (size_t p = pass == 0 ? findPosition_ : 0; p < size; ++p) {
       if (table_[p] != equation) continue;
       node = static_cast<int32_t>(p / dofs_) + 1;
       dof = static_cast<int16_t>(p % dofs_);
-      g_findPosition = p;
+      findPosition_ = p;
       return static_cast<int32_t>(p);
     }
   }

@@ -6,8 +6,11 @@
 // Table entries: -1 unset, 0 no equation, 1..n the equation number.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "fem/coreSolverStatus.h"
 
 class coreSkylineCallbacks;
 
@@ -19,9 +22,10 @@ class coreDofTable {
   ~coreDofTable() = default;
 
   // Renumbers the nodes (the identity order when that fails) and numbers the
-  // equations; `equationCount` receives their number. Returns 1, or 0 when the
-  // tables cannot be allocated (then there are no equations).
-  int32_t Build(int32_t& equationCount);
+  // equations; `equationCount` receives their number. Returns success, or
+  // outOfMemory when the tables cannot be allocated (then there are no
+  // equations).
+  coreSolverStatus Build(int32_t& equationCount);
   // Zeroes the row and sets the flag of every orphan node.
   void MarkOrphanNodes();
   // Numbers the equations over `order` (position -> 1-based node; non-positive
@@ -38,7 +42,7 @@ class coreDofTable {
   // Row of node k (1-based), `dofs` entries; null outside 1..n.
   int32_t* NodeRow(int32_t node);
   // Finds the position p of `equation` in the table, searching on from the
-  // position of the last hit (process-wide), then from the start; sets node =
+  // position of this table's last hit, then from the start; sets node =
   // p / dofs + 1 and dof = p mod dofs and returns p, or returns 3 (nothing
   // written) when no entry holds it.
   int32_t FindEquation(int32_t equation, int32_t& node, int16_t& dof);
@@ -57,4 +61,5 @@ class coreDofTable {
   int16_t dofs_ = 3;
   coreSkylineCallbacks* callbacks_ = nullptr;  // not owned
   std::vector<int32_t> elementNodes_;          // scratch of ElementEquations
+  size_t findPosition_ = 0;                    // where FindEquation's last hit was
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
 #include <unistd.h>
 
 #include "fem/SolverSupport.h"
@@ -12,6 +13,7 @@
 #include "fem/coreFemException.h"
 #include "fem/coreMessageBox.h"
 #include "fem/coreSkylineCallbacks.h"
+#include "fem/coreSolverStatus.h"
 #include "platform/MemoryStatus.h"
 #include "platform/TempFile.h"
 
@@ -96,7 +98,18 @@ inline __attribute__((always_inline)) void Dot4(const double* p, const double* q
 
 inline int64_t Top(const int64_t* diag, int32_t j) { return j - (diag[j] - diag[j - 1]) + 1; }
 
-[[noreturn]] void RaiseSolverFailure() { throw new coreFemException(100); }
+const char* DiagnosticText(int32_t kind) {
+  switch (kind) {
+    case kSkylineZeroDiagonal:
+      return "zero diagonal after assembly (a free degree of freedom without stiffness)";
+    case kSkylineZeroPivot:
+      return "zero pivot (the structure is singular: a mechanism or too few supports)";
+    case kSkylineFewDigits:
+      return "fewer than four significant digits (the system is ill-conditioned)";
+    default:
+      return "negative or non-finite pivot (the stiffness is not positive definite)";
+  }
+}
 
 }  // namespace
 
@@ -224,9 +237,9 @@ int64_t coreSkylineMatrix::SkylineMemoryFit(int64_t entries, int64_t fixedBytes,
   return static_cast<int64_t>(std::min<uint64_t>(room / 8 / static_cast<uint64_t>(r), INT64_MAX));
 }
 
-int32_t coreSkylineMatrix::BuildSkylineProfile(int32_t n, int16_t maxBlocks, int16_t rightHandSides,
+coreSolverStatus coreSkylineMatrix::BuildSkylineProfile(int32_t n, int16_t maxBlocks, int16_t rightHandSides,
                                                int16_t pagingAllowed, int16_t profileGiven, int64_t extraBytes) {
-  if (n <= 0) return 0;
+  if (n <= 0) return coreSolverStatus::success;
   std::vector<int64_t> heights;
   try {
     if (profileGiven == 0 || diag_.size() != static_cast<size_t>(n) + 1) {
@@ -245,7 +258,7 @@ int32_t coreSkylineMatrix::BuildSkylineProfile(int32_t n, int16_t maxBlocks, int
     }
     heights.resize(static_cast<size_t>(n) + 1, 0);
   } catch (const std::bad_alloc&) {
-    return -1;
+    return coreSolverStatus::outOfMemory;
   }
   int64_t total = 0;
   int32_t largest = 0;
@@ -267,12 +280,12 @@ int32_t coreSkylineMatrix::BuildSkylineProfile(int32_t n, int16_t maxBlocks, int
       total_ = total;
       largestHeight_ = largest;
       storageMode_ = 0;
-      return 0;
+      return coreSolverStatus::success;
     }
-    if (g <= 0) return -1;
+    if (g <= 0) return coreSolverStatus::outOfMemory;
     if (g < 2 * static_cast<int64_t>(largest)) {
       ShowMessageWithCode(1922);
-      return -1;
+      return coreSolverStatus::outOfMemory;
     }
     // Split into blocks of at most g / 2 entries.
     const int64_t cap = g / 2;
@@ -301,7 +314,7 @@ int32_t coreSkylineMatrix::BuildSkylineProfile(int32_t n, int16_t maxBlocks, int
       // Tops are needed again: restore them from the heights.
       for (int32_t j = 1; j <= n; ++j) diag_[j] = j - heights[j] + 1;
       b = b + (2 * (static_cast<int64_t>(n) - reached) * b) / reached + 1;
-      if (b > INT16_MAX) return -1;
+      if (b > INT16_MAX) return coreSolverStatus::outOfMemory;
       continue;
     }
     blocks.back().lastColumn = n;
@@ -320,7 +333,7 @@ int32_t coreSkylineMatrix::BuildSkylineProfile(int32_t n, int16_t maxBlocks, int
     total_ = total;
     largestHeight_ = largest;
     storageMode_ = count > 1 ? 2 : 1;
-    return 0;
+    return coreSolverStatus::success;
   }
 }
 
@@ -370,7 +383,10 @@ void coreSkylineMatrix::AssembleBlock(int32_t block) {
     }
     K.clear();
     callbacks_->GetElementStiffness(e, K);
-    if (K.size() != static_cast<size_t>(m) * m) RaiseSolverFailure();
+    if (K.size() != static_cast<size_t>(m) * m)
+      Fail(coreSolverStatus::invalidInput,
+           "the stiffness of element " + std::to_string(e) + " has " + std::to_string(K.size()) +
+               " entries where " + std::to_string(static_cast<size_t>(m) * m) + " were expected");
     for (int32_t p = 0; p < m; ++p) {
       const int32_t ep = eq[p];
       if (ep < b.firstColumn || ep > b.lastColumn) continue;
@@ -389,12 +405,14 @@ void coreSkylineMatrix::AssembleBlock(int32_t block) {
 
 void coreSkylineMatrix::AssembleSkyline(int32_t n) {
   equationCount_ = n;
+  factorized_ = false;
   if (n <= 0) return;
   HeapFreeBlock(A_);
   HeapFreeBlock(D_);
   A_ = static_cast<double*>(HeapAllocZeroed(capacity_ + 1, sizeof(double)));
   D_ = static_cast<double*>(HeapAllocZeroed(static_cast<int64_t>(n) + 1, sizeof(double)));
-  if (A_ == nullptr || D_ == nullptr) RaiseSolverFailure();
+  if (A_ == nullptr || D_ == nullptr)
+    Fail(coreSolverStatus::outOfMemory, "the profile of " + std::to_string(capacity_) + " entries cannot be allocated");
   if (storageMode_ != 0) PrepareSkylinePagingBuffers();
   for (int32_t i = 1; i <= blockCount_; ++i) {
     AssembleBlock(i);
@@ -406,10 +424,13 @@ void coreSkylineMatrix::FactorizeSkyline(int32_t n) {
   if (n <= 0 || A_ == nullptr) return;
   if (storageMode_ == 0) {
     SkylineColumnKernel(n, blocks_[1], A_, 0, diag_.data(), blocks_[1], A_, 0, D_, 1, nullptr);
+  } else if (storageMode_ == 1) {
+    SkylineColumnKernel(n, blocks_[1], A_, 0, diag_.data(), blocks_[1], A_, 0, D_, 1, nullptr);
+    WriteBlock(1, A_, 1902);
   } else {
     for (int32_t i = 1; i <= blockCount_; ++i) {
       const int64_t oi = BlockOffset(i);
-      if (blockCount_ > 1) ReadBlock(i, A_, 1904);
+      ReadBlock(i, A_, 1904);
       for (int32_t k = blocks_[i].firstCoupledBlock; k < i; ++k) {
         ReadBlock(k, secondBuffer_, 1905);
         SkylineColumnKernel(n, blocks_[i], A_, oi, diag_.data(), blocks_[k], secondBuffer_, BlockOffset(k), D_, 0,
@@ -433,6 +454,7 @@ void coreSkylineMatrix::FactorizeSkyline(int32_t n) {
     }
   }
   if (SignificantDigits(largest, smallest, n) < 4.0) SkylineDiagnostic(smallestAt, kSkylineFewDigits);
+  factorized_ = true;
 }
 
 void coreSkylineMatrix::SubstituteSkyline(double* v, int32_t n) {
@@ -441,7 +463,9 @@ void coreSkylineMatrix::SubstituteSkyline(double* v, int32_t n) {
 }
 
 void coreSkylineMatrix::SubstituteSkylineMany(double* const* vectors, int32_t count, int32_t n) {
-  if (n <= 0 || A_ == nullptr || D_ == nullptr || n != equationCount_) return;
+  if (n <= 0 || count <= 0) return;
+  if (!factorized_ || A_ == nullptr || D_ == nullptr || n != equationCount_)
+    Fail(coreSolverStatus::notFactorized, "no factorisation of " + std::to_string(n) + " equations to solve with");
   const bool paged = blockCount_ > 1;
   for (int32_t i = 1; i <= blockCount_; ++i) {
     if (paged) ReadBlock(i, A_, count > 1 ? 1950 : 1940);
@@ -460,12 +484,24 @@ void coreSkylineMatrix::SubstituteSkylineMany(double* const* vectors, int32_t co
 void coreSkylineMatrix::SkylineDiagnostic(int32_t equation, int32_t kind) {
   lastDiagnosticEquation_ = equation;
   lastDiagnosticKind_ = kind;
-  if (table_ != nullptr) {
+  Fail(coreSolverStatus::numericalIssue, DiagnosticText(kind), equation);
+}
+
+void coreSkylineMatrix::Fail(coreSolverStatus status, const std::string& text, int32_t equation) {
+  lastFailure_ = status;
+  coreFemException failure(coreFemError::solverFailed, text);
+  if (equation > 0) {
+    failure.equation = equation;
+    failure.message += ", equation " + std::to_string(equation);
     int32_t node = 0;
     int16_t dof = 0;
-    table_->FindEquation(equation, node, dof);
+    if (table_ != nullptr && table_->FindEquation(equation, node, dof) != 3) {
+      failure.node = node - 1;
+      failure.dof = dof;
+      failure.message += " (node " + std::to_string(node - 1) + ", dof " + std::to_string(dof) + ")";
+    }
   }
-  RaiseSolverFailure();
+  throw failure;
 }
 
 void coreSkylineMatrix::MultiplySkyline(const double* x, double* y, int32_t n) {
@@ -498,29 +534,29 @@ void coreSkylineMatrix::ExtractSkylineDiagonal(double* out) {
 
 // ---- paging ----
 
-int32_t coreSkylineMatrix::OpenSkylineTempFile(int32_t /*mode*/) {
-  if (pagingFileOpen_ != 0 && pagingFile_ && pagingFile_->IsOpen()) return 0;
+coreSolverStatus coreSkylineMatrix::OpenSkylineTempFile(int32_t /*mode*/) {
+  if (pagingFileOpen_ != 0 && pagingFile_ && pagingFile_->IsOpen()) return coreSolverStatus::success;
   // A fresh file with a unique name and mode 0600 every time: a known name in a
   // shared directory could be planted or read by others.
   try {
     pagingFile_ = std::make_unique<TempFile>("RIG");
   } catch (const std::bad_alloc&) {
-    return 3;
+    return coreSolverStatus::outOfMemory;
   }
   if (!pagingFile_->IsOpen()) {
     pagingFile_.reset();
     pagingFileName_.clear();
-    return 3;
+    return coreSolverStatus::ioFailure;
   }
   pagingFileName_ = pagingFile_->Path();
   pagingFileOpen_ = 1;
-  return 0;
+  return coreSolverStatus::success;
 }
 
-int32_t coreSkylineMatrix::EnsureSkylineTempFile(int32_t mode) {
+coreSolverStatus coreSkylineMatrix::EnsureSkylineTempFile(int32_t mode) {
   if (mode == 1) return OpenSkylineTempFile(1);
-  if (pagingFileOpen_ != 0) return 0;
-  return OpenSkylineTempFile(0) == 0 ? 0 : 3;
+  if (pagingFileOpen_ != 0) return coreSolverStatus::success;
+  return OpenSkylineTempFile(0);
 }
 
 void coreSkylineMatrix::CloseSkylineTempFile() {
@@ -530,12 +566,13 @@ void coreSkylineMatrix::CloseSkylineTempFile() {
   pagingFileOpen_ = 0;
 }
 
-int32_t coreSkylineMatrix::SkylineBlockIO(int32_t block, bool write, double* buffer) {
-  if (block < 1 || block > blockCount_ || buffer == nullptr) return 1;
+coreSolverStatus coreSkylineMatrix::SkylineBlockIO(int32_t block, bool write, double* buffer) {
+  if (block < 1 || block > blockCount_ || buffer == nullptr) return coreSolverStatus::invalidInput;
   const coreSkylineBlock& b = blocks_[block];
   const int64_t size =
       SkylineBlockAddress(diag_.data(), b.lastColumn) - SkylineBlockAddress(diag_.data(), b.firstColumn - 1);
-  if (EnsureSkylineTempFile(0) != 0) return 1;
+  if (EnsureSkylineTempFile(0) != coreSolverStatus::success || !pagingFile_ || pagingFile_->Handle() == nullptr)
+    return coreSolverStatus::ioFailure;
   const int fd = fileno(pagingFile_->Handle());
   auto* bytes = reinterpret_cast<char*>(buffer + 1);
   const int64_t total = size * 8;
@@ -543,37 +580,51 @@ int32_t coreSkylineMatrix::SkylineBlockIO(int32_t block, bool write, double* buf
   for (int64_t done = 0; done < total;) {
     const ssize_t moved = write ? pwrite(fd, bytes + done, static_cast<size_t>(total - done), start + done)
                                 : pread(fd, bytes + done, static_cast<size_t>(total - done), start + done);
-    if (moved <= 0) return 1;
+    if (moved <= 0) return coreSolverStatus::ioFailure;
     done += moved;
   }
-  return 0;
+  return coreSolverStatus::success;
 }
 
 void coreSkylineMatrix::ReadBlock(int32_t block, double* buffer, int16_t message) {
-  if (SkylineBlockIO(block, false, buffer) != 0) ShowMessageNumber(message);
+  if (SkylineBlockIO(block, false, buffer) != coreSolverStatus::success) FailPaging(message, "read", block);
 }
 
 void coreSkylineMatrix::WriteBlock(int32_t block, double* buffer, int16_t message) {
-  if (SkylineBlockIO(block, true, buffer) != 0) ShowMessageNumber(message);
+  if (SkylineBlockIO(block, true, buffer) != coreSolverStatus::success) FailPaging(message, "written", block);
 }
 
-int32_t coreSkylineMatrix::AllocateSkylineBlockBuffer() {
+void coreSkylineMatrix::FailPaging(int16_t message, const char* what, int32_t block) {
+  ShowMessageNumber(message);
+  std::string text = MessageText(message) + ": ";
+  if (block > 0)
+    text += "block " + std::to_string(block) + " of the paging file " +
+            (pagingFileName_.empty() ? std::string("(none)") : pagingFileName_) + " could not be " + what;
+  else
+    text += std::string("the paging file could not be ") + what + " in " + GetTempDirectory();
+  Fail(coreSolverStatus::ioFailure, text);
+}
+
+coreSolverStatus coreSkylineMatrix::AllocateSkylineBlockBuffer() {
   if (A_ == nullptr) A_ = static_cast<double*>(HeapAllocZeroed(capacity_ + 1, sizeof(double)));
-  return A_ != nullptr ? 0 : 1;
+  return A_ != nullptr ? coreSolverStatus::success : coreSolverStatus::outOfMemory;
 }
 
 void coreSkylineMatrix::LoadFirstSkylineBlock() {
   if (storageMode_ == 0) return;
-  if (AllocateSkylineBlockBuffer() != 0 || SkylineBlockIO(1, false, A_) != 0) ShowMessageNumber(2011);
+  if (AllocateSkylineBlockBuffer() != coreSolverStatus::success)
+    Fail(coreSolverStatus::outOfMemory, "the block buffer of " + std::to_string(capacity_) + " entries cannot be allocated");
+  ReadBlock(1, A_, 2011);
 }
 
 void coreSkylineMatrix::PrepareSkylinePagingBuffers() {
   if (storageMode_ == 2 && secondBuffer_ == nullptr) {
     secondBuffer_ = static_cast<double*>(HeapAllocZeroed(capacity_ + 1, sizeof(double)));
-    if (secondBuffer_ == nullptr) RaiseSolverFailure();
+    if (secondBuffer_ == nullptr)
+      Fail(coreSolverStatus::outOfMemory, "the second block buffer of " + std::to_string(capacity_) + " entries cannot be allocated");
   }
   if (!pagingFile_) {
     pagingFileOpen_ = 0;
-    OpenSkylineTempFile(0);
+    if (OpenSkylineTempFile(0) != coreSolverStatus::success) FailPaging(1901, "created", 0);
   }
 }

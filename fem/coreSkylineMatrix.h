@@ -20,16 +20,22 @@
 // BuildSkylineProfile splits it into blocks kept in a temporary paging file
 // (mode 2), with at most two blocks in memory at a time.
 //
-// Failures of the analysis leave through coreFemException code 100: a profile
-// that cannot be allocated, an assembled diagonal below 2^-52 in magnitude, a
-// pivot below 2^-52 in magnitude, not finite or negative (the stiffness must be
-// positive definite), or fewer than four significant digits.
+// Failures leave as a coreFemException thrown by value, code 100
+// (coreFemError::solverFailed), with a message and, for a numerical failure,
+// the equation and its node and dof: a profile that cannot be allocated, an
+// assembled diagonal below 2^-52 in magnitude, a pivot below 2^-52 in
+// magnitude, not finite or negative (the stiffness must be positive definite),
+// fewer than four significant digits, a substitution without factors, and
+// every failure to create, write or read the paging file (after its numbered
+// message is shown). LastFailure() classifies the last one.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "fem/coreSolverStatus.h"
 
 class coreDofTable;
 class coreSkylineCallbacks;
@@ -91,29 +97,33 @@ class coreSkylineMatrix {
   // Sizes the profile of n equations from the elements' equations (unless
   // `profileGiven`, when diag already holds the tops) and checks it against
   // the available memory: 8 bytes per entry and right-hand side plus the fixed
-  // bytes extraBytes + 16 (maxBlocks + 1) + 8 (n + 1). Returns 0 when it fits
-  // (or, with paging allowed, was split into blocks), -1 when it does not.
-  // n = 0 builds nothing and returns 0.
-  int32_t BuildSkylineProfile(int32_t n, int16_t maxBlocks, int16_t rightHandSides, int16_t pagingAllowed,
+  // bytes extraBytes + 16 (maxBlocks + 1) + 8 (n + 1). Returns success when it
+  // fits (or, with paging allowed, was split into blocks), outOfMemory when it
+  // does not or its lists cannot be allocated. n = 0 builds nothing (success).
+  coreSolverStatus BuildSkylineProfile(int32_t n, int16_t maxBlocks, int16_t rightHandSides, int16_t pagingAllowed,
                               int16_t profileGiven, int64_t extraBytes);
   // Entries that may be held: `entries` when 8 x entries x rhs + fixedBytes is
   // below the available memory; else (available - fixed) / (8 rhs) with
   // paging allowed, 0 without.
   int64_t SkylineMemoryFit(int64_t entries, int64_t fixedBytes, int16_t rightHandSides, int16_t pagingAllowed);
 
-  // Allocates and assembles the element stiffnesses (through the callbacks).
-  // Throws coreFemException 100 when the lists cannot be allocated or an
-  // assembled diagonal is below 2^-52 in magnitude.
+  // Allocates and assembles the element stiffnesses (through the callbacks);
+  // in the paged modes creates the paging file and writes every block.
+  // Throws when the lists cannot be allocated, an element matrix has the
+  // wrong size, an assembled diagonal is below 2^-52 in magnitude, or the
+  // paging file cannot be created or written.
   void AssembleSkyline(int32_t n);
-  // Factorises in place. Throws coreFemException 100 on a zero, negative or
-  // non-finite pivot or fewer than four significant digits.
+  // Factorises in place. Throws on a zero, negative or non-finite pivot,
+  // fewer than four significant digits, or a paging read or write that fails.
   void FactorizeSkyline(int32_t n);
-  // Solves K x = v in place (v 1-based, n + 1 entries).
+  // Solves K x = v in place (v 1-based, n + 1 entries). Throws without a
+  // complete factorisation of n equations (n <= 0 does nothing) or when a
+  // block cannot be read.
   void SubstituteSkyline(double* v, int32_t n);
   // The same for `count` vectors, block by block.
   void SubstituteSkylineMany(double* const* vectors, int32_t count, int32_t n);
-  // Names the equation's node and dof (FindEquation), then throws
-  // coreFemException 100.
+  // Records the kind and the equation, then throws with the equation's node
+  // and dof (FindEquation) and the kind's text.
   [[noreturn]] void SkylineDiagnostic(int32_t equation, int32_t kind);
 
   // y = A x with whatever A holds (the assembled matrix before factorising);
@@ -122,13 +132,24 @@ class coreSkylineMatrix {
   // out[j] = A's diagonal entry of column j (1-based).
   void ExtractSkylineDiagonal(double* out);
 
-  // Paging (storage mode 2). Result codes 0 success, 1 or 3 failure.
-  int32_t OpenSkylineTempFile(int32_t mode);
-  int32_t EnsureSkylineTempFile(int32_t mode);
+  // Paging (storage modes 1 and 2).
+  // OpenSkylineTempFile: a new private file "RIG......" in the temporary
+  // directory unless one is open; ioFailure when it cannot be created.
+  coreSolverStatus OpenSkylineTempFile(int32_t mode);
+  // Mode 1 opens as above; otherwise success when a file is open or opens now.
+  coreSolverStatus EnsureSkylineTempFile(int32_t mode);
+  // Closes the file and removes it.
   void CloseSkylineTempFile();
-  int32_t SkylineBlockIO(int32_t block, bool write, double* buffer);
-  int32_t AllocateSkylineBlockBuffer();
+  // Reads or writes the entries of block `block` from buffer[1]: invalidInput
+  // for a block outside 1..count or a null buffer, ioFailure when the file
+  // cannot be opened or fewer bytes than the block's were moved.
+  coreSolverStatus SkylineBlockIO(int32_t block, bool write, double* buffer);
+  // Allocates A (capacity + 1 entries) when absent; outOfMemory on failure.
+  coreSolverStatus AllocateSkylineBlockBuffer();
+  // Paged modes: allocates A and reads block 1 into it; throws on failure.
   void LoadFirstSkylineBlock();
+  // Mode 2: the second block buffer; every paged mode: opens the paging file
+  // unless one exists. Throws when either fails.
   void PrepareSkylinePagingBuffers();
 
   // Expensive consistency check of the built profile, for tests and debugging:
@@ -153,11 +174,22 @@ class coreSkylineMatrix {
   // Equation and kind of the last diagnostic raised (0 when none).
   int32_t LastDiagnosticEquation() const { return lastDiagnosticEquation_; }
   int32_t LastDiagnosticKind() const { return lastDiagnosticKind_; }
+  // Class of the last failure thrown (success when none).
+  coreSolverStatus LastFailure() const { return lastFailure_; }
+  // True once FactorizeSkyline completed for the current assembly.
+  bool IsFactorized() const { return factorized_; }
 
  private:
   int64_t BlockOffset(int32_t block) const;
+  // Throw a failure of the block's I/O: message `message` is shown first.
   void ReadBlock(int32_t block, double* buffer, int16_t message);
   void WriteBlock(int32_t block, double* buffer, int16_t message);
+  // Records `status` and throws coreFemException 100 with `text`; a positive
+  // equation adds its number, node and dof.
+  [[noreturn]] void Fail(coreSolverStatus status, const std::string& text, int32_t equation = 0);
+  // Shows numbered message `message`, then fails with ioFailure naming the
+  // block (0: the file itself) and what could not be done.
+  [[noreturn]] void FailPaging(int16_t message, const char* what, int32_t block);
   void AssembleBlock(int32_t block);
 
   int32_t elementCount_;
@@ -179,4 +211,6 @@ class coreSkylineMatrix {
   int32_t equationCount_ = 0;
   int32_t lastDiagnosticEquation_ = 0;
   int32_t lastDiagnosticKind_ = 0;
+  coreSolverStatus lastFailure_ = coreSolverStatus::success;
+  bool factorized_ = false;  // FactorizeSkyline completed since the last assembly
 };

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "fem/coreFemException.h"
 #include "fem/coreLocalCoordSys.h"
 #include "fem/coreSkylineEngine.h"
 #include "fem/coreSkylineOwner.h"
@@ -12,22 +11,42 @@ coreSkylineSolver::coreSkylineSolver(coreSkylineOwner* owner)
 
 coreSkylineSolver::~coreSkylineSolver() = default;
 
-int16_t coreSkylineSolver::Factorize() {
-  return engine_->PrepareSkyline(owner_->GetElementCount(), owner_->GetNodeCount(), owner_->GetDofsPerNode());
+coreSolverStatus coreSkylineSolver::Factorize() {
+  status_ = engine_->PrepareSkyline(owner_->GetElementCount(), owner_->GetNodeCount(), owner_->GetDofsPerNode());
+  failure_ = engine_->Failure();
+  return status_;
 }
 
-void coreSkylineSolver::Solve(const std::vector<double>& F, std::vector<double>& u) {
+coreSolverStatus coreSkylineSolver::Solve(const std::vector<double>& F, std::vector<double>& u) {
+  if (!engine_->IsFactorized()) {
+    status_ = coreSolverStatus::notFactorized;
+    failure_ = coreFemException(coreFemError::solverFailed, "no good factorisation to solve with");
+    return status_;
+  }
   try {
     const auto size = static_cast<size_t>(owner_->GetNodeCount()) * static_cast<size_t>(owner_->GetDofsPerNode());
     std::vector<double> local(size, 0.0);
     for (size_t i = 0; i < size && i < F.size(); ++i) local[i] = F[i];
     coreLocalCoordSys(owner_).TransformVector(local, true);
-    if (u.size() < size) u.resize(size, 0.0);
-    if (size == 0 || engine_->SolveSkyline(VectorDataPointer(local), VectorDataPointer(u)) == 0) return;
-    coreLocalCoordSys(owner_).TransformVector(u, false);
+    // The result is built aside, so a failure leaves u as it was.
+    std::vector<double> result = u;
+    if (result.size() < size) result.resize(size, 0.0);
+    if (size != 0 && engine_->SolveSkyline(VectorDataPointer(local), VectorDataPointer(result)) !=
+                         coreSolverStatus::success) {
+      status_ = engine_->Info();
+      failure_ = engine_->Failure();
+      return status_;
+    }
+    coreLocalCoordSys(owner_).TransformVector(result, false);
+    u.swap(result);
   } catch (const std::bad_alloc&) {
-    throw new coreFemException(100);
+    status_ = coreSolverStatus::outOfMemory;
+    failure_ = coreFemException(coreFemError::solverFailed, "a work list of the solution cannot be allocated");
+    return status_;
   }
+  status_ = coreSolverStatus::success;
+  failure_ = coreFemException(coreFemError::none);
+  return status_;
 }
 
 int32_t coreSkylineSolver::GetElementNodes(int32_t element, std::vector<int32_t>& nodes) {

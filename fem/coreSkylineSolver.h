@@ -15,7 +15,9 @@
 #include <memory>
 #include <vector>
 
+#include "fem/coreFemException.h"
 #include "fem/coreSkylineCallbacks.h"
+#include "fem/coreSolverStatus.h"
 
 class coreSkylineOwner;
 class coreSkylineEngine;
@@ -33,19 +35,24 @@ class coreSkylineSolver : public coreSkylineCallbacks {
   coreSkylineSolver& operator=(const coreSkylineSolver&) = delete;
 
   // Numbers, assembles and factorises with the owner's element count, node
-  // count and dofs per node. Returns 1, or 0 when the equation tables cannot
-  // be allocated or the profile does not fit in the available memory. Throws coreFemException 100 (by pointer) when the
-  // system is singular, not positive definite or ill-conditioned, or its
-  // lists cannot be allocated.
-  int16_t Factorize();
+  // count and dofs per node. Outcomes (see coreSkylineEngine::PrepareSkyline):
+  // success, invalidInput, outOfMemory, numericalIssue. Throws nothing; a
+  // failure's details are in Failure() until the next step.
+  coreSolverStatus Factorize();
 
   // F: loads in global axes, node-major (nodes x dofs per node); left
   // unchanged. u: receives the displacements in global axes; entries without
   // an equation (restrained dofs, nodes in no element) are not written, and u
-  // is grown to nodes x dofs when shorter. Does nothing before a successful
-  // Factorize. Throws coreFemException 100 when its work lists cannot be
-  // allocated.
-  void Solve(const std::vector<double>& F, std::vector<double>& u);
+  // is grown to nodes x dofs when shorter. Outcomes: success; notFactorized
+  // (u untouched) unless the last Factorize succeeded; outOfMemory when a work
+  // list cannot be allocated. Throws nothing.
+  coreSolverStatus Solve(const std::vector<double>& F, std::vector<double>& u);
+
+  // Status of the last Factorize or Solve, and the details of its failure: a
+  // coreFemException value (code 100, a message, and for a numerical failure
+  // the equation with its 0-based node and dof), code none after a success.
+  coreSolverStatus Info() const { return status_; }
+  const coreFemException& Failure() const { return failure_; }
 
   // Engine callbacks, 1-based.
   int32_t GetElementNodes(int32_t element, std::vector<int32_t>& nodes) override;
@@ -59,4 +66,6 @@ class coreSkylineSolver : public coreSkylineCallbacks {
  private:
   coreSkylineOwner* owner_;                   // not owned
   std::unique_ptr<coreSkylineEngine> engine_;  // owned
+  coreSolverStatus status_ = coreSolverStatus::success;
+  coreFemException failure_{coreFemError::none};
 };

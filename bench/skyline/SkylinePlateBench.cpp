@@ -176,7 +176,7 @@ void BM_PlateSkyline(benchmark::State& state) {
     Clock::time_point t2, t3, t4, t5;
     {
       coreSkylineMatrix matrix(&table, model.GetElementCount(), &front);
-      if (matrix.BuildSkylineProfile(n, 100, 1, 0, 0, 0) != 0) {
+      if (matrix.BuildSkylineProfile(n, 100, 1, 0, 0, 0) != coreSolverStatus::success) {
         state.SkipWithError("profile does not fit in memory");
         return;
       }

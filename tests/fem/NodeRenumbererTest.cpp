@@ -29,7 +29,7 @@ class ListCallbacks : public coreSkylineCallbacks {
 struct Result {
   std::vector<int32_t> order;
   std::vector<int32_t> orphans;
-  int32_t status;
+  coreSolverStatus status;
   int32_t bandwidth;
 };
 
@@ -79,7 +79,7 @@ TEST(NodeRenumberer, Cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Result r = Renumber(c.elements, c.nodes);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, coreSolverStatus::success);
     EXPECT_EQ(r.order, c.order);
     EXPECT_EQ(r.orphans, c.orphans);
     EXPECT_EQ(r.bandwidth, c.bandwidth);
@@ -91,7 +91,7 @@ TEST(NodeRenumberer, ZeroEndsAdjacencyAndBadNumbersNeverHang) {
   // in a two-node element but has no neighbour at all and is never reached.
   // Out-of-range numbers are ignored. The order stays a permutation.
   const Result r = Renumber({{1, 2}, {5, 0, 6}, {0, 7}, {3, 99, -4}, {3, 4}}, 7);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, coreSolverStatus::success);
   std::vector<int32_t> sorted = r.order;
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(sorted, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7}));
@@ -114,13 +114,13 @@ TEST(NodeRenumberer, CountsBeyondTheListAreCut) {
   Overstating callbacks;
   coreNodeRenumberer renumberer(&callbacks);
   std::vector<int32_t> order(3, 0), orphans;
-  EXPECT_EQ(renumberer.RenumberNodes(order.data(), 2, 3, orphans), 0);
+  EXPECT_EQ(renumberer.RenumberNodes(order.data(), 2, 3, orphans), coreSolverStatus::success);
   EXPECT_EQ(order, (std::vector<int32_t>{1, 2, 3}));
   EXPECT_EQ(orphans, (std::vector<int32_t>{1, 3}));  // the second element counts no node
 
   coreDofTable table(2, 3, 2, &callbacks);
   int32_t equations = 0;
-  ASSERT_EQ(table.Build(equations), 1);
+  ASSERT_EQ(table.Build(equations), coreSolverStatus::success);
   EXPECT_EQ(equations, 4);
   std::vector<int32_t> buffer;
   EXPECT_EQ(table.ElementEquations(1, &buffer), 4);
@@ -138,7 +138,28 @@ TEST(NodeRenumberer, GridIsNumberedAcrossTheShortSide) {
   for (int32_t j = 0; j + 1 < ny; ++j)
     for (int32_t i = 0; i + 1 < nx; ++i) cells.push_back({id(i, j), id(i + 1, j), id(i + 1, j + 1), id(i, j + 1)});
   const Result r = Renumber(cells, nx * ny);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, coreSolverStatus::success);
   EXPECT_LE(r.bandwidth, 5);
   EXPECT_LT(r.bandwidth, nx + 1);
+}
+
+// Trials start only from a few nodes near the ends of each part, so the
+// renumbering stays linear in the mesh size: a 40 x 40 grid scrambled by a
+// fixed permutation is renumbered with a bounded number of trials and a
+// bandwidth near the grid's width.
+TEST(NodeRenumberer, FewTrialsOnALargeGrid) {
+  const int32_t n = 40;
+  std::vector<int32_t> label(static_cast<size_t>(n * n));
+  for (int32_t k = 0; k < n * n; ++k) label[static_cast<size_t>(k)] = k + 1;
+  for (int32_t k = n * n - 1; k > 0; --k) std::swap(label[static_cast<size_t>(k)], label[static_cast<size_t>((k * 7919) % (k + 1))]);
+  auto id = [&](int32_t i, int32_t j) { return label[static_cast<size_t>(j * n + i)]; };
+  std::vector<std::vector<int32_t>> cells;
+  for (int32_t j = 0; j + 1 < n; ++j)
+    for (int32_t i = 0; i + 1 < n; ++i) cells.push_back({id(i, j), id(i + 1, j), id(i + 1, j + 1), id(i, j + 1)});
+  ListCallbacks callbacks(cells);
+  coreNodeRenumberer renumberer(&callbacks);
+  std::vector<int32_t> order(static_cast<size_t>(n * n)), orphans;
+  ASSERT_EQ(renumberer.RenumberNodes(order.data(), callbacks.Count(), n * n, orphans), coreSolverStatus::success);
+  EXPECT_LE(renumberer.TrialCount(), 24);
+  EXPECT_LE(renumberer.MaxBandwidth(), 2 * n + 2);
 }

@@ -1,8 +1,13 @@
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <new>
 #include <numbers>
 #include <random>
@@ -13,6 +18,7 @@
 #include "fem/coreSkylineMatrix.h"
 #include "fem/coreSkylineSolver.h"
 #include "platform/MemoryStatus.h"
+#include "platform/MessageSink.h"
 #include "tests/fem/SkylineTestSupport.h"
 
 using skylinetest::Bar;
@@ -24,15 +30,15 @@ using skylinetest::TestOwner;
 
 namespace {
 
+constexpr coreSolverStatus kSuccess = coreSolverStatus::success;
+
 // Runs `f` and returns the code of the coreFemException it throws, or -1.
 template <typename F>
 int32_t FailureCode(F f) {
   try {
     f();
-  } catch (coreFemException* e) {
-    const int32_t code = e->code;
-    delete e;
-    return code;
+  } catch (const coreFemException& e) {
+    return e.code;
   }
   return -1;
 }
@@ -74,7 +80,7 @@ class MemoryLimit {
 TEST(SkylineSolver, OneEquationGivesLoadOverStiffness) {
   TestOwner owner = ScalarModel({{8.0}});
   coreSkylineSolver solver(&owner);
-  ASSERT_EQ(solver.Factorize(), 1);
+  ASSERT_EQ(solver.Factorize(), kSuccess);
   EXPECT_EQ(solver.EquationCount(), 1);
   std::vector<double> u(4, 0.0);
   solver.Solve({3.0, 0.0, 0.0, 0.0}, u);
@@ -84,7 +90,7 @@ TEST(SkylineSolver, OneEquationGivesLoadOverStiffness) {
 TEST(SkylineSolver, TwoByTwoPivotsFactorAndSolution) {
   TestOwner owner = ScalarModel({{4.0, 2.0}, {2.0, 3.0}});
   coreSkylineSolver solver(&owner);
-  ASSERT_EQ(solver.Factorize(), 1);
+  ASSERT_EQ(solver.Factorize(), kSuccess);
   coreSkylineMatrix* matrix = solver.Engine()->Matrix();
   ASSERT_EQ(matrix->EquationCount(), 2);
   EXPECT_EQ(matrix->ProfileSize(), 3);
@@ -123,13 +129,21 @@ TEST(SkylineSolver, NumericalFailuresRaiseCode100) {
     SCOPED_TRACE(c.name);
     TestOwner owner = ScalarModel(c.K);
     coreSkylineSolver solver(&owner);
-    const int32_t code = FailureCode([&] { solver.Factorize(); });
-    EXPECT_EQ(code, c.kind != 0 ? 100 : -1);
+    const coreSolverStatus status = solver.Factorize();
+    EXPECT_EQ(status, c.kind != 0 ? coreSolverStatus::numericalIssue : kSuccess);
+    EXPECT_EQ(solver.Info(), status);
     EXPECT_EQ(solver.Engine()->Matrix()->LastDiagnosticKind(), c.kind);
     if (c.kind != 0) {
-      // A failed factorisation leaves nothing to solve with.
+      // The failure names its equation (the x dof of node 1 or 0) and says why.
+      EXPECT_EQ(solver.Failure().code, 100);
+      EXPECT_GT(solver.Failure().equation, 0);
+      EXPECT_EQ(solver.Failure().node, solver.Failure().equation - 1);
+      EXPECT_EQ(solver.Failure().dof, 0);
+      EXPECT_FALSE(solver.Failure().message.empty());
+      // A failed factorisation leaves nothing to solve with, and says so.
       std::vector<double> u(6, 5.0);
-      solver.Solve(std::vector<double>(6, 1.0), u);
+      EXPECT_EQ(solver.Solve(std::vector<double>(6, 1.0), u), coreSolverStatus::notFactorized);
+      EXPECT_EQ(solver.Info(), coreSolverStatus::notFactorized);
       EXPECT_EQ(u, std::vector<double>(6, 5.0));
     }
   }
@@ -161,12 +175,17 @@ TEST(SkylineSolver, AllocationFailuresRaiseCode100) {
   owner.angles[1] = 0.0;
   coreSkylineSolver solver(&owner);
   owner.failStiffness = true;
-  EXPECT_EQ(FailureCode([&] { solver.Factorize(); }), 100);
+  EXPECT_EQ(solver.Factorize(), coreSolverStatus::outOfMemory);
+  EXPECT_EQ(solver.Failure().code, 100);
   owner.failStiffness = false;
-  ASSERT_EQ(solver.Factorize(), 1);
+  ASSERT_EQ(solver.Factorize(), kSuccess);
   owner.failLocalSystem = true;
-  std::vector<double> u(4, 0.0);
-  EXPECT_EQ(FailureCode([&] { solver.Solve({0.0, 0.0, 1.0, 0.0}, u); }), 100);
+  std::vector<double> u(4, 3.0);
+  EXPECT_EQ(solver.Solve({0.0, 0.0, 1.0, 0.0}, u), coreSolverStatus::outOfMemory);
+  EXPECT_EQ(u, std::vector<double>(4, 3.0));
+  owner.failLocalSystem = false;
+  EXPECT_EQ(solver.Solve({0.0, 0.0, 1.0, 0.0}, u), kSuccess);
+  EXPECT_EQ(solver.Failure().code, 0);
 }
 
 // Counts the equation table cannot hold are refused before anything is
@@ -178,12 +197,12 @@ TEST(SkylineSolver, CountsOutsideTheTableAreRefused) {
     Element el{{0, 1}, {}};
     owner.elements.push_back(el);
     coreSkylineSolver solver(&owner);
-    EXPECT_EQ(solver.Factorize(), 0);
+    EXPECT_EQ(solver.Factorize(), coreSolverStatus::invalidInput);
     EXPECT_EQ(solver.EquationCount(), 0);
   }
   coreSkylineEngine engine(nullptr);
-  EXPECT_EQ(engine.PrepareSkyline(-1, 2, 2), 0);
-  EXPECT_EQ(engine.PrepareSkyline(1, -2, 2), 0);
+  EXPECT_EQ(engine.PrepareSkyline(-1, 2, 2), coreSolverStatus::invalidInput);
+  EXPECT_EQ(engine.PrepareSkyline(1, -2, 2), coreSolverStatus::invalidInput);
 }
 
 TEST(SkylineSolver, SignificantDigitsFormula) {
@@ -198,11 +217,11 @@ TEST(SkylineSolver, EverythingRestrainedBuildsNothingAndLeavesResults) {
   for (int32_t k = 0; k < 2; ++k)
     for (int32_t i = 0; i < 2; ++i) owner.Restrain(k, i);
   coreSkylineSolver solver(&owner);
-  ASSERT_EQ(solver.Factorize(), 1);
+  ASSERT_EQ(solver.Factorize(), kSuccess);
   EXPECT_EQ(solver.EquationCount(), 0);
   EXPECT_EQ(solver.Engine()->Matrix()->ProfileSize(), 0);
   std::vector<double> u = {1.0, 2.0, 3.0, 4.0};
-  solver.Solve({9.0, 9.0, 9.0, 9.0}, u);
+  EXPECT_EQ(solver.Solve({9.0, 9.0, 9.0, 9.0}, u), kSuccess);
   EXPECT_EQ(u, (std::vector<double>{1.0, 2.0, 3.0, 4.0}));
 }
 
@@ -212,16 +231,17 @@ TEST(SkylineSolver, ProfileBeyondMemoryFailsCleanly) {
   coreSkylineSolver solver(&owner);
   {
     MemoryLimit limit(4096);
-    EXPECT_EQ(solver.Factorize(), 0);
+    EXPECT_EQ(solver.Factorize(), coreSolverStatus::outOfMemory);
+    EXPECT_EQ(solver.Failure().code, 100);
   }
   {
     MemoryLimit unreadable(0, false);
-    EXPECT_EQ(solver.Factorize(), 0);
+    EXPECT_EQ(solver.Factorize(), coreSolverStatus::outOfMemory);
   }
   std::vector<double> u(60, 1.0);
-  solver.Solve(std::vector<double>(60, 1.0), u);
+  EXPECT_EQ(solver.Solve(std::vector<double>(60, 1.0), u), coreSolverStatus::notFactorized);
   EXPECT_EQ(u, std::vector<double>(60, 1.0));
-  EXPECT_EQ(solver.Factorize(), 1);
+  EXPECT_EQ(solver.Factorize(), kSuccess);
 }
 
 TEST(SkylineSolver, HugeProfileSizeDoesNotOverflowTheMemoryCheck) {
@@ -249,14 +269,14 @@ TEST(SkylineSolver, RandomSystemsMatchDenseReference) {
       for (int32_t i = 0; i < dofs; ++i) owner.Restrain(nodes - 1, i);
 
     coreSkylineSolver solver(&owner);
-    ASSERT_EQ(solver.Factorize(), 1);
+    ASSERT_EQ(solver.Factorize(), kSuccess);
     std::uniform_real_distribution<double> u01(-1.0, 1.0);
     for (int rhs = 0; rhs < 3; ++rhs) {
       std::vector<double> F(static_cast<size_t>(nodes * dofs));
       for (double& f : F) f = u01(rng);
       const std::vector<double> F0 = F;
       std::vector<double> u(F.size(), 0.0);
-      solver.Solve(F, u);
+      EXPECT_EQ(solver.Solve(F, u), kSuccess);
       EXPECT_EQ(F, F0);
       int info = 0;
       const std::vector<double> ref = DenseSolve(owner, F, &info);
@@ -271,7 +291,7 @@ TEST(SkylineSolver, MatrixPathsMatchDenseReference) {
   const int32_t nodes = 40;
   TestOwner owner = RandomModel(nodes, 2, 60, rng);
   coreSkylineSolver front(&owner);  // callbacks only
-  ASSERT_EQ(front.Factorize(), 1);
+  ASSERT_EQ(front.Factorize(), kSuccess);
   const int32_t n = front.EquationCount();
   ASSERT_EQ(n, 2 * nodes);
   coreDofTable* table = front.Engine()->DofTable();
@@ -279,7 +299,7 @@ TEST(SkylineSolver, MatrixPathsMatchDenseReference) {
   // Product with the assembled matrix, against the dense K over the same
   // equations: K x computed with dense loops from the element matrices.
   coreSkylineMatrix assembled(table, owner.GetElementCount(), &front);
-  ASSERT_EQ(assembled.BuildSkylineProfile(n, 100, 1, 0, 0, 0), 0);
+  ASSERT_EQ(assembled.BuildSkylineProfile(n, 100, 1, 0, 0, 0), kSuccess);
   assembled.AssembleSkyline(n);
   std::vector<double> x(n + 1), y(n + 1), yRef(n + 1, 0.0), diag(n + 1);
   std::uniform_real_distribution<double> u01(-1.0, 1.0);
@@ -309,12 +329,12 @@ TEST(SkylineSolver, MatrixPathsMatchDenseReference) {
       const int64_t profile = assembled.ProfileSize();
       MemoryLimit limit(static_cast<uint64_t>(2 * profile + 2000 + 8 * n));
       // At most two blocks to start with: the split starts again with more.
-      ASSERT_EQ(matrix.BuildSkylineProfile(n, 2, 1, 1, 0, 0), 0);
+      ASSERT_EQ(matrix.BuildSkylineProfile(n, 2, 1, 1, 0, 0), kSuccess);
       EXPECT_TRUE(matrix.Validate());
       EXPECT_EQ(matrix.StorageMode(), 2);
       EXPECT_GT(matrix.BlockCount(), 2);
     } else {
-      ASSERT_EQ(matrix.BuildSkylineProfile(n, 100, 1, 0, 0, 0), 0);
+      ASSERT_EQ(matrix.BuildSkylineProfile(n, 100, 1, 0, 0, 0), kSuccess);
       EXPECT_TRUE(matrix.Validate());
       EXPECT_EQ(matrix.BlockCount(), 1);
     }
@@ -328,7 +348,7 @@ TEST(SkylineSolver, MatrixPathsMatchDenseReference) {
       ASSERT_EQ(stat(name.c_str(), &info), 0);
       EXPECT_EQ(info.st_mode & 0777, 0600u);
       coreSkylineMatrix other(table, owner.GetElementCount(), &front);
-      ASSERT_EQ(other.OpenSkylineTempFile(0), 0);
+      ASSERT_EQ(other.OpenSkylineTempFile(0), kSuccess);
       EXPECT_NE(other.PagingFileName(), name);
       other.CloseSkylineTempFile();
       EXPECT_EQ(stat(other.PagingFileName().c_str(), &info), -1);
@@ -374,8 +394,8 @@ TEST(SkylineSolver, ResultsDoNotDependOnNodeNumbering) {
   for (int32_t k = 0; k < nodes; ++k)
     for (int32_t i = 0; i < 3; ++i) G[perm[k] * 3 + i] = F[k * 3 + i] = u01(rng);
   coreSkylineSolver a(&owner), b(&renamed);
-  ASSERT_EQ(a.Factorize(), 1);
-  ASSERT_EQ(b.Factorize(), 1);
+  ASSERT_EQ(a.Factorize(), kSuccess);
+  ASSERT_EQ(b.Factorize(), kSuccess);
   std::vector<double> ua(F.size(), 0.0), ub(F.size(), 0.0);
   a.Solve(F, ua);
   b.Solve(G, ub);
@@ -393,7 +413,7 @@ TEST(SkylineSolver, EquationsCoverFreeDofsOfUsedNodesOnly) {
   owner.Restrain(0, 0);
   owner.Restrain(0, 1);
   coreSkylineSolver solver(&owner);
-  ASSERT_EQ(solver.Factorize(), 1);
+  ASSERT_EQ(solver.Factorize(), kSuccess);
   EXPECT_EQ(solver.EquationCount(), 4);
   coreDofTable* table = solver.Engine()->DofTable();
   EXPECT_TRUE(table->IsOrphan(4));
@@ -432,7 +452,7 @@ TEST(SkylineSolver, DiagnosticNamesTheFailingEquation) {
   owner.Restrain(0, 0);
   owner.Restrain(0, 1);
   coreSkylineSolver solver(&owner);
-  EXPECT_EQ(FailureCode([&] { solver.Factorize(); }), 100);
+  EXPECT_EQ(solver.Factorize(), coreSolverStatus::numericalIssue);
   coreSkylineMatrix* matrix = solver.Engine()->Matrix();
   EXPECT_EQ(matrix->LastDiagnosticKind(), kSkylineZeroDiagonal);
   int32_t node = 0;
@@ -440,6 +460,14 @@ TEST(SkylineSolver, DiagnosticNamesTheFailingEquation) {
   solver.Engine()->DofTable()->FindEquation(matrix->LastDiagnosticEquation(), node, dof);
   EXPECT_EQ(node, 3);
   EXPECT_EQ(dof, 1);
+  // The failure carries the same place: mesh node 2 (0-based), dof 1.
+  const coreFemException& failure = solver.Failure();
+  EXPECT_EQ(failure.code, 100);
+  EXPECT_EQ(failure.equation, matrix->LastDiagnosticEquation());
+  EXPECT_EQ(failure.node, 2);
+  EXPECT_EQ(failure.dof, 1);
+  EXPECT_NE(failure.message.find("zero diagonal"), std::string::npos) << failure.message;
+  EXPECT_NE(failure.message.find("node 2, dof 1"), std::string::npos) << failure.message;
 }
 
 // Skew supports: a bar from a fixed node 0 to node 1 along x, node 1 held
@@ -460,7 +488,7 @@ TEST(SkylineSolver, SkewSupports) {
     owner.Restrain(1, 1);
     if (c.skew) owner.angles[1] = c.angle;
     coreSkylineSolver solver(&owner);
-    ASSERT_EQ(solver.Factorize(), 1);
+    ASSERT_EQ(solver.Factorize(), kSuccess);
     EXPECT_EQ(solver.EquationCount(), 1);
     const double P = 3.0;
     const std::vector<double> F = {0.0, 0.0, P * std::cos(c.angle) - 4.0 * std::sin(c.angle),
@@ -471,4 +499,152 @@ TEST(SkylineSolver, SkewSupports) {
     EXPECT_NEAR(u[3], P / 5.0 * std::sin(c.angle), 1e-14);
     EXPECT_EQ(F[2], P * std::cos(c.angle) - 4.0 * std::sin(c.angle));
   }
+}
+
+namespace {
+
+// The descriptor of the open file at `path` in this process, -1 when none.
+int DescriptorOf(const std::string& path) {
+  DIR* dir = opendir("/proc/self/fd");
+  if (dir == nullptr) return -1;
+  int found = -1;
+  while (dirent* entry = readdir(dir)) {
+    char target[4096];
+    const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+    const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+    if (length <= 0) continue;
+    target[length] = '\0';
+    if (path == target) found = std::atoi(entry->d_name);
+  }
+  closedir(dir);
+  return found;
+}
+
+// Puts `device` (opened with `flags`) in place of the file behind `fd`.
+void Replace(int fd, const char* device, int flags) {
+  const int other = open(device, flags);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(dup2(other, fd), fd);
+  close(other);
+}
+
+class RecordingSink : public MessageSink {
+ public:
+  RecordingSink() { previous_ = SetMessageSink(this); }
+  ~RecordingSink() override { SetMessageSink(previous_); }
+  int Show(const MessageRequest& request) override {
+    texts.push_back(request.text);
+    return IDOK;
+  }
+  std::vector<std::string> texts;
+
+ private:
+  MessageSink* previous_;
+};
+
+}  // namespace
+
+// Paged storage: every fault of the paging file (it cannot be created,
+// written or read, or it was cut short) fails the step with code 100, a
+// message naming the block and the file, and the numbered message shown; no
+// solution computed from a block that was never read comes back.
+TEST(SkylineSolver, PagingFileFaultsFailTheStep) {
+  std::mt19937 rng(42);
+  TestOwner owner = RandomModel(40, 2, 60, rng);
+  coreSkylineSolver front(&owner);
+  ASSERT_EQ(front.Factorize(), kSuccess);
+  const int32_t n = front.EquationCount();
+  coreDofTable* table = front.Engine()->DofTable();
+  const int64_t profile = front.Engine()->Matrix()->ProfileSize();
+
+  enum class Fault { none, cannotCreate, cannotWrite, truncatedBeforeFactorising, truncatedBeforeSolving, cannotRead };
+  struct Case {
+    const char* name;
+    Fault fault;
+    const char* message;  // numbered message expected, "" for none
+  };
+  const Case cases[] = {
+      {"no fault", Fault::none, ""},
+      {"cannot be created", Fault::cannotCreate, "1901"},
+      {"cannot be written", Fault::cannotWrite, "1901"},
+      {"cut short before the factorisation", Fault::truncatedBeforeFactorising, "1904"},
+      {"cut short before the solution", Fault::truncatedBeforeSolving, "1940"},
+      {"cannot be read", Fault::cannotRead, "1940"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingSink sink;
+    coreSkylineMatrix matrix(table, owner.GetElementCount(), &front);
+    {
+      MemoryLimit limit(static_cast<uint64_t>(2 * profile + 2000 + 8 * n));
+      ASSERT_EQ(matrix.BuildSkylineProfile(n, 2, 1, 1, 0, 0), kSuccess);
+    }
+    ASSERT_EQ(matrix.StorageMode(), 2);
+    std::vector<double> v(static_cast<size_t>(n) + 1, 1.0);
+    const std::vector<double> v0 = v;
+    std::string failure;
+    auto run = [&] {
+      try {
+        if (c.fault == Fault::cannotCreate) {
+          const char* old = std::getenv("TMPDIR");
+          const std::string saved = old != nullptr ? old : "";
+          setenv("TMPDIR", "/nonexistent-vaskerin-directory", 1);
+          struct Restore {
+            std::string value;
+            bool had;
+            ~Restore() { had ? setenv("TMPDIR", value.c_str(), 1) : unsetenv("TMPDIR"); }
+          } restore{saved, old != nullptr};
+          matrix.AssembleSkyline(n);
+        }
+        if (c.fault == Fault::cannotWrite) {
+          ASSERT_EQ(matrix.OpenSkylineTempFile(0), kSuccess);
+          Replace(DescriptorOf(matrix.PagingFileName()), "/dev/full", O_RDWR);
+        }
+        matrix.AssembleSkyline(n);
+        if (c.fault == Fault::truncatedBeforeFactorising) ASSERT_EQ(truncate(matrix.PagingFileName().c_str(), 8), 0);
+        matrix.FactorizeSkyline(n);
+        if (c.fault == Fault::truncatedBeforeSolving) ASSERT_EQ(truncate(matrix.PagingFileName().c_str(), 8), 0);
+        if (c.fault == Fault::cannotRead) Replace(DescriptorOf(matrix.PagingFileName()), "/dev/null", O_WRONLY);
+        matrix.SubstituteSkyline(v.data(), n);
+      } catch (const coreFemException& e) {
+        EXPECT_EQ(e.code, 100);
+        failure = e.message;
+      }
+    };
+    run();
+    if (c.fault == Fault::none) {
+      EXPECT_EQ(failure, "");
+      EXPECT_EQ(matrix.LastFailure(), kSuccess);
+      EXPECT_TRUE(sink.texts.empty());
+      continue;
+    }
+    EXPECT_EQ(matrix.LastFailure(), coreSolverStatus::ioFailure);
+    EXPECT_NE(failure.find(std::string("Error number ") + c.message), std::string::npos) << failure;
+    EXPECT_NE(failure.find(c.fault == Fault::cannotCreate ? "/nonexistent-vaskerin-directory" : "block 1 of the paging file"),
+              std::string::npos)
+        << failure;
+    EXPECT_EQ(sink.texts, std::vector<std::string>{c.message});
+    if (c.fault == Fault::truncatedBeforeSolving || c.fault == Fault::cannotRead) {
+      // Blocks are read before the vector is touched: it keeps its values.
+      EXPECT_EQ(v, v0);
+    }
+  }
+}
+
+// The matrix refuses a substitution before its factorisation is complete.
+TEST(SkylineSolver, SubstitutionWithoutFactorsFails) {
+  TestOwner owner = ScalarModel({{2.0}});
+  coreSkylineSolver front(&owner);
+  ASSERT_EQ(front.Factorize(), kSuccess);
+  coreSkylineMatrix matrix(front.Engine()->DofTable(), owner.GetElementCount(), &front);
+  ASSERT_EQ(matrix.BuildSkylineProfile(1, 100, 1, 0, 0, 0), kSuccess);
+  double v[2] = {0.0, 4.0};
+  EXPECT_EQ(FailureCode([&] { matrix.SubstituteSkyline(v, 1); }), 100);
+  matrix.AssembleSkyline(1);
+  EXPECT_EQ(FailureCode([&] { matrix.SubstituteSkyline(v, 1); }), 100);
+  EXPECT_EQ(matrix.LastFailure(), coreSolverStatus::notFactorized);
+  EXPECT_EQ(v[1], 4.0);
+  matrix.FactorizeSkyline(1);
+  matrix.SubstituteSkyline(v, 1);
+  EXPECT_EQ(v[1], 2.0);
 }
