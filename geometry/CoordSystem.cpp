@@ -3,14 +3,15 @@
 #include <cmath>
 
 #include "geometry/GeomTolerance.h"
+#include "geometry/GeometryState.h"
 #include "geometry/ScalarHelpers.h"
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-constinit CoordSystemRecord g_defaultRecord{};
-constinit CoordSystemRecord* g_current = &g_defaultRecord;
+// The calling thread's current record (GeometryState.h).
+CoordSystemRecord& Cur() { return GeometryThread().Current(); }
 
 double Tol() { return GetGeomTolerance(); }
 
@@ -24,7 +25,7 @@ enum class AxesKind { Cylinder, Cone, Axes };
 
 int16_t DefineAxesBlock(AxesKind which, const Point3D& o, const Point3D& p1, const Point3D& p2,
                         const Point3D& p3) {
-  CoordSystemRecord& r = *g_current;
+  CoordSystemRecord& r = Cur();
   double* M = which == AxesKind::Cylinder ? r.cylM : (which == AxesKind::Cone ? r.coneM : r.axesM);
   double* N = which == AxesKind::Cylinder ? r.cylN : (which == AxesKind::Cone ? r.coneN : r.axesN);
   Point3D& origin = which == AxesKind::Cylinder ? r.cylOrigin
@@ -70,12 +71,12 @@ int16_t AxesFromPlane(const Point3D& o, const Point3D& p1) {
 
 }  // namespace
 
-void SelectCoordSystem(CoordSystemRecord* record) { g_current = record ? record : &g_defaultRecord; }
+void SelectCoordSystem(CoordSystemRecord* record) { GeometryThread().currentRecord = record; }
 
-CoordSystemRecord* CurrentCoordSystem() { return g_current; }
+CoordSystemRecord* CurrentCoordSystem() { return &Cur(); }
 
 int16_t DefineCoordSystem(int16_t kind, const Point3D* points) {
-  CoordSystemRecord& r = *g_current;
+  CoordSystemRecord& r = Cur();
   // A failed definition must never map through stale or partly written data:
   // start from a zeroed record and fall back to kind 0 on failure.
   r = CoordSystemRecord{};
@@ -105,9 +106,9 @@ int16_t DefineCoordSystem(int16_t kind, const Point3D* points) {
 int16_t DefinePlaneSystem(const Point3D& o, const Point3D& p1, const Point3D& p2) {
   const Point3D n = (p1 - o).Cross(p2 - o);
   if (std::fabs(n.x) + std::fabs(n.y) + std::fabs(n.z) < Tol()) return 1;
-  g_current->kind = 1;
+  Cur().kind = 1;
   PlaneFrameFromNormal(n.x, n.y, n.z);
-  g_current->planeOrigin = o;
+  Cur().planeOrigin = o;
   return 0;
 }
 
@@ -122,7 +123,7 @@ int16_t DefineAxesSystem(const Point3D& o, const Point3D& p1, const Point3D& p2,
 }
 
 void PlaneFrameFromNormal(double a, double b, double c) {
-  double* m = g_current->planeAxes;
+  double* m = Cur().planeAxes;
   if (a == 0.0 && b == 0.0 && c == 0.0) c = 1.0;
   const double len = std::sqrt(a * a + b * b + c * c);
   a /= len;
@@ -151,22 +152,22 @@ void PlaneFrameFromNormal(double a, double b, double c) {
 
 namespace {
 Point3D PlaneAxis(int k) {
-  const double* m = g_current->planeAxes;
+  const double* m = Cur().planeAxes;
   return {m[0 * 3 + k], m[2 * 3 + k], m[1 * 3 + k]};
 }
 }  // namespace
 
 Point3D GlobalToPlane(const Point3D& p) {
-  const Point3D v = p - g_current->planeOrigin;
+  const Point3D v = p - Cur().planeOrigin;
   return {PlaneAxis(0).Dot(v), PlaneAxis(1).Dot(v), PlaneAxis(2).Dot(v)};
 }
 
 Point3D PlaneToGlobal(const Point3D& q) {
-  return g_current->planeOrigin + q.x * PlaneAxis(0) + q.y * PlaneAxis(1) + q.z * PlaneAxis(2);
+  return Cur().planeOrigin + q.x * PlaneAxis(0) + q.y * PlaneAxis(1) + q.z * PlaneAxis(2);
 }
 
 Point3D GlobalToCylindrical(const Point3D& p) {
-  const CoordSystemRecord& r = *g_current;
+  const CoordSystemRecord& r = Cur();
   const Point3D l = Mul(r.cylN, p - r.cylOrigin);
   const double rho = std::sqrt(l.x * l.x + l.y * l.y);
   const double theta = rho >= Tol() ? SignedAtan2(l.y, l.x) : 0.0;
@@ -176,14 +177,14 @@ Point3D GlobalToCylindrical(const Point3D& p) {
 }
 
 Point3D CylindricalToGlobal(const Point3D& q) {
-  const CoordSystemRecord& r = *g_current;
+  const CoordSystemRecord& r = Cur();
   const double rho = q.z + r.cylRadius;
   const double theta = std::fabs(rho) > Tol() ? q.x / rho : 0.0;
   return r.cylOrigin + Mul(r.cylM, Point3D(rho * std::cos(theta), rho * std::sin(theta), q.y));
 }
 
 Point3D GlobalToConical(const Point3D& p) {
-  const CoordSystemRecord& r = *g_current;
+  const CoordSystemRecord& r = Cur();
   const Point3D l = Mul(r.coneN, p - r.coneOrigin);
   const double rho = std::sqrt(l.x * l.x + l.y * l.y);
   const double sa = std::sin(r.coneHalfAngle), ca = std::cos(r.coneHalfAngle);
@@ -197,7 +198,7 @@ Point3D GlobalToConical(const Point3D& p) {
 }
 
 Point3D ConicalToGlobal(const Point3D& q) {
-  const CoordSystemRecord& r = *g_current;
+  const CoordSystemRecord& r = Cur();
   const double s = q.z + r.coneHeight;
   const double radius = std::sqrt(q.x * q.x + q.y * q.y);
   const double theta = radius >= Tol() ? SignedAtan2(q.y, q.x) : 0.0;
@@ -206,12 +207,12 @@ Point3D ConicalToGlobal(const Point3D& q) {
                                              s - radius * ca));
 }
 
-Point3D GlobalToAxes(const Point3D& p) { return Mul(g_current->axesN, p - g_current->axesOrigin); }
+Point3D GlobalToAxes(const Point3D& p) { return Mul(Cur().axesN, p - Cur().axesOrigin); }
 
-Point3D AxesToGlobal(const Point3D& q) { return g_current->axesOrigin + Mul(g_current->axesM, q); }
+Point3D AxesToGlobal(const Point3D& q) { return Cur().axesOrigin + Mul(Cur().axesM, q); }
 
 Point3D ToCoordSystem(const Point3D& p) {
-  switch (g_current->kind) {
+  switch (Cur().kind) {
     case 1: return GlobalToPlane(p);
     case 2: return GlobalToCylindrical(p);
     case 3: return GlobalToConical(p);
@@ -221,7 +222,7 @@ Point3D ToCoordSystem(const Point3D& p) {
 }
 
 Point3D FromCoordSystem(const Point3D& q) {
-  switch (g_current->kind) {
+  switch (Cur().kind) {
     case 1: return PlaneToGlobal(q);
     case 2: return CylindricalToGlobal(q);
     case 3: return ConicalToGlobal(q);
@@ -258,7 +259,7 @@ void MapAngleAboutAxis(const Point3D& A, const Point3D& B, double angle, const P
                        double* result) {
   if (!result) return;
   *result = angle;
-  CoordSystemRecord* previous = g_current;
+  CoordSystemRecord* previous = CurrentCoordSystem();
   CoordSystemRecord s1, s2;
   Point3D a2, b2;
   mapping(A, a2);

@@ -1,6 +1,6 @@
 #pragma once
 // Switchable 3D coordinate systems: one record of six kinds is current at a
-// time, through a process-wide pointer. ToCoordSystem expresses a global point
+// time on each thread (GeometryState.h). ToCoordSystem expresses a global point
 // in the current system, FromCoordSystem turns system coordinates back.
 //
 // Kinds: 1 plane frame; 2 cylindrical (unrolled: arc length, axial coordinate,
@@ -13,7 +13,9 @@
 // codes: 0 success; 1 the plane of kinds 1, 5, 6 cannot be formed (collinear
 // points); -1 kind outside 1..6, an axis shorter than the tolerance or a
 // singular axis matrix. A failed definition leaves kind 0 and zeroed blocks, so
-// the record maps points unchanged. Not thread-safe: one caller at a time.
+// the record maps points unchanged. Each thread has its own current record and
+// default record; a record itself is not guarded: select one record on one
+// thread at a time.
 
 #include <cstdint>
 #include <functional>
@@ -44,7 +46,8 @@ struct CoordSystemRecord {
   Point3D axesOrigin;
 };
 
-// Makes `record` current (not owned; null selects the default record of kind 0).
+// Makes `record` current on the calling thread (not owned; null selects the
+// thread's default record, of kind 0 until defined).
 void SelectCoordSystem(CoordSystemRecord* record);
 CoordSystemRecord* CurrentCoordSystem();
 

@@ -32,8 +32,8 @@ class ExtStructureInterface {
   // structure; null in the base.
   virtual const std::int32_t* GetElementNodes(std::int32_t) { return nullptr; }
 
-  // The current structure (a process global, null at start); one meshing at a
-  // time.
+  // The current structure (process-wide and atomic, null at start); one
+  // meshing at a time (platform/RunLock.h).
   static ExtStructureInterface* Current();
   static void SetCurrent(ExtStructureInterface* s);
 };

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "geometry/GeometryState.h"
+
 namespace {
-// Constant-initialised: readable before any dynamic initialisation runs.
-constinit double g_tol = 1e-10;
-constinit double g_tolSq = 1e-20;
+double Tol() { return GeometryProcess().tolerance.load(std::memory_order_relaxed); }
 }  // namespace
 
 bool SetGeomTolerance(double x) {
@@ -14,15 +14,18 @@ bool SetGeomTolerance(double x) {
   const double tol = std::pow(10.0, std::floor(std::log10(std::fabs(x)) + log10of2));
   const double tolSq = tol * tol;
   if (!(std::isfinite(tolSq) && tolSq > 0.0)) return false;
-  g_tol = tol;
-  g_tolSq = tolSq;
+  GeometryProcess().tolerance.store(tol, std::memory_order_relaxed);
   return true;
 }
 
-double GetGeomTolerance() { return g_tol; }
+double GetGeomTolerance() { return Tol(); }
 
-double GetGeomToleranceSquared() { return g_tolSq; }
+double GetGeomToleranceSquared() {
+  const double tol = Tol();
+  return tol * tol;
+}
 
 short PointsEqual2D(double x1, double y1, double x2, double y2) {
-  return (std::fabs(x1 - x2) <= g_tol && std::fabs(y1 - y2) <= g_tol) ? 1 : 0;
+  const double tol = Tol();
+  return (std::fabs(x1 - x2) <= tol && std::fabs(y1 - y2) <= tol) ? 1 : 0;
 }

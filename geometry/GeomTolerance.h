@@ -2,10 +2,11 @@
 // The process-wide geometric tolerance and the point predicates that compare
 // with it.
 //
-// The tolerance tol and its square tolSq are plain process globals, constant-
-// initialised to 1e-10 and 1e-20 so that no start-up order can read them
-// unset. Only SetGeomTolerance writes them. Not thread-safe: one meshing at a
-// time (callers that change the tolerance temporarily restore it).
+// The tolerance tol is one process-wide value (GeometryState.h), 1e-10 until
+// first set, and its square tolSq is tol * tol. Only SetGeomTolerance writes it.
+// Reads and writes are atomic, so threads never race on it and a reader always
+// sees a tol and a tolSq of the same setting; a value set by one thread is the
+// tolerance of every thread (callers that change it temporarily restore it).
 
 // Sets tol = 10^floor(log10|x| + log10 2), the largest power of ten not above
 // 2|x| (0.04 -> 0.01, 0.05 -> 0.1, 4.99 -> 1, 5 -> 10), and tolSq = tol * tol.

@@ -1,21 +1,25 @@
 #include "geometry/ObjAnalAccelerator.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "geometry/GeomTolerance.h"
+#include "geometry/GeometryState.h"
 
 namespace {
-constinit ExtStructureInterface* g_currentStructure = nullptr;
-constinit ObjAnalAccelerator* g_currentAccelerator = nullptr;
+// The mesh pipeline's current structure: its run state, here only until the
+// interface moves to the pipeline. Atomic, so threads never race on it; the
+// run lock keeps one run at a time.
+constinit std::atomic<ExtStructureInterface*> g_currentStructure{nullptr};
 
 double Margin() { return 100.0 * GetGeomTolerance(); }
 }  // namespace
 
-ExtStructureInterface* ExtStructureInterface::Current() { return g_currentStructure; }
-void ExtStructureInterface::SetCurrent(ExtStructureInterface* s) { g_currentStructure = s; }
+ExtStructureInterface* ExtStructureInterface::Current() { return g_currentStructure.load(); }
+void ExtStructureInterface::SetCurrent(ExtStructureInterface* s) { g_currentStructure.store(s); }
 
-ObjAnalAccelerator* ObjAnalAccelerator::Current() { return g_currentAccelerator; }
-void ObjAnalAccelerator::SetCurrent(ObjAnalAccelerator* a) { g_currentAccelerator = a; }
+ObjAnalAccelerator* ObjAnalAccelerator::Current() { return GeometryProcess().currentAccelerator.load(); }
+void ObjAnalAccelerator::SetCurrent(ObjAnalAccelerator* a) { GeometryProcess().currentAccelerator.store(a); }
 
 bool BoundingBox3D::IsApart(const BoundingBox3D& o) const {
   const double m = Margin();
@@ -119,6 +123,7 @@ ObjAnalAcceleratorScope::ObjAnalAcceleratorScope(ExtStructureInterface* s)
 
 ObjAnalAcceleratorScope::~ObjAnalAcceleratorScope() {
   // Never leave the current pointer naming the accelerator being destroyed.
-  if (ObjAnalAccelerator::Current() == accelerator_) ObjAnalAccelerator::SetCurrent(nullptr);
+  ObjAnalAccelerator* expected = accelerator_;
+  GeometryProcess().currentAccelerator.compare_exchange_strong(expected, nullptr);
   delete accelerator_;
 }

@@ -67,8 +67,8 @@ class ObjAnalAccelerator {
   const std::vector<std::int32_t>& SegmentElements() const { return segmentElements_; }
   const std::vector<SegmentRecord>& Segments() const { return segments_; }
 
-  // The current accelerator (a process global, null at start) that the mesh
-  // preparation reads; while null it asks the structure directly.
+  // The current accelerator (process-wide, GeometryState.h; null at start)
+  // that the mesh preparation reads; while null it asks the structure directly.
   static ObjAnalAccelerator* Current();
   static void SetCurrent(ObjAnalAccelerator* a);
 

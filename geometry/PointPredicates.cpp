@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/GeometryState.h"
 #include "geometry/LocalFrame3D.h"
 #include "geometry/Matrix3D.h"
 
 namespace {
-constinit short g_lineMode = 0;
-
 constexpr double kPi = 3.141592653589793;
 
 short Flag(bool b) { return b ? 1 : 0; }
@@ -63,8 +62,9 @@ double SquaredDistance2D(double x1, double y1, double x2, double y2) {
 }
 
 short SegmentIntersectionLineMode(short v) {
-  if (v >= 0) g_lineMode = v;
-  return g_lineMode;
+  std::atomic<short>& mode = GeometryProcess().segmentLineMode;
+  if (v >= 0) mode.store(v, std::memory_order_relaxed);
+  return mode.load(std::memory_order_relaxed);
 }
 
 short SegmentIntersection2D(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
@@ -164,7 +164,7 @@ short SegmentIntersection2D(double x1, double y1, double x2, double y2, double x
   const double py = ((y2 - y1) * r - (y4 - y3) * q) / den;
   Put(ox, oy, px, py);
   // A crossing that is not a number (NaN input) lies on no line.
-  if (g_lineMode != 0) return std::isfinite(px) && std::isfinite(py) ? kind : 0;
+  if (GeometryProcess().segmentLineMode.load(std::memory_order_relaxed) != 0) return std::isfinite(px) && std::isfinite(py) ? kind : 0;
   if (PointInSegmentBox(x1, y1, x2, y2, px, py) && PointInSegmentBox(x3, y3, x4, y4, px, py)) return kind;
   return 0;
 }

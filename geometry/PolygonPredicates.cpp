@@ -11,10 +11,6 @@
 #include "geometry/Polygon2D.h"
 
 namespace {
-// Reference point of the distance sort.
-constinit double g_refX = 0.0;
-constinit double g_refY = 0.0;
-
 Point2D NodePoint(NodeCoordinatesFn coords, std::int32_t node) {
   double x = 0.0, y = 0.0;
   if (coords != nullptr) coords(node, &x, &y);
@@ -391,15 +387,15 @@ std::int16_t PolygonContainsPolygon(const std::vector<Point3D>& a, const std::ve
 }
 
 void SortByDistanceFrom(std::vector<Point2D>& points, double x, double y) {
-  g_refX = x;
-  g_refY = y;
-  std::sort(points.begin(), points.end(), IsCloserToReferencePoint);
+  const Point2D ref(x, y);
+  std::sort(points.begin(), points.end(),
+            [&ref](const Point2D& a, const Point2D& b) { return IsCloserToReferencePoint(ref, a, b); });
 }
 
-bool IsCloserToReferencePoint(const Point2D& a, const Point2D& b) {
+bool IsCloserToReferencePoint(const Point2D& ref, const Point2D& a, const Point2D& b) {
   // NaN distances rank last, so the order stays a strict weak ordering.
-  const auto key = [](const Point2D& p) {
-    const double d = SquaredDistance2D(p.x, p.y, g_refX, g_refY);
+  const auto key = [&ref](const Point2D& p) {
+    const double d = SquaredDistance2D(p.x, p.y, ref.x, ref.y);
     return std::isnan(d) ? HUGE_VAL : d;
   };
   return key(a) < key(b);

@@ -97,7 +97,7 @@ std::int16_t ShrunkPolygonEdgesCross(const std::vector<Point3D>& a, const std::v
 std::int16_t PolygonContainsPolygon(const std::vector<Point3D>& a, const std::vector<Point3D>& b, std::int16_t strict);
 
 // Sorts the points by their exact squared distance from (x, y) (a strict weak
-// ordering); the reference point is stored for IsCloserToReferencePoint.
+// ordering), comparing with IsCloserToReferencePoint about (x, y).
 void SortByDistanceFrom(std::vector<Point2D>& points, double x, double y);
-// a strictly closer than b to the stored reference point.
-bool IsCloserToReferencePoint(const Point2D& a, const Point2D& b);
+// a strictly closer than b to ref (a NaN distance ranks after every number).
+bool IsCloserToReferencePoint(const Point2D& ref, const Point2D& a, const Point2D& b);

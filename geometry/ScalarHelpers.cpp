@@ -2,27 +2,12 @@
 
 #include <cmath>
 
+#include "geometry/GeometryState.h"
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kPiOver3 = 1.0471975511965976;
-
-// Global rotation matrix and its saved copy, 1-based in rows/columns 1..3.
-struct RotationState {
-  double m[4][4];
-  double saved[4][4];
-};
-
-constexpr RotationState MakeIdentityState() {
-  RotationState s{};
-  for (int i = 1; i <= 3; ++i) {
-    s.m[i][i] = 1.0;
-    s.saved[i][i] = 1.0;
-  }
-  return s;
-}
-
-constinit RotationState g_rotation = MakeIdentityState();
 
 Point3D Cross(const Point3D& a, const Point3D& b) { return a.Cross(b); }
 
@@ -497,9 +482,15 @@ int16_t ArePointsPlanar(const Point3D* points, int16_t n) {
   return 1;
 }
 
+namespace {
+// The calling thread's rotation matrix and its saved copy.
+RotationMatrixState& Rotation() { return GeometryThread().rotation; }
+}  // namespace
+
 void GlobalRotationReset() {
+  auto& m = Rotation().m;
   for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) g_rotation.m[i][j] = i == j ? 1.0 : 0.0;
+    for (int j = 1; j <= 3; ++j) m[i][j] = i == j ? 1.0 : 0.0;
 }
 
 void GlobalRotationTurnSinCos(double s, double c, int axis) {
@@ -517,15 +508,16 @@ void GlobalRotationTurnSinCos(double s, double c, int axis) {
     R[2][2] = c; R[2][3] = -s;
     R[3][2] = s; R[3][3] = c;
   }
+  auto& m = Rotation().m;
   double out[4][4] = {};
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) {
       double sum = 0.0;
-      for (int k = 1; k <= 3; ++k) sum += g_rotation.m[i][k] * R[k][j];
+      for (int k = 1; k <= 3; ++k) sum += m[i][k] * R[k][j];
       out[i][j] = sum;
     }
   for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) g_rotation.m[i][j] = out[i][j];
+    for (int j = 1; j <= 3; ++j) m[i][j] = out[i][j];
 }
 
 void GlobalRotationTurn(double degrees, int axis) {
@@ -542,28 +534,29 @@ void GlobalRotationFromAngles(int16_t ax, int16_t ay, int16_t az) {
 }
 
 void GlobalRotationSaveRestore(int16_t restore) {
+  RotationMatrixState& r = Rotation();
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) {
       if (restore == 0)
-        g_rotation.saved[i][j] = g_rotation.m[i][j];
+        r.saved[i][j] = r.m[i][j];
       else
-        g_rotation.m[i][j] = g_rotation.saved[i][j];
+        r.m[i][j] = r.saved[i][j];
     }
 }
 
 double GlobalRotationGet(int16_t i, int16_t j) {
   if (i < 0 || i > 3 || j < 0 || j > 3) return 0.0;
-  return g_rotation.m[i][j];
+  return Rotation().m[i][j];
 }
 
 void GlobalRotationSet(int16_t i, int16_t j, double v) {
   if (i < 0 || i > 3 || j < 0 || j > 3) return;
-  g_rotation.m[i][j] = v;
+  Rotation().m[i][j] = v;
 }
 
 Point3D& GlobalRotationApply(Point3D& p, const Point3D& centre) {
   const Point3D d = p - centre;
-  const auto& m = g_rotation.m;
+  const auto& m = Rotation().m;
   p = Point3D(centre.x + m[1][1] * d.x + m[1][2] * d.y + m[1][3] * d.z,
               centre.y + m[2][1] * d.x + m[2][2] * d.y + m[2][3] * d.z,
               centre.z + m[3][1] * d.x + m[3][2] * d.y + m[3][3] * d.z);
@@ -571,7 +564,7 @@ Point3D& GlobalRotationApply(Point3D& p, const Point3D& centre) {
 }
 
 int GlobalRotationClassify() {
-  const auto& m = g_rotation.m;
+  const auto& m = Rotation().m;
   if (std::fabs(m[2][3] + 1.0) < 0.001 && std::fabs(m[1][1] - 1.0) < 0.001) return 1;
   if (std::fabs(m[2][1] + 1.0) < 0.001 && std::fabs(m[3][3] - 1.0) < 0.001) return 2;
   if (std::fabs(m[1][1] - 1.0) < 0.001 && std::fabs(m[2][2] - 1.0) < 0.001) return 3;

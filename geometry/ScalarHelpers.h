@@ -147,9 +147,11 @@ int16_t PointInTriangle3D(const Point3D& p, const Point3D& q, const Point3D& r, 
 // 1 when the fan normals are perpendicular to the sum of the edge vectors.
 int16_t ArePointsPlanar(const Point3D* points, int16_t n);
 
-// ---- Process-wide rotation matrix ---------------------------------------------
+// ---- Rotation matrix ----------------------------------------------------------
 // A 4 x 4 array addressed 0..3 (rows/columns 1..3 are the rotation M) and a saved
-// copy; both start as the identity in 1..3. Not thread-safe.
+// copy; both start as the identity in 1..3. One for each thread (GeometryState.h):
+// the calls that build a rotation and those that apply it see the same matrix
+// when they run on the same thread.
 
 void GlobalRotationReset();
 // M = M R, R the rotation by `degrees` about x (axis 1 and any other value),
