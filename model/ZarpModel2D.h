@@ -41,12 +41,28 @@
 #include "platform/ComTypes.h"
 #include "platform/Variant.h"
 
+// Private identifier, not in the type library: QueryInterface for it answers
+// the object's own ZarpModel2D (as void*, one reference added), so the mesh
+// and the analysis recognise a model of this module without casting a
+// pointer they were handed.
+inline constexpr IID IID_ZarpModel2DObject{0xC58A77AD, 0xD343, 0x4F63, {0xBF, 0xB7, 0xFF, 0x6B, 0x95, 0x6B, 0xAA, 0xBE}};
+
 class ZarpModel2D : public ZarpModel2DBase {
  public:
   ZarpModel2D();
   ~ZarpModel2D() override;
   ZarpModel2D(const ZarpModel2D&) = delete;
   ZarpModel2D& operator=(const ZarpModel2D&) = delete;
+
+  // Also answers IID_ZarpModel2DObject with this object.
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (out && iid == IID_ZarpModel2DObject) {
+      *out = this;
+      AddRef();
+      return S_OK;
+    }
+    return ZarpModel2DBase::QueryInterface(iid, out);
+  }
 
   // ---- IZarpSerializable ----------------------------------------------------
   // Stores the model (format version 2) or loads it. A load reads into a

@@ -5,6 +5,7 @@
 //   IZarpVersion      -> the IZarpVersion dual interface (a part of the object
 //                        whose IUnknown is the object's own)
 //   ISupportErrorInfo -> S_OK for IZarpModel2D only
+//   IID_ZarpModel2DObject -> the object's ZarpModel2D (private, in process)
 // Late-bound calls through IDispatch reach the IZarpModel2D methods (and
 // Serialize); IZarpVersion's methods are reached through its own IDispatch.
 // Null out pointers and a null archive answer E_POINTER (ZarpModel2DGuarded).
@@ -29,6 +30,7 @@ class ZarpModel2DObject : public ZarpModel2DGuarded,
         {&IID_IZarpVersion, &VersionPart},
         {&IID_IZarpModel2D, &ComInterfaceCast<ZarpModel2DObject, IZarpModel2D>},
         {&IID_ISupportErrorInfo, &ComInterfaceCast<ZarpModel2DObject, ISupportErrorInfo>},
+        {&IID_ZarpModel2DObject, &ComInterfaceCast<ZarpModel2DObject, ZarpModel2D>},
         {nullptr, nullptr}};
     return entries;
   }

@@ -249,3 +249,38 @@ TEST_F(ModuleTest, UnloadFollowsObjectsAndLocks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mesh links a model created by the class factory, plain or aggregated, and
+// holds one reference on it (on the outer object when aggregated).
+TEST_F(ModuleTest, MeshRecognisesModelsOfThisModule) {
+  IClassFactory* mf = Factory(CLSID_ZarpMesh2D);
+  IClassFactory* f = Factory(CLSID_ZarpModel2D);
+  IZarpMesh2D* mesh = nullptr;
+  ASSERT_EQ(mf->CreateInstance(nullptr, IID_IZarpMesh2D, reinterpret_cast<void**>(&mesh)), S_OK);
+
+  IZarpModel2D* model = nullptr;
+  ASSERT_EQ(f->CreateInstance(nullptr, IID_IZarpModel2D, reinterpret_cast<void**>(&model)), S_OK);
+  EXPECT_EQ(mesh->SetModel(model), S_OK);
+  model->AddRef();
+  EXPECT_EQ(model->Release(), 2u) << "the mesh holds one reference";
+
+  Outer outer;
+  ASSERT_EQ(f->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&outer.inner)), S_OK);
+  IZarpModel2D* aggregated = nullptr;
+  ASSERT_EQ(outer.QueryInterface(IID_IZarpModel2D, reinterpret_cast<void**>(&aggregated)), S_OK);
+  EXPECT_EQ(mesh->SetModel(aggregated), S_OK);
+  EXPECT_EQ(model->Release(), 0u) << "linking another model released the first";
+  EXPECT_EQ(outer.refs, 3u);
+  EXPECT_EQ(mesh->SetModel(nullptr), S_OK);
+  EXPECT_EQ(outer.refs, 2u);
+  aggregated->Release();
+  outer.inner->Release();
+
+  EXPECT_EQ(mesh->Release(), 0u);
+  f->Release();
+  mf->Release();
+}
+
+}  // namespace
