@@ -1,0 +1,99 @@
+// The process-wide state of the mesh pipeline, held in one object.
+//
+// A meshing reads and writes state that outlives a single run: the meshing
+// log, the registry of meshed contours, the contour user-point records and
+// the switches that select alternative roads of the preparation and the
+// element cutter. The pipeline (mesh/), the preparation extras (mesh/prep)
+// and the engines all reach it through MeshPipeline(), so nothing of it is a
+// loose global. One meshing runs at a time in the process (the run lock of
+// the mesh object serialises them); nothing here is guarded by itself.
+//
+// Switch defaults are the values that hold on every road of the module:
+// nothing in the module writes the switches but the element-cut switch,
+// which every meshing sets to 0.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "geometry/Point3D.h"
+#include "mesh/engines/MeshLog.h"
+#include "mesh/engines/MeshOptions.h"
+
+// The user points of one contour piece, named by its ModContourInfo triple.
+struct ContourUserPointRecord {
+  ModContourInfo info;
+  std::vector<Point3D> points;
+};
+
+class MeshPipelineState {
+ public:
+  MeshPipelineState() = default;
+  MeshPipelineState(const MeshPipelineState&) = delete;
+  MeshPipelineState& operator=(const MeshPipelineState&) = delete;
+
+  // ---- Meshing log ------------------------------------------------------------
+  MESH_Log log;
+
+  // ---- Meshed-contour registry --------------------------------------------------
+  // Live MeshGenerationScope objects. While one is open, every preparation
+  // records its contour id in meshedContourIds; without one nothing is
+  // recorded and the registry stays empty (the state on every road of the
+  // module).
+  std::int32_t scopeCount = 0;
+  std::vector<std::int32_t> meshedContourIds;  // each id once, in the order recorded
+
+  // Contour user-point records. The preparation adds the points of every
+  // record whose triple differs from its own contour's, and treats a piece
+  // with a record as shared. Nothing in the module adds records.
+  std::vector<ContourUserPointRecord> contourUserPoints;
+
+  // ---- Switches ---------------------------------------------------------------
+  // 0: the region preparation unites overlapping holes.
+  std::int32_t contourUnionSwitch = 1;
+  // While not 0 the element cutter cuts generated elements at user and
+  // blocked lines; every meshing of the mesher facade sets it to 0.
+  std::int32_t elementCutSwitch = 1;
+  // Not 0: hole lists are expanded into real nodes during preparation.
+  std::int16_t holeExpansionSwitch = 0;
+  // 1: a user line for which the structure supplies intermediate points is
+  // not divided.
+  std::int32_t linePointsSwitch = 1;
+  // Not 0: the options' size is ignored by the division counts and the
+  // meshing step unless skip synchronisation is set; defaultDivisionSize
+  // (model length) is used when no size is given.
+  std::int32_t divisionUsesDefaultSize = 0;
+  double defaultDivisionSize = 1.0;
+};
+
+// The one pipeline state of the process, constructed on first use.
+MeshPipelineState& MeshPipeline();
+
+// The process meshing log (never null).
+MESH_Log* GetMeshLog();
+
+// Opens a span in which every preparation records its contour id. The first
+// scope opened empties the registry; closing the last one empties it again.
+// Scopes nest; nothing in the module opens one.
+class MeshGenerationScope {
+ public:
+  MeshGenerationScope();
+  virtual ~MeshGenerationScope();
+  MeshGenerationScope(const MeshGenerationScope&) = delete;
+  MeshGenerationScope& operator=(const MeshGenerationScope&) = delete;
+};
+
+// Records a contour id: only when id > 0, a scope is open and the id is not
+// recorded yet.
+void RegisterMeshedContour(std::int32_t id);
+// True when the id has been recorded (the region preparation's test).
+bool IsContourMeshed(std::int32_t id);
+
+// The contour user-point records (never null).
+std::vector<ContourUserPointRecord>* GetContourUserPointRecords();
+
+// Setters of the switches: each stores its value and returns it.
+std::int32_t SetContourUnionSwitch(std::int32_t v);
+std::int32_t SetElementCutSwitch(std::int32_t v);
+std::int32_t SetDivisionUsesDefaultSize(std::int32_t v);
+double SetDefaultDivisionSize(double v);
