@@ -1,10 +1,278 @@
-// ZarpMesh2D: methods not built yet answer E_NOTIMPL.
 #include "mesh/ZarpMesh2D.h"
 
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+#include <cmath>
+#include <utility>
 
-#define VK_DEFINE_NOT_IMPLEMENTED(name, params) \
-  HRESULT ZarpMesh2D::name params { return E_NOTIMPL; }
-VK_IZARPSERIALIZABLE_METHODS(VK_DEFINE_NOT_IMPLEMENTED)
-VK_IZARPMESH2D_METHODS(VK_DEFINE_NOT_IMPLEMENTED)
-#undef VK_DEFINE_NOT_IMPLEMENTED
+#include "mesh/MeshArchiveRecord.h"
+#include "mesh/engines/MeshPipelineState.h"
+#include "model/ZarpModel2D.h"
+#include "platform/RunLock.h"
+
+namespace {
+
+// Runs a method body so that no C++ exception reaches the host: anything
+// thrown becomes S_FALSE.
+template <class Body>
+HRESULT AtBoundary(Body&& body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    return S_FALSE;
+  }
+}
+
+VARIANT_BOOL Flag(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
+
+}  // namespace
+
+ZarpMesh2D::~ZarpMesh2D() {
+  if (model_ != nullptr) model_->Release();
+}
+
+void ZarpMesh2D::RewindCursors() {
+  contourListCursor_.Reset();
+  edgeListCursor_.Reset();
+}
+
+MeshDataError ZarpMesh2D::ReplaceMesh(MeshData mesh) {
+  const MeshDataError check = CheckMeshData(mesh);
+  if (!check.ok()) return check;
+  mesh_ = std::move(mesh);
+  RewindCursors();
+  return {};
+}
+
+HRESULT ZarpMesh2D::Serialize(CArchive* archive) {
+  if (archive == nullptr) return E_POINTER;
+  return AtBoundary([&] {
+    if (archive->IsStoring()) {
+      StoreMeshRecord(*archive, mesh_);
+      return S_OK;
+    }
+    if (!LoadMeshRecord(*archive, mesh_).ok()) return S_FALSE;
+    RewindCursors();
+    return S_OK;
+  });
+}
+
+HRESULT ZarpMesh2D::SetModel(IZarpModel2D* model) {
+  ZarpModel2D* own = nullptr;
+  if (model != nullptr) {
+    void* found = nullptr;
+    if (FAILED(model->QueryInterface(IID_ZarpModel2DObject, &found)) || found == nullptr) return S_FALSE;
+    own = static_cast<ZarpModel2D*>(found);  // the reference QueryInterface added is kept
+  }
+  ZarpModel2D* old = model_;
+  model_ = own;
+  if (old != nullptr) old->Release();
+  return S_OK;
+}
+
+HRESULT ZarpMesh2D::Clear() {
+  mesh_.elementCount = 0;
+  mesh_.elements.clear();
+  mesh_.nodeX.clear();
+  mesh_.nodeY.clear();
+  RewindCursors();
+  return S_OK;
+}
+
+HRESULT ZarpMesh2D::GenerateMesh(VARIANT_BOOL* ok) {
+  if (ok == nullptr) return E_POINTER;
+  *ok = VARIANT_FALSE;
+  return AtBoundary([&] {
+    const RunLock run;
+    GetMeshLog()->Clear();
+    if (model_ == nullptr || model_->m_contours.empty()) return S_FALSE;
+    // The meshing pipeline is not built yet: every request fails, leaving the
+    // mesh as it was.
+    return S_FALSE;
+  });
+}
+
+HRESULT ZarpMesh2D::GetNodeCount(LONG* n) {
+  if (n == nullptr) return E_POINTER;
+  *n = mesh_.NodeCount();
+  return S_OK;
+}
+
+HRESULT ZarpMesh2D::GetElementCount(LONG* n) {
+  if (n == nullptr) return E_POINTER;
+  *n = mesh_.elementCount;
+  return S_OK;
+}
+
+HRESULT ZarpMesh2D::GetNode(LONG index, double* x, double* y) {
+  if (x == nullptr || y == nullptr) return E_POINTER;
+  if (index < 0 || index >= mesh_.NodeCount()) return S_FALSE;
+  *x = mesh_.nodeX[static_cast<std::size_t>(index)];
+  *y = mesh_.nodeY[static_cast<std::size_t>(index)];
+  return S_OK;
+}
+
+HRESULT ZarpMesh2D::GetElement(LONG index, LONG* isQuad, LONG* n1, LONG* n2, LONG* n3, LONG* n4) {
+  if (isQuad == nullptr || n1 == nullptr || n2 == nullptr || n3 == nullptr || n4 == nullptr) return E_POINTER;
+  if (index < 0 || static_cast<std::size_t>(index) >= mesh_.elements.size()) return S_FALSE;
+  const std::vector<int>& e = mesh_.elements[static_cast<std::size_t>(index)];
+  if (e.size() < 3) return S_FALSE;  // not reachable through a consistent mesh
+  const bool quad = e.size() != 3;
+  *isQuad = quad ? 1 : 0;
+  *n1 = e[0];
+  *n2 = e[1];
+  *n3 = e[2];
+  if (quad) *n4 = e[3];
+  return S_OK;
+}
+
+HRESULT ZarpMesh2D::get_UseNodeMeshSizes(VARIANT_BOOL* on) {
+  if (on == nullptr) return E_POINTER;
+  *on = mesh_.useNodeMeshSizes ? 1 : 0;
+  return S_OK;
+}
+
+HRESULT ZarpMesh2D::put_UseNodeMeshSizes(VARIANT_BOOL on) {
+  mesh_.useNodeMeshSizes = on != 0;
+  return S_OK;
+}
+
+HRESULT ZarpMesh2D::UpdateMeshAttributes() {
+  if (mesh_.elementCount == 0 || model_ == nullptr) return S_FALSE;
+  // Supports, skew directions and load pieces come with the meshing request.
+  return S_FALSE;
+}
+
+HRESULT ZarpMesh2D::GetContourElementListCount(LONG* n) {
+  if (n == nullptr) return E_POINTER;
+  *n = static_cast<LONG>(mesh_.contourElementLists.size());
+  return S_OK;
+}
+
+HRESULT ZarpMesh2D::GetContourElementCount(LONG contour, LONG* n) {
+  if (n == nullptr) return E_POINTER;
+  *n = 0;
+  const auto it = mesh_.contourElementLists.find(contour);
+  if (it == mesh_.contourElementLists.end()) return S_FALSE;
+  *n = static_cast<LONG>(it->second.size());
+  return S_OK;
+}
+
+HRESULT ZarpMesh2D::GetContourElement(LONG contour, LONG position, LONG* element) {
+  if (element == nullptr) return E_POINTER;
+  *element = 0;
+  const auto it = mesh_.contourElementLists.find(contour);
+  if (it == mesh_.contourElementLists.end() || position < 0 ||
+      static_cast<std::size_t>(position) >= it->second.size())
+    return S_FALSE;
+  *element = it->second[static_cast<std::size_t>(position)];
+  return S_OK;
+}
+
+HRESULT ZarpMesh2D::GetEdgeNodeListCount(LONG* n) {
+  if (n == nullptr) return E_POINTER;
+  *n = static_cast<LONG>(mesh_.edgeNodeLists.size());
+  return S_OK;
+}
+
+HRESULT ZarpMesh2D::GetEdgeNodeCount(LONG edge, LONG* n) {
+  if (n == nullptr) return E_POINTER;
+  *n = 0;
+  const auto it = mesh_.edgeNodeLists.find(edge);
+  if (it == mesh_.edgeNodeLists.end()) return S_FALSE;
+  *n = static_cast<LONG>(it->second.nodes.size());
+  return S_OK;
+}
+
+HRESULT ZarpMesh2D::GetEdgeNode(LONG edge, LONG position, LONG* node) {
+  if (node == nullptr) return E_POINTER;
+  *node = 0;
+  const auto it = mesh_.edgeNodeLists.find(edge);
+  if (it == mesh_.edgeNodeLists.end() || position < 0 ||
+      static_cast<std::size_t>(position) >= it->second.nodes.size())
+    return S_FALSE;
+  *node = it->second.nodes[static_cast<std::size_t>(position)];
+  return S_OK;
+}
+
+HRESULT ZarpMesh2D::get_BoundarySpacing(double* spacing) {
+  if (spacing == nullptr) return E_POINTER;
+  *spacing = mesh_.boundarySpacing;
+  return S_OK;
+}
+
+HRESULT ZarpMesh2D::put_BoundarySpacing(double spacing) {
+  mesh_.boundarySpacing = std::fabs(spacing);
+  return S_OK;
+}
+
+HRESULT ZarpMesh2D::ResetContourElementLists() {
+  contourListCursor_.Reset();
+  return S_OK;
+}
+
+HRESULT ZarpMesh2D::ResetEdgeNodeLists() {
+  edgeListCursor_.Reset();
+  return S_OK;
+}
+
+HRESULT ZarpMesh2D::NextContourElementList(LONG* contour, VARIANT_BOOL* ok) {
+  if (contour == nullptr || ok == nullptr) return E_POINTER;
+  const auto* entry = contourListCursor_.Next(mesh_.contourElementLists);
+  *ok = Flag(entry != nullptr);
+  if (entry == nullptr) return S_FALSE;
+  *contour = entry->first;
+  return S_OK;
+}
+
+HRESULT ZarpMesh2D::NextEdgeNodeList(LONG* edge, VARIANT_BOOL* ok) {
+  if (edge == nullptr || ok == nullptr) return E_POINTER;
+  const auto* entry = edgeListCursor_.Next(mesh_.edgeNodeLists);
+  *ok = Flag(entry != nullptr);
+  if (entry == nullptr) return S_FALSE;
+  *edge = entry->first;
+  return S_OK;
+}
+
+HRESULT ZarpMesh2D::get_ElementType(LONG* type) {
+  if (type == nullptr) return E_POINTER;
+  *type = mesh_.elementType;
+  return S_OK;
+}
+
+HRESULT ZarpMesh2D::put_ElementType(LONG type) {
+  mesh_.elementType = type;
+  return S_OK;
+}
+
+HRESULT ZarpMesh2D::get_ElementSize(double* size) {
+  if (size == nullptr) return E_POINTER;
+  *size = mesh_.elementSize;
+  return S_OK;
+}
+
+HRESULT ZarpMesh2D::put_ElementSize(double size) {
+  mesh_.elementSize = size;
+  return S_OK;
+}
+
+HRESULT ZarpMesh2D::GetNodeSupport(LONG node, VARIANT_BOOL* f1, VARIANT_BOOL* f2, VARIANT_BOOL* f3,
+                                   VARIANT_BOOL* f4, VARIANT_BOOL* f5, VARIANT_BOOL* f6, VARIANT_BOOL* found) {
+  if (!f1 || !f2 || !f3 || !f4 || !f5 || !f6 || !found) return E_POINTER;
+  const auto it = mesh_.nodeSupports.find(node);
+  if (it == mesh_.nodeSupports.end()) {
+    *found = VARIANT_FALSE;
+    return S_OK;
+  }
+  VARIANT_BOOL* out[6] = {f1, f2, f3, f4, f5, f6};
+  for (int k = 0; k < 6; ++k) *out[k] = Flag(it->second.flags[k]);
+  *found = VARIANT_TRUE;
+  return S_OK;
+}
+
+HRESULT ZarpMesh2D::GetMeshNodeOfModelNode(LONG modelNode, LONG* meshNode) {
+  if (meshNode == nullptr) return E_POINTER;
+  *meshNode = -1;
+  if (model_ == nullptr) return S_OK;
+  const auto it = model_->m_nodes.find(modelNode);
+  if (it != model_->m_nodes.end()) *meshNode = it->second.meshIndex;
+  return S_OK;
+}

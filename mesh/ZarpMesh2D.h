@@ -1,16 +1,52 @@
 // ZarpMesh2D: the COM class of the mesh object. The host links it to a model
-// (SetModel), sets the element type and sizes and has the model meshed; the
-// analysis object reads the mesh.
+// (SetModel), sets the element type and sizes, has the model meshed
+// (GenerateMesh) and reads the mesh back; the analysis object reads the mesh
+// records directly through the accessors below.
 //
 // Creatable through the module's object map (plain or aggregated); holds one
 // module lock while it lives. InterfaceSupportsErrorInfo answers S_OK for
-// IZarpMesh2D only. The interface methods are declared in IZarpMesh2D's table
-// order (model/ZarpInterfaces.h); they answer E_NOTIMPL until the mesh object
-// is built.
+// IZarpMesh2D only. Late-bound calls through IDispatch reach the same methods.
+// The private identifier IID_ZarpMesh2DObject answers the object itself, so
+// the analysis recognises a mesh of this module without casting.
+//
+// Result conventions of every interface method:
+// - S_OK, or S_FALSE on failure (an index out of range, an id without a list,
+//   a refused model or archive); E_POINTER, writing nothing, when an out
+//   pointer (or the archive) is null. No C++ exception leaves a method.
+// - Flags written are VARIANT_BOOL -1 or 0, except get_UseNodeMeshSizes (1/0).
+// - Node and element indices count from 0; edge and contour ids are the
+//   model's ids.
+// - NextContourElementList and NextEdgeNodeList each walk their map with one
+//   cursor, moved by its reset and next methods; Clear, a successful archive
+//   load and every rebuild of the map (meshing) put it back at the start.
+//
+// Kept members beside the mesh (MeshData): the linked model (one counted
+// reference, released when another model or null is linked and in the
+// destructor) and the working lists of the last meshing, which are never
+// saved. Clear empties only the elements, the node coordinates and the count:
+// edge node lists, contour element lists, supports, skew directions and load
+// pieces stay, so readers follow their indices only while the mesh has
+// elements.
+//
+// A model linked both ways (IZarpModel2D::SetLinkedMesh and SetModel) holds a
+// reference cycle; the host breaks it by linking null on either side before
+// releasing the objects.
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "mesh/MeshData.h"
+#include "model/ModelRecords.h"
 #include "model/ZarpInterfaces.h"
 #include "platform/ComObject.h"
+
+class ZarpModel2D;
+
+// Private identifier, not in the type library: QueryInterface for it answers
+// the object's own ZarpMesh2D (as void*, one reference added).
+inline constexpr IID IID_ZarpMesh2DObject{0xC47169E0, 0xD1FB, 0x4DDB, {0xA0, 0x0D, 0x3F, 0x48, 0xCE, 0x81, 0x10, 0xC6}};
 
 class ZarpMesh2D : public IDispatchImpl<IZarpMesh2D>,
                    public ISupportErrorInfoImpl<&IID_IZarpMesh2D>,
@@ -22,15 +58,123 @@ class ZarpMesh2D : public IDispatchImpl<IZarpMesh2D>,
   VK_COM_INTERFACE_ENTRY(IZarpSerializable)
   VK_COM_INTERFACE_ENTRY(IZarpMesh2D)
   VK_COM_INTERFACE_ENTRY(ISupportErrorInfo)
+  {&IID_ZarpMesh2DObject, &ComInterfaceCast<ComMapClass, ZarpMesh2D>},
   VK_END_COM_MAP()
 
+  // Element size 1.0, element type 1, node mesh sizes on, boundary spacing
+  // 1.0, no model, empty mesh and lists.
   ZarpMesh2D() = default;
-  virtual ~ZarpMesh2D() = default;
+  // Releases the linked model.
+  virtual ~ZarpMesh2D();
   ZarpMesh2D(const ZarpMesh2D&) = delete;
   ZarpMesh2D& operator=(const ZarpMesh2D&) = delete;
 
-#define VK_DECLARE_MESH_METHOD(name, params) HRESULT name params override;
-  VK_IZARPSERIALIZABLE_METHODS(VK_DECLARE_MESH_METHOD)
-  VK_IZARPMESH2D_METHODS(VK_DECLARE_MESH_METHOD)
-#undef VK_DECLARE_MESH_METHOD
+  // ---- IZarpSerializable ----------------------------------------------------
+  // Storing writes the record of MeshArchiveRecord.h. Loading reads it whole
+  // into scratch space and replaces the saved members (and rewinds both
+  // cursors) only when it is complete, of version 1 and consistent; otherwise
+  // S_FALSE and the object is exactly as it was. The working lists of the
+  // last meshing and the linked model stay either way.
+  HRESULT Serialize(CArchive* archive) override;
+
+  // ---- IZarpMesh2D ----------------------------------------------------------
+  // Links a model of this module (recognised by IID_ZarpModel2DObject), or
+  // unlinks with null; S_OK. Any other object answers S_FALSE and the link
+  // stays as it was.
+  HRESULT SetModel(IZarpModel2D* model) override;
+  // elementCount 0, no elements and no node coordinates; both cursors at the
+  // start; everything else stays.
+  HRESULT Clear() override;
+  // Meshes the linked model; ok -1 on success. Without a model, or with a
+  // model without contours, ok 0 and S_FALSE with nothing changed. One
+  // meshing runs at a time in the process (the run lock); each empties the
+  // meshing log when it starts.
+  HRESULT GenerateMesh(VARIANT_BOOL* ok) override;
+  HRESULT GetNodeCount(LONG* n) override;
+  HRESULT GetElementCount(LONG* n) override;
+  // Outside 0 <= index < node count: S_FALSE, outputs untouched.
+  HRESULT GetNode(LONG index, double* x, double* y) override;
+  // isQuad 1 for an element of other than 3 nodes, else 0; n1..n3 its first
+  // three nodes, n4 its fourth only for a quadrilateral (untouched for a
+  // triangle). Out of range: S_FALSE, outputs untouched.
+  HRESULT GetElement(LONG index, LONG* isQuad, LONG* n1, LONG* n2, LONG* n3, LONG* n4) override;
+  // 1 when on, 0 when off.
+  HRESULT get_UseNodeMeshSizes(VARIANT_BOOL* on) override;
+  // Any non-zero value is on.
+  HRESULT put_UseNodeMeshSizes(VARIANT_BOOL on) override;
+  // Rebuilds supports, skew directions and load pieces from the linked model;
+  // S_FALSE, changing nothing, without elements or without a model.
+  HRESULT UpdateMeshAttributes() override;
+  HRESULT GetContourElementListCount(LONG* n) override;
+  // The list's length; 0 and S_FALSE when the contour has no list.
+  HRESULT GetContourElementCount(LONG contour, LONG* n) override;
+  // 0 <= position < length: the element index; otherwise 0 and S_FALSE.
+  HRESULT GetContourElement(LONG contour, LONG position, LONG* element) override;
+  HRESULT GetEdgeNodeListCount(LONG* n) override;
+  // The list's node count (0 for an emptied list); 0 and S_FALSE without a list.
+  HRESULT GetEdgeNodeCount(LONG edge, LONG* n) override;
+  // 0 <= position < count: the mesh node index; otherwise 0 and S_FALSE.
+  HRESULT GetEdgeNode(LONG edge, LONG position, LONG* node) override;
+  HRESULT get_BoundarySpacing(double* spacing) override;
+  // Stores the absolute value.
+  HRESULT put_BoundarySpacing(double spacing) override;
+  HRESULT ResetContourElementLists() override;
+  HRESULT ResetEdgeNodeLists() override;
+  // At the end: ok 0, contour untouched, S_FALSE; otherwise the next entry's
+  // id, ok -1.
+  HRESULT NextContourElementList(LONG* contour, VARIANT_BOOL* ok) override;
+  HRESULT NextEdgeNodeList(LONG* edge, VARIANT_BOOL* ok) override;
+  HRESULT get_ElementType(LONG* type) override;
+  // Stored as given: 0 triangles, any other value quadrilaterals.
+  HRESULT put_ElementType(LONG type) override;
+  HRESULT get_ElementSize(double* size) override;
+  // Stored as given; the meshing refuses sizes it cannot use.
+  HRESULT put_ElementSize(double size) override;
+  // With a support: the six flags as -1/0 and found -1; otherwise found 0 and
+  // the flags untouched. S_OK either way.
+  HRESULT GetNodeSupport(LONG node, VARIANT_BOOL* f1, VARIANT_BOOL* f2, VARIANT_BOOL* f3,
+                         VARIANT_BOOL* f4, VARIANT_BOOL* f5, VARIANT_BOOL* f6,
+                         VARIANT_BOOL* found) override;
+  // -1, or the mesh index that the last meshing wrote into the linked model's
+  // node of that id; S_OK always.
+  HRESULT GetMeshNodeOfModelNode(LONG modelNode, LONG* meshNode) override;
+
+  // ---- Read by the analysis (in process, one caller at a time) ---------------
+  const MeshData& Mesh() const { return mesh_; }
+  std::int32_t ElementCount() const { return mesh_.elementCount; }
+  std::int32_t NodeCount() const { return mesh_.NodeCount(); }
+  const std::vector<std::vector<int>>& Elements() const { return mesh_.elements; }
+  const std::vector<double>& NodeX() const { return mesh_.nodeX; }
+  const std::vector<double>& NodeY() const { return mesh_.nodeY; }
+  const std::map<int, MeshEdgeNodeList>& EdgeNodeLists() const { return mesh_.edgeNodeLists; }
+  const std::map<int, MeshNodeSupport>& NodeSupports() const { return mesh_.nodeSupports; }
+  const std::map<int, std::pair<double, double>>& NodeDirections() const { return mesh_.nodeDirections; }
+  const std::vector<MeshLoadRecord>& LoadRecords() const { return mesh_.loadRecords; }
+  const std::map<int, std::vector<int>>& ContourElementLists() const { return mesh_.contourElementLists; }
+  // The node nearest to (x, y) by squared distance, the first on ties; -1
+  // without nodes.
+  std::int32_t FindNearestNode(double x, double y) const { return FindNearestMeshNode(mesh_, x, y); }
+  // The linked model (not owned here beyond the reference), or null.
+  ZarpModel2D* Model() const { return model_; }
+
+  // Replaces the whole mesh record, as a meshing or an archive load would
+  // (hand-built meshes, fixtures of the analysis' tests); refused, changing
+  // nothing, unless CheckMeshData passes. Rewinds both cursors.
+  MeshDataError ReplaceMesh(MeshData mesh);
+
+ private:
+  void RewindCursors();
+
+  MeshData mesh_;
+  ZarpModel2D* model_ = nullptr;  // one counted reference while linked
+
+  // Working lists of the last meshing, never saved: per mesher segment the
+  // mesh nodes on it; per arc edge id the mesher points along it; per edge
+  // id the mesher segments that make it up.
+  std::vector<std::vector<int>> segmentNodeLists_;
+  std::map<int, std::vector<int>> arcPointsByEdge_;
+  std::map<int, std::vector<int>> segmentsByEdge_;
+
+  MapCursor<int> contourListCursor_;
+  MapCursor<int> edgeListCursor_;
 };
