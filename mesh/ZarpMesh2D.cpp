@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "mesh/MeshArchiveRecord.h"
+#include "mesh/MeshAttributes.h"
 #include "mesh/engines/MeshPipelineState.h"
 #include "model/ZarpModel2D.h"
 #include "platform/RunLock.h"
@@ -137,8 +138,13 @@ HRESULT ZarpMesh2D::put_UseNodeMeshSizes(VARIANT_BOOL on) {
 
 HRESULT ZarpMesh2D::UpdateMeshAttributes() {
   if (mesh_.elementCount == 0 || model_ == nullptr) return S_FALSE;
-  // Supports, skew directions and load pieces come with the meshing request.
-  return S_FALSE;
+  return AtBoundary([&] {
+    MeshAttributeSet a = BuildMeshAttributes(*model_, mesh_);
+    mesh_.nodeSupports = std::move(a.nodeSupports);
+    mesh_.nodeDirections = std::move(a.nodeDirections);
+    mesh_.loadRecords = std::move(a.loadRecords);
+    return S_OK;
+  });
 }
 
 HRESULT ZarpMesh2D::GetContourElementListCount(LONG* n) {
