@@ -82,3 +82,17 @@ OptionalPoint3D Segment3D::IntersectSegment(const Segment3D& other, double tol, 
   if (!Segment2D(a0, a1, tol).Intersect(Segment2D(b0, b1, tol), x, strict)) return {};
   return {f.ToGlobal(Point3D(x.x, x.y, 0.0)), 1};
 }
+
+short SegmentsCross3D(const Point3D& p, const Point3D& q, const Point3D& r, const Point3D& s, Point3D* at) {
+  if (at) *at = Point3D();
+  LocalFrame3D f(p, q, r);
+  if (!f.IsValid()) f = LocalFrame3D(p, q, s);
+  if (!f.IsValid()) return 0;
+  const double tol = GetGeomTolerance();
+  const Point3D lp = f.ToLocal(p), lq = f.ToLocal(q), lr = f.ToLocal(r), ls = f.ToLocal(s);
+  if (!(std::fabs(lr.z) < tol) || !(std::fabs(ls.z) < tol)) return 0;
+  double x = 0.0, y = 0.0;
+  if (SegmentIntersection2D(lp.x, lp.y, lq.x, lq.y, lr.x, lr.y, ls.x, ls.y, &x, &y) != 1) return 0;
+  if (at) *at = f.ToGlobal(Point3D(x, y, 0.0));
+  return 1;
+}

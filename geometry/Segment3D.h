@@ -63,3 +63,13 @@ struct OptionalSegment3D {
 inline OptionalSegment3D MakeOptionalSegment3D(bool found, const Segment3D& segment) {
   return {static_cast<unsigned char>(found ? 1 : 0), segment};
 }
+
+// Proper crossing of the segments p-q and r-s lying in one plane. The plane is
+// the frame with origin p, x axis towards q and xy plane through r (through s
+// when that frame is not valid); no valid frame answers 0. r and s must lie
+// within the global geometric tolerance of the frame's plane, else 0. The
+// answer is 1 when SegmentIntersection2D of the two segments in frame x, y
+// reports a crossing (kind 1), else 0 (touching ends, an end on the other
+// segment and overlaps are not crossings). When at is given it receives the
+// crossing point in global coordinates, or (0, 0, 0) when the answer is 0.
+short SegmentsCross3D(const Point3D& p, const Point3D& q, const Point3D& r, const Point3D& s, Point3D* at);

@@ -109,4 +109,36 @@ TEST(Segment3D, IntersectSegmentInAnyPlane) {
   ExpectNear(hit.point, {2, 2, 2});
 }
 
+TEST(Segment3D, SegmentsCross3DOnlyProperCrossings) {
+  Point3D at(9, 9, 9);
+  // The diagonals of a unit square lifted to z = 2 cross at its centre.
+  EXPECT_EQ(SegmentsCross3D({0, 0, 2}, {1, 1, 2}, {1, 0, 2}, {0, 1, 2}, &at), 1);
+  ExpectNear(at, {0.5, 0.5, 2}, 1e-12);
+  // In a tilted plane the crossing is found as well.
+  Affine3D m;
+  Matrix3D::SetAxisAngleRotation({1, 2, -1}, std::sin(0.6), std::cos(0.6), m.m);
+  m.t = {3, 1, -2};
+  EXPECT_EQ(SegmentsCross3D(m.TransformPoint({0, 0, 0}), m.TransformPoint({2, 0, 0}), m.TransformPoint({1, -1, 0}),
+                            m.TransformPoint({1, 1, 0}), &at),
+            1);
+  ExpectNear(at, m.TransformPoint({1, 0, 0}), 1e-9);
+  // Touching, an end on the other segment, skew and parallel segments: 0, point cleared.
+  struct Case {
+    Point3D p, q, r, s;
+  };
+  const Case none[] = {
+      {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 1, 0}},    // end on end
+      {{0, 0, 0}, {2, 0, 0}, {1, 0, 0}, {1, 1, 0}},    // end on the interior
+      {{0, 0, 0}, {2, 0, 0}, {1, -1, 1}, {1, 1, 1}},   // skew: passes above
+      {{0, 0, 0}, {2, 0, 0}, {0, 1, 0}, {2, 1, 0}},    // parallel
+      {{0, 0, 0}, {0, 0, 0}, {0, 1, 0}, {0, 0, 0}},    // no frame
+  };
+  for (const Case& c : none) {
+    at = Point3D(9, 9, 9);
+    EXPECT_EQ(SegmentsCross3D(c.p, c.q, c.r, c.s, &at), 0);
+    ExpectNear(at, {0, 0, 0});
+  }
+  EXPECT_EQ(SegmentsCross3D({0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}, nullptr), 1);
+}
+
 }  // namespace
