@@ -51,8 +51,11 @@ class MeshPipelineState {
   // ---- Switches ---------------------------------------------------------------
   // 0: the region preparation unites overlapping holes.
   std::int32_t contourUnionSwitch = 1;
-  // While not 0 the element cutter cuts generated elements at user and
-  // blocked lines; every meshing of the mesher facade sets it to 0.
+  // Mode of the element cutter (mesh/prep/ElementSplitter.h): 0 cuts
+  // generated elements along the user lines by the triangle and
+  // quadrilateral cases, any other value fans triangles from the crossing
+  // points and leaves quadrilaterals whole. Every meshing of the mesher
+  // facade sets it to 0, so interior model edges become element edges.
   std::int32_t elementCutSwitch = 1;
   // Not 0: hole lists are expanded into real nodes during preparation.
   std::int16_t holeExpansionSwitch = 0;
