@@ -1,0 +1,6 @@
+#include "mesh/prep/MeshPrepExtrasState.h"
+
+MeshPrepExtrasState& MeshPrepExtras() {
+  static MeshPrepExtrasState state;
+  return state;
+}
