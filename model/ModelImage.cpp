@@ -30,6 +30,27 @@ bool FiniteGeometry(const ModelImage& img) {
   return true;
 }
 
+bool FiniteMaterial(const ContourMaterial& m) { return std::isfinite(m.E) && std::isfinite(m.nu) && std::isfinite(m.third); }
+bool ValidThickness(double t) { return std::isfinite(t) && t > 0; }
+
+// The values the interface's setters accept: finite materials and sections
+// (a library material's G excepted: E / (2 (1 + nu)) is infinite for
+// nu = -1), thicknesses and mesh sizes finite and above 0.
+bool AcceptedValues(const ModelImage& img) {
+  if (!FiniteMaterial(img.defaultMaterial) || !ValidThickness(img.defaultThickness)) return false;
+  for (const auto& [k, m] : img.contourMaterials)
+    if (!FiniteMaterial(m)) return false;
+  for (const auto& [k, t] : img.contourThicknesses)
+    if (!ValidThickness(t)) return false;
+  for (const auto& [k, size] : img.nodeMeshSizes)
+    if (!ValidThickness(size)) return false;
+  for (const auto& [k, m] : img.materials)
+    if (!std::isfinite(m.E) || !std::isfinite(m.third)) return false;
+  for (const auto& [k, s] : img.sections)
+    if (!std::isfinite(s.first) || !std::isfinite(s.second)) return false;
+  return true;
+}
+
 bool FigureConsistent(const ModelImage& img, int32_t key, const ModelContour& f) {
   if (f.id != key) return false;
   const size_t n = f.nodeIds.size(), m = f.edgeIds.size();
@@ -59,12 +80,16 @@ bool IsConsistentImage(const ModelImage& img, int32_t* resumeState) {
   *resumeState = 0;
   if (!KeysPositive(img.nodes) || !KeysPositive(img.edges) || !KeysPositive(img.contours) ||
       !KeysPositive(img.holes) || !KeysPositive(img.nodeLoads) || !KeysPositive(img.edgeLoads) ||
-      !KeysPositive(img.contourLoads) || !FiniteGeometry(img))
+      !KeysPositive(img.contourLoads) || !FiniteGeometry(img) || !AcceptedValues(img))
     return false;
   for (const auto& [k, n] : img.nodes)
     if (n.id != k) return false;
   for (const auto& [k, e] : img.edges)
-    if (e.id != k || !img.nodes.count(e.node1) || !img.nodes.count(e.node2)) return false;
+    if (e.id != k || e.node1 == e.node2 || !img.nodes.count(e.node1) || !img.nodes.count(e.node2))
+      return false;
+  // The first contour built gets id 1: without contours the contour counter
+  // is 1 (Clear, and the removal of contour 1, set it back).
+  if (img.contours.empty() && img.counters[2] != 1) return false;
 
   for (const auto& [k, c] : img.contours)
     if (!FigureConsistent(img, k, c)) return false;

@@ -32,14 +32,16 @@ struct ModelImage {
 };
 
 
-// Every id is 1 or more, every reference resolves (contours and holes to
+// Every id is 1 or more, no edge joins a node to itself, every reference resolves (contours and holes to
 // nodes and edges, edges to nodes, supports, mesh sizes and loads to their
 // targets, loads to their cases), every figure's edges join its consecutive
 // nodes, every load is listed exactly once by the case it names, every
 // contour load's start index names a node, node coordinates and the circles
 // of arc edges are finite, contours and holes exist only beside a contour 1
 // (holes only beside a closed one), every figure is closed, and every counter lies
-// above the largest id of its map. The one exception is a figure being built:
+// above the largest id of its map (the contour counter is 1 while there is no
+// contour), and the values the interface's setters accept (finite materials
+// and sections, thicknesses and mesh sizes finite and above 0). The one exception is a figure being built:
 // it sits open under the contour (or hole) counter's own id, and
 // `resumeState` answers 1 (contour) or 2 (hole) for it, else 0. Use counts
 // are not examined.

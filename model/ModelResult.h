@@ -30,6 +30,9 @@ inline bool AllFinite(D... d) {
   return (std::isfinite(d) && ...);
 }
 
+// A plate or wall thickness the model accepts: finite and above 0.
+inline bool IsValidThickness(double t) { return std::isfinite(t) && t > 0; }
+
 // Whether `needed` more ids can be handed out from a counter whose next id is
 // `next` without the counter passing the largest int32 (a loaded archive may
 // carry any counter).

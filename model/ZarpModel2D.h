@@ -17,7 +17,12 @@
 // - An id that cannot be created or found comes back as -1, except that
 //   EndHole answers 0 when no contour exists and a refused load add leaves its
 //   id unwritten.
-// - A null out pointer refuses the call with S_FALSE before anything changes.
+// - A null out pointer refuses the call before anything changes: with S_FALSE
+//   when this class is called directly (in process), with E_POINTER through
+//   the COM face that the module hands out (module/ZarpModel2DObject.h), so
+//   every IZarpModel2D pointer a host holds answers E_POINTER.
+// - A call that fails changes nothing, except where its description says
+//   otherwise (a refused EndContour or EndHole removes the figure).
 // - Ids start at 1 and are not reused until Clear; one counter serves node,
 //   edge and contour loads together. An operation that would need an id
 //   beyond the largest int32 (a counter an archive brought there) is refused
@@ -36,6 +41,7 @@
 #include <vector>
 
 #include "model/ModelRecords.h"
+#include "model/SegmentGrid.h"
 #include "model/ZarpModel2DBase.h"
 #include "platform/Archive.h"
 #include "platform/ComTypes.h"
@@ -71,7 +77,9 @@ class ZarpModel2D : public ZarpModel2DBase {
   // figure's edges join its consecutive nodes, figures closed but for one
   // being built, contour 1 present beside any other figure, finite node
   // coordinates and arcs, every load listed once by its case, every counter
-  // above its map's largest id; see IsConsistentImage); otherwise the model stays
+  // above its map's largest id, values the setters would accept; see
+  // IsConsistentImage) and its format version is at most 2 (a later version
+  // is refused, not read as this one); otherwise the model stays
   // exactly as it was: an archive exception (truncated, damaged, wrong
   // direction) leaves the method unchanged, an inconsistent archive answers
   // S_FALSE. A successful load
@@ -87,9 +95,11 @@ class ZarpModel2D : public ZarpModel2DBase {
   // contour id and starts building it. BeginHole: only while idle and with at
   // least one contour.
   HRESULT BeginContour(VARIANT_BOOL* ok) override;
-  // Closes the contour with an edge from its last node to its first. Fewer
-  // than three nodes or a refused closing edge removes the figure (for
-  // contour 1 the whole model is cleared) and answers -1; the build ends
+  // Closes the contour with an edge from its last node to its first; when the
+  // last point repeated the first, the figure is already closed by the edge
+  // into it and the repeated entry is dropped (no edge of zero length). Fewer
+  // than three distinct nodes or a refused closing edge removes the figure
+  // (for contour 1 the whole model is cleared) and answers -1; the build ends
   // either way.
   HRESULT EndContour(LONG* id) override;
   HRESULT BeginHole(VARIANT_BOOL* ok) override;
@@ -99,8 +109,9 @@ class ZarpModel2D : public ZarpModel2DBase {
   // The node at (x, y), reused when one lies within 2^-23 in both coordinates,
   // else created. Refused (-1) when the point lies outside the model. While a
   // figure is open the node is appended to it together with an edge from the
-  // previous node (an existing edge between them is reused); a refused edge
-  // undoes the step completely (a node it created is removed and its id given
+  // previous node (an existing edge between them is reused); the previous
+  // point again adds nothing and answers its node. A refused edge undoes the
+  // step completely (a node it created is removed and its id given
   // back).
   HRESULT AddContourPoint(double x, double y, LONG* nodeId) override;
 
@@ -121,10 +132,12 @@ class ZarpModel2D : public ZarpModel2DBase {
   // build and rewinds every cursor. Keeps the default material and thickness,
   // the model scale and the linked mesh; notifies nothing.
   HRESULT Clear() override;
+  // E, nu and the third value must be finite.
   HRESULT SetDefaultMaterial(BSTR name, double E, double nu, double third,
                              VARIANT_BOOL* ok) override;
   HRESULT get_DefaultThickness(double* t) override;
-  // A thickness that is not finite is refused (S_FALSE, nothing changed).
+  // A thickness that is not finite or not above 0 is refused (S_FALSE,
+  // nothing changed).
   HRESULT put_DefaultThickness(double t) override;
 
   // ---- Queries and iteration ------------------------------------------------
@@ -204,7 +217,9 @@ class ZarpModel2D : public ZarpModel2DBase {
   // released when another mesh (or null) is linked and in the destructor.
   HRESULT SetLinkedMesh(IZarpMesh2D* mesh) override;
   // A free edge (use count 0) between two existing nodes; refused when either
-  // node is missing or an edge already joins them. Not validated.
+  // node is missing, an edge already joins them, or the edge would have zero
+  // length (one node twice, or two nodes at the same point). Not validated
+  // otherwise.
   HRESULT AddEdge(LONG node1, LONG node2, VARIANT_BOOL* ok) override;
   HRESULT GetDefaultMaterial(BSTR* name, double* E, double* nu, double* third,
                              VARIANT_BOOL* ok) override;
@@ -212,9 +227,10 @@ class ZarpModel2D : public ZarpModel2DBase {
   HRESULT EdgeExists(LONG edge, VARIANT_BOOL* exists) override;
   HRESULT ContourExists(LONG contour, VARIANT_BOOL* exists) override;
   HRESULT HoleExists(LONG hole, VARIANT_BOOL* exists) override;
+  // E, nu and the third value must be finite.
   HRESULT SetContourMaterial(LONG contour, BSTR name, double E, double nu, double third,
                              VARIANT_BOOL* ok) override;
-  // A thickness that is not finite is refused.
+  // A thickness that is not finite or not above 0 is refused.
   HRESULT SetContourThickness(LONG contour, double t, VARIANT_BOOL* ok) override;
   HRESULT GetContourMaterial(LONG contour, BSTR* name, double* E, double* nu, double* third,
                              VARIANT_BOOL* ok) override;
@@ -243,9 +259,9 @@ class ZarpModel2D : public ZarpModel2DBase {
   HRESULT FindNearestNode(double x, double y, LONG* node, VARIANT_BOOL* found) override;
 
   // ---- Arcs and outlines -----------------------------------------------------
-  // Makes the edge the arc of ComputeArc, then validates the model; an invalid
-  // model makes the edge straight again (ok 0, S_FALSE). A failed ComputeArc
-  // leaves the edge straight and answers ok 0 (S_OK when the model is valid).
+  // Makes the edge the arc of ComputeArc, then validates the model. A failed
+  // ComputeArc, or a model that the arc would make invalid, answers ok 0 and
+  // S_FALSE and leaves the edge exactly as it was (an earlier arc stays).
   HRESULT SetEdgeArc(LONG edge, double radius, double px, double py, VARIANT_BOOL* ok) override;
   HRESULT SetEdgeStraight(LONG edge, VARIANT_BOOL* ok) override;
   HRESULT GetEdgeArc(LONG edge, double* cx, double* cy, double* radius, double* startAngle,
@@ -313,10 +329,13 @@ class ZarpModel2D : public ZarpModel2DBase {
   HRESULT IsPointInContour(LONG contour, double x, double y, VARIANT_BOOL* inside) override;
   HRESULT GetContourNodeIndex(LONG contour, LONG node, LONG* index, VARIANT_BOOL* found) override;
   // Whole-model test: every node and every arc point inside the model, no
-  // contour or hole crossing itself, no free edge crossing contour 1 or a hole.
+  // edge of zero length, no contour or hole crossing itself, no free edge
+  // crossing contour 1 or a hole. Runs in about n log n for n boundary
+  // sides (a uniform grid finds the candidate pairs).
   HRESULT Validate(VARIANT_BOOL* ok) override;
   // The edge joining the two nodes when one exists (its use count unchanged),
-  // else a new free edge kept only when the model stays valid.
+  // else a new free edge kept only when the model stays valid (so never one
+  // of zero length).
   HRESULT AddEdgeChecked(LONG node1, LONG node2, LONG* edge) override;
   // Moves the node, straightening its arc edges, and validates; an invalid
   // result restores the node and its arcs. ok is the verdict; always S_OK.
@@ -327,7 +346,9 @@ class ZarpModel2D : public ZarpModel2DBase {
   HRESULT FindEdge(LONG node1, LONG node2, LONG* edge) override;
 
   // ---- Materials, sections and thicknesses ---------------------------------
+  // E, G and the third value must be finite.
   HRESULT DefineMaterial(BSTR name, double E, double G, double third, VARIANT_BOOL* ok) override;
+  // Both values must be finite.
   HRESULT DefineSection(BSTR name, double first, double second, VARIANT_BOOL* ok) override;
   HRESULT AssignEdgeMaterialSection(LONG edge, BSTR material, BSTR section,
                                     VARIANT_BOOL* ok) override;
@@ -341,7 +362,9 @@ class ZarpModel2D : public ZarpModel2DBase {
   HRESULT GetMaterial(BSTR name, double* E, double* G, double* third, VARIANT_BOOL* ok) override;
   HRESULT GetSection(BSTR name, double* first, double* second, VARIANT_BOOL* ok) override;
   HRESULT GetEdgeAssignment(LONG edge, BSTR* material, BSTR* section, VARIANT_BOOL* ok) override;
-  // DefineMaterial with G = E / (2 (1 + nu)), nu unchecked.
+  // DefineMaterial with G = E / (2 (1 + nu)): E, nu and the third value must
+  // be finite; G is stored as computed (nu = -1 gives an infinite G, or not a
+  // number for E = 0).
   HRESULT DefineMaterialNu(BSTR name, double E, double nu, double third,
                            VARIANT_BOOL* ok) override;
   HRESULT get_ModelScale(double* scale) override;
@@ -401,6 +424,23 @@ class ZarpModel2D : public ZarpModel2DBase {
   std::map<int32_t, EdgeAssignment> m_edgeAssignments;
 
  private:
+  // The chain of the figure under construction as a grid kept across the
+  // steps of one build (see ChainIndex), and the stamp that any move of a
+  // node (MoveNode, an archive load, Clear) advances to invalidate it.
+  struct ChainCache {
+    int kind = 0;
+    int32_t figure = 0;
+    uint64_t stamp = 0;
+    std::vector<int32_t> ids;  // node ids whose sides are in the grid
+    bool hasLast = false;
+    double lastX = 0, lastY = 0;
+    size_t builtAt = 0;  // sides when the grid's cells were laid
+    SegmentGrid grid;
+  };
+  mutable ChainCache m_chainCache;
+  uint64_t m_geometryStamp = 0;
+  const SegmentGrid& ChainIndex(int kind, const ModelContour& figure) const;
+
   // Cursors, one per iterable collection.
   MapCursor<int32_t> m_nodeCursor, m_edgeCursor, m_contourCursor, m_holeCursor;
   MapCursor<CString> m_loadCaseCursor;

@@ -205,6 +205,8 @@ HRESULT ZarpModel2D::Serialize(CArchive* archive) {
   ModelImage img;
   int32_t version;
   ar >> version;
+  // A later format may mean other records: refused, not read as this one.
+  if (version > kFormatVersion) return S_FALSE;
   Get(ar, img.nodes);
   Get(ar, img.edges);
   Get(ar, img.contours);
@@ -232,6 +234,7 @@ HRESULT ZarpModel2D::Serialize(CArchive* archive) {
   RecountUses(img);
 
   m_nodes.swap(img.nodes);
+  ++m_geometryStamp;
   m_edges.swap(img.edges);
   m_contours.swap(img.contours);
   m_holes.swap(img.holes);

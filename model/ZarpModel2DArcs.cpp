@@ -79,13 +79,20 @@ HRESULT ZarpModel2D::SetEdgeArc(LONG edge, double radius, double px, double py, 
   auto it = m_edges.find(edge);
   if (it == m_edges.end()) return Answer(ok, false);
   ModelEdge& e = it->second;
-  VARIANT_BOOL flag = ToFlag(e.arcFlag);
-  ComputeArc(edge, radius, px, py, &e.centreX, &e.centreY, &e.startAngle, &e.endAngle, &flag, ok);
-  e.isArc = *ok != 0;
-  e.arcFlag = flag != 0;
-  if (e.isArc) e.radius = radius;
-  if (IsModelValid()) return S_OK;
-  e.isArc = false;
+  ModelEdge arc = e;
+  VARIANT_BOOL flag = VARIANT_FALSE, computed = VARIANT_FALSE;
+  ComputeArc(edge, radius, px, py, &arc.centreX, &arc.centreY, &arc.startAngle, &arc.endAngle, &flag,
+             &computed);
+  if (!computed) return Answer(ok, false);
+  arc.isArc = true;
+  arc.arcFlag = flag != 0;
+  arc.radius = radius;
+  // Validation reads the edge from the model: install the arc, and put the
+  // whole previous record back when the model is not valid with it.
+  const ModelEdge before = e;
+  e = arc;
+  if (IsModelValid()) return Answer(ok, true);
+  m_edges[edge] = before;
   return Answer(ok, false);
 }
 

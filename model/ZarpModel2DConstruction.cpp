@@ -8,6 +8,8 @@
 namespace {
 // Absolute tolerance of node reuse, in model units (2^-23).
 constexpr double kNodeReuseTolerance = 1.1920928955078125e-7;
+
+bool ZeroLength(const ModelNode& a, const ModelNode& b) { return a.x == b.x && a.y == b.y; }
 }  // namespace
 
 ZarpModel2D::ZarpModel2D() { Clear(); }
@@ -36,6 +38,7 @@ void ZarpModel2D::ResetAllCursors() {
 HRESULT ZarpModel2D::Clear() {
   m_nextNodeId = m_nextEdgeId = m_nextContourId = m_nextHoleId = m_nextLoadId = 1;
   m_buildState = 0;
+  ++m_geometryStamp;
   m_nodes.clear();
   m_edges.clear();
   m_contours.clear();
@@ -138,6 +141,11 @@ HRESULT ZarpModel2D::AddContourPoint(double x, double y, LONG* nodeId) {
     return S_OK;
   }
   ModelContour& f = fit->second;
+  // The previous point again: its node, and no edge of zero length.
+  if (!f.nodeIds.empty() && f.nodeIds.back() == n) {
+    *nodeId = n;
+    return S_OK;
+  }
   f.nodeIds.push_back(n);
   m_nodes[n].useCount++;
   if (f.nodeIds.size() == 1) {
@@ -182,9 +190,19 @@ HRESULT ZarpModel2D::AddContourPoint(double x, double y, LONG* nodeId) {
 namespace {
 
 // Closes the figure with an edge from its last node to its first; answers
-// false when the closing edge is refused.
+// false when the closing edge is refused or the figure has fewer than three
+// nodes. A figure whose last node is its first (the host repeated the first
+// point) is already closed by the edge into that node: the repeated entry is
+// dropped instead of adding an edge of zero length.
 template <class Model, class Validator>
 bool CloseFigure(Model& m, ModelContour& f, int kind, Validator refuse) {
+  if (f.nodeIds.size() < 2 || f.edgeIds.size() + 1 != f.nodeIds.size()) return false;
+  if (f.nodeIds.back() == f.nodeIds.front()) {
+    f.nodeIds.pop_back();
+    m.m_nodes[f.nodeIds.front()].useCount--;
+    return f.nodeIds.size() > 2;
+  }
+  if (f.nodeIds.size() < 3) return false;
   const int32_t last = f.nodeIds.back(), first = f.nodeIds.front();
   int32_t e = -1;
   for (const auto& [id, edge] : m.m_edges)
@@ -225,7 +243,6 @@ HRESULT ZarpModel2D::EndContour(LONG* id) {
   if (it == m_contours.end()) return S_FALSE;
   ModelContour& f = it->second;
   const bool closed =
-      f.nodeIds.size() > 2 && f.edgeIds.size() + 1 == f.nodeIds.size() &&
       CloseFigure(*this, f, 1,
                   [this](const ModelEdge& e, int kind) { return ValidateNewEdge(e, kind); });
   if (!closed) {
@@ -251,7 +268,6 @@ HRESULT ZarpModel2D::EndHole(LONG* id) {
   if (it == m_holes.end()) return S_FALSE;
   ModelContour& h = it->second;
   const bool closed =
-      h.nodeIds.size() > 2 && h.edgeIds.size() + 1 == h.nodeIds.size() &&
       CloseFigure(*this, h, 2,
                   [this](const ModelEdge& e, int kind) { return ValidateNewEdge(e, kind); });
   if (!closed) {
@@ -267,7 +283,7 @@ HRESULT ZarpModel2D::EndHole(LONG* id) {
 HRESULT ZarpModel2D::AddEdge(LONG node1, LONG node2, VARIANT_BOOL* ok) {
   if (AnyNull(ok)) return S_FALSE;
   if (!m_nodes.count(node1) || !m_nodes.count(node2) || FindEdgeBetween(node1, node2) != -1 ||
-      !IdsLeft(m_nextEdgeId))
+      !IdsLeft(m_nextEdgeId) || ZeroLength(m_nodes.at(node1), m_nodes.at(node2)))
     return Answer(ok, false);
   ModelEdge e;
   e.node1 = node1;
@@ -288,7 +304,7 @@ HRESULT ZarpModel2D::AddEdgeChecked(LONG node1, LONG node2, LONG* edge) {
     *edge = found;
     return S_OK;
   }
-  if (!IdsLeft(m_nextEdgeId)) return S_FALSE;
+  if (!IdsLeft(m_nextEdgeId) || ZeroLength(m_nodes.at(node1), m_nodes.at(node2))) return S_FALSE;
   ModelEdge e;
   e.node1 = node1;
   e.node2 = node2;

@@ -173,6 +173,7 @@ HRESULT ZarpModel2D::MoveNode(LONG node, double x, double y, VARIANT_BOOL* ok) {
     return S_OK;
   }
   const double oldX = it->second.x, oldY = it->second.y;
+  ++m_geometryStamp;  // the move and any restore below
   it->second.x = x;
   it->second.y = y;
   std::vector<int32_t> straightened;

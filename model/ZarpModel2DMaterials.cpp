@@ -6,6 +6,7 @@
 HRESULT ZarpModel2D::SetDefaultMaterial(BSTR name, double E, double nu, double third,
                                         VARIANT_BOOL* ok) {
   if (AnyNull(ok)) return S_FALSE;
+  if (!AllFinite(E, nu, third)) return Answer(ok, false);
   m_defaultMaterial = ContourMaterial{CString::FromBstr(name), E, nu, third};
   return Answer(ok, true);
 }
@@ -27,7 +28,7 @@ HRESULT ZarpModel2D::get_DefaultThickness(double* t) {
 }
 
 HRESULT ZarpModel2D::put_DefaultThickness(double t) {
-  if (!AllFinite(t)) return S_FALSE;
+  if (!IsValidThickness(t)) return S_FALSE;
   m_defaultThickness = t;
   return S_OK;
 }
@@ -35,14 +36,14 @@ HRESULT ZarpModel2D::put_DefaultThickness(double t) {
 HRESULT ZarpModel2D::SetContourMaterial(LONG contour, BSTR name, double E, double nu, double third,
                                         VARIANT_BOOL* ok) {
   if (AnyNull(ok)) return S_FALSE;
-  if (!m_contours.count(contour)) return Answer(ok, false);
+  if (!m_contours.count(contour) || !AllFinite(E, nu, third)) return Answer(ok, false);
   m_contourMaterials[contour] = ContourMaterial{CString::FromBstr(name), E, nu, third};
   return Answer(ok, true);
 }
 
 HRESULT ZarpModel2D::SetContourThickness(LONG contour, double t, VARIANT_BOOL* ok) {
   if (AnyNull(ok)) return S_FALSE;
-  if (!m_contours.count(contour) || !AllFinite(t)) return Answer(ok, false);
+  if (!m_contours.count(contour) || !IsValidThickness(t)) return Answer(ok, false);
   m_contourThicknesses[contour] = t;
   return Answer(ok, true);
 }
@@ -70,17 +71,22 @@ HRESULT ZarpModel2D::GetContourThickness(LONG contour, double* t, VARIANT_BOOL* 
 HRESULT ZarpModel2D::DefineMaterial(BSTR name, double E, double G, double third,
                                     VARIANT_BOOL* ok) {
   if (AnyNull(ok)) return S_FALSE;
+  if (!AllFinite(E, G, third)) return Answer(ok, false);
   m_materials[CString::FromBstr(name)] = MaterialDef{E, G, third};
   return Answer(ok, true);
 }
 
 HRESULT ZarpModel2D::DefineMaterialNu(BSTR name, double E, double nu, double third,
                                       VARIANT_BOOL* ok) {
-  return DefineMaterial(name, E, E / (2.0 * (1.0 + nu)), third, ok);
+  if (AnyNull(ok)) return S_FALSE;
+  if (!AllFinite(E, nu, third)) return Answer(ok, false);
+  m_materials[CString::FromBstr(name)] = MaterialDef{E, E / (2.0 * (1.0 + nu)), third};
+  return Answer(ok, true);
 }
 
 HRESULT ZarpModel2D::DefineSection(BSTR name, double first, double second, VARIANT_BOOL* ok) {
   if (AnyNull(ok)) return S_FALSE;
+  if (!AllFinite(first, second)) return Answer(ok, false);
   m_sections[CString::FromBstr(name)] = SectionDef{first, second};
   return Answer(ok, true);
 }

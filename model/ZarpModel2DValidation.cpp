@@ -3,10 +3,12 @@
 // keep use counts, supports, mesh sizes and loads consistent.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "model/ModelResult.h"
 #include "model/ZarpModel2D.h"
+#include "model/SegmentGrid.h"
 #include "model/coreGeometry.h"
 
 namespace {
@@ -105,6 +107,89 @@ bool ZarpModel2D::PolygoniseBoundary(int kind, int32_t id, std::vector<double>& 
   return !nodeList->empty() && edgeList->size() >= nodeList->size();
 }
 
+namespace {
+
+// The sides of a polygon (closing side when `closed` and more than two
+// points) entered as grid segments of `owner`.
+void AppendSides(std::vector<GridSegment>& out, const std::vector<double>& xs,
+                 const std::vector<double>& ys, bool closed, int32_t owner) {
+  AnySide(xs, ys, closed, [&](double ax, double ay, double bx, double by) {
+    out.push_back(GridSegment{ax, ay, bx, by, owner});
+    return false;
+  });
+}
+
+// Point-in-ring tests of many points against many rings at once, with the
+// verdict of coreGeometry::PointInPolygon for each ring (every side is a ring
+// side, first point not repeated, closing side included): on a side answers
+// the boundary value, else crossing parity. Only the sides near the point and
+// those crossing its row to the left are examined.
+class RingTester {
+ public:
+  // Ring k holds the sides with owner k.
+  explicit RingTester(std::vector<GridSegment> sides) {
+    grid_.Build(std::move(sides));
+    for (uint32_t i = 0; i < grid_.Size(); ++i) {
+      const GridSegment& s = grid_.Segment(i);
+      minX_ = std::min({minX_, s.x1, s.x2});
+    }
+  }
+
+  // Calls fn(ring, onBoundary) for every ring that has the point on a side
+  // (onBoundary true) or holds it by parity (false); rings not named have
+  // the point outside.
+  template <class Fn>
+  void Classify(double x, double y, Fn fn) {
+    coreGeometry g;
+    onBoundary_.clear();
+    grid_.AnyNear(x, y, x, y, [&](uint32_t id) {
+      const GridSegment& s = grid_.Segment(id);
+      if (g.IsPointOnSegment(x, y, s.x1, s.y1, s.x2, s.y2)) onBoundary_.push_back(s.owner);
+      return false;
+    });
+    odd_.clear();
+    grid_.AnyNear(std::min(minX_, x), y, x, y, [&](uint32_t id) {
+      const GridSegment& s = grid_.Segment(id);
+      const double xk = s.x1, yk = s.y1, xj = s.x2, yj = s.y2;
+      if ((y > yk && yj >= y) || (y > yj && yk >= y)) {
+        if (x > xk + (y - yk) * (xj - xk) / (yj - yk)) odd_.push_back(s.owner);
+      }
+      return false;
+    });
+    std::sort(onBoundary_.begin(), onBoundary_.end());
+    onBoundary_.erase(std::unique(onBoundary_.begin(), onBoundary_.end()), onBoundary_.end());
+    for (int32_t ring : onBoundary_) fn(ring, true);
+    // Parity per ring: the crossings sorted by ring, counted in runs.
+    std::sort(odd_.begin(), odd_.end());
+    for (size_t i = 0; i < odd_.size();) {
+      size_t j = i;
+      while (j < odd_.size() && odd_[j] == odd_[i]) ++j;
+      if ((j - i) % 2 == 1 && !std::binary_search(onBoundary_.begin(), onBoundary_.end(), odd_[i]))
+        fn(odd_[i], false);
+      i = j;
+    }
+  }
+
+ private:
+  SegmentGrid grid_;
+  double minX_ = std::numeric_limits<double>::infinity();
+  std::vector<int32_t> onBoundary_, odd_;
+};
+
+// The sides coreGeometry::PointInPolygon walks for a ring of n points: n
+// sides including the closing one, so one point gives a zero-length side and
+// two points the same side twice.
+void AppendRing(std::vector<GridSegment>& out, const std::vector<double>& xs,
+                const std::vector<double>& ys, int32_t owner) {
+  const size_t n = std::min(xs.size(), ys.size());
+  for (size_t i = 0; i < n; ++i) {
+    const size_t j = i + 1 == n ? 0 : i + 1;
+    out.push_back(GridSegment{xs[i], ys[i], xs[j], ys[j], owner});
+  }
+}
+
+}  // namespace
+
 bool ZarpModel2D::IsInsideModel(double x, double y) const {
   if (m_contours.empty()) return false;
   if (m_contours.size() == 1 && m_buildState == 1) return true;
@@ -117,6 +202,49 @@ bool ZarpModel2D::IsInsideModel(double x, double y) const {
   }
   PolygoniseBoundary(kContour, 1, xs, ys);
   return g.PointInPolygon(&x, &y, xs, ys, true);
+}
+
+// The chain of the figure under construction (straight sides between its
+// consecutive nodes, the newest node left out: a candidate edge ends there
+// or at the first node, so the side to the newest node can never conflict
+// with it) as a grid kept across the steps of one build. It is rebuilt when
+// the figure, the prefix of its node list or any node's position (the
+// geometry stamp) changed; otherwise new sides are added, and the grid is
+// laid anew when it has doubled or too many sides fell outside its box.
+const SegmentGrid& ZarpModel2D::ChainIndex(int kind, const ModelContour& figure) const {
+  ChainCache& c = m_chainCache;
+  const size_t count = figure.nodeIds.empty() ? 0 : figure.nodeIds.size() - 1;
+  const bool same = c.kind == kind && c.figure == figure.id && c.stamp == m_geometryStamp &&
+                    c.ids.size() <= count &&
+                    std::equal(c.ids.begin(), c.ids.end(), figure.nodeIds.begin());
+  if (!same) {
+    c.kind = kind;
+    c.figure = figure.id;
+    c.stamp = m_geometryStamp;
+    c.ids.clear();
+    c.hasLast = false;
+    c.grid.Build({});
+    c.builtAt = 0;
+  }
+  for (size_t i = c.ids.size(); i < count; ++i) {
+    const int32_t id = figure.nodeIds[i];
+    c.ids.push_back(id);
+    auto n = m_nodes.find(id);
+    if (n == m_nodes.end()) continue;
+    if (c.hasLast) c.grid.Add(GridSegment{c.lastX, c.lastY, n->second.x, n->second.y, 0});
+    c.lastX = n->second.x;
+    c.lastY = n->second.y;
+    c.hasLast = true;
+  }
+  const size_t size = c.grid.Size();
+  if (size > 2 * c.builtAt + 16 || c.grid.WideCount() > 64 + size / 4) {
+    std::vector<GridSegment> sides;
+    sides.reserve(size);
+    for (uint32_t i = 0; i < size; ++i) sides.push_back(c.grid.Segment(i));
+    c.grid.Build(std::move(sides));
+    c.builtAt = size;
+  }
+  return c.grid;
 }
 
 bool ZarpModel2D::ValidateNewEdge(const ModelEdge& candidate, int kind) const {
@@ -134,27 +262,19 @@ bool ZarpModel2D::ValidateNewEdge(const ModelEdge& candidate, int kind) const {
     PolygoniseBoundary(kEdge, candidate.id, px, py);
   }
 
-  // Rings of the figures tested against, gathered once.
-  struct Ring {
-    std::vector<double> xs, ys;
-    bool closed;
-    bool touching;
-  };
-  std::vector<Ring> rings;
+  // Sides of the figures tested against, gathered once; owner 1 marks the
+  // sides tested with the touching flag.
+  std::vector<GridSegment> sides;
+  std::vector<double> xs, ys;
   auto addRing = [&](int k, int32_t id, bool t) {
-    Ring r;
-    r.closed = PolygoniseBoundary(k, id, r.xs, r.ys);
-    r.touching = t;
-    rings.push_back(std::move(r));
+    const bool closed = PolygoniseBoundary(k, id, xs, ys);
+    AppendSides(sides, xs, ys, closed, t ? 1 : 0);
   };
   if (kind == 2) {
     for (const auto& [id, e] : m_edges)
       if (e.useCount == 0 && id != candidate.id) {
-        Ring r;
-        PolygoniseBoundary(kEdge, id, r.xs, r.ys);
-        r.closed = false;
-        r.touching = false;
-        rings.push_back(std::move(r));
+        PolygoniseBoundary(kEdge, id, xs, ys);
+        AppendSides(sides, xs, ys, false, 0);
       }
   }
   if (kind == 2 || m_contours.size() > 1) addRing(kContour, 1, touching);
@@ -163,54 +283,90 @@ bool ZarpModel2D::ValidateNewEdge(const ModelEdge& candidate, int kind) const {
   if (kind == 2 && m_contours.size() > 1)
     for (const auto& [id, c] : m_contours)
       if (id != 1) addRing(kContour, id, false);
-  // The chain of the figure being built: straight segments between its
-  // consecutive nodes, no closing side.
+  SegmentGrid rings;
+  rings.Build(std::move(sides));
+
+  const SegmentGrid* chain = nullptr;
   {
     const auto& figures = kind == 2 ? m_holes : m_contours;
     auto it = figures.find(kind == 2 ? m_nextHoleId : m_nextContourId);
-    if (it != figures.end()) {
-      Ring r;
-      for (int32_t n : it->second.nodeIds) {
-        auto nit = m_nodes.find(n);
-        if (nit == m_nodes.end()) continue;
-        r.xs.push_back(nit->second.x);
-        r.ys.push_back(nit->second.y);
-      }
-      r.closed = false;
-      r.touching = false;
-      rings.push_back(std::move(r));
-    }
+    if (it != figures.end()) chain = &ChainIndex(kind, it->second);
   }
 
   return AnySide(px, py, false, [&](double ax, double ay, double bx, double by) {
-    for (const Ring& r : rings)
-      if (AnySide(r.xs, r.ys, r.closed, [&](double cx, double cy, double dx, double dy) {
-            return g.ClassifySegmentIntersection(ax, ay, bx, by, cx, cy, dx, dy, r.touching);
-          }))
-        return true;
-    return false;
+    const GridSegment side{ax, ay, bx, by, 0};
+    auto conflicts = [&](const SegmentGrid& grid) {
+      return grid.AnyNearSegment(side, [&](uint32_t id) {
+        const GridSegment& s = grid.Segment(id);
+        return g.ClassifySegmentIntersection(ax, ay, bx, by, s.x1, s.y1, s.x2, s.y2, s.owner == 1);
+      });
+    };
+    return conflicts(rings) || (chain && conflicts(*chain));
   });
 }
 
 bool ZarpModel2D::IsModelValid() const {
-  for (const auto& [id, n] : m_nodes)
-    if (!IsInsideModel(n.x, n.y)) return false;
+  // No edge of zero length.
+  for (const auto& [id, e] : m_edges) {
+    auto a = m_nodes.find(e.node1), b = m_nodes.find(e.node2);
+    if (a != m_nodes.end() && b != m_nodes.end() && a->second.x == b->second.x &&
+        a->second.y == b->second.y)
+      return false;
+  }
 
+  // Every node and every arc point inside the model (IsInsideModel, for all
+  // points at once).
+  std::vector<double> pointsX, pointsY;
+  for (const auto& [id, n] : m_nodes) {
+    pointsX.push_back(n.x);
+    pointsY.push_back(n.y);
+  }
   std::vector<double> xs, ys;
   for (const auto& [id, e] : m_edges) {
     if (!e.isArc) continue;
     PolygoniseBoundary(kEdge, id, xs, ys);
-    for (size_t i = 0; i < xs.size(); ++i)
-      if (!IsInsideModel(xs[i], ys[i])) return false;
+    pointsX.insert(pointsX.end(), xs.begin(), xs.end());
+    pointsY.insert(pointsY.end(), ys.begin(), ys.end());
+  }
+  if (!pointsX.empty()) {
+    if (m_contours.empty()) return false;
+    if (!(m_contours.size() == 1 && m_buildState == 1)) {
+      // Ring 0 is contour 1, ring k >= 1 a hole that is not being built.
+      std::vector<GridSegment> sides;
+      PolygoniseBoundary(kContour, 1, xs, ys);
+      AppendRing(sides, xs, ys, 0);
+      int32_t ring = 0;
+      for (const auto& [id, hole] : m_holes) {
+        if (IsFigureUnderConstruction(true, id)) continue;
+        PolygoniseBoundary(kHole, id, xs, ys);
+        AppendRing(sides, xs, ys, ++ring);
+      }
+      // Inside contour 1 or on it, and strictly inside no hole.
+      RingTester tester(std::move(sides));
+      for (size_t i = 0; i < pointsX.size(); ++i) {
+        bool inContour = false, inHole = false;
+        tester.Classify(pointsX[i], pointsY[i], [&](int32_t r, bool onBoundary) {
+          if (r == 0) inContour = true;
+          else if (!onBoundary) inHole = true;
+        });
+        if (!inContour || inHole) return false;
+      }
+    }
   }
 
   coreGeometry g;
+  // No contour or hole crossing itself: every pair of its sides, both orders.
   auto selfConflict = [&](int kind, int32_t id) {
     const bool closed = PolygoniseBoundary(kind, id, xs, ys);
-    return AnySide(xs, ys, closed, [&](double ax, double ay, double bx, double by) {
-      return AnySide(xs, ys, closed, [&](double cx, double cy, double dx, double dy) {
-        return g.ClassifySegmentIntersection(ax, ay, bx, by, cx, cy, dx, dy, false);
-      });
+    std::vector<GridSegment> sides;
+    AppendSides(sides, xs, ys, closed, 0);
+    SegmentGrid grid;
+    grid.Build(std::move(sides));
+    return grid.AnyPair([&](uint32_t i, uint32_t j) {
+      const GridSegment& a = grid.Segment(i);
+      const GridSegment& b = grid.Segment(j);
+      return g.ClassifySegmentIntersection(a.x1, a.y1, a.x2, a.y2, b.x1, b.y1, b.x2, b.y2, false) ||
+             g.ClassifySegmentIntersection(b.x1, b.y1, b.x2, b.y2, a.x1, a.y1, a.x2, a.y2, false);
     });
   };
   for (const auto& [id, c] : m_contours)
@@ -218,23 +374,26 @@ bool ZarpModel2D::IsModelValid() const {
   for (const auto& [id, h] : m_holes)
     if (selfConflict(kHole, id)) return false;
 
-  std::vector<double> cx, cy, hx, hy;
-  const bool c1Closed = PolygoniseBoundary(kContour, 1, cx, cy);
+  // No free edge crossing contour 1 or a hole.
+  std::vector<GridSegment> boundary;
+  const bool c1Closed = PolygoniseBoundary(kContour, 1, xs, ys);
+  AppendSides(boundary, xs, ys, c1Closed, 0);
+  for (const auto& [hid, h] : m_holes) {
+    const bool hClosed = PolygoniseBoundary(kHole, hid, xs, ys);
+    AppendSides(boundary, xs, ys, hClosed, 0);
+  }
+  SegmentGrid rings;
+  rings.Build(std::move(boundary));
   for (const auto& [id, e] : m_edges) {
     if (e.useCount != 0) continue;
     PolygoniseBoundary(kEdge, id, xs, ys);
-    auto crosses = [&](const std::vector<double>& rx, const std::vector<double>& ry, bool closed) {
-      return AnySide(xs, ys, false, [&](double ax, double ay, double bx, double by) {
-        return AnySide(rx, ry, closed, [&](double px, double py, double qx, double qy) {
-          return g.ClassifySegmentIntersection(ax, ay, bx, by, px, py, qx, qy, false);
-        });
+    const bool crosses = AnySide(xs, ys, false, [&](double ax, double ay, double bx, double by) {
+      return rings.AnyNearSegment(GridSegment{ax, ay, bx, by, 0}, [&](uint32_t k) {
+        const GridSegment& s = rings.Segment(k);
+        return g.ClassifySegmentIntersection(ax, ay, bx, by, s.x1, s.y1, s.x2, s.y2, false);
       });
-    };
-    if (crosses(cx, cy, c1Closed)) return false;
-    for (const auto& [hid, h] : m_holes) {
-      const bool hClosed = PolygoniseBoundary(kHole, hid, hx, hy);
-      if (crosses(hx, hy, hClosed)) return false;
-    }
+    });
+    if (crosses) return false;
   }
   return true;
 }

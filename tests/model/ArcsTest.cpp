@@ -140,18 +140,34 @@ TEST(ModelArcs, SetEdgeArcValidatesAndStraightensOnRefusal) {
     EXPECT_NEAR(ys[k], std::sin((12 - k) * kPi / 24), 1e-7);
   }
 
-  // A too-short radius fails the computation: the edge is straight again.
-  EXPECT_EQ(m->SetEdgeArc(2, 0.5, 1, 1, &ok), S_OK);
-  EXPECT_EQ(ok, 0);
-  EXPECT_FALSE(m->m_edges.at(2).isArc);
+  // A refused call changes nothing: the arc of edge 2 stays as it was,
+  // field for field, whether the radius is too short or not a number.
+  const ModelEdge arc = m->m_edges.at(2);
+  for (double radius : {0.5, std::nan(""), HUGE_VAL}) {
+    EXPECT_EQ(m->SetEdgeArc(2, radius, 1, 1, &ok), S_FALSE) << radius;
+    EXPECT_EQ(ok, 0);
+    const ModelEdge& e = m->m_edges.at(2);
+    EXPECT_TRUE(e.isArc);
+    EXPECT_EQ(e.centreX, arc.centreX);
+    EXPECT_EQ(e.centreY, arc.centreY);
+    EXPECT_EQ(e.radius, arc.radius);
+    EXPECT_EQ(e.startAngle, arc.startAngle);
+    EXPECT_EQ(e.endAngle, arc.endAngle);
+    EXPECT_EQ(e.arcFlag, arc.arcFlag);
+  }
 
   // An arc that would carry a hole across the outer contour is refused.
   ModelPtr h;
   AddSquare(*h);
   ASSERT_EQ(AddHole(*h, {{1, 0.5}, {3, 0.5}, {3, 3}}), 1);
+  const ModelEdge straight = h->m_edges.at(5);
   EXPECT_EQ(h->SetEdgeArc(5, 1, 2, -5, &ok), S_FALSE);  // a half circle down to y = -0.5
   EXPECT_EQ(ok, 0);
   EXPECT_FALSE(h->m_edges.at(5).isArc);
+  // ... and leaves none of the rejected circle in the stored record.
+  EXPECT_EQ(h->m_edges.at(5).centreX, straight.centreX);
+  EXPECT_EQ(h->m_edges.at(5).radius, straight.radius);
+  EXPECT_EQ(h->m_edges.at(5).startAngle, straight.startAngle);
   h->Validate(&ok);
   EXPECT_EQ(ok, VARIANT_TRUE);
   EXPECT_EQ(h->SetEdgeArc(99, 1, 0, 0, &ok), S_FALSE);

@@ -97,11 +97,12 @@ TEST(ModelConstruction, RefusedPointIsUndoneCompletely) {
   EXPECT_EQ(n, nextNode);  // the given-back id is handed out again
 }
 
-TEST(ModelConstruction, RepeatedPointsGiveSelfEdgesThatValidate) {
+TEST(ModelConstruction, RepeatedPointsMakeNoZeroLengthEdges) {
   ModelPtr m;
   VARIANT_BOOL ok;
   m->BeginContour(&ok);
   LONG n;
+  // A point repeated in the middle, and the first point repeated to close.
   for (auto [x, y] : Pts{{0, 0}, {4, 0}, {4, 0}, {0, 4}, {0, 0}}) {
     m->AddContourPoint(x, y, &n);
     ASSERT_NE(n, -1);
@@ -109,15 +110,40 @@ TEST(ModelConstruction, RepeatedPointsGiveSelfEdgesThatValidate) {
   LONG id;
   EXPECT_EQ(m->EndContour(&id), S_OK);
   EXPECT_EQ(id, 1);
-  // Nodes 1 2 2 3 1 with edges 1-2, 2-2, 2-3, 3-1 and the closing 1-1.
+  // The triangle 1 2 3, closed by the edge 3-1 the repeated point made.
   const ModelContour& c = m->m_contours.at(1);
-  EXPECT_EQ(c.nodeIds.size(), 5u);
-  EXPECT_EQ(c.edgeIds.size(), 5u);
-  const ModelEdge& closing = m->m_edges.at(c.edgeIds.back());
-  EXPECT_EQ(closing.node1, 1);
-  EXPECT_EQ(closing.node2, 1);
+  EXPECT_EQ(c.nodeIds, (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(c.edgeIds.size(), 3u);
+  for (const auto& [eid, e] : m->m_edges) EXPECT_NE(e.node1, e.node2) << eid;
+  EXPECT_TRUE(m->CheckRecords());
   m->Validate(&ok);
   EXPECT_EQ(ok, VARIANT_TRUE);
+
+  // Two distinct points and the first again enclose nothing: refused.
+  ModelPtr line;
+  EXPECT_EQ(AddContour(*line, {{0, 0}, {4, 0}, {0, 0}}), -1);
+  EXPECT_TRUE(line->m_nodes.empty());
+}
+
+TEST(ModelConstruction, ZeroLengthEdgesAreRefused) {
+  ModelPtr m;
+  AddSquare(*m);
+  VARIANT_BOOL ok = VARIANT_TRUE;
+  LONG e = 0;
+  EXPECT_EQ(m->AddEdge(1, 1, &ok), S_FALSE);
+  EXPECT_EQ(ok, 0);
+  EXPECT_EQ(m->AddEdgeChecked(2, 2, &e), S_FALSE);
+  EXPECT_EQ(e, -1);
+  // Two nodes at one point (placed directly, as an archive could hold them).
+  m->m_nodes[20] = ModelNode{5, 5, -1, 20, 0};
+  m->m_nodes[21] = ModelNode{5, 5, -1, 21, 0};
+  EXPECT_EQ(m->AddEdge(20, 21, &ok), S_FALSE);
+  EXPECT_EQ(m->AddEdgeChecked(20, 21, &e), S_FALSE);
+  EXPECT_EQ(m->m_edges.size(), 4u);
+  // Validate refuses such an edge wherever it came from.
+  m->m_edges[30] = ModelEdge{20, 21, -1, 30, 0};
+  m->Validate(&ok);
+  EXPECT_EQ(ok, VARIANT_FALSE);
 }
 
 TEST(ModelConstruction, BuildStateMachine) {

@@ -1,8 +1,10 @@
 // Default and per-contour materials and thicknesses, the material and section
 // library, edge assignments and the model scale.
 #include <cmath>
+#include <functional>
 
 #include "ModelTestSupport.h"
+#include "platform/Archive.h"
 
 namespace {
 
@@ -48,7 +50,8 @@ TEST(ModelMaterials, ContourValuesNeedAContourAndFiniteThickness) {
   EXPECT_EQ(m->SetContourMaterial(2, Bstr("x"), 1, 0.3, 1, &ok), S_FALSE);
   EXPECT_EQ(m->SetContourMaterial(1, Bstr(""), -1, 0.3, 1, &ok), S_OK);
   EXPECT_EQ(m->SetContourThickness(1, std::nan(""), &ok), S_FALSE);
-  EXPECT_EQ(m->SetContourThickness(1, 0.0, &ok), S_OK);  // no range check
+  EXPECT_EQ(m->SetContourThickness(1, 0.0, &ok), S_FALSE);
+  EXPECT_EQ(m->SetContourThickness(1, 0.25, &ok), S_OK);
   EXPECT_EQ(m->put_DefaultThickness(HUGE_VAL), S_FALSE);
   double t = 7;
   m->get_DefaultThickness(&t);
@@ -114,3 +117,52 @@ TEST(ModelMaterials, LibraryAndAssignments) {
 }
 
 }  // namespace
+
+// Setters refuse values that are not finite (and thicknesses at or below 0)
+// and change nothing then; DefineMaterialNu keeps the infinite G of nu = -1.
+TEST(ModelMaterials, SettersRefuseNonFiniteValues) {
+  ModelPtr m;
+  AddSquare(*m);
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  const auto before = [&] {
+    auto ar = CArchive::ForStoring();
+    m->Serialize(ar.get());
+    return ar->Buffer();
+  };
+  const auto original = before();
+  VARIANT_BOOL ok = VARIANT_TRUE;
+  struct Call {
+    const char* what;
+    std::function<HRESULT()> call;
+  };
+  const Call calls[] = {
+      {"default material E", [&] { return m->SetDefaultMaterial(Bstr("d"), nan, 0.3, 1, &ok); }},
+      {"default material nu", [&] { return m->SetDefaultMaterial(Bstr("d"), 1, inf, 1, &ok); }},
+      {"contour material third", [&] { return m->SetContourMaterial(1, Bstr("c"), 1, 0.3, -inf, &ok); }},
+      {"contour thickness 0", [&] { return m->SetContourThickness(1, 0.0, &ok); }},
+      {"contour thickness negative", [&] { return m->SetContourThickness(1, -1.0, &ok); }},
+      {"contour thickness infinite", [&] { return m->SetContourThickness(1, inf, &ok); }},
+      {"library material G", [&] { return m->DefineMaterial(Bstr("s"), 1, nan, 1, &ok); }},
+      {"library material E", [&] { return m->DefineMaterial(Bstr("s"), inf, 1, 1, &ok); }},
+      {"material from nu, nu", [&] { return m->DefineMaterialNu(Bstr("s"), 1, nan, 1, &ok); }},
+      {"material from nu, third", [&] { return m->DefineMaterialNu(Bstr("s"), 1, 0.3, inf, &ok); }},
+      {"section first", [&] { return m->DefineSection(Bstr("I"), nan, 1, &ok); }},
+      {"section second", [&] { return m->DefineSection(Bstr("I"), 1, inf, &ok); }},
+  };
+  for (const Call& c : calls) {
+    ok = VARIANT_TRUE;
+    EXPECT_EQ(c.call(), S_FALSE) << c.what;
+    EXPECT_EQ(ok, 0) << c.what;
+  }
+  for (double t : {0.0, -2.0, nan, inf}) EXPECT_EQ(m->put_DefaultThickness(t), S_FALSE) << t;
+  EXPECT_EQ(before(), original);
+
+  EXPECT_EQ(m->DefineMaterialNu(Bstr("rubber"), 3, -1, 1, &ok), S_OK);
+  EXPECT_EQ(m->m_materials.at("rubber").G, inf);
+  // ... and such a model stores and loads.
+  ModelPtr copy;
+  auto ar = CArchive::ForStoring();
+  m->Serialize(ar.get());
+  auto in = CArchive::ForLoading(ar->Buffer());
+  EXPECT_EQ(copy->Serialize(in.get()), S_OK);
+}

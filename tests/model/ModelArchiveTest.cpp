@@ -160,9 +160,38 @@ TEST(ModelArchive, OlderAndNewerVersions) {
   EXPECT_EQ(Count(*target, &ZarpModel2D::GetNodeCount), 4);
   EXPECT_EQ(target->m_materials.size(), 1u);
 
-  bytes[0] = 7;  // a later version reads as version 2
+  // A later version than this module writes is refused, not read as its own.
+  for (uint8_t later : {3, 7}) {
+    bytes[0] = later;
+    EXPECT_EQ(Load(*target, bytes), S_FALSE) << int(later);
+    EXPECT_EQ(target->m_materials.size(), 1u);
+  }
+  bytes[0] = 2;
   ASSERT_EQ(Load(*target, bytes), S_OK);
   EXPECT_TRUE(target->m_materials.empty());
+}
+
+// A contour counter no consistent model can have is refused, so what loads
+// only ever leads to archives that load: the first contour built after a
+// load is contour 1.
+TEST(ModelArchive, ContourCounterOfAnEmptyModelIsOne) {
+  ModelPtr empty;
+  empty->m_nextContourId = 2;
+  ModelPtr target;
+  EXPECT_EQ(Load(*target, Store(*empty)), S_FALSE);
+
+  // Counters that a consistent empty model can carry load, and every edit
+  // after the load stores an archive a fresh model accepts.
+  ModelPtr used;
+  AddSquare(*used);
+  ASSERT_EQ(AddHole(*used, {{2, 2}, {4, 2}, {4, 4}}), 1);
+  VARIANT_BOOL ok;
+  used->DeleteHole(1, &ok);
+  ASSERT_EQ(Load(*target, Store(*used)), S_OK);
+  ASSERT_EQ(AddHole(*target, {{5, 5}, {7, 5}, {7, 7}}), 2);
+  ASSERT_EQ(AddContour(*target, {{1, 1}, {2, 1}, {1, 2}}), 2);
+  ModelPtr fresh;
+  EXPECT_EQ(Load(*fresh, Store(*target)), S_OK);
 }
 
 TEST(ModelArchive, LoadEndsAFigureUnderConstruction) {
@@ -313,6 +342,19 @@ TEST(ModelArchive, DamagedArchivesLeaveTheModelUnchanged) {
          m.m_nextContourId = 3;
          for (auto& [id, l] : m.m_contourLoads) l.contour = 2;
        }},
+      {"edge from a node to itself", [](ZarpModel2D& m) { m.m_edges[9] = ModelEdge{1, 1, -1, 9, 0}; m.m_nextEdgeId = 10; }},
+      // Values the setters refuse.
+      {"default thickness not a number", [](ZarpModel2D& m) { m.m_defaultThickness = std::nan(""); }},
+      {"default thickness zero", [](ZarpModel2D& m) { m.m_defaultThickness = 0; }},
+      {"contour thickness negative", [](ZarpModel2D& m) { m.m_contourThicknesses[1] = -2; }},
+      {"node mesh size negative", [](ZarpModel2D& m) { m.m_nodeMeshSizes[1] = -0.5; }},
+      {"node mesh size not a number", [](ZarpModel2D& m) { m.m_nodeMeshSizes[1] = std::nan(""); }},
+      {"default material E infinite", [](ZarpModel2D& m) { m.m_defaultMaterial.E = HUGE_VAL; }},
+      {"contour material nu not a number",
+       [](ZarpModel2D& m) { m.m_contourMaterials[1] = ContourMaterial{"c", 1, std::nan(""), 1}; }},
+      {"library material E not a number",
+       [](ZarpModel2D& m) { m.m_materials["steel"] = MaterialDef{std::nan(""), 1, 1}; }},
+      {"section value infinite", [](ZarpModel2D& m) { m.m_sections["I"] = SectionDef{1, -HUGE_VAL}; }},
       {"hole without a contour",
        [](ZarpModel2D& m) {
          m.m_contours.clear();

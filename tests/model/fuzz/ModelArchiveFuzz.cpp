@@ -3,6 +3,7 @@
 // without changing the model.
 #include <cstddef>
 #include <cstdint>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -81,6 +82,30 @@ void Exercise(ZarpModel2D& m) {
     m.AddContourPoint(0.5, 0.75, &id);
     m.EndHole(&id);
   }
+  // New figures over loaded counters: the first contour must come out as
+  // contour 1 whatever the archive held.
+  if (m.m_buildState == 0 && m.BeginContour(&ok) == S_OK) {
+    m.AddContourPoint(-3, -3, &id);
+    m.AddContourPoint(9, -3, &id);
+    m.AddContourPoint(9, 9, &id);
+    m.AddContourPoint(-3, -3, &id);  // closed by repeating the first point
+    m.EndContour(&id);
+  }
+  // Refused calls change nothing; accepted ones store values that load.
+  if (!m.m_edges.empty()) {
+    const LONG e = m.m_edges.rbegin()->first;
+    m.SetEdgeArc(e, std::nan(""), 0, 0, &ok);
+    m.SetEdgeArc(e, 1e-9, 0, 0, &ok);
+    m.SetEdgeStraight(e, &ok);
+  }
+  if (!m.m_nodes.empty()) m.SetNodeMeshSize(m.m_nodes.begin()->first, 0.5, &ok);
+  BSTR name = AnsiToBstr("fuzz");
+  m.SetDefaultMaterial(name, 2, 0.25, 1, &ok);
+  m.DefineMaterialNu(name, 2, -1, 1, &ok);
+  m.DefineSection(name, 1, 2, &ok);
+  if (!m.m_contours.empty()) m.SetContourThickness(m.m_contours.begin()->first, 0.2, &ok);
+  SysFreeString(name);
+  m.put_DefaultThickness(0.3);
   // Edits over loaded records: removals must keep every reference intact.
   if (!m.m_nodes.empty()) m.DeleteNode(m.m_nodes.begin()->first, &ok);
   if (!m.m_holes.empty()) m.DeleteHole(m.m_holes.begin()->first, &ok);

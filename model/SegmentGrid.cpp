@@ -1,0 +1,125 @@
+#include "model/SegmentGrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+bool FiniteSegment(const GridSegment& s) {
+  return std::isfinite(s.x1) && std::isfinite(s.y1) && std::isfinite(s.x2) && std::isfinite(s.y2);
+}
+
+}  // namespace
+
+double SegmentGrid::Margin(const GridSegment& s) {
+  const double len = std::hypot(s.x2 - s.x1, s.y2 - s.y1);
+  const double size = std::max({std::fabs(s.x1), std::fabs(s.y1), std::fabs(s.x2), std::fabs(s.y2)});
+  // Parameter tolerance along the segment, cross-product tolerance across it
+  // (a zero-length segment holds points within 1e-6), and rounding of
+  // coordinates of this size; all widened tenfold.
+  const double across = len > 0 ? 1e-5 / len : 1e-5;
+  return 1e-5 * len + across + 1e-9 * size;
+}
+
+void SegmentGrid::Build(std::vector<GridSegment> segments) {
+  segments_ = std::move(segments);
+  wide_.clear();
+  cells_.clear();
+  mark_.assign(segments_.size(), 0);
+  query_ = 0;
+  double xa = std::numeric_limits<double>::infinity(), ya = xa;
+  double xb = -xa, yb = -xa;
+  size_t finite = 0;
+  for (const GridSegment& s : segments_) {
+    if (!FiniteSegment(s)) continue;
+    ++finite;
+    xa = std::min({xa, s.x1, s.x2});
+    xb = std::max({xb, s.x1, s.x2});
+    ya = std::min({ya, s.y1, s.y2});
+    yb = std::max({yb, s.y1, s.y2});
+  }
+  if (finite == 0) {
+    cols_ = rows_ = 0;
+    for (uint32_t id = 0; id < segments_.size(); ++id) wide_.push_back(id);
+    return;
+  }
+  const double w = xb - xa, h = yb - ya;
+  const double n = static_cast<double>(finite);
+  double cell = w > 0 && h > 0 ? std::sqrt(w / n * h) : std::max(w, h) / n;
+  if (!(cell > 0) || !std::isfinite(cell) || !std::isfinite(w) || !std::isfinite(h)) {
+    cell = std::numeric_limits<double>::max();
+  } else {
+    // At most about four cells per segment, whatever the box's shape (a
+    // long thin box caps the cells along its length first).
+    const double most = 4 * n + 16;
+    cell = std::max({cell, w / most, h / most});
+    while ((std::floor(w / cell) + 1) * (std::floor(h / cell) + 1) > most) cell *= 2;
+  }
+  cell_ = cell;
+  x0_ = xa;
+  y0_ = ya;
+  cols_ = cell == std::numeric_limits<double>::max() ? 1 : static_cast<int64_t>(w / cell) + 1;
+  rows_ = cell == std::numeric_limits<double>::max() ? 1 : static_cast<int64_t>(h / cell) + 1;
+  cells_.assign(static_cast<size_t>(cols_ * rows_), {});
+  for (uint32_t id = 0; id < segments_.size(); ++id) Enter(id);
+}
+
+uint32_t SegmentGrid::Add(const GridSegment& s) {
+  const auto id = static_cast<uint32_t>(segments_.size());
+  segments_.push_back(s);
+  mark_.push_back(0);
+  Enter(id);
+  return id;
+}
+
+bool SegmentGrid::CellsOf(double x1, double y1, double x2, double y2, Box* box) const {
+  if (cols_ == 0) return false;
+  const double xa = std::min(x1, x2), xb = std::max(x1, x2);
+  const double ya = std::min(y1, y2), yb = std::max(y1, y2);
+  if (!(std::isfinite(xa) && std::isfinite(xb) && std::isfinite(ya) && std::isfinite(yb))) return false;
+  // Cell coordinates as doubles first: clamping them keeps the integer
+  // conversion in range whatever the box.
+  auto cellIndex = [&](double v, double origin, int64_t count) {
+    const double c = std::floor((v - origin) / cell_);
+    return static_cast<int64_t>(std::clamp(c, 0.0, static_cast<double>(count - 1)));
+  };
+  box->c0 = cellIndex(xa, x0_, cols_);
+  box->c1 = cellIndex(xb, x0_, cols_);
+  box->r0 = cellIndex(ya, y0_, rows_);
+  box->r1 = cellIndex(yb, y0_, rows_);
+  const int64_t covered = (box->c1 - box->c0 + 1) * (box->r1 - box->r0 + 1);
+  const int64_t limit = std::max<int64_t>({64, 2 * (cols_ + rows_), cols_ * rows_ / 16});
+  return covered <= limit;
+}
+
+void SegmentGrid::Enter(uint32_t id) {
+  const GridSegment& s = segments_[id];
+  Box b;
+  const double m = Margin(s);
+  const double xa = std::min(s.x1, s.x2) - m, xb = std::max(s.x1, s.x2) + m;
+  const double ya = std::min(s.y1, s.y2) - m, yb = std::max(s.y1, s.y2) + m;
+  // Outside the grid's box a clamped cell range would miss it: wide then.
+  const bool inside = cols_ > 0 && xa >= x0_ - cell_ && ya >= y0_ - cell_ &&
+                      xb <= x0_ + static_cast<double>(cols_ + 1) * cell_ &&
+                      yb <= y0_ + static_cast<double>(rows_ + 1) * cell_;
+  if (!inside || !FiniteSegment(s) || !std::isfinite(m) || !CellsOf(xa, ya, xb, yb, &b)) {
+    wide_.push_back(id);
+    return;
+  }
+  for (int64_t r = b.r0; r <= b.r1; ++r)
+    for (int64_t c = b.c0; c <= b.c1; ++c) cells_[static_cast<size_t>(r * cols_ + c)].push_back(id);
+}
+
+void SegmentGrid::NewQuery() const {
+  if (++query_ == 0) {  // the stamp wrapped: clear every mark once
+    std::fill(mark_.begin(), mark_.end(), 0);
+    query_ = 1;
+  }
+}
+
+bool SegmentGrid::Mark(uint32_t id) const {
+  if (mark_[id] == query_) return false;
+  mark_[id] = query_;
+  return true;
+}

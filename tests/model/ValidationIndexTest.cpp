@@ -1,0 +1,206 @@
+// The grid behind Validate and the incremental edge test finds every pair the
+// all-pairs test finds: random figures (often crossing themselves, with free
+// edges and holes, at scales from 1e-3 to 1e6 and far from the origin) get the
+// same verdict from Validate as from a plain reference that tests every side
+// against every other.
+#include <cmath>
+#include <random>
+
+#include "ModelTestSupport.h"
+#include "model/SegmentGrid.h"
+#include "model/coreGeometry.h"
+#include "platform/Archive.h"
+
+namespace {
+
+template <class Fn>
+bool AnySide(const std::vector<double>& xs, const std::vector<double>& ys, bool closed, Fn fn) {
+  const size_t n = xs.size();
+  if (n < 2) return false;
+  for (size_t i = 0; i + 1 < n; ++i)
+    if (fn(xs[i], ys[i], xs[i + 1], ys[i + 1])) return true;
+  return closed && n > 2 && fn(xs[n - 1], ys[n - 1], xs[0], ys[0]);
+}
+
+// Validate's rules, every pair tested.
+bool ReferenceValid(const ZarpModel2D& m) {
+  coreGeometry g;
+  std::vector<double> xs, ys;
+  for (const auto& [id, e] : m.m_edges) {
+    const ModelNode& a = m.m_nodes.at(e.node1);
+    const ModelNode& b = m.m_nodes.at(e.node2);
+    if (a.x == b.x && a.y == b.y) return false;
+  }
+  for (const auto& [id, n] : m.m_nodes)
+    if (!m.IsInsideModel(n.x, n.y)) return false;
+  for (const auto& [id, e] : m.m_edges) {
+    if (!e.isArc) continue;
+    m.PolygoniseBoundary(ZarpModel2D::kEdge, id, xs, ys);
+    for (size_t i = 0; i < xs.size(); ++i)
+      if (!m.IsInsideModel(xs[i], ys[i])) return false;
+  }
+  auto self = [&](int kind, int32_t id) {
+    const bool closed = m.PolygoniseBoundary(kind, id, xs, ys);
+    return AnySide(xs, ys, closed, [&](double ax, double ay, double bx, double by) {
+      return AnySide(xs, ys, closed, [&](double cx, double cy, double dx, double dy) {
+        return g.ClassifySegmentIntersection(ax, ay, bx, by, cx, cy, dx, dy, false);
+      });
+    });
+  };
+  for (const auto& [id, c] : m.m_contours)
+    if (self(ZarpModel2D::kContour, id)) return false;
+  for (const auto& [id, h] : m.m_holes)
+    if (self(ZarpModel2D::kHole, id)) return false;
+  std::vector<double> cx, cy, hx, hy;
+  const bool c1 = m.PolygoniseBoundary(ZarpModel2D::kContour, 1, cx, cy);
+  for (const auto& [id, e] : m.m_edges) {
+    if (e.useCount != 0) continue;
+    m.PolygoniseBoundary(ZarpModel2D::kEdge, id, xs, ys);
+    auto crosses = [&](const std::vector<double>& rx, const std::vector<double>& ry, bool closed) {
+      return AnySide(xs, ys, false, [&](double ax, double ay, double bx, double by) {
+        return AnySide(rx, ry, closed, [&](double px, double py, double qx, double qy) {
+          return g.ClassifySegmentIntersection(ax, ay, bx, by, px, py, qx, qy, false);
+        });
+      });
+    };
+    if (crosses(cx, cy, c1)) return false;
+    for (const auto& [hid, h] : m.m_holes) {
+      const bool hc = m.PolygoniseBoundary(ZarpModel2D::kHole, hid, hx, hy);
+      if (crosses(hx, hy, hc)) return false;
+    }
+  }
+  return true;
+}
+
+// A closed figure through random points placed directly in the records.
+void AddRandomFigure(ZarpModel2D& m, bool hole, int points, std::mt19937& rng, double scale,
+                     double offset) {
+  std::uniform_real_distribution<double> coord(0, 10);
+  std::uniform_int_distribution<int> lattice(0, 10);
+  ModelContour f;
+  f.id = hole ? m.m_nextHoleId++ : m.m_nextContourId++;
+  const bool onLattice = rng() % 2 == 0;  // shared x or y values, collinear runs
+  for (int i = 0; i < points; ++i) {
+    ModelNode n;
+    n.x = offset + scale * (onLattice ? lattice(rng) : coord(rng));
+    n.y = offset + scale * (onLattice ? lattice(rng) : coord(rng));
+    n.id = m.m_nextNodeId++;
+    n.useCount = 1;
+    m.m_nodes[n.id] = n;
+    f.nodeIds.push_back(n.id);
+  }
+  for (int i = 0; i < points; ++i) {
+    ModelEdge e;
+    e.node1 = f.nodeIds[i];
+    e.node2 = f.nodeIds[(i + 1) % points];
+    e.id = m.m_nextEdgeId++;
+    e.useCount = 1;
+    m.m_edges[e.id] = e;
+    f.edgeIds.push_back(e.id);
+  }
+  (hole ? m.m_holes : m.m_contours)[f.id] = f;
+}
+
+TEST(ModelValidationIndex, ValidateAgreesWithEveryPairTested) {
+  const unsigned seed = TestSeed(2024);
+  std::printf("seed %u\n", seed);
+  std::mt19937 rng(seed);
+  int valid = 0, invalid = 0;
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    ModelPtr m;
+    const double scale = std::pow(10.0, static_cast<int>(rng() % 10) - 3);
+    const double offset = rng() % 3 == 0 ? 1e6 : 0.0;
+    // A box as contour 1 (valid case) or a random figure (often crossing).
+    if (rng() % 2 == 0) {
+      AddRandomFigure(*m, false, 3 + static_cast<int>(rng() % 30), rng, scale, offset);
+    } else {
+      ModelPtr box;
+      AddContour(*m, {{offset, offset}, {offset + 10 * scale, offset}, {offset + 10 * scale, offset + 10 * scale},
+                      {offset, offset + 10 * scale}});
+    }
+    for (int k = static_cast<int>(rng() % 3); k > 0; --k)
+      AddRandomFigure(*m, true, 3 + static_cast<int>(rng() % 5), rng, scale / 3, offset + scale * 3);
+    // A few free edges between random nodes.
+    for (int k = static_cast<int>(rng() % 3); k > 0; --k) {
+      const LONG a = 1 + static_cast<LONG>(rng() % m->m_nodes.size());
+      const LONG b = 1 + static_cast<LONG>(rng() % m->m_nodes.size());
+      VARIANT_BOOL ok;
+      m->AddEdge(a, b, &ok);
+    }
+    VARIANT_BOOL ok;
+    m->Validate(&ok);
+    const bool expected = ReferenceValid(*m);
+    EXPECT_EQ(ok != 0, expected);
+    (expected ? valid : invalid)++;
+  }
+  // Both verdicts occur often enough for the comparison to mean something.
+  EXPECT_GT(valid, 30);
+  EXPECT_GT(invalid, 30);
+}
+
+// Point by point, each new edge is tested against the chain kept in the
+// grid; the verdicts equal those of a model rebuilt (no kept grid) from the
+// same records at every step.
+TEST(ModelValidationIndex, KeptChainGridMatchesAFreshOne) {
+  const unsigned seed = TestSeed(99);
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> coord(0, 40);
+  for (int round = 0; round < 20; ++round) {
+    ModelPtr m;
+    VARIANT_BOOL ok;
+    m->BeginContour(&ok);
+    for (int i = 0; i < 60; ++i) {
+      const double x = coord(rng) * 0.25, y = coord(rng) * 0.25;
+      // The verdict of a model with no kept grid: an archive copy.
+      auto ar = CArchive::ForStoring();
+      m->Serialize(ar.get());
+      ModelPtr copy;
+      auto in = CArchive::ForLoading(ar->Buffer());
+      ASSERT_EQ(copy->Serialize(in.get()), S_OK);
+      LONG a, b;
+      m->AddContourPoint(x, y, &a);
+      copy->AddContourPoint(x, y, &b);
+      ASSERT_EQ(a, b) << "round " << round << " step " << i;
+      // Now and then a move invalidates the kept grid.
+      if (i % 17 == 16) {
+        const LONG node = m->m_contours.at(1).nodeIds.front();
+        m->MoveNode(node, coord(rng) * 0.25, coord(rng) * 0.25, &ok);
+      }
+    }
+  }
+}
+
+// Wide segments (non-finite, huge, or covering most of the grid) are still
+// paired with everything near them.
+TEST(ModelValidationIndex, WideSegmentsAreNotMissed) {
+  std::vector<GridSegment> s;
+  for (int i = 0; i < 100; ++i)
+    for (int k = 0; k < 10; ++k) s.push_back({i * 1.0, k * 2.0, i * 1.0 + 0.5, k * 2.0 + 1, 0});
+  s.push_back({-1, 0.5, 200, 18.6, 1});     // across the whole grid: wide
+  s.push_back({std::nan(""), 0, 1, 1, 2});  // not finite: wide
+  auto pairsWith = [](const SegmentGrid& grid, int32_t owner) {
+    int n = 0;
+    grid.AnyPair([&](uint32_t i, uint32_t j) {
+      n += grid.Segment(i).owner == owner || grid.Segment(j).owner == owner;
+      return false;
+    });
+    return n;
+  };
+  SegmentGrid grid;
+  grid.Build(s);
+  EXPECT_EQ(grid.WideCount(), 2u);
+  EXPECT_EQ(pairsWith(grid, 1), static_cast<int>(s.size()) - 1);
+  // A query far outside the grid meets only the wide segments.
+  int found = 0;
+  grid.AnyNear(1e6, 1e6, 1e6 + 1, 1e6 + 1, [&](uint32_t) { return ++found, false; });
+  EXPECT_EQ(found, 2);
+
+  // A segment of astronomic size collapses the grid to one cell: still
+  // every segment is a candidate partner of every other.
+  s.push_back({1e300, 1e300, -1e300, -1e300, 3});
+  grid.Build(s);
+  EXPECT_EQ(pairsWith(grid, 3), static_cast<int>(s.size()) - 1);
+}
+
+}  // namespace
