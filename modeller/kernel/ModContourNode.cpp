@@ -1,0 +1,51 @@
+#include "modeller/kernel/ModContourNode.h"
+
+#include "geometry/GeomTolerance.h"
+#include "modeller/kernel/ModContour.h"
+#include "modeller/kernel/ModellerState.h"
+
+std::int32_t ModContourElemKind::NodeCount(std::int16_t kind) {
+  switch (kind) {
+    case SingleNode: return 1;
+    case Line2: return 2;
+    case Triangle6: return 6;
+    case Quadrilateral8: return 8;
+    case Triangle3: return 3;
+    case Quadrilateral4: return 4;
+    default: return 0;
+  }
+}
+
+bool ModContourElem::SameNodes(const ModContourElem& other) const {
+  const std::vector<std::int32_t>& a = nodeIndices;
+  const std::vector<std::int32_t>& b = other.nodeIndices;
+  if (a.size() != b.size()) return false;
+  std::vector<std::int32_t> match(a.size(), -1);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    for (std::size_t j = 0; j < b.size(); ++j) {
+      if (match[j] == -1 && b[j] == a[i]) {
+        match[j] = static_cast<std::int32_t>(i);
+        break;
+      }
+    }
+  }
+  for (const std::int32_t m : match)
+    if (m == -1) return false;
+  return true;
+}
+
+std::int32_t ModContourNodeFinder::GetNodeCount() {
+  return contour ? static_cast<std::int32_t>(contour->nodes.size()) : 0;
+}
+
+Point3D ModContourNodeFinder::GetNodePoint(std::int32_t i) {
+  if (!contour || i < 1 || i > static_cast<std::int32_t>(contour->nodes.size())) return {};
+  return contour->nodes[static_cast<std::size_t>(i - 1)].position;
+}
+
+double ModContourNodeFinder::GetTolerance() { return 100.0 * GetGeomTolerance(); }
+
+RSimpleStorage* ModContourNodeFinder::CreateStorage() {
+  if (ModNodeStorageFactory* f = GetStorageFactory()) return f->CreateStorage();
+  return RNodeFinder::CreateStorage();
+}
