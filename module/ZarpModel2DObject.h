@@ -45,7 +45,7 @@ class ZarpModel2DObject : public ZarpModel2DGuarded,
     if (!info) return E_POINTER;
     *info = nullptr;
     if (index != 0) return DISP_E_BADINDEX;
-    return CreateDispatchTypeInfo(&DispatchTableOf<IZarpModel2D>::Get(), info);
+    return CreateModuleTypeInfo(&DispatchTableOf<IZarpModel2D>::Get(), info);
   }
   HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID /*lcid*/, DISPID* ids) override {
     if (iid != GUID_NULL) return DISP_E_UNKNOWNINTERFACE;

@@ -362,6 +362,52 @@ class CComCoClass {
   }
 };
 
+// An IUnknown whose life holds one lock on the module that compiled it (the
+// lock count of this shared object): handed to objects that outlive the
+// module's own objects, such as type information, so that DllCanUnloadNow
+// answers S_FALSE until they are released.
+class ComModuleLockRef final : public IUnknown {
+ public:
+  // The new reference (the caller releases it); E_OUTOFMEMORY without one.
+  static HRESULT Create(IUnknown** out) {
+    if (!out) return E_POINTER;
+    *out = new (std::nothrow) ComModuleLockRef;
+    return *out ? S_OK : E_OUTOFMEMORY;
+  }
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid != IID_IUnknown) return E_NOINTERFACE;
+    *out = static_cast<IUnknown*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    const ULONG n = --refs_;
+    if (n == 0) delete this;
+    return n;
+  }
+
+ private:
+  ComModuleLockRef() { ComModuleLock::Lock(); }
+  ~ComModuleLockRef() { ComModuleLock::Unlock(); }
+  std::atomic<ULONG> refs_{1};
+};
+
+// Type information over a dispatch table of this module that holds the
+// module's lock (and keeps it loaded) until released.
+inline HRESULT CreateModuleTypeInfo(const DispatchInterface* table, ITypeInfo** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  IUnknown* lock = nullptr;
+  const HRESULT hr = ComModuleLockRef::Create(&lock);
+  if (FAILED(hr)) return hr;
+  const HRESULT created = CreateDispatchTypeInfo(table, out, lock);
+  lock->Release();
+  return created;
+}
+
 // Implements I's IDispatch methods from I's dispatch table. GetIDsOfNames and
 // Invoke accept only IID_NULL as their interface argument
 // (DISP_E_UNKNOWNINTERFACE otherwise).
@@ -377,7 +423,7 @@ class IDispatchImpl : public I {
     if (!info) return E_POINTER;
     *info = nullptr;
     if (index != 0) return DISP_E_BADINDEX;
-    return CreateDispatchTypeInfo(&DispatchTableOf<I>::Get(), info);
+    return CreateModuleTypeInfo(&DispatchTableOf<I>::Get(), info);
   }
   HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID /*lcid*/, DISPID* ids) override {
     if (iid != GUID_NULL) return DISP_E_UNKNOWNINTERFACE;

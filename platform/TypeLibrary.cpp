@@ -1,6 +1,7 @@
 // Type information objects and the type library file.
 #include "platform/TypeLibrary.h"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,10 +43,33 @@ class SingleInterfaceObject : public I {
   std::atomic<ULONG> refs_{1};
 };
 
+// A reference on the shared object that holds `address` (none for the main
+// program, which is never unloaded): dlopen of its own name without loading,
+// released by dlclose.
+class SharedObjectPin {
+ public:
+  explicit SharedObjectPin(const void* address) {
+    Dl_info info;
+    if (address && dladdr(address, &info) && info.dli_fname && *info.dli_fname)
+      handle_ = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+  }
+  ~SharedObjectPin() {
+    if (handle_) dlclose(handle_);
+  }
+  SharedObjectPin(const SharedObjectPin&) = delete;
+  SharedObjectPin& operator=(const SharedObjectPin&) = delete;
+
+ private:
+  void* handle_ = nullptr;
+};
+
 class TypeInfo final : public SingleInterfaceObject<ITypeInfo, &IID_ITypeInfo> {
  public:
-  TypeInfo(const DispatchInterface* table, std::shared_ptr<const DispatchInterface> keep)
-      : table_(table), keep_(std::move(keep)) {}
+  TypeInfo(const DispatchInterface* table, std::shared_ptr<const DispatchInterface> keep,
+           IUnknown* keepAlive = nullptr)
+      : table_(table), keep_(std::move(keep)), pin_(keep_ ? nullptr : table), keepAlive_(keepAlive) {
+    if (keepAlive_) keepAlive_->AddRef();
+  }
 
 
   HRESULT GetGuid(GUID* iid) override {
@@ -87,9 +111,15 @@ class TypeInfo final : public SingleInterfaceObject<ITypeInfo, &IID_ITypeInfo> {
   }
 
  private:
-  ~TypeInfo() override = default;
+  // The module's lock goes first (its Release runs the module's code), the
+  // pin on the module last.
+  ~TypeInfo() override {
+    if (keepAlive_) keepAlive_->Release();
+  }
   const DispatchInterface* table_;               // not owned unless kept below
   std::shared_ptr<const DispatchInterface> keep_;  // owner for tables read from a file
+  SharedObjectPin pin_;                          // the shared object of a compiled-in table
+  IUnknown* keepAlive_;                          // one reference, released in the destructor
 };
 
 class TypeLib final : public SingleInterfaceObject<ITypeLib, &IID_ITypeLib> {
@@ -188,11 +218,11 @@ std::string LibraryKey(const GUID& libid, WORD major, WORD minor) {
 
 }  // namespace
 
-HRESULT CreateDispatchTypeInfo(const DispatchInterface* table, ITypeInfo** out) {
+HRESULT CreateDispatchTypeInfo(const DispatchInterface* table, ITypeInfo** out, IUnknown* keepAlive) {
   if (!out) return E_POINTER;
   *out = nullptr;
   if (!table) return E_INVALIDARG;
-  *out = new (std::nothrow) TypeInfo(table, nullptr);
+  *out = new (std::nothrow) TypeInfo(table, nullptr, keepAlive);
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 

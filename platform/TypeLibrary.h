@@ -28,9 +28,15 @@
 
 class RegistryStore;
 
-// Type information over a dispatch table (not owned: compiled-in tables live
-// for the whole process). The caller owns the new reference.
-VK_PLATFORM_API HRESULT CreateDispatchTypeInfo(const DispatchInterface* table, ITypeInfo** out);
+// Type information over a dispatch table (not owned: a compiled-in table
+// lives as long as the shared object that holds it). The caller owns the new
+// reference. While the type information lives it keeps that shared object
+// loaded (a dlclose by the host does not unmap it) and holds one reference
+// on `keepAlive` when given: a module passes its lock (ComModuleLockRef,
+// ComObject.h), so that DllCanUnloadNow answers S_FALSE until the type
+// information is released.
+VK_PLATFORM_API HRESULT CreateDispatchTypeInfo(const DispatchInterface* table, ITypeInfo** out,
+                                               IUnknown* keepAlive = nullptr);
 
 struct TypeLibraryDescription {
   GUID libid = GUID_NULL;

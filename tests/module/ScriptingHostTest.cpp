@@ -302,3 +302,44 @@ TEST_F(ScriptingHostTest, FailedRegistrationLeavesNoStore) {
 }
 
 }  // namespace
+
+namespace {
+
+// Type information handed out by a model outlives the model and the class
+// factory: it holds the module's lock (DllCanUnloadNow answers S_FALSE) and
+// keeps the module mapped through the host's dlclose, for the model's
+// interface and for its IZarpVersion part alike.
+TEST_F(ScriptingHostTest, TypeInformationKeepsTheModuleLoaded) {
+  for (const IID* iid : {&IID_IZarpModel2D, &IID_IZarpVersion}) {
+    IDispatch* model = Create(CLSID_ZarpModel2D);
+    ASSERT_NE(model, nullptr);
+    IDispatch* face = nullptr;
+    ASSERT_EQ(model->QueryInterface(*iid, reinterpret_cast<void**>(&face)), S_OK);
+    ITypeInfo* ti = nullptr;
+    ASSERT_EQ(face->GetTypeInfo(0, 0, &ti), S_OK);
+    face->Release();
+    model->Release();
+    EXPECT_EQ(m_.canUnload(), S_FALSE);
+
+    // The host lets go of the module: it must stay mapped for ti.
+    dlclose(m_.handle);
+    m_.handle = nullptr;
+    void* still = dlopen(VASKERIN_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(still, nullptr) << "the module was unloaded under live type information";
+    dlclose(still);
+    BSTR names[4] = {};
+    UINT count = 0;
+    ASSERT_EQ(ti->GetNames(1, names, 4, &count), S_OK);  // reads the module's table
+    ASSERT_GE(count, 1u);
+    EXPECT_EQ(BstrToAnsi(names[0]), *iid == IID_IZarpModel2D ? "Serialize" : "IsVersionAtLeast");
+    for (UINT i = 0; i < count; ++i) SysFreeString(names[i]);
+
+    // Reopened, the module answers S_FALSE until ti goes, then S_OK.
+    SetUp();
+    EXPECT_EQ(m_.canUnload(), S_FALSE);
+    ti->Release();
+    EXPECT_EQ(m_.canUnload(), S_OK);
+  }
+}
+
+}  // namespace
