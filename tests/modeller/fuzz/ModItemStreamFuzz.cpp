@@ -1,0 +1,82 @@
+// Fuzz target over the modeller's item-stream readers: any items either load
+// into an object that saves and reloads to the same items, or are refused
+// with the object unchanged.
+//
+// Input: byte 0 picks the class, byte 1 the format version being loaded, the
+// rest is read as 32-byte items.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "modeller/kernel/ModContour.h"
+#include "modeller/kernel/ModDataset.h"
+#include "modeller/kernel/ModLCS.h"
+#include "modeller/kernel/ModOperation.h"
+#include "modeller/kernel/ModellerState.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+bool Same(const std::vector<ModItem>& a, const std::vector<ModItem>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(ModItem)) == 0);
+}
+
+// Loads the items into a fresh T; a refusal must leave it as constructed; an
+// accepted load must consume what was there at most, and what it saves must
+// load back (at the current version) into the same items.
+template <class T>
+void Exercise(const std::vector<ModItem>& items) {
+  T object;
+  const std::vector<ModItem> before = object.Save();
+  const std::int32_t n = object.Load(ModItemSpan(items), 0);
+  if (n < 0) {
+    Check(Same(before, object.Save()));
+    return;
+  }
+  Check(n <= static_cast<std::int32_t>(items.size()));
+  const std::vector<ModItem> saved = object.Save();
+  ModFormatVersionScope current(kModCurrentFormatVersion);
+  T again;
+  const std::int32_t m = again.Load(ModItemSpan(saved), 0);
+  Check(m == static_cast<std::int32_t>(saved.size()));
+  Check(Same(saved, again.Save()));
+}
+
+void ExerciseString(const std::vector<ModItem>& items) {
+  ModItemStream s(items, 0);
+  s.SetPosition(0);
+  std::string text = "unchanged";
+  const int ok = s.ReadString(text);
+  if (!ok) Check(text == "unchanged");
+  Check(s.GetPosition() <= static_cast<std::int32_t>(items.size()));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  const std::uint8_t selector = data[0];
+  const std::int32_t version = data[1] % (kModCurrentFormatVersion + 1);
+  std::vector<ModItem> items((size - 2) / sizeof(ModItem));
+  if (!items.empty()) std::memcpy(items.data(), data + 2, items.size() * sizeof(ModItem));
+  ModFormatVersionScope scope(version);
+  switch (selector % 10) {
+    case 0: Exercise<ModContour>(items); break;
+    case 1: Exercise<ModLCS>(items); break;
+    case 2: Exercise<DefObjectDataset>(items); break;
+    case 3: Exercise<DefNodeDataset>(items); break;
+    case 4: Exercise<DefEdgeDataset>(items); break;
+    case 5: Exercise<ModTranslate>(items); break;
+    case 6: Exercise<ModScale>(items); break;
+    case 7: Exercise<ModRotate>(items); break;
+    case 8: Exercise<ModAxeRotate>(items); break;
+    default: ExerciseString(items); break;
+  }
+  return 0;
+}
