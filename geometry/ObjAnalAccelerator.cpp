@@ -7,16 +7,8 @@
 #include "geometry/GeometryState.h"
 
 namespace {
-// The mesh pipeline's current structure: its run state, here only until the
-// interface moves to the pipeline. Atomic, so threads never race on it; the
-// run lock keeps one run at a time.
-constinit std::atomic<ExtStructureInterface*> g_currentStructure{nullptr};
-
 double Margin() { return 100.0 * GetGeomTolerance(); }
 }  // namespace
-
-ExtStructureInterface* ExtStructureInterface::Current() { return g_currentStructure.load(); }
-void ExtStructureInterface::SetCurrent(ExtStructureInterface* s) { g_currentStructure.store(s); }
 
 ObjAnalAccelerator* ObjAnalAccelerator::Current() { return GeometryProcess().currentAccelerator.load(); }
 void ObjAnalAccelerator::SetCurrent(ObjAnalAccelerator* a) { GeometryProcess().currentAccelerator.store(a); }
@@ -54,7 +46,7 @@ void ObjAnalAccelerator::Clear() {
   segments_.clear();
 }
 
-std::int32_t ObjAnalAccelerator::Build(ExtStructureInterface* s) {
+std::int32_t ObjAnalAccelerator::Build(ExtStructureBase* s) {
   Clear();
   if (s == nullptr) return 1;
   const std::int32_t n = s->GetContourCount();
@@ -91,7 +83,7 @@ std::int32_t ObjAnalAccelerator::Build(ExtStructureInterface* s) {
   return 1;
 }
 
-std::int32_t ObjAnalAccelerator::UpdateContour(ExtStructureInterface* s, std::int32_t contour) {
+std::int32_t ObjAnalAccelerator::UpdateContour(ExtStructureBase* s, std::int32_t contour) {
   if (s == nullptr || contour < 0) return 1;
   const std::int32_t n = s->GetContourCount();
   if (n < contour) return 1;
@@ -116,14 +108,4 @@ bool ObjAnalAccelerator::IsContourBoxApart(std::uint32_t i, const BoundingBox3D&
 bool ObjAnalAccelerator::AreContoursApart(std::int32_t i, std::uint32_t j) const {
   if (j >= boxes_.size() || j >= boxSet_.size() || !boxSet_[j] || i < 0) return false;
   return IsContourBoxApart(static_cast<std::uint32_t>(i), boxes_[j]);
-}
-
-ObjAnalAcceleratorScope::ObjAnalAcceleratorScope(ExtStructureInterface* s)
-    : ExtStructureInterfacScope(s), accelerator_(new ObjAnalAccelerator()) {}
-
-ObjAnalAcceleratorScope::~ObjAnalAcceleratorScope() {
-  // Never leave the current pointer naming the accelerator being destroyed.
-  ObjAnalAccelerator* expected = accelerator_;
-  GeometryProcess().currentAccelerator.compare_exchange_strong(expected, nullptr);
-  delete accelerator_;
 }

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "geometry/ExtStructureInterface.h"
+#include "geometry/ExtStructureBase.h"
 #include "geometry/Point3D.h"
 
 struct BoundingBox3D {
@@ -50,10 +50,10 @@ class ObjAnalAccelerator {
 
   // Refills the cache from the structure: contour boxes, and the usable nodes
   // and two-node elements when their flags are set. Returns 1.
-  std::int32_t Build(ExtStructureInterface* s);
+  std::int32_t Build(ExtStructureBase* s);
   // Refreshes one contour's box (the box list grows to the structure's
   // contour count). Returns 1.
-  std::int32_t UpdateContour(ExtStructureInterface* s, std::int32_t contour);
+  std::int32_t UpdateContour(ExtStructureBase* s, std::int32_t contour);
   // Empties the containers; the flags stay.
   void Clear();
 
@@ -80,19 +80,4 @@ class ObjAnalAccelerator {
   std::vector<NodeRecord> nodes_;
   std::vector<std::int32_t> segmentElements_;
   std::vector<SegmentRecord> segments_;
-};
-
-// Makes a structure current for the scope (ExtStructureInterfacScope) and owns
-// an empty accelerator for the same span. It neither builds nor installs the
-// accelerator; when the accelerator it deletes is the current one, the current
-// pointer is cleared.
-class ObjAnalAcceleratorScope : public ExtStructureInterfacScope {
- public:
-  explicit ObjAnalAcceleratorScope(ExtStructureInterface* s);
-  ~ObjAnalAcceleratorScope() override;
-
-  ObjAnalAccelerator* Accelerator() { return accelerator_; }
-
- private:
-  ObjAnalAccelerator* accelerator_;  // owned, deleted in the destructor
 };

@@ -1,9 +1,10 @@
 // The process-wide state of the mesh pipeline, held in one object.
 //
 // A meshing reads and writes state that outlives a single run: the meshing
-// log, the registry of meshed contours, the contour user-point records and
-// the switches that select alternative roads of the preparation and the
-// element cutter. The pipeline (mesh/), the preparation extras (mesh/prep)
+// log, the registry of meshed contours, the contour user-point records, the
+// switches that select alternative roads of the preparation and the element
+// cutter, the current structure provider and static interface, and the
+// callback bridge's structure, step, frame, node cache and normaliser. The pipeline (mesh/), the preparation extras (mesh/prep)
 // and the engines all reach it through MeshPipeline(), so nothing of it is a
 // loose global. One meshing runs at a time in the process (the run lock of
 // the mesh object serialises them); nothing here is guarded by itself.
@@ -14,11 +15,25 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "geometry/Point3D.h"
 #include "mesh/engines/MeshLog.h"
 #include "mesh/engines/MeshOptions.h"
+#include "mesh/engines/StaticInterfaceNodeNormalizer.h"
+
+class ExtStructureInterface;
+class MeshMesh;
+class ModContour;
+class StaticInterface;
+struct Affine3D;
+
+// A cached node position of the callback structure (its own coordinates).
+struct StaticNodeCacheEntry {
+  bool valid = false;
+  Point3D point;
+};
 
 // The user points of one contour piece, named by its ModContourInfo triple.
 struct ContourUserPointRecord {
@@ -67,6 +82,41 @@ class MeshPipelineState {
   // (model length) is used when no size is given.
   std::int32_t divisionUsesDefaultSize = 0;
   double defaultDivisionSize = 1.0;
+
+  // ---- Current provider and static interface ------------------------------------
+  // Set by the facade before a run and by each step; never cleared after a
+  // run. Not owned.
+  ExtStructureInterface* currentStructure = nullptr;
+  StaticInterface* currentStaticInterface = nullptr;
+
+  // ---- Callback bridge ------------------------------------------------------------
+  // The structure every Static* callback reads and writes, the running
+  // meshing step (decides whether new elements are cut at lines) and the
+  // optional frame node coordinates pass through. Set by StaticInterface;
+  // not owned.
+  ModContour* callbackStructure = nullptr;
+  MeshMesh* callbackStep = nullptr;
+  const Affine3D* callbackFrame = nullptr;
+  // Positions already read from the callback structure, by node number.
+  std::vector<StaticNodeCacheEntry> nodeCache;
+  std::int32_t nodeCacheEnabled = 1;
+  // Pieces of the element being added, filled by the element cutter.
+  std::vector<std::vector<std::int32_t>> elementPieces;
+  // With the preparation's quick mode set it would bypass element cutting;
+  // nothing sets it.
+  std::uint8_t meshPrepGlobalFlag = 0;
+  StaticInterfaceNodeNormalizer normalizer;
+
+  // ---- Boundary checks and the mesh dump -------------------------------------------
+  // While set, the meshing step checks its boundary lists for coincident nodes.
+  std::int32_t boundaryCheckSwitch = 1;
+  // Distance below which two boundary nodes are reported; fixed by the first
+  // check of the process at 100 x the geometric tolerance of that moment.
+  double checkThreshold = -1.0;
+  // Directory of the optional mesh dump; empty (the default): no dump. Each
+  // dump is a new file with a unique name in it.
+  std::string dumpDirectory;
+  std::int32_t dumpSwitch = 1;
 };
 
 // The one pipeline state of the process, constructed on first use.

@@ -9,7 +9,7 @@ namespace {
 // Contours 1 and 2 with bounds, contour 3 without; nodes 1..3; element 1 a
 // segment of nodes 1-2, element 2 a triangle, element 3 a segment with a
 // missing node.
-class FakeStructure : public ExtStructureInterface {
+class FakeStructure : public ExtStructureBase {
  public:
   std::int32_t GetContourCount() override { return 3; }
   std::int32_t IsContourUsable(std::int32_t) override { return 1; }
@@ -89,24 +89,4 @@ TEST_F(Accelerator, BuildCachesBoxesNodesAndSegments) {
   EXPECT_EQ(a.UseLines(-1), 1);
 }
 
-TEST_F(Accelerator, ScopeRestoresTheStructureAndNeverLeavesADanglingCurrent) {
-  FakeStructure outer, inner;
-  ExtStructureInterface::SetCurrent(&outer);
-  {
-    ObjAnalAcceleratorScope scope(&inner);
-    EXPECT_EQ(ExtStructureInterface::Current(), &inner);
-    ObjAnalAccelerator::SetCurrent(scope.Accelerator());
-  }
-  EXPECT_EQ(ExtStructureInterface::Current(), &outer);
-  EXPECT_EQ(ObjAnalAccelerator::Current(), nullptr);
-  ExtStructureInterface::SetCurrent(nullptr);
-  ObjAnalAccelerator other;
-  {
-    ObjAnalAcceleratorScope scope(&inner);
-    ObjAnalAccelerator::SetCurrent(&other);  // someone else's accelerator stays current
-  }
-  EXPECT_EQ(ObjAnalAccelerator::Current(), &other);
-  EXPECT_EQ(ExtStructureInterface::Current(), nullptr);
-  ObjAnalAccelerator::SetCurrent(nullptr);
-}
 }  // namespace
