@@ -27,6 +27,12 @@ bool QUARNOPT::IsEqual(const QUARNOPT& o) const {
          skipSync == o.skipSync;
 }
 
+bool QuarnoptHasFlag4(const QUARNOPT* options) {
+  return options != nullptr && (options->flags & QUARN_FLAG_DELAUNAY_ROAD) != 0;
+}
+
+bool IsShortCodeBelow3(std::int16_t code) { return code >= 0 && code < 3; }
+
 bool MeshSizeRecord::IsEqual(const MeshSizeRecord& o) const {
   return mode == o.mode && NearlyEqual(size, o.size) && NearlyEqual(secondSize, o.secondSize);
 }

@@ -111,6 +111,11 @@ class QUARNOPT {
   std::int16_t skipSync = 0;
 };
 
+// True when options is not null and has QUARN_FLAG_DELAUNAY_ROAD set.
+bool QuarnoptHasFlag4(const QUARNOPT* options);
+// True for 0 <= code < 3: the three-sided Coons variants.
+bool IsShortCodeBelow3(std::int16_t code);
+
 // The element-size record. The meshing step passes mode, size and secondSize
 // to the engines; the engines' refinement record takes size, thirdValue,
 // fourthValue and mode.
