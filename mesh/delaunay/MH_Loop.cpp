@@ -198,6 +198,18 @@ void MH_Loop::FindPocketHolePoints() {
   }
 }
 
+double MH_Loop::StraightenTolerance(double q) {
+  double largest = 0.0;
+  for (uint32_t i = 0; i < NodeCount(); ++i) {
+    const MH_Node& p = NodeAt(i);
+    largest = std::max({largest, std::fabs(p.x), std::fabs(p.y)});
+  }
+  // 64 units in the last place of the largest coordinate: what the division
+  // points of a straight model edge, computed in double arithmetic, are off
+  // its line.
+  return std::max(2.0 * q, 64.0 * 2.220446049250313e-16 * largest);
+}
+
 void MH_Loop::Straighten(double q) {
   const uint32_t n = NodeCount();
   if (q > kTiny) {
@@ -209,91 +221,85 @@ void MH_Loop::Straighten(double q) {
       node.y = MH_RoundToQuantum(node.y, q);
     }
   }
-  if (n <= 2) return;
+  if (n <= 2 || IsNodeSet()) return;
+  const double tol = StraightenTolerance(q > kTiny ? q : 0.0);
+  const bool closed = !IsSegment();
 
-  bool decided = false, beganWithRun = false, lastBeganRun = false;
-  MH_Node firstDir, lastDir;
-  uint32_t firstEnd = 0, firstStart = 0, lastFirstMoved = 0;
-  int firstAxis = 0;
-  uint32_t i = 0;
-  while (i + 2 < n) {
-    const MH_Node a = NodeAt(i);
-    MH_Node d = NodeAt(i + 1);
-    d -= a;
-    const int axis = std::fabs(d.y) > std::fabs(d.x) ? 1 : 0;
-    if (std::fabs(Axis(d, axis)) < kTiny) {
-      ++i;
+  // Distance of p from the line through a and b (the distance from a when
+  // they coincide).
+  auto offLine = [](const MH_Node& a, const MH_Node& b, const MH_Node& p) {
+    const double ex = b.x - a.x, ey = b.y - a.y;
+    const double len = std::hypot(ex, ey);
+    if (!(len > kTiny)) return std::hypot(p.x - a.x, p.y - a.y);
+    return std::fabs(ex * (p.y - a.y) - ey * (p.x - a.x)) / len;
+  };
+
+  // A closed loop is walked from a corner, so that no run crosses the start;
+  // a loop whose every node lies on the line of its neighbours encloses
+  // nothing and keeps its nodes.
+  uint32_t first = 0;
+  if (closed) {
+    bool found = false;
+    for (uint32_t i = 0; i < n && !found; ++i) {
+      const MH_Node& prev = NodeAt((i + n - 1) % n);
+      const MH_Node& next = NodeAt((i + 1) % n);
+      const MH_Node& p = NodeAt(i);
+      const double along = (p.x - prev.x) * (next.x - prev.x) + (p.y - prev.y) * (next.y - prev.y);
+      const double len2 = (next.x - prev.x) * (next.x - prev.x) + (next.y - prev.y) * (next.y - prev.y);
+      if (offLine(prev, next, p) > tol || !(along > 0.0) || !(along < len2)) {
+        first = i;
+        found = true;
+      }
+    }
+    if (!found) return;
+  }
+  const uint32_t last = closed ? first + n : n - 1;  // positions taken mod n
+
+  // Runs from a start A: every node up to the run's end C lies within tol of
+  // the line A-C and farther from A than the one before. The admissible
+  // directions of C, seen from A, form an angular corridor that each inner
+  // node narrows to its angle plus or minus asin(tol / distance).
+  uint32_t s = first;
+  while (s + 1 < last) {
+    const MH_Node a = NodeAt(s % n);
+    const MH_Node ref = NodeAt((s + 1) % n);
+    const double rx = ref.x - a.x, ry = ref.y - a.y;
+    const double rlen = std::hypot(rx, ry);
+    if (!(rlen > tol)) {
+      ++s;
       continue;
     }
-    d /= Axis(d, axis);
-    uint32_t k = i + 1;
-    for (uint32_t j = i + 2; j <= n; ++j) {
-      MH_Node b = NodeAt(j % n);
-      b -= a;
-      MH_Node off = d;
-      off *= Axis(b, axis);
-      off -= b;
-      if (off.SquaredLength() < 1e-8 * b.SquaredLength())
-        k = j;
-      else
-        break;
+    auto angleOf = [&](const MH_Node& p) {
+      const double px = p.x - a.x, py = p.y - a.y;
+      return std::atan2(rx * py - ry * px, rx * px + ry * py);
+    };
+    const double w0 = std::asin(std::min(1.0, tol / rlen));
+    double lo = -w0, hi = w0, reach = rlen;
+    uint32_t k = s + 1;
+    for (uint32_t j = s + 2; j <= last; ++j) {
+      const MH_Node& p = NodeAt(j % n);
+      const double dist = std::hypot(p.x - a.x, p.y - a.y);
+      const double angle = angleOf(p);
+      if (!(dist > reach) || angle < lo || angle > hi) break;
+      k = j;
+      reach = dist;
+      const double w = std::asin(std::min(1.0, tol / dist));
+      lo = std::max(lo, angle - w);
+      hi = std::min(hi, angle + w);
     }
-    if (k > i + 1) {
-      MH_Node c = NodeAt(k % n);
-      c -= a;
-      if (std::fabs(Axis(c, axis)) < kTiny) {
-        ++i;
-        continue;
-      }
-      c /= Axis(c, axis);
+    if (k >= s + 2) {
+      // Inner nodes onto the line A-C, each keeping its coordinate along the
+      // line's dominant axis (so an axis-parallel run becomes exactly so).
+      const MH_Node c = NodeAt(k % n);
+      const int axis = std::fabs(c.y - a.y) > std::fabs(c.x - a.x) ? 1 : 0;
       const int other = 1 - axis;
-      if (std::fabs(Axis(c, other)) < 1e-8) Axis(c, other) = 0.0;
-      for (uint32_t m = i + 1; m < k; ++m) {
+      const double slope = (Axis(c, other) - Axis(a, other)) / (Axis(c, axis) - Axis(a, axis));
+      for (uint32_t m = s + 1; m < k; ++m) {
         MH_Node& node = NodeAt(m % n);
-        Axis(node, other) = Axis(a, other) + (Axis(node, axis) - Axis(a, axis)) * Axis(c, other);
+        Axis(node, other) = slope == 0.0 ? Axis(a, other)
+                                         : Axis(a, other) + (Axis(node, axis) - Axis(a, axis)) * slope;
       }
-      if (!decided) {
-        beganWithRun = true;
-        firstDir = c;
-        firstEnd = k % n;
-        firstStart = i;
-        firstAxis = axis;
-      }
-      lastDir = c;
-      lastFirstMoved = i + 1;
-      decided = true;
-      lastBeganRun = true;
-      i = k + 1;
-    } else {
-      decided = true;
-      lastBeganRun = false;
-      ++i;
     }
+    s = k;
   }
-
-  // Join the last run with the first across the loop's start when both run
-  // along one line (two different runs only).
-  if (!beganWithRun || !lastBeganRun || lastFirstMoved <= firstStart + 1) return;
-  MH_Node diff = lastDir;
-  diff -= firstDir;
-  if (diff.SquaredLength() >= 1e-8 * firstDir.SquaredLength()) return;
-  const MH_Node a = NodeAt(lastFirstMoved);
-  MH_Node c = NodeAt(firstEnd);
-  c -= a;
-  if (std::fabs(Axis(c, firstAxis)) < kTiny) return;
-  c /= Axis(c, firstAxis);
-  const int other = 1 - firstAxis;
-  if (std::fabs(Axis(c, other)) < 1e-8) Axis(c, other) = 0.0;
-  auto moveOnto = [&](uint32_t m) {
-    MH_Node& node = NodeAt(m);
-    const double target = Axis(a, other) + (Axis(node, firstAxis) - Axis(a, firstAxis)) * Axis(c, other);
-    const double shift = target - Axis(node, other);
-    if (shift * shift > 1e-8) return false;
-    Axis(node, other) = target;
-    return true;
-  };
-  bool going = true;
-  for (uint32_t m = lastFirstMoved; m < n && going; ++m) going = moveOnto(m);
-  going = true;
-  for (uint32_t m = 0; m < firstEnd && going; ++m) going = moveOnto(m);
 }

@@ -86,11 +86,21 @@ class MH_Loop {
   // with the same clearance as a hole point.
   void FindPocketHolePoints();
   // Rounds the nodes to q (setting flag 8 when a node repeats, node sets
-  // excepted) and moves the inner nodes of every run of three or more nodes
-  // within a relative 1e-4 of a line exactly onto it, joining runs across the
-  // loop's start. Only coordinates move. No rounding when q is not above
+  // excepted), then moves the inner nodes of every run of three or more
+  // nodes that lie within StraightenTolerance(q) of one line exactly onto
+  // it (a node keeps its coordinate along the line's dominant axis). So
+  // division points of a straight model edge, off their line only by
+  // rounding, end on it, while a node off the line by more than rounding (a
+  // corner, however flat or short its legs) never moves: the enclosed area
+  // changes by at most the tolerance times the loop's length. Runs progress
+  // away from their start node and never cross a closed loop's start (the
+  // walk begins at a corner); open polylines keep their two ends; node sets
+  // are only rounded. No rounding when q is not above
   // 2.2250738585072014e-298 (1e10 times the smallest normal double).
   void Straighten(double q);
+  // The largest move of Straighten: twice q, or 64 units in the last place
+  // of the loop's largest coordinate when that is more.
+  double StraightenTolerance(double q);
 
  private:
   void SetFlag(int16_t bit, int16_t v) {

@@ -148,31 +148,54 @@ TEST(Loop, SelfTouchingContourGetsOnePocketPoint) {
   EXPECT_FALSE(set.HasHolePoints());
 }
 
-TEST(Loop, StraightenMovesInnerRunNodesOntoTheLine) {
+// Division points of a straight edge, off their line by rounding, end on it;
+// a node off the line by more than rounding is a corner and stays, however
+// flat the corner or short its legs.
+TEST(Loop, StraightenMovesOnlyNodesWithinRoundingOfTheLine) {
   MH_RegularMesh mesh;
-  MH_Loop& loop = AddLoop(mesh, {{0, 0}, {1, 1e-9}, {2, 0}, {3, 5e-9}, {4, 1}});
+  MH_Loop& loop = AddLoop(mesh, {{0, 0}, {1, 1e-12}, {2, 0}, {3, 5e-9}, {4, 1}, {1, 1e-9}});
   loop.Straighten(1e-12);
   EXPECT_EQ(mesh.nodes.At(1).y, 0.0);
   EXPECT_EQ(mesh.nodes.At(2).y, 0.0);
-  EXPECT_EQ(mesh.nodes.At(3).y, 5e-9);  // the run's end keeps its own y
-  EXPECT_EQ(mesh.nodes.At(4).y, 1.0);
+  EXPECT_EQ(mesh.nodes.At(3).y, 5e-9);  // a corner of a flat angle
+  EXPECT_EQ(mesh.nodes.At(5).y, 1e-9);
 
-  // A two-node user segment is only rounded to the quantum.
+  // A rectangle 10 x 0.001: every node is a corner (the short legs are far
+  // beyond rounding), so the area stays 0.01.
+  const Pts thin = {{0, 0}, {10, 0}, {10, 0.001}, {0, 0.001}};
+  MH_Loop& rect = AddLoop(mesh, thin);
+  rect.Straighten(1e-11);
+  for (uint32_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(rect.NodeAt(k).x, thin[k].first) << k;
+    EXPECT_EQ(rect.NodeAt(k).y, thin[k].second) << k;
+  }
+
+  // A two-node user segment is only rounded to the quantum; a longer open
+  // polyline keeps its two ends.
   MH_Loop& seg = AddLoop(mesh, {{0.123456, 1.0000004}, {7, 8}}, MH_Loop::kSegment);
   seg.Straighten(1e-3);
-  EXPECT_NEAR(mesh.nodes.At(5).x, 0.123, 1e-15);
-  EXPECT_NEAR(mesh.nodes.At(5).y, 1.0, 1e-15);
+  EXPECT_NEAR(seg.NodeAt(0).x, 0.123, 1e-15);
+  EXPECT_NEAR(seg.NodeAt(0).y, 1.0, 1e-15);
+  MH_Loop& line = AddLoop(mesh, {{0, 2e-12}, {1, 0}, {2, 1e-12}}, MH_Loop::kSegment);
+  line.Straighten(1e-12);
+  EXPECT_EQ(line.NodeAt(0).y, 2e-12);
+  EXPECT_EQ(line.NodeAt(2).y, 1e-12);
+  EXPECT_NEAR(line.NodeAt(1).y, 1.5e-12, 1e-27);
+
+  // Free nodes in a row are not a run.
+  MH_Loop& set = AddLoop(mesh, {{0, 0}, {1, 1e-12}, {2, 0}}, MH_Loop::kNodeSet);
+  set.Straighten(1e-12);
+  EXPECT_EQ(set.NodeAt(1).y, 1e-12);
 }
 
-TEST(Loop, StraightenJoinsRunsAcrossTheStart) {
+// The bottom edge runs from position 5 through position 0 to position 2: one
+// run across the loop's start, straightened onto y = 0.
+TEST(Loop, StraightenRunsAcrossTheStart) {
   MH_RegularMesh mesh;
-  // The bottom edge runs from position 5 through position 0 to position 2:
-  // two runs, joined across the start onto one line y = 0.
   MH_Loop& loop = AddLoop(
-      mesh, {{0, 1e-9}, {1, 0}, {2, 2e-9}, {2, 5}, {-3, 5}, {-3, 0}, {-2, 3e-9}, {-1, 0}});
-  loop.Straighten(1e-15);
-  for (int k : {0, 1, 5, 6, 7}) EXPECT_EQ(mesh.nodes.At(k).y, 0.0) << k;
-  EXPECT_NEAR(mesh.nodes.At(2).y, 2e-9, 1e-15);  // the first run's end keeps its y
+      mesh, {{0, 1e-12}, {1, 0}, {2, 0}, {2, 5}, {-3, 5}, {-3, 0}, {-2, 2e-12}, {-1, 0}});
+  loop.Straighten(1e-12);
+  for (int k : {0, 1, 2, 5, 6, 7}) EXPECT_EQ(mesh.nodes.At(k).y, 0.0) << k;
   EXPECT_EQ(mesh.nodes.At(3).y, 5.0);
 }
 
