@@ -315,9 +315,7 @@ MH_InsertResult MH_Mesher::insertvertex(MH_Vertex* v, MH_OTri& h, const MH_OSub*
           const bool queue =
               NoBisect == 0 || (NoBisect == 1 && horiz.Opposite().tri != dummyTri);
           if (queue) {
-            MH_BadSubSeg* rec = encroachedPool->Alloc();
-            if (!rec) MH_ThrowDepthExceeded();
-            rec->Set(broken, broken.Org(), broken.Dest());
+            QueueEncroached(broken, broken.Org(), broken.Dest());
             Trace("  Queueing encroached subsegment (%.6g, %.6g) (%.6g, %.6g).\n",
                   broken.Org()->x, broken.Org()->y, broken.Dest()->x, broken.Dest()->y);
           }
@@ -571,12 +569,20 @@ MH_InsertResult MH_Mesher::insertvertex(MH_Vertex* v, MH_OTri& h, const MH_OSub*
       left = far;
       continue;
     }
-    if (triangleFlaws) CheckTriangleQuality(horiz);
+    // Triangles behind the sweep are final; their quality is tested once
+    // the insertion is known to stay.
+    if (triangleFlaws) pendingChecks.push_back(horiz);
     horiz.ToNext();
     const MH_OTri test = horiz.Opposite();
     if (left == first || test.tri == dummyTri) {
       h = horiz.Next();
       recentTri = horiz.Next();
+      // A free vertex that encroaches is withdrawn by its caller (the
+      // refinement undoes it): its triangles are not queued, or the queues
+      // would fill with records of triangles that never stay.
+      if (!(result == MH_EncroachesSubseg && !(split && split->sub)))
+        for (const MH_OTri& t : pendingChecks) CheckTriangleQuality(t);
+      pendingChecks.clear();
       return result;
     }
     horiz = test.Next();

@@ -72,9 +72,16 @@ void MH_Mesher::SetBoundingBox(double x0, double x1, double y0, double y1) {
 }
 
 MH_Vertex* MH_Mesher::NewVertex() {
+  if (SteinerLeft <= 0) MH_ThrowDepthExceeded();
   MH_Vertex* v = vertexPool->Alloc();
   if (!v) MH_ThrowDepthExceeded();
+  --SteinerLeft;
   return v;
+}
+
+void MH_Mesher::DiscardNewVertex(MH_Vertex* v) {
+  vertexPool->Release(v);
+  ++SteinerLeft;
 }
 
 MH_OTri MH_Mesher::NewTri() {

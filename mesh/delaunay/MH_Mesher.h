@@ -203,7 +203,14 @@ class MH_Mesher {
   void TestAllSubsegs();
   void splitencsegs(int16_t triangleFlaws);
   void ListBadTriangles();
+  // Queues t when IsBadTriangle(t).
   void CheckTriangleQuality(const MH_OTri& t);
+  // The refinement would split t: with FixedArea, its area exceeds maxArea;
+  // or its smallest angle is below MinAngle, its area (0 without FixedArea)
+  // exceeds minArea, and it is not left by the Miller-Pav-Walkington rule (a
+  // shortest edge joining two segment-splitting vertices equally far, within
+  // 0.1 percent, from the corner where their segments meet).
+  bool IsBadTriangle(const MH_OTri& t);
   // 2 when t's smallest angle is below ErrAngle (and its shortest edge does
   // not join two segment-splitting vertices), else 0.
   int16_t HasErrAngle(const MH_OTri& t);
@@ -265,9 +272,26 @@ class MH_Mesher {
   MH_VirTriangPool* carvePool = nullptr;  // owned
   int16_t walkDepth = 0, conformDepth = 0, flipDepth = 0, fixupDepth = 0;
 
+ // The shortest edge of a triangle, the squared cosine of the angle opposite
+  // it, its two ends and its handle.
+  struct ShortestEdge {
+    double minEdge;
+    double cos2;
+    MH_Vertex* b1;
+    MH_Vertex* b2;
+    MH_OTri e;
+  };
+
  private:
-  // Pool allocations that end the attempt (abort) when storage is exhausted.
+  bool IsBad(const MH_OTri& t, const ShortestEdge& se);
+  // A vertex for the mesher to create: takes one point of the SteinerLeft
+  // budget; ends the attempt (abort) when the budget is spent or storage is
+  // exhausted. The budget thus bounds every path that adds a vertex.
   MH_Vertex* NewVertex();
+  // Returns a vertex from NewVertex that never entered the triangulation
+  // (a rejected or duplicate point) and gives its point back.
+  void DiscardNewVertex(MH_Vertex* v);
+  // Pool allocation that ends the attempt (abort) when storage is exhausted.
   MH_OTri NewTri();
   // p lies strictly between o and d, no farther from their line than the
   // rounding of computed vertices: quantum plus 64 units in the last place
@@ -287,6 +311,13 @@ class MH_Mesher {
     if (noteChanges) changedTriangles.push_back(t);
   }
   std::vector<MH_Triangle*> changedTriangles;
+  // Takes a record from encroachedPool for s (with its ends o and d) and
+  // appends it to encroachedQueue.
+  void QueueEncroached(const MH_OSub& s, MH_Vertex* o, MH_Vertex* d);
+  // The live records of encroachedPool in queuing order.
+  std::vector<MH_BadSubSeg*> encroachedQueue;
+  // Triangles of the running insertion awaiting their quality test.
+  std::vector<MH_OTri> pendingChecks;
   int16_t noteChanges = 0;
   // Moves subsegments and links of the four outer edges of a flip.
   void FlipEdges(MH_OTri& h, MH_OTri& top, bool inverse);

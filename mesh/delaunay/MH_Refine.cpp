@@ -32,7 +32,7 @@ void MH_Mesher::RefineQuality() {
     ListBadTriangles();
     qualityPhase = 1;
     Trace("  Splitting bad triangles.\n");
-    while (badTrianglePool->LiveCount() > 0 && SteinerLeft != 0) {
+    while (badTrianglePool->LiveCount() > 0 && SteinerLeft > 0) {
       MH_BadTriang* rec = PopBadTriangle();
       if (!rec) break;
       SplitAtCircumcentre(rec);
@@ -79,14 +79,19 @@ int16_t MH_Mesher::TestSubsegEncroached(const MH_OSub& s) {
   if (encroachedFrom(s.Reverse().Triangle())) enc = static_cast<int16_t>(enc + 2);
   if (enc != 0 && (NoBisect == 0 || (NoBisect == 1 && sides == 2))) {
     Trace("  Queueing encroached subsegment (%.6g, %.6g) (%.6g, %.6g).\n", o->x, o->y, d->x, d->y);
-    MH_BadSubSeg* rec = encroachedPool->Alloc();
-    if (!rec) MH_ThrowDepthExceeded();
     if (enc == 1)
-      rec->Set(s, s.Org(), s.Dest());
+      QueueEncroached(s, s.Org(), s.Dest());
     else
-      rec->Set(s.Reverse(), s.Dest(), s.Org());
+      QueueEncroached(s.Reverse(), s.Dest(), s.Org());
   }
   return enc;
+}
+
+void MH_Mesher::QueueEncroached(const MH_OSub& s, MH_Vertex* o, MH_Vertex* d) {
+  MH_BadSubSeg* rec = encroachedPool->Alloc();
+  if (!rec) MH_ThrowDepthExceeded();
+  rec->Set(s, o, d);
+  encroachedQueue.push_back(rec);
 }
 
 void MH_Mesher::TestAllSubsegs() {
@@ -98,100 +103,98 @@ void MH_Mesher::TestAllSubsegs() {
 }
 
 void MH_Mesher::splitencsegs(int16_t triangleFlaws) {
-  while (encroachedPool->LiveCount() > 0) {
-    if (SteinerLeft == 0) break;
-    const uint32_t n = encroachedPool->Count();
-    for (uint32_t i = 0; i < n && SteinerLeft != 0; ++i) {
-      MH_BadSubSeg* rec = encroachedPool->ItemAt(i);
-      if (!rec) break;
-      if (!rec->sub) continue;
-      MH_OSub s = rec->Handle();
-      MH_Vertex* o = s.Org();
-      MH_Vertex* d = s.Dest();
-      MH_OTri enc = s.Triangle();
-      if (!s.sub->IsFree() && rec->Org() == o && rec->Dest() == d && enc.IsLive()) {
-        // Other segments meeting this one at o or d make the split point a
-        // power of two along it (concentric shells).
-        MH_OTri test = enc.Next();
-        bool acuteOrg = test.Subseg().sub != dummySub;
+  // The queue is taken first in, first out, records queued by the splits
+  // included; it is emptied before the next pass of the refinement.
+  size_t next = 0;
+  while (next < encroachedQueue.size()) {
+    if (SteinerLeft <= 0) break;
+    MH_BadSubSeg* rec = encroachedQueue[next++];
+    MH_OSub s = rec->Handle();
+    MH_Vertex* o = s.Org();
+    MH_Vertex* d = s.Dest();
+    MH_OTri enc = s.Triangle();
+    if (!s.sub->IsFree() && rec->Org() == o && rec->Dest() == d && enc.IsLive()) {
+      // Other segments meeting this one at o or d make the split point a
+      // power of two along it (concentric shells).
+      MH_OTri test = enc.Next();
+      bool acuteOrg = test.Subseg().sub != dummySub;
+      test.ToNext();
+      bool acuteDest = test.Subseg().sub != dummySub;
+      // Chew's rule: refinement vertices inside the diametral circle go.
+      if (!ConformDel && !acuteOrg && !acuteDest) {
+        MH_Vertex* a = enc.Apex();
+        while (a->type == MH_VertexRefinement && DotAt(o, d, a) < 0.0) {
+          deletevertex(test);
+          enc = s.Triangle();
+          a = enc.Apex();
+          test = enc.Prev();
+        }
+      }
+      test = enc.Opposite();
+      if (test.IsLive() && test.tri != dummyTri) {
         test.ToNext();
-        bool acuteDest = test.Subseg().sub != dummySub;
-        // Chew's rule: refinement vertices inside the diametral circle go.
-        if (!ConformDel && !acuteOrg && !acuteDest) {
-          MH_Vertex* a = enc.Apex();
+        const bool acuteDest2 = test.Subseg().sub != dummySub;
+        acuteDest = acuteDest || acuteDest2;
+        test.ToNext();
+        const bool acuteOrg2 = test.Subseg().sub != dummySub;
+        acuteOrg = acuteOrg || acuteOrg2;
+        if (!ConformDel && !acuteOrg2 && !acuteDest2) {
+          MH_Vertex* a = test.Org();
           while (a->type == MH_VertexRefinement && DotAt(o, d, a) < 0.0) {
             deletevertex(test);
-            enc = s.Triangle();
-            a = enc.Apex();
-            test = enc.Prev();
+            test = enc.Opposite();
+            a = test.Apex();
+            test.ToPrev();
           }
         }
-        test = enc.Opposite();
-        if (test.IsLive() && test.tri != dummyTri) {
-          test.ToNext();
-          const bool acuteDest2 = test.Subseg().sub != dummySub;
-          acuteDest = acuteDest || acuteDest2;
-          test.ToNext();
-          const bool acuteOrg2 = test.Subseg().sub != dummySub;
-          acuteOrg = acuteOrg || acuteOrg2;
-          if (!ConformDel && !acuteOrg2 && !acuteDest2) {
-            MH_Vertex* a = test.Org();
-            while (a->type == MH_VertexRefinement && DotAt(o, d, a) < 0.0) {
-              deletevertex(test);
-              test = enc.Opposite();
-              a = test.Apex();
-              test.ToPrev();
-            }
-          }
-        }
-        double split = 0.5;
-        if (acuteOrg || acuteDest) {
-          const double len = std::sqrt((d->x - o->x) * (d->x - o->x) + (d->y - o->y) * (d->y - o->y));
-          double p = 1.0;
-          while (len > 3.0 * p) p *= 2.0;
-          while (len < 1.5 * p) p *= 0.5;
-          split = p / len;
-          if (acuteDest) split = 1.0 - split;
-        }
-        MH_Vertex* nv = NewVertex();
-        nv->x = MH_RoundToQuantum(o->x + split * (d->x - o->x), quantum);
-        nv->y = MH_RoundToQuantum(o->y + split * (d->y - o->y), quantum);
-        // Pull the point back onto the segment's line.
-        double m = OrientationTest(o, d, nv);
-        const double div = (o->x - d->x) * (o->x - d->x) + (o->y - d->y) * (o->y - d->y);
-        if (m != 0.0 && div != 0.0) {
-          m /= div;
-          if (!std::isnan(m)) {
-            nv->x = MH_RoundToQuantum(nv->x + m * (d->y - o->y), quantum);
-            nv->y = MH_RoundToQuantum(nv->y + m * (o->x - d->x), quantum);
-          }
-        }
-        nv->mark = s.Mark();
-        nv->type = MH_VertexSegmentSplit;
-        Trace("  Splitting subsegment (%.6g, %.6g) (%.6g, %.6g) at (%.6g, %.6g).\n", o->x, o->y,
-              d->x, d->y, nv->x, nv->y);
-        if (SamePoint(nv, o) || SamePoint(nv, d)) {
-          if (trace) {
-            Trace("Error:  Ran out of precision at (%.6g, %.6g).\n", nv->x, nv->y);
-            Trace("I attempted to split a segment to a smaller size than\n");
-            Trace("  can be accommodated by the finite precision of\n");
-            Trace("  floating point arithmetic.\n");
-          }
-          MH_ThrowDepthExceeded();
-        }
-        const MH_InsertResult r = insertvertex(nv, enc, &s, 1, triangleFlaws);
-        if (r != MH_Inserted && r != MH_EncroachesSubseg) {
-          if (trace) Trace("Internal error in splitencsegs():\n  Failure to split a segment.\n");
-          MH_ThrowDepthExceeded();
-        }
-        if (SteinerLeft != 0) --SteinerLeft;
-        TestSubsegEncroached(s);
-        s.ToNext();
-        TestSubsegEncroached(s);
       }
-      encroachedPool->Release(rec);
+      double split = 0.5;
+      if (acuteOrg || acuteDest) {
+        const double len = std::sqrt((d->x - o->x) * (d->x - o->x) + (d->y - o->y) * (d->y - o->y));
+        double p = 1.0;
+        while (len > 3.0 * p) p *= 2.0;
+        while (len < 1.5 * p) p *= 0.5;
+        split = p / len;
+        if (acuteDest) split = 1.0 - split;
+      }
+      MH_Vertex* nv = NewVertex();
+      nv->x = MH_RoundToQuantum(o->x + split * (d->x - o->x), quantum);
+      nv->y = MH_RoundToQuantum(o->y + split * (d->y - o->y), quantum);
+      // Pull the point back onto the segment's line.
+      double m = OrientationTest(o, d, nv);
+      const double div = (o->x - d->x) * (o->x - d->x) + (o->y - d->y) * (o->y - d->y);
+      if (m != 0.0 && div != 0.0) {
+        m /= div;
+        if (!std::isnan(m)) {
+          nv->x = MH_RoundToQuantum(nv->x + m * (d->y - o->y), quantum);
+          nv->y = MH_RoundToQuantum(nv->y + m * (o->x - d->x), quantum);
+        }
+      }
+      nv->mark = s.Mark();
+      nv->type = MH_VertexSegmentSplit;
+      Trace("  Splitting subsegment (%.6g, %.6g) (%.6g, %.6g) at (%.6g, %.6g).\n", o->x, o->y,
+            d->x, d->y, nv->x, nv->y);
+      if (SamePoint(nv, o) || SamePoint(nv, d)) {
+        if (trace) {
+          Trace("Error:  Ran out of precision at (%.6g, %.6g).\n", nv->x, nv->y);
+          Trace("I attempted to split a segment to a smaller size than\n");
+          Trace("  can be accommodated by the finite precision of\n");
+          Trace("  floating point arithmetic.\n");
+        }
+        MH_ThrowDepthExceeded();
+      }
+      const MH_InsertResult r = insertvertex(nv, enc, &s, 1, triangleFlaws);
+      if (r != MH_Inserted && r != MH_EncroachesSubseg) {
+        if (trace) Trace("Internal error in splitencsegs():\n  Failure to split a segment.\n");
+        MH_ThrowDepthExceeded();
+      }
+      TestSubsegEncroached(s);
+      s.ToNext();
+      TestSubsegEncroached(s);
     }
+    encroachedPool->Release(rec);
   }
+  encroachedQueue.erase(encroachedQueue.begin(), encroachedQueue.begin() + long(next));
 }
 
 void MH_Mesher::ListBadTriangles() {
@@ -205,17 +208,7 @@ void MH_Mesher::ListBadTriangles() {
 
 namespace {
 
-// The shortest edge of t, the squared cosine of the angle opposite it, its
-// two ends and its handle.
-struct ShortestEdge {
-  double minEdge;
-  double cos2;
-  MH_Vertex* b1;
-  MH_Vertex* b2;
-  MH_OTri e;
-};
-
-ShortestEdge FindShortestEdge(const MH_OTri& t) {
+MH_Mesher::ShortestEdge FindShortestEdge(const MH_OTri& t) {
   MH_Vertex* o = t.Org();
   MH_Vertex* d = t.Dest();
   MH_Vertex* a = t.Apex();
@@ -225,7 +218,7 @@ ShortestEdge FindShortestEdge(const MH_OTri& t) {
   const double apexLen = dxod * dxod + dyod * dyod;
   const double orgLen = dxda * dxda + dyda * dyda;
   const double destLen = dxao * dxao + dyao * dyao;
-  ShortestEdge r;
+  MH_Mesher::ShortestEdge r;
   if (apexLen < orgLen && apexLen < destLen) {
     const double dot = dxda * dxao + dyda * dyao;
     r = {apexLen, dot * dot / (orgLen * destLen), o, d, t};
@@ -242,21 +235,24 @@ ShortestEdge FindShortestEdge(const MH_OTri& t) {
 }  // namespace
 
 void MH_Mesher::CheckTriangleQuality(const MH_OTri& t) {
-  MH_Vertex* o = t.Org();
-  MH_Vertex* d = t.Dest();
-  MH_Vertex* a = t.Apex();
   const ShortestEdge se = FindShortestEdge(t);
+  if (IsBad(t, se)) QueueBadTriangle(t, se.minEdge, t.Apex(), t.Org(), t.Dest());
+}
+
+bool MH_Mesher::IsBadTriangle(const MH_OTri& t) { return IsBad(t, FindShortestEdge(t)); }
+
+bool MH_Mesher::IsBad(const MH_OTri& t, const ShortestEdge& se) {
+  const MH_Vertex* o = t.Org();
+  const MH_Vertex* d = t.Dest();
+  const MH_Vertex* a = t.Apex();
   double area = 0.0;
   if (FixedArea) {
     const double dxod = o->x - d->x, dyod = o->y - d->y;
     const double dxda = d->x - a->x, dyda = d->y - a->y;
     area = 0.5 * (dxod * dyda - dyod * dxda);
-    if (area > maxArea) {
-      QueueBadTriangle(t, se.minEdge, a, o, d);
-      return;
-    }
+    if (area > maxArea) return true;
   }
-  if (!(se.cos2 > minAngleCos2 && area > minArea)) return;
+  if (!(se.cos2 > minAngleCos2 && area > minArea)) return false;
   // Miller, Pav and Walkington: a skinny triangle whose shortest edge joins
   // two segment-splitting vertices equally far from the corner where their
   // segments meet is left alone (splitting it would not terminate).
@@ -290,15 +286,15 @@ void MH_Mesher::CheckTriangleQuality(const MH_OTri& t) {
                              (se.b1->y - join->y) * (se.b1->y - join->y);
         const double dist2 = (se.b2->x - join->x) * (se.b2->x - join->x) +
                              (se.b2->y - join->y) * (se.b2->y - join->y);
-        if (dist1 < 1.001 * dist2 && dist1 > 0.999 * dist2) return;
+        if (dist1 < 1.001 * dist2 && dist1 > 0.999 * dist2) return false;
       }
     }
   }
-  QueueBadTriangle(t, se.minEdge, a, o, d);
+  return true;
 }
 
 int16_t MH_Mesher::HasErrAngle(const MH_OTri& t) {
-  const ShortestEdge se = FindShortestEdge(t);
+  const MH_Mesher::ShortestEdge se = FindShortestEdge(t);
   const bool bothSplit =
       se.b1->type == MH_VertexSegmentSplit && se.b2->type == MH_VertexSegmentSplit;
   return (!bothSplit && se.cos2 > errAngleCos2) ? 2 : 0;
@@ -435,27 +431,26 @@ void MH_Mesher::SplitAtCircumcentre(MH_BadTriang* rec) {
   const double cx = c->x, cy = c->y;
   if (SamePoint(c, o) || SamePoint(c, d) || SamePoint(c, a)) {
     onExisting = true;
-    vertexPool->Release(c);
+    DiscardNewVertex(c);
   } else {
     c->mark = 0;
     c->type = MH_VertexRefinement;
     if (xi > eta) t.ToPrev();
     switch (insertvertex(c, t, nullptr, 1, 1)) {
       case MH_Inserted:
-        if (SteinerLeft != 0) --SteinerLeft;
         break;
       case MH_EncroachesSubseg:
         // Withdraw the point; the subsegments it encroached are queued.
         UndoFlips();
         Trace("  Rejecting (%.6g, %.6g).\n", c->x, c->y);
-        vertexPool->Release(c);
+        DiscardNewVertex(c);
         break;
       case MH_OnSubsegment:
-        vertexPool->Release(c);
+        DiscardNewVertex(c);
         break;
       case MH_DuplicateVertex:
         onExisting = true;
-        vertexPool->Release(c);
+        DiscardNewVertex(c);
         break;
     }
   }

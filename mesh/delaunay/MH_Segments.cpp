@@ -116,7 +116,7 @@ void MH_Mesher::conformingedge(MH_Vertex* e1, MH_Vertex* e2, int16_t mark) {
   MH_InsertResult r = insertvertex(m, search, nullptr, 0, 0);
   if (r == MH_DuplicateVertex) {
     Trace("  Segment intersects existing vertex (%.6g, %.6g).\n", m->x, m->y);
-    vertexPool->Release(m);
+    DiscardNewVertex(m);
     m = search.Org();
   } else {
     if (r == MH_OnSubsegment) {
@@ -128,7 +128,6 @@ void MH_Mesher::conformingedge(MH_Vertex* e1, MH_Vertex* e2, int16_t mark) {
         MH_ThrowDepthExceeded();
       }
     }
-    if (SteinerLeft != 0) --SteinerLeft;
   }
   MH_OTri search2 = search;
   finddirection(search2, e2);
@@ -202,7 +201,6 @@ int16_t MH_Mesher::segmentintersection(MH_OTri& splitTri, const MH_OSub& splitSu
     MH_ThrowDepthExceeded();
   }
   n->SetAdjTri(splitTri);
-  if (SteinerLeft != 0) --SteinerLeft;
   // The crossed segment becomes two segments meeting at n.
   MH_OSub s = splitSub.Reverse();
   MH_OSub opposite = s.Adjacent();

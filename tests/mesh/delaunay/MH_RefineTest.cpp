@@ -357,3 +357,67 @@ TEST(Refine, NoBisectKeepsBoundarySegmentsWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A circumcentre inside the lens of a subsegment is withdrawn (its insertion
+// undone); the triangles it made while it stood must not be queued. They
+// were, and with recycled vertices and triangles matching the stale records
+// the queues grew without end.
+TEST(Refine, WithdrawnPointQueuesNothing) {
+  for (double height : {0.05, 5.0}) {  // inside the lens of (0,0)-(10,0), and at the centre
+    SCOPED_TRACE(height);
+    MH_Mesher m;
+    const auto vs = Feed(m, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    InsertLoop(m, vs, 0, 4);
+    m.RemoveUnwantedTriangles(nullptr, 0);
+    Configure(m, 0.5);
+    m.NoBisect = 0;
+    m.qualityPhase = 1;
+    MH_Vertex* v = m.vertexPool->Alloc();
+    v->x = 5.0;
+    v->y = height;
+    v->type = MH_VertexRefinement;
+    MH_OTri start(m.dummyTri, 0);
+    const MH_InsertResult r = m.insertvertex(v, start, nullptr, 1, 1);
+    if (height < 1) {
+      EXPECT_EQ(r, MH_EncroachesSubseg);
+      EXPECT_EQ(m.badTrianglePool->LiveCount(), 0);
+      m.UndoFlips();
+      EXPECT_EQ(MH_CheckMesh(m).triangles, 2u);
+    } else {
+      EXPECT_EQ(r, MH_Inserted);
+      EXPECT_GT(m.badTrianglePool->LiveCount(), 0);  // the new triangles are far above 0.5
+    }
+    EXPECT_TRUE(MH_CheckMesh(m).ok);
+  }
+}
+
+// The point budget bounds every path that adds a vertex: refinement stops
+// at it, and segment insertion that would need more points ends the
+// attempt instead of growing.
+TEST(Refine, PointBudgetBoundsEveryPath) {
+  {
+    MH_Mesher m;
+    SquareWithCircularHoles(m, 2, 16);
+    Configure(m, 0.001);
+    const int32_t vertices = m.vertexPool->LiveCount();
+    m.SteinerLeft = 300;
+    m.RefineQuality();
+    EXPECT_EQ(m.SteinerLeft, 0);
+    EXPECT_LE(m.vertexPool->LiveCount(), vertices + 300);
+    EXPECT_TRUE(MH_CheckMesh(m).ok);
+  }
+  {
+    // A segment past a row of points close to it needs splits.
+    MH_Mesher m;
+    std::vector<P> pts = {{0, 0}, {10, 0}};
+    for (int k = 1; k < 10; ++k) pts.push_back({double(k), 0.01 * (k % 2 ? 1 : -1)});
+    const auto vs = Feed(m, pts);
+    m.SteinerLeft = 2;
+    EXPECT_ANY_THROW(m.insertsegment(vs[0], vs[1], 0));
+    EXPECT_EQ(m.SteinerLeft, 0);
+  }
+}
+
+}  // namespace
