@@ -29,6 +29,9 @@ MH_Driver::~MH_Driver() {
 void MH_Driver::DeleteMesher() { mesher.reset(); }
 
 void MH_Driver::CreateMesher(int16_t previous, uint32_t budget) {
+  // After a caught border node the next attempt keeps the last attempt's
+  // freedom to split contour segments.
+  const int16_t lastNoBisect = mesher ? mesher->NoBisect : 1;
   mesher.reset();
   try {
     mesher = std::make_unique<MH_Mesher>();
@@ -38,11 +41,17 @@ void MH_Driver::CreateMesher(int16_t previous, uint32_t budget) {
   MH_Mesher& m = *mesher;
   if (budget < 15000) budget = 2500;
   const int32_t steiner = budget > uint32_t(INT32_MAX) ? INT32_MAX : int32_t(budget);
-  bool conservative = flags & 1;
+  const bool conservative = flags & 1;
   if (conservative || previous != 0 || m.ApplyConfig() != 0) {
-    if (previous == kSplitBorder) conservative = true;
     m.SplitSeg = conservative ? 0 : 1;
-    m.NoBisect = (previous == kSmallAngles && !conservative) ? 0 : 1;
+    if (conservative)
+      m.NoBisect = 1;
+    else if (previous == kSmallAngles)
+      m.NoBisect = 0;
+    else if (previous == kSplitBorder)
+      m.NoBisect = lastNoBisect;
+    else
+      m.NoBisect = 1;
     m.FixedArea = conservative ? 0 : 1;
     m.MinAngle = 25.0;
     m.ErrAngle = 10.0;
@@ -159,8 +168,8 @@ int16_t MH_Driver::ExtractResult(MH_ElementArray& elements, MH_NodeArray& nodes)
       MH_Triangle* t = m.trianglePool->ItemAt(k);
       if (!t || t->IsFree() || !t->vertices[0] || !t->vertices[1] || !t->vertices[2]) continue;
       const MH_OTri h(t, 0);
-      if (m.HasErrAngle(h)) ++smallAngles;
       if (h.IsMarkedForRemoval()) continue;
+      if (m.IsBadTriangle(h)) ++smallAngles;
       if (splits > 0) {
         for (MH_Vertex* v : {h.Org(), h.Dest(), h.Apex()})
           if (v->type == MH_VertexRefinement) nodes.AddMeshVertex(v);

@@ -6,10 +6,15 @@
 //
 // Settings of an attempt (previous = the last attempt's extraction code):
 //   previous  0: first attempt            SplitSeg 1  NoBisect 1  FixedArea 1
-//   previous -1: a border segment split   SplitSeg 0  NoBisect 1  FixedArea 0
-//   previous -2: small angles were left   SplitSeg 1  NoBisect 0  FixedArea 1
+//   previous -1: a border segment split   SplitSeg 1  NoBisect as the last
+//                                                     attempt's   FixedArea 1
+//   previous -2: triangles left that fail
+//                the quality bounds       SplitSeg 1  NoBisect 0  FixedArea 1
 //   previous 100: triangulation only      SplitSeg 1  NoBisect 1  FixedArea 1
 //   conservative (flags bit 1)            SplitSeg 0  NoBisect 1  FixedArea 0
+// A caught border node is answered by taking its cells out of the lattice
+// (the driver does that), not by giving up the refinement: an attempt
+// without it leaves slivers and triangles above the area bound.
 // always with MinAngle 25, ErrAngle 10, MinAreaCoef 1e-7 and the point budget
 // (below 15,000 it becomes 2,500), unless the process settings are enabled
 // for a first, non-conservative attempt. Derived limits:
@@ -37,7 +42,7 @@ class MH_Driver {
   // Extraction codes.
   static constexpr int16_t kGood = 0;
   static constexpr int16_t kSplitBorder = -1;  // a border node was caught on a split segment
-  static constexpr int16_t kSmallAngles = -2;  // triangles below the error angle remain
+  static constexpr int16_t kSmallAngles = -2;  // triangles failing the quality bounds remain
   static constexpr int16_t kNoMesher = 1;
 
   MH_Driver();
@@ -57,7 +62,9 @@ class MH_Driver {
   int16_t WriteHoles(const MH_NodeArray& holes);
   // Reads the result: caught border nodes become kind 5 (-1, no triangles,
   // refinement vertices still registered); otherwise one element per kept
-  // triangle (-2 when small angles remain, 0 good); 1 no mesher.
+  // triangle (-2 when a kept triangle is one the refinement would still
+  // split, MH_Mesher::IsBadTriangle: its budget ran out or segments it may
+  // not split stood in its way; 0 good); 1 no mesher.
   int16_t ExtractResult(MH_ElementArray& elements, MH_NodeArray& nodes);
   void DeleteMesher();
 

@@ -186,11 +186,44 @@ int16_t MH_RegularMesh::TriangulateNodes() {
   }
 }
 
+MH_RegularMesh::Coverage MH_RegularMesh::MeasureRegion() const {
+  Coverage c;
+  MH_Box box;
+  for (uint32_t k = 0; k < nodes.Count(); ++k) box.Add(nodes.At(k));
+  c.ox = box.MinX();
+  c.oy = box.MinY();
+  for (const MH_Loop& loop : loops) c.pockets = c.pockets || loop.HasHolePoints();
+  // A contour that visits a node twice makes straightening set its pocket
+  // flag; seen here before straightening, by the repeated index.
+  for (const MH_Loop& loop : loops) {
+    if (loop.IsNodeSet()) continue;
+    std::vector<int32_t> sorted = loop.nodes;
+    std::sort(sorted.begin(), sorted.end());
+    c.pockets = c.pockets || std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+  }
+  c.area = RegionArea(c.ox, c.oy, c.perimeter);
+  // Rounding to the quantum and straightening move a boundary node by at
+  // most the quantum plus the straightening tolerance.
+  const double q = box.Quantum();
+  const double largest = std::max({std::fabs(box.MinX()), std::fabs(box.MaxX()), std::fabs(box.MinY()),
+                                   std::fabs(box.MaxY())});
+  c.move = q + std::max(2.0 * q, 64.0 * 2.220446049250313e-16 * largest);
+  return c;
+}
+
+bool MH_RegularMesh::Covers(const Coverage& c) const {
+  if (c.pockets) return true;
+  const double tolerance = 1e-7 * std::fabs(c.area) + 2.0 * c.move * c.perimeter;
+  return std::fabs(ElementArea(c.ox, c.oy) - c.area) <= tolerance;
+}
+
 int16_t MH_RegularMesh::RunQualityMesh() {
   if (!adaptor_ || !(adaptor_->size >= 1e-7) || !std::isfinite(adaptor_->size) || !InputIsValid() ||
       !HasOuterContour())
     return kBadInput;
   MH_Driver& adaptor = *adaptor_;
+  // The region as given, before rounding and straightening move its nodes.
+  const Coverage region = MeasureRegion();
 
   // 1. The background grid over every node, refused beyond the cell limit.
   MH_Box box;
@@ -226,13 +259,17 @@ int16_t MH_RegularMesh::RunQualityMesh() {
   grid.MarkLooseNodes(nodes, adaptor.gridFactor);
   if (adaptor.layers != 0) grid.ExpandMarks(adaptor.layers);
 
-  // 4. Attempts: -2 (small angles) is retried once with bisection allowed, -1
-  //    (a border node caught on a split segment) up to twice conservatively,
-  //    with the cells at the caught nodes taken out of the lattice region.
-  const uint32_t budget = uint32_t((uint64_t(grid.nx()) + 1) * (uint64_t(grid.ny()) + 1));
+  // 4. Attempts. A mesh whose triangles fail the quality bounds (-2) is tried
+  //    once more with contour segments splittable, unless it already had
+  //    that freedom; a caught border node (-1) is tried again with the cells
+  //    at the caught nodes taken out of the lattice region, each time a
+  //    smaller lattice, up to kMaxAttempts in all.
+  const uint32_t budget = uint32_t(
+      std::min<uint64_t>((uint64_t(grid.nx()) + 1) * (uint64_t(grid.ny()) + 1), INT32_MAX));
   int16_t code = 0;
   int count = 0;
   bool fed = true;
+  bool retry = false;
   do {
     holes.Clear();
     elements.Clear();
@@ -249,25 +286,23 @@ int16_t MH_RegularMesh::RunQualityMesh() {
     adaptor.Mesher()->RefineQuality();
     code = adaptor.ExtractResult(elements, nodes);
     ++count;
-  } while ((code < 0 && count < 2) || (code == MH_Driver::kSplitBorder && count < 3));
+    const bool couldSplitContours = adaptor.Mesher()->NoBisect == 0;
+    retry = code == MH_Driver::kSplitBorder || (code == MH_Driver::kSmallAngles && !couldSplitContours);
+  } while (retry && count < kMaxAttempts);
 
   if (!fed || code == MH_Driver::kSplitBorder || elements.Count() == 0) return kBandFailed;
-  // The elements must cover the region: a carving that leaked, or a band left
-  // open, is not a mesh of it. A contour that visits a node twice may wind
-  // twice around a pocket that is outside by parity; its area is not the sum
-  // of signed areas, so such runs are not checked.
-  bool pockets = false;
-  for (const MH_Loop& loop : loops) pockets = pockets || loop.HasHolePoints();
-  double perimeter = 0.0;
-  const double region = RegionArea(box.MinX(), box.MinY(), perimeter);
-  const double tolerance = 1e-7 * std::fabs(region) + adaptor.quantum * perimeter;
-  if (!pockets && !(std::fabs(ElementArea(box.MinX(), box.MinY()) - region) <= tolerance)) return kBandFailed;
+  // The elements must cover the region: a carving that leaked, a band left
+  // open or a boundary moved is not a mesh of it.
+  if (!Covers(region)) return kBandFailed;
+  if (code == MH_Driver::kSmallAngles) return kSmallAngles;
   return kDone;
 }
 
 int16_t MH_RegularMesh::RunTriangulation() {
   if (!adaptor_ || !InputIsValid()) return kBadInput;
   MH_Driver& adaptor = *adaptor_;
+  const bool checkCoverage = HasOuterContour();
+  const Coverage region = MeasureRegion();
   MH_Box box;
   for (uint32_t k = 0; k < nodes.Count(); ++k) box.Add(nodes.At(k));
   adaptor.quantum = box.Quantum();
@@ -277,10 +312,16 @@ int16_t MH_RegularMesh::RunTriangulation() {
   elements.Clear();
   segments.Clear();
   CollectSegmentsAndHoles();
-  adaptor.CreateMesher(100, 10000);
+  // The budget pays only for the points that segment splits and crossings
+  // need: generous in the size of the input.
+  const uint64_t input = uint64_t(nodes.Count()) + segments.Count();
+  adaptor.CreateMesher(100, uint32_t(std::min<uint64_t>(std::max<uint64_t>(15000, 16 * input), INT32_MAX)));
   if (!adaptor.Mesher()) return kBandFailed;
-  if (adaptor.InsertVertices(nodes) != 0 || adaptor.InsertSegments(segments, *this) != 0) return kDone;
-  Carve(adaptor, holes);
-  adaptor.ExtractResult(elements, nodes);
+  const bool fed = adaptor.InsertVertices(nodes) == 0 && adaptor.InsertSegments(segments, *this) == 0;
+  if (fed) {
+    Carve(adaptor, holes);
+    adaptor.ExtractResult(elements, nodes);
+  }
+  if (checkCoverage && !Covers(region)) return kBandFailed;
   return kDone;
 }

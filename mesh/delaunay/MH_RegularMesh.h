@@ -40,14 +40,21 @@ class MH_RegularMesh {
   // on a split segment, the last attempt could not be fed, a mesher could not
   // be created, or the elements do not cover the region (none at all, or,
   // unless a contour visits a node twice, their areas do not add up to the
-  // contours' area within a relative 1e-7 plus the quantum times the
-  // contours' length, the most that rounding boundary points can move).
+  // area of the contours as given within a relative 1e-7 plus twice the
+  // contours' length times the most that rounding and straightening move a
+  // boundary node).
   static constexpr int16_t kBandFailed = 2;
   // A hole contour has no point inside it to carve from.
   static constexpr int16_t kHoleNotFound = 3;
+  // The mesh covers the region but some band triangles fail the quality
+  // bounds (see GenerateQualityMesh): the point budget ran out, or the
+  // attempts could not split what stood in the way.
+  static constexpr int16_t kSmallAngles = 4;
   // The mesher aborted, or another exception was caught.
   static constexpr int16_t kAborted = 100;
 
+  // Most attempts of one quality meshing.
+  static constexpr int kMaxAttempts = 8;
   // Largest background grid accepted, in cells.
   static constexpr uint64_t kMaxGridCells = uint64_t(1) << 25;
   // Largest coordinate magnitude accepted: beyond it the mesher's exact
@@ -68,14 +75,23 @@ class MH_RegularMesh {
   void SetBoundaryLayers(int16_t layers);  // taken only when layers >= 0
 
   // Quality mesh: lattice quadrilaterals inside, refined triangles in the
-  // band. Codes above; 0 also when small angles are left (the mesh is
-  // complete).
+  // band. 0 (done) promises a mesh of the region as given: the elements'
+  // areas add up to the region's (within the tolerance of kBandFailed), and,
+  // unless flags bit 1 asks for conservative mode (no refinement), every
+  // band triangle has its smallest angle at least 25 degrees and its area at
+  // most areaFactor size^2, except the triangles the refinement leaves by
+  // design (MH_Mesher::IsBadTriangle): those of area at most 1e-7 of the
+  // bound, and those whose shortest edge joins two points splitting two
+  // segments that meet at a small input angle. Otherwise the codes above
+  // (kSmallAngles when the mesh is complete but fails those bounds).
   int16_t GenerateQualityMesh();
   // Constrained triangulation of the input nodes with holes carved; no
   // lattice and no refinement. 0 done (elements may be empty when fewer than
-  // three nodes could be fed), 1 no adaptor, a coordinate not finite or a
-  // loop index naming no node, 2 no mesher could be created, 3 a hole
-  // without inside point, 100 aborted.
+  // three nodes could be fed, unless there is an outer contour), 1 no
+  // adaptor, a coordinate not finite or a loop index naming no node, 2 no
+  // mesher could be created, or, with an outer contour enclosing an area,
+  // elements that do not cover the region as given (tolerance of
+  // kBandFailed), 3 a hole without inside point, 100 aborted.
   int16_t TriangulateNodes();
 
   MH_Driver* Adaptor() const { return adaptor_.get(); }
@@ -97,6 +113,16 @@ class MH_RegularMesh {
   bool HasOuterContour() const;
   // Every hole's inside point lies inside some outer contour.
   bool HolesLieInsideContours();
+  // The region as given, for the coverage check: its area and perimeter
+  // about the corner of the nodes' box, whether a contour visits a node
+  // twice (pockets: not checked), and the most a boundary node may move.
+  struct Coverage {
+    double ox = 0, oy = 0, area = 0, perimeter = 0, move = 0;
+    bool pockets = false;
+  };
+  Coverage MeasureRegion() const;
+  // The elements' areas add up to the region's (always true with pockets).
+  bool Covers(const Coverage& region) const;
   // Area enclosed by the outer contours less the holes' areas (and the
   // length of their edges), and the sum of the element areas, both summed
   // about (ox, oy) so that coordinates far from the origin cancel alike.

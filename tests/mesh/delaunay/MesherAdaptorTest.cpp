@@ -27,8 +27,8 @@ TEST(MesherAdaptor, SettingsFollowThePreviousOutcome) {
   const Case cases[] = {
       {0, 0, 10000, 1, 1, 1, 2500},      // first attempt; small budgets become 2,500
       {0, 0, 15000, 1, 1, 1, 15000},
-      {-1, 0, 20000, 0, 1, 0, 20000},    // a border segment was split: conservative
-      {-2, 0, 20000, 1, 0, 1, 20000},    // small angles left: bisection allowed
+      {-1, 0, 20000, 1, 1, 1, 20000},    // a border segment was split: refined again
+      {-2, 0, 20000, 1, 0, 1, 20000},    // bad triangles left: bisection allowed
       {100, 0, 10000, 1, 1, 1, 2500},    // triangulation only
       {0, 1, 20000, 0, 1, 0, 20000},     // conservative mode
       {-2, 1, 20000, 0, 1, 0, 20000},
@@ -40,12 +40,18 @@ TEST(MesherAdaptor, SettingsFollowThePreviousOutcome) {
     const MH_Mesher* m = adaptor.Mesher();
     ASSERT_NE(m, nullptr);
     SCOPED_TRACE(testing::Message() << "previous " << c.previous << " flags " << c.flags);
+
     EXPECT_EQ(m->SplitSeg, c.splitSeg);
     EXPECT_EQ(m->NoBisect, c.noBisect);
     EXPECT_EQ(m->FixedArea, c.fixedArea);
     EXPECT_EQ(m->SteinerLeft, c.steiner);
     EXPECT_EQ(m->MinAngle, 25.0);
     EXPECT_EQ(m->ErrAngle, 10.0);
+    // A caught border node keeps the bisection freedom of the attempt before.
+    if (c.previous == -2 && c.flags == 0) {
+      adaptor.CreateMesher(-1, c.budget);
+      EXPECT_EQ(adaptor.Mesher()->NoBisect, 0);
+    }
   }
 }
 

@@ -129,6 +129,26 @@ double TriangleArea(const MH_RegularMesh& mesh, const MH_Element& t) {
                         mesh.nodes.At(uint32_t(t.nodes[2]))) / 2;
 }
 
+// What a finished quality mesh of a region without small input angles
+// promises: every triangle at least 25 degrees and within the area bound.
+void CheckQuality(const MH_RegularMesh& mesh, double maxArea) {
+  for (uint32_t e = 0; e < mesh.elements.Count(); ++e) {
+    const MH_Element& t = mesh.elements.At(e);
+    if (t.count != 3) continue;
+    const MH_Node* p[3] = {&mesh.nodes.At(uint32_t(t.nodes[0])), &mesh.nodes.At(uint32_t(t.nodes[1])),
+                           &mesh.nodes.At(uint32_t(t.nodes[2]))};
+    double smallest = 180;
+    for (int k = 0; k < 3; ++k) {
+      MH_Node u = *p[(k + 1) % 3], v = *p[(k + 2) % 3];
+      u -= *p[k];
+      v -= *p[k];
+      smallest = std::min(smallest, std::atan2(std::fabs(u.Cross(v)), u.Dot(v)) * 180 / M_PI);
+    }
+    ASSERT_GE(smallest, 25.0 - 1e-9) << "triangle " << e << " at " << p[0]->x << "," << p[0]->y;
+    ASSERT_LE(TriangleArea(mesh, t), maxArea * (1 + 1e-12)) << "triangle " << e;
+  }
+}
+
 TEST(RegularMesh, SquareGetsLatticeQuadsAndABandOfSmallTriangles) {
   MH_RegularMesh mesh;
   mesh.SetElementSize(1.0);
@@ -138,6 +158,7 @@ TEST(RegularMesh, SquareGetsLatticeQuadsAndABandOfSmallTriangles) {
   in.Feed(mesh);
   ASSERT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kDone);
   CheckMesh(mesh, in);
+  CheckQuality(mesh, 0.65);
   int quads = 0, triangles = 0;
   for (uint32_t e = 0; e < mesh.elements.Count(); ++e) {
     const MH_Element& el = mesh.elements.At(e);
@@ -207,6 +228,7 @@ TEST(RegularMeshConformity, ShapesWithHolesAndArcs) {
     c.in.Feed(mesh);
     ASSERT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kDone);
     CheckMesh(mesh, c.in);
+    CheckQuality(mesh, 0.65 * c.size * c.size);
     int quads = 0;
     for (uint32_t e = 0; e < mesh.elements.Count(); ++e) quads += mesh.elements.At(e).count == 4;
     EXPECT_GT(quads, 0);
@@ -215,8 +237,9 @@ TEST(RegularMeshConformity, ShapesWithHolesAndArcs) {
 
 // The first attempt leaves small angles; the second, with bisection allowed,
 // splits a border segment of the lattice region and catches its end nodes; the
-// third, conservative, attempt runs without the cells at those nodes.
-TEST(RegularMesh, CaughtBorderNodeLeadsToAConservativeAttempt) {
+// third attempt runs without the cells at those nodes and is refined to the
+// bounds (a conservative attempt, without refinement, left slivers).
+TEST(RegularMesh, CaughtBorderNodeLeadsToAnAttemptWithoutItsCells) {
   MH_RegularMesh mesh;
   mesh.SetElementSize(0.3835);
   mesh.SetAreaFactor(0.65);
@@ -233,6 +256,7 @@ TEST(RegularMesh, CaughtBorderNodeLeadsToAConservativeAttempt) {
   in.Feed(mesh);
   ASSERT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kDone);
   CheckMesh(mesh, in);
+  CheckQuality(mesh, 0.65 * 0.3835 * 0.3835);
   // Lattice nodes become fixed vertices (kind 6) only once caught.
   std::set<int32_t> caught;
   for (uint32_t k = 0; k < mesh.nodes.Count(); ++k)
@@ -376,6 +400,33 @@ TEST(RegularMesh, TriangulateNodesCarvesTheHoleAndLaysNoLattice) {
   }
   // Euler: an annulus of 8 boundary vertices and no inner vertex has 8 triangles.
   EXPECT_EQ(mesh.elements.Count(), 8u);
+}
+
+// Straightening flattened a rectangle whose short legs are under 1e-4 of its
+// long ones: an input node moved onto another and half the area was lost,
+// yet both entries answered success.
+TEST(RegularMesh, ThinRectangleKeepsItsArea) {
+  {
+    MH_RegularMesh mesh;
+    Input in{{Rect(0, 0, 10, 0.001)}, {}};
+    in.Feed(mesh);
+    ASSERT_EQ(mesh.TriangulateNodes(), MH_RegularMesh::kDone);
+    CheckMesh(mesh, in);
+    EXPECT_EQ(mesh.elements.Count(), 2u);
+  }
+  {
+    // 1000 x 0.001 with elements of size 1: the point budget (the lattice's
+    // point count, here 2,500) cannot reach 25 degrees along the strip. The
+    // mesh covers it; the bounds it misses are reported.
+    MH_RegularMesh mesh;
+    mesh.SetElementSize(1.0);
+    mesh.SetAreaFactor(0.65);
+    mesh.SetBoundaryLayers(0);
+    Input in{{Rect(0, 0, 1000, 0.001)}, {}};
+    in.Feed(mesh);
+    ASSERT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kSmallAngles);
+    CheckMesh(mesh, in);
+  }
 }
 
 TEST(RegularMesh, BadInputIsRefusedWithoutTouchingTheArrays) {
