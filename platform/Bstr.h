@@ -22,8 +22,11 @@ VK_PLATFORM_API void SysFreeString(BSTR s);
 VK_PLATFORM_API BOOL SysReAllocString(BSTR* s, const OLECHAR* text);
 }
 
-// Active ANSI code page used for 8-bit text ("CP_ACP"): 1252 by default, 1250
-// also supported. Characters a code page cannot map become '?'.
+// Active ANSI code page used for 8-bit text ("CP_ACP"): UTF-8 (65001) by
+// default, which maps every text both ways (a lone surrogate becomes U+FFFD,
+// a malformed byte U+FFFD); 1252 and 1250 are selectable for archives
+// exchanged with files written in them, where characters the code page
+// cannot map become '?'.
 VK_PLATFORM_API UINT GetActiveAnsiCodePage();
 // Switches the active code page; false (and no change) for an unsupported one.
 VK_PLATFORM_API bool SetActiveAnsiCodePage(UINT codePage);

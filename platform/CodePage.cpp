@@ -1,6 +1,8 @@
 // 8-bit code pages of the "active ANSI code page" and UTF-8/UTF-16 helpers.
 //
-// Windows-1252 and Windows-1250 both keep ASCII below 0x80; the tables give the
+// The active code page is UTF-8 (65001) by default, so every text converts
+// without loss; Windows-1252 and Windows-1250 stay selectable for archives
+// exchanged with files written in them. Both keep ASCII below 0x80; the tables give the
 // code point of each byte from 0x80 to 0xFF. Bytes a code page leaves undefined
 // map to the C1 control of the same value (as Windows does), so every byte
 // round-trips. Encoding looks each character up in the active table; anything
@@ -54,7 +56,8 @@ constexpr HighTable Make1250() {
 constexpr HighTable kCp1252 = Make1252();
 constexpr HighTable kCp1250 = Make1250();
 
-std::atomic<UINT> g_activeCodePage{1252};
+constexpr UINT kUtf8 = 65001;
+std::atomic<UINT> g_activeCodePage{kUtf8};
 
 const HighTable& ActiveTable() { return g_activeCodePage.load() == 1250 ? kCp1250 : kCp1252; }
 
@@ -73,12 +76,13 @@ bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 UINT GetActiveAnsiCodePage() { return g_activeCodePage.load(); }
 
 bool SetActiveAnsiCodePage(UINT codePage) {
-  if (codePage != 1252 && codePage != 1250) return false;
+  if (codePage != kUtf8 && codePage != 1252 && codePage != 1250) return false;
   g_activeCodePage.store(codePage);
   return true;
 }
 
 std::string Utf16ToAnsi(std::u16string_view s) {
+  if (g_activeCodePage.load() == kUtf8) return Utf16ToUtf8(s);
   const HighTable& table = ActiveTable();
   std::string out;
   out.reserve(s.size());
@@ -95,6 +99,7 @@ std::string Utf16ToAnsi(std::u16string_view s) {
 }
 
 std::u16string AnsiToUtf16(std::string_view s) {
+  if (g_activeCodePage.load() == kUtf8) return Utf8ToUtf16(s);
   const HighTable& table = ActiveTable();
   std::u16string out;
   out.reserve(s.size());

@@ -159,7 +159,7 @@ TEST(ArchiveEncoding, AnsiText) {
   auto in = CArchive::ForLoading(out->Buffer());
   *in >> AnsiText(&back);
   EXPECT_EQ(std::u16string(back), std::u16string(text));
-  SetActiveAnsiCodePage(1252);
+  SetActiveAnsiCodePage(65001);
 
   // A null text stores as empty; a negative length loads as the empty text
   // and reads nothing more.

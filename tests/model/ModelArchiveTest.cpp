@@ -395,3 +395,42 @@ TEST(ModelArchive, DamagedArchivesLeaveTheModelUnchanged) {
 }
 
 }  // namespace
+
+namespace {
+
+// Names in scripts outside any single-byte code page stay distinct, in the
+// model and through its archive (in a single-byte code page all three names
+// below would be "????").
+TEST(ModelArchive, NonLatinNamesStayDistinct) {
+  ModelPtr m;
+  VARIANT_BOOL ok;
+  BSTR cyrillic = SysAllocString(u"\u0413\u0440\u0443\u0437");
+  BSTR chinese = SysAllocString(u"\u8377\u8F7D\u5DE5\u51B5");
+  BSTR greek = SysAllocString(u"\u03A6\u03BF\u03C1\u03C4");  // never added
+  ASSERT_EQ(m->AddLoadCase(cyrillic, &ok), S_OK);
+  ASSERT_EQ(m->AddLoadCase(chinese, &ok), S_OK);
+  EXPECT_EQ(ok, VARIANT_TRUE);
+  ASSERT_EQ(m->DefineSection(chinese, 1, 2, &ok), S_OK);
+  ModelPtr copy;
+  ASSERT_EQ(Load(*copy, Store(*m)), S_OK);
+  LONG n = 0;
+  copy->GetLoadCaseCount(&n);
+  EXPECT_EQ(n, 2);
+  copy->LoadCaseExists(greek, &ok);
+  EXPECT_EQ(ok, VARIANT_FALSE);
+  std::vector<std::u16string> names;
+  copy->ResetLoadCases();
+  for (BSTR name = nullptr; copy->NextLoadCase(&name, &ok) == S_OK && ok; SysFreeString(name))
+    names.emplace_back(name, SysStringLen(name));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"\u0413\u0440\u0443\u0437",
+                                                u"\u8377\u8F7D\u5DE5\u51B5"}));
+  double first = 0, second = 0;
+  EXPECT_EQ(copy->GetSection(chinese, &first, &second, &ok), S_OK);
+  EXPECT_EQ(second, 2.0);
+  SysFreeString(cyrillic);
+  SysFreeString(chinese);
+  SysFreeString(greek);
+}
+
+}  // namespace

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Bstr.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -139,8 +141,9 @@ TEST(Archive, StringKeepsEightBitBytes) {
 }
 
 // Strings stored in wide characters are read and converted to the active
-// ANSI code page (1252 by default: U+00E9 is 0xE9, U+20AC is 0x80).
+// ANSI code page (here 1252: U+00E9 is 0xE9, U+20AC is 0x80).
 TEST(Archive, WideStringIsReadAndConverted) {
+  ASSERT_TRUE(SetActiveAnsiCodePage(1252));
   Bytes bytes = {0xFF, 0xFE, 0xFF, 0x03, 'A', 0x00, 0xE9, 0x00, 0xAC, 0x20};
   // The same text behind a 16-bit wide length, then 300 wide 'w'.
   const Bytes second = {0xFF, 0xFE, 0xFF, 0xFF, 0x03, 0x00, 'A', 0x00, 0xE9, 0x00, 0xAC, 0x20};
@@ -155,6 +158,7 @@ TEST(Archive, WideStringIsReadAndConverted) {
   EXPECT_EQ(b.str(), "A\xE9\x80");
   EXPECT_EQ(c.str(), std::string(300, 'w'));
   EXPECT_EQ(in->Remaining(), 0u);
+  ASSERT_TRUE(SetActiveAnsiCodePage(65001));
 }
 
 // A length prefix larger than the data is end of file, never an allocation of

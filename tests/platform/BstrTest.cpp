@@ -10,7 +10,7 @@ namespace {
 // Restores the default code page after each test.
 class CodePageTest : public ::testing::Test {
  protected:
-  void TearDown() override { SetActiveAnsiCodePage(1252); }
+  void TearDown() override { SetActiveAnsiCodePage(65001); }
 };
 
 TEST(Bstr, AllocationKeepsLengthAndTerminator) {
@@ -85,8 +85,18 @@ TEST_F(CodePageTest, KnownCharactersAndUnmappable) {
 }
 
 TEST_F(CodePageTest, UnsupportedCodePageIsRefused) {
-  EXPECT_FALSE(SetActiveAnsiCodePage(65001));
-  EXPECT_EQ(GetActiveAnsiCodePage(), 1252u);
+  EXPECT_EQ(GetActiveAnsiCodePage(), 65001u);  // UTF-8 by default
+  EXPECT_FALSE(SetActiveAnsiCodePage(437));
+  EXPECT_EQ(GetActiveAnsiCodePage(), 65001u);
+}
+
+// The default conversion loses nothing: distinct texts stay distinct.
+TEST_F(CodePageTest, Utf8DefaultIsLossless) {
+  for (const std::u16string& wide : {std::u16string(u"Нагрузка"),
+                                     std::u16string(u"荷载"), std::u16string(u"a😀b")}) {
+    EXPECT_EQ(AnsiToUtf16(Utf16ToAnsi(wide)), wide);
+    EXPECT_EQ(Utf16ToAnsi(wide).find('?'), std::string::npos);
+  }
 }
 
 TEST(Utf8, RoundTripAndMalformedInput) {
