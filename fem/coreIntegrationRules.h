@@ -1,30 +1,34 @@
 // Fixed numerical integration rules of the finite elements.
 //
 // The constants and the evaluation orders are part of the elements' results
-// (edge loads, surface loads, stiffness), so they are kept exactly as listed.
+// (edge loads, surface loads, stiffness).
 #pragma once
 
 // Gauss-Legendre points [0] and weights [1] for the orders 2, 3 and 4 (rows),
-// unused entries 0. The elements read only the order-2 row.
+// unused entries 0, in full double precision. The elements read only the
+// order-2 row.
 inline constexpr double GaussLegendreTable[2][3][4] = {
     {{-0.5773502691896257, 0.5773502691896257, 0.0, 0.0},
-     {-0.7745967, 0.0, 0.7745967, 0.0},
-     {-0.8611363, -0.339981, 0.339981, 0.8611363}},
+     {-0.7745966692414834, 0.0, 0.7745966692414834, 0.0},
+     {-0.8611363115940526, -0.3399810435848563, 0.3399810435848563, 0.8611363115940526}},
     {{1.0, 1.0, 0.0, 0.0},
-     {0.5555556, 0.8888889, 0.5555556, 0.0},
-     {0.3478549, 0.6521452, 0.6521452, 0.3478549}}};
+     {0.5555555555555556, 0.8888888888888888, 0.5555555555555556, 0.0},
+     {0.3478548451374538, 0.6521451548625461, 0.6521451548625461, 0.3478548451374538}}};
 
-// Abscissa of the 2-point rule.
+// Abscissa of the 2-point rule, 1 / sqrt(3).
 inline constexpr double kGaussPoint2 = 0.5773502691896257;
 
-// Three-point Gauss rule on [-1, 1] with seven-digit constants (the weights
-// sum to 2.0000001): f(0.7745967) 0.5555556 + f(-0.7745967) 0.5555556 +
-// f(0) 0.8888889, evaluated in that order.
+// Three-point Gauss rule on [-1, 1] in full double precision (points
+// +-sqrt(3/5) and 0, weights 5/9 and 8/9), exact for polynomials up to degree
+// five: f(a) w + f(-a) w + f(0) w0, evaluated in that order.
 template <class F>
 double IntegrateLine3(F&& f) {
-  double sum = f(0.7745967) * 0.5555556;
-  sum += f(-0.7745967) * 0.5555556;
-  sum += f(0.0) * 0.8888889;
+  constexpr double a = 0.7745966692414834;
+  constexpr double w = 5.0 / 9.0;
+  constexpr double w0 = 8.0 / 9.0;
+  double sum = f(a) * w;
+  sum += f(-a) * w;
+  sum += f(0.0) * w0;
   return sum;
 }
 

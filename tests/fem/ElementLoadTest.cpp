@@ -73,8 +73,8 @@ TEST(EdgeLoad, ClosedFormNodalLoadsOnTheClosingEdge) {
       ASSERT_EQ(edgeNodes, (std::vector<int32_t>{10 + n - 1, 10}));
       for (int32_t i = 0; i < kind.dofs; ++i) {
         const double ql = (i + 1) * length;
-        EXPECT_NEAR(loads[i], c.startShare * ql, 5e-8 * ql);
-        EXPECT_NEAR(loads[kind.dofs + i], c.endShare * ql, 5e-8 * ql);
+        EXPECT_NEAR(loads[i], c.startShare * ql, 1e-14 * ql);
+        EXPECT_NEAR(loads[kind.dofs + i], c.endShare * ql, 1e-14 * ql);
       }
     }
     std::vector<double> loads(2 * kind.dofs, 1.0);
