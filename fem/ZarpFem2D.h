@@ -1,15 +1,41 @@
-// ZarpFem2D: the COM class of the analysis object. The host hands it a model
-// and a mesh, chooses the analysis type, calls Calculate and reads results.
+// ZarpFem2D: the COM class of the analysis object. The host links a model and
+// its mesh (both of this module), chooses the analysis type, calls Calculate
+// and reads displacements, nodal stresses, reactions and beam line diagrams by
+// load-case name; the results are saved and restored through
+// IZarpSerializable. Every method is a thin wrapper around the analysis
+// driver (coreFemFactory), which states the analysis and its results.
 //
 // Creatable through the module's object map (plain or aggregated); holds one
 // module lock while it lives. InterfaceSupportsErrorInfo answers S_OK for
-// IZarpFem2D only. The interface methods are declared in IZarpFem2D's table
-// order (model/ZarpInterfaces.h); they answer E_NOTIMPL until the analysis
-// object is built.
+// IZarpFem2D only; no COM error information is set. Late-bound calls through
+// IDispatch reach the same methods.
+//
+// Result conventions of every interface method:
+// - S_OK; S_FALSE for a failed Calculate, a refused link, a failed archive
+//   load and a line diagram that cannot be answered; E_POINTER, writing
+//   nothing, when an out pointer (or the archive) is null. No C++ exception
+//   leaves a method.
+// - Queries answer load cases, nodes, indices and components that do not
+//   exist, and any query without a linked model and mesh, with 0.0 or false
+//   (never an error code). Load-case names are compared after conversion to
+//   the model's 8-bit text. Node indices are 0-based mesh node indices.
+// - Flags are VARIANT_BOOL -1 (true) and 0 (false).
+//
+// Links: SetModel and SetMesh accept only objects of this module (recognised
+// through their private identifiers) or null, and hold one counted reference
+// on each, released when another object (or null) is linked and in the
+// destructor; anything else answers S_FALSE and keeps the link as it was.
 #pragma once
+
+#include <memory>
+#include <string>
 
 #include "model/ZarpInterfaces.h"
 #include "platform/ComObject.h"
+
+class ZarpMesh2D;
+class ZarpModel2D;
+class coreFemFactory;
 
 class ZarpFem2D : public IDispatchImpl<IZarpFem2D>,
                   public ISupportErrorInfoImpl<&IID_IZarpFem2D>,
@@ -23,13 +49,71 @@ class ZarpFem2D : public IDispatchImpl<IZarpFem2D>,
   VK_COM_INTERFACE_ENTRY(ISupportErrorInfo)
   VK_END_COM_MAP()
 
-  ZarpFem2D() = default;
-  virtual ~ZarpFem2D() = default;
+  // Plane stress, no model, no mesh, error code 0.
+  ZarpFem2D();
+  // Releases the linked model and mesh.
+  virtual ~ZarpFem2D();
   ZarpFem2D(const ZarpFem2D&) = delete;
   ZarpFem2D& operator=(const ZarpFem2D&) = delete;
 
-#define VK_DECLARE_FEM_METHOD(name, params) HRESULT name params override;
-  VK_IZARPSERIALIZABLE_METHODS(VK_DECLARE_FEM_METHOD)
-  VK_IZARPFEM2D_METHODS(VK_DECLARE_FEM_METHOD)
-#undef VK_DECLARE_FEM_METHOD
+  // ---- IZarpSerializable ----------------------------------------------------
+  // Storing writes int32 1, then the results record (coreFemFactory::Store).
+  // Loading reads an int32 (any value), then the record whole into scratch
+  // space; a truncated, damaged or inconsistent record answers S_FALSE and
+  // leaves the results as they were. The links and the error code are not
+  // part of the record.
+  HRESULT Serialize(CArchive* archive) override;
+
+  // ---- IZarpFem2D -----------------------------------------------------------
+  HRESULT SetMesh(IZarpMesh2D* mesh) override;
+  // coreFemFactory::Clear; the error code becomes 0.
+  HRESULT Clear() override;
+  HRESULT SetModel(IZarpModel2D* model) override;
+  HRESULT get_AnalysisType(LONG* type) override;
+  HRESULT put_AnalysisType(LONG type) override;
+  // Runs the analysis under the process-wide run lock. Success: ok -1, S_OK
+  // (the error code stays as it was). Failure: the error code becomes the
+  // failure's code (coreFemFactory::Calculate; 100 also when memory runs
+  // out), the driver is cleared, ok 0, S_FALSE.
+  HRESULT Calculate(VARIANT_BOOL* ok) override;
+  HRESULT GetDisplacement(BSTR loadCase, LONG node, LONG component, double* value) override;
+  HRESULT GetStress(BSTR loadCase, LONG node, LONG component, double* value) override;
+  HRESULT GetErrorCode(LONG* code) override;
+  // The nearest mesh node to (x, y), however far; without mesh nodes the
+  // output is not written.
+  HRESULT GetDisplacementAt(BSTR loadCase, double x, double y, LONG component, double* value) override;
+  HRESULT GetStressAt(BSTR loadCase, double x, double y, LONG component, double* value) override;
+  HRESULT SelectReactionLoadCase(BSTR loadCase, VARIANT_BOOL* ok) override;
+  HRESULT NextReaction(LONG component, LONG* node, double* value, VARIANT_BOOL* ok) override;
+  // As NextReaction, answering the node's coordinates instead of its index.
+  HRESULT NextReactionXY(LONG component, double* x, double* y, double* value, VARIANT_BOOL* ok) override;
+  HRESULT GetSupportedNodeCount(LONG* n) override;
+  HRESULT GetReactionByIndex(BSTR loadCase, LONG index, LONG component, LONG* node, double* value,
+                             VARIANT_BOOL* ok) override;
+  HRESULT GetReactionByIndexXY(BSTR loadCase, LONG index, LONG component, double* x, double* y, double* value,
+                               VARIANT_BOOL* ok) override;
+  HRESULT GetReactionAtNode(BSTR loadCase, LONG node, LONG component, double* value, VARIANT_BOOL* ok) override;
+  // The reaction at the mesh node nearest to (x, y); node -1 when it has none.
+  HRESULT GetReactionAt(BSTR loadCase, double x, double y, LONG component, LONG* node, double* value,
+                        VARIANT_BOOL* ok) override;
+  HRESULT GetReactionAtXY(BSTR loadCase, double x, double y, LONG component, double* nodeX, double* nodeY,
+                          double* value, VARIANT_BOOL* ok) override;
+  // Two VT_ARRAY | VT_R8 arrays of the diagram's points, lower bound 0; when
+  // there is no diagram, ok 0 and S_FALSE with both VARIANTs untouched; when
+  // an array cannot be made, that VARIANT is VT_EMPTY, ok 0, S_FALSE.
+  HRESULT GetLineDiagram(BSTR loadCase, LONG line, LONG component, VARIANT* positions, VARIANT* values,
+                         VARIANT_BOOL* ok) override;
+
+  // ---- In process ------------------------------------------------------------
+  // The driver (owned), for tests and in-process readers.
+  coreFemFactory& Factory() { return *factory_; }
+  // Message of the last failed Calculate (empty after Clear).
+  const std::string& LastFailureMessage() const { return failureMessage_; }
+
+ private:
+  std::unique_ptr<coreFemFactory> factory_;  // owned
+  ZarpModel2D* model_ = nullptr;             // one counted reference while linked
+  ZarpMesh2D* mesh_ = nullptr;               // one counted reference while linked
+  LONG errorCode_ = 0;
+  std::string failureMessage_;
 };

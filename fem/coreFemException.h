@@ -24,6 +24,7 @@ enum class coreFemError : int32_t {
   notABeam = 7,           // an element at a beam position is not a beam
   outOfStep = 8,          // model and mesh do not belong together (see coreFemFactory::Calculate)
   badAnalysisType = 9,    // the analysis type is not 0, 1 or 2
+  badLoadValue = 10,      // a load vector entry that is not finite
   solverFailed = 100,     // does not fit in memory, singular, not positive definite,
                           // ill-conditioned, an element's data unusable, or paging I/O failed
 };

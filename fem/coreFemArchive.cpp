@@ -1,0 +1,144 @@
+// coreFemFactory: the results record.
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "fem/coreFemFactory.h"
+#include "model/ArchiveEncoding.h"
+#include "platform/Archive.h"
+
+namespace {
+
+constexpr int32_t kRecordVersion = 3;
+
+// A record that cannot be the results record; caught by Load.
+struct Refused {};
+
+// Reads counts that must fit in the bytes left, given each item's least size.
+class RecordReader {
+ public:
+  explicit RecordReader(CArchive& ar) : ar_(ar) {}
+
+  int32_t Int() {
+    int32_t v = 0;
+    ar_ >> v;
+    return v;
+  }
+  int32_t Count(size_t leastItemBytes) {
+    const int32_t n = Int();
+    if (n < 0 || static_cast<size_t>(n) > ar_.Remaining() / leastItemBytes) throw Refused{};
+    return n;
+  }
+  void Doubles(std::vector<double>& v) {
+    v.assign(static_cast<size_t>(Count(8)), 0.0);
+    for (double& x : v) ar_ >> x;
+  }
+  void DoubleLists(std::vector<std::vector<double>>& lists) {
+    lists.assign(static_cast<size_t>(Count(4)), {});
+    for (auto& list : lists) Doubles(list);
+  }
+  CArchive& Archive() { return ar_; }
+
+ private:
+  CArchive& ar_;
+};
+
+// Every list holds whole entries of `width` values and all have one length.
+bool WholeEqualLists(const std::vector<std::vector<double>>& lists, int32_t width) {
+  for (const auto& list : lists)
+    if (list.size() % static_cast<size_t>(width) != 0 || list.size() != lists.front().size()) return false;
+  return true;
+}
+
+}  // namespace
+
+void coreFemFactory::Store(CArchive& archive) const {
+  archive << kRecordVersion << mode_ << dofsPerNode_ << resultsPerNode_ << analysisType_;
+  archive << displacements_ << stresses_ << reactions_;
+  archive << static_cast<int32_t>(supportedNodes_.size());
+  for (int32_t node : supportedNodes_) archive << node;
+  archive << lineDiagrams_;
+}
+
+bool coreFemFactory::Load(CArchive& archive) {
+  int32_t mode = 0, dofs = 0, results = 0, type = 0;
+  std::vector<std::vector<double>> displacements, stresses;
+  std::vector<ReactionMap> reactions;
+  std::vector<int32_t> supported;
+  std::vector<DiagramMap> diagrams;
+  int32_t version = 0;
+  try {
+    RecordReader in(archive);
+    version = in.Int();
+    mode = in.Int() & 0xFFFF;
+    dofs = in.Int() & 0xFFFF;
+    results = in.Int() & 0xFFFF;
+    type = in.Int();
+    in.DoubleLists(displacements);
+    in.DoubleLists(stresses);
+    if (version >= 2) {
+      reactions.assign(static_cast<size_t>(in.Count(4)), {});
+      for (ReactionMap& map : reactions) {
+        const int32_t entries = in.Count(8);
+        for (int32_t i = 0; i < entries; ++i) {
+          const int32_t node = in.Int();
+          std::vector<double> values;
+          in.Doubles(values);
+          if (node < 0 || values.size() != static_cast<size_t>(dofs) || !map.emplace(node, std::move(values)).second)
+            return false;
+        }
+      }
+      supported.assign(static_cast<size_t>(in.Count(4)), 0);
+      for (int32_t& node : supported) node = in.Int();
+    }
+    if (version >= 3) {
+      diagrams.assign(static_cast<size_t>(in.Count(4)), {});
+      for (DiagramMap& map : diagrams) {
+        const int32_t edges = in.Count(8);
+        for (int32_t i = 0; i < edges; ++i) {
+          auto& codes = map[in.Int()];
+          if (!codes.empty()) return false;  // an edge listed twice
+          const int32_t count = in.Count(6);
+          for (int32_t k = 0; k < count; ++k) {
+            int16_t code = 0;
+            archive >> code;
+            auto& pairs = codes[code];
+            if (!pairs.empty()) return false;
+            pairs.assign(static_cast<size_t>(in.Count(16)), {});
+            for (auto& [s, v] : pairs) archive >> s >> v;
+          }
+        }
+      }
+    }
+  } catch (const Refused&) {
+    return false;
+  } catch (const CArchiveException&) {
+    return false;
+  }
+  // Only a record this factory could have written.
+  const bool plane = dofs == 2 && results == 3;
+  const bool plate = dofs == 3 && results == 5;
+  if (mode != mode_ || !(plane || plate) || ((type == 0 || type == 1) && !plane) || (type == 2 && !plate))
+    return false;
+  if (!WholeEqualLists(displacements, dofs) || !WholeEqualLists(stresses, results) ||
+      stresses.size() != displacements.size())
+    return false;
+  if (!displacements.empty() && displacements.front().size() / dofs != stresses.front().size() / results) return false;
+  for (int32_t node : supported)
+    if (node < 0) return false;
+
+  analysisType_ = type;
+  dofsPerNode_ = dofs;
+  resultsPerNode_ = results;
+  displacements_ = std::move(displacements);
+  stresses_ = std::move(stresses);
+  if (version >= 2) {
+    reactions_ = std::move(reactions);
+    supportedNodes_ = std::move(supported);
+  }
+  if (version >= 3) lineDiagrams_ = std::move(diagrams);
+  caseNumbers_.clear();  // the record names no case: the model's numbers find them
+  cursorCase_ = -1;
+  cursorNode_.reset();
+  return true;
+}
