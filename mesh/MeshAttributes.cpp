@@ -187,7 +187,10 @@ std::map<int, std::vector<int>> BuildContourElementLists(const ZarpModel2D& mode
   std::map<int, std::vector<int>> lists;
   if (model.m_contours.size() < 2) return lists;
   const coreGeometry geometry;
-  for (const auto& [id, contour] : model.m_contours) {
+  for (const auto& entry : model.m_contours) {
+    // Named variables, not a structured binding: the lambda below captures it.
+    const int id = entry.first;
+    const ModelContour& contour = entry.second;
     if (id == 1) continue;
     auto listOf = [&](std::size_t k) -> const std::vector<int>& {
       static const std::vector<int> none;
