@@ -126,6 +126,10 @@ bool coreFemFactory::Load(CArchive& archive) {
   if (!displacements.empty() && displacements.front().size() / dofs != stresses.front().size() / results) return false;
   for (int32_t node : supported)
     if (node < 0) return false;
+  // An older record keeps the reactions held; they must fit its dofs.
+  if (version < 2 && dofs != dofsPerNode_)
+    for (const ReactionMap& map : reactions_)
+      if (!map.empty()) return false;
 
   analysisType_ = type;
   dofsPerNode_ = dofs;

@@ -118,7 +118,8 @@ TEST(ResultsRecord, OlderVersionsKeepWhatTheyLack) {
 // Damaged records are refused whole, the driver unchanged: every truncation,
 // counts beyond the bytes or negative, another mode, dofs and results that no
 // analysis type has, a type whose pair differs, a reaction of the wrong
-// width, a node listed twice.
+// width, a node listed twice, an older record whose dofs the reactions it
+// keeps do not have.
 TEST(ResultsRecord, DamagedRecordsAreRefusedWhole) {
   Solved s;
   const std::vector<uint8_t> good = Store(s.f);
@@ -141,6 +142,7 @@ TEST(ResultsRecord, DamagedRecordsAreRefusedWhole) {
       {"reaction of three values for two dofs", Ints({2, 0, 2, 3, 0, 0, 0, 1, 1, 4, 3, 0, 0, 0, 0, 0, 0, 0})},
       {"a node listed twice", Ints({2, 0, 2, 3, 0, 0, 0, 1, 2, 4, 0, 4, 0, 0})},
       {"a negative node", Ints({2, 0, 2, 3, 0, 0, 0, 1, 1, -4, 0, 0})},
+      {"version 1 of other dofs than the reactions kept", Ints({1, 0, 2, 3, 0, 0, 0})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
