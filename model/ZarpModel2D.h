@@ -81,7 +81,8 @@ class ZarpModel2D : public ZarpModel2DBase {
   // IsConsistentImage) and its format version is at most 2 (a later version
   // is refused, not read as this one); otherwise the model stays
   // exactly as it was: an archive exception (truncated, damaged, wrong
-  // direction) leaves the method unchanged, an inconsistent archive answers
+  // direction) leaves this method unchanged (the COM face answers it with
+  // S_FALSE, so it never reaches a host), an inconsistent archive answers
   // S_FALSE. A successful load
   // rewinds every cursor and ends any figure under construction (a model
   // stored while building a figure resumes building that figure instead); it

@@ -8,15 +8,19 @@
 //   IID_ZarpModel2DObject -> the object's ZarpModel2D (private, in process)
 // Late-bound calls through IDispatch reach the IZarpModel2D methods (and
 // Serialize); IZarpVersion's methods are reached through its own IDispatch.
-// Null out pointers and a null archive answer E_POINTER (ZarpModel2DGuarded).
+// Null out pointers and a null archive answer E_POINTER, and no C++ exception
+// leaves a method (ZarpModel2DFace, generated from the interface's method
+// list); the IDispatch methods answer an exception as DISP_E_EXCEPTION
+// (DispatchBoundary).
 // Reference counts are atomic; each live object holds one module lock.
 #pragma once
 
-#include "module/ZarpModel2DGuarded.h"
+#include "model/ComBoundary.h"
+#include "module/ZarpModel2DFace.h"
 #include "module/ZarpVersion.h"
 #include "platform/ComObject.h"
 
-class ZarpModel2DObject : public ZarpModel2DGuarded,
+class ZarpModel2DObject : public ZarpModel2DFace<ZarpModel2D>,
                           public ISupportErrorInfoImpl<&IID_IZarpModel2D>,
                           public CComObjectRootEx<CComMultiThreadModel>,
                           public CComCoClass<ZarpModel2DObject, &CLSID_ZarpModel2D> {
@@ -45,17 +49,21 @@ class ZarpModel2DObject : public ZarpModel2DGuarded,
     if (!info) return E_POINTER;
     *info = nullptr;
     if (index != 0) return DISP_E_BADINDEX;
-    return CreateModuleTypeInfo(&DispatchTableOf<IZarpModel2D>::Get(), info);
+    return ComBoundary(E_UNEXPECTED,
+                       [&] { return CreateModuleTypeInfo(&DispatchTableOf<IZarpModel2D>::Get(), info); });
   }
   HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID /*lcid*/, DISPID* ids) override {
     if (iid != GUID_NULL) return DISP_E_UNKNOWNINTERFACE;
-    return DispatchTableOf<IZarpModel2D>::Get().GetIDsOfNames(names, count, ids);
+    return ComBoundary(E_UNEXPECTED,
+                       [&] { return DispatchTableOf<IZarpModel2D>::Get().GetIDsOfNames(names, count, ids); });
   }
   HRESULT Invoke(DISPID id, REFIID iid, LCID /*lcid*/, WORD flags, DISPPARAMS* params, VARIANT* result,
                  EXCEPINFO* excep, UINT* argErr) override {
     if (iid != GUID_NULL) return DISP_E_UNKNOWNINTERFACE;
-    return DispatchTableOf<IZarpModel2D>::Get().Invoke(static_cast<IZarpModel2D*>(this), id, flags, params,
-                                                       result, excep, argErr);
+    return DispatchBoundary(excep, E_UNEXPECTED, [&] {
+      return DispatchTableOf<IZarpModel2D>::Get().Invoke(static_cast<IZarpModel2D*>(this), id, flags, params,
+                                                         result, excep, argErr);
+    });
   }
 
  private:

@@ -103,14 +103,18 @@ std::string ModuleVersionText() { return "24.7.0." + std::to_string(kBuild); }
 
 HRESULT ZarpVersionPart::IsVersionAtLeast(BSTR version, VARIANT_BOOL* result) {
   if (!result) return E_POINTER;
-  *result = ModuleVersion().IsAtLeast(ParseVersionString(BstrToAnsi(version))) ? VARIANT_TRUE : VARIANT_FALSE;
-  return S_OK;
+  return ComBoundary(E_UNEXPECTED, [&] {
+    *result = ModuleVersion().IsAtLeast(ParseVersionString(BstrToAnsi(version))) ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  });
 }
 
 HRESULT ZarpVersionPart::GetVersion(BSTR* version) {
   if (!version) return E_POINTER;
-  BSTR text = AnsiToBstr(ModuleVersionText());
-  if (!text) return E_OUTOFMEMORY;
-  *version = text;
-  return S_OK;
+  return ComBoundary(E_UNEXPECTED, [&] {
+    BSTR text = AnsiToBstr(ModuleVersionText());
+    if (!text) return E_OUTOFMEMORY;
+    *version = text;
+    return S_OK;
+  });
 }

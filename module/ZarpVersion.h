@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "model/ComBoundary.h"
 #include "model/ZarpInterfaces.h"
 #include "platform/ComObject.h"
 
@@ -51,6 +52,21 @@ class ZarpVersionPart final : public IDispatchImpl<IZarpVersion> {
   // A new BSTR "24.7.0.3717" the caller frees. E_POINTER for a null out,
   // E_OUTOFMEMORY when the text cannot be allocated.
   HRESULT GetVersion(BSTR* version) override;
+
+  // IDispatch of IZarpVersion inside the interface boundary: an exception
+  // of the dispatch machinery is answered, never passed to the host.
+  HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override {
+    return ComBoundary(E_UNEXPECTED, [&] { return IDispatchImpl::GetTypeInfo(index, lcid, info); });
+  }
+  HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override {
+    return ComBoundary(E_UNEXPECTED, [&] { return IDispatchImpl::GetIDsOfNames(iid, names, count, lcid, ids); });
+  }
+  HRESULT Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                 EXCEPINFO* excep, UINT* argErr) override {
+    return DispatchBoundary(excep, E_UNEXPECTED, [&] {
+      return IDispatchImpl::Invoke(id, iid, lcid, flags, params, result, excep, argErr);
+    });
+  }
 
  private:
   IUnknown* owner_;
