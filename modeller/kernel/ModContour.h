@@ -103,6 +103,10 @@ class ModContour : public Mod {
   // local, merging; > 1: global, merging. Returns the node's number (an
   // existing one when merged), 0 for a point that is not finite.
   virtual std::int32_t AddNode(const Point3D& p, std::int16_t mode);
+  // The node that AddNode(p, mode) would answer, without adding one: its
+  // number, or 0 when AddNode would make a new node (modes below 1 never
+  // merge) or refuse the point.
+  std::int32_t FindNode(const Point3D& p, std::int16_t mode);
   // A buffer whose entries 1..n are the element's node numbers (entry 0
   // holds n); owned by the contour, valid until the next call. Null when i
   // names no element.

@@ -67,6 +67,14 @@ std::int32_t ModContour::AddNode(const Point3D& p, std::int16_t mode) {
   return result + 1;
 }
 
+std::int32_t ModContour::FindNode(const Point3D& p, std::int16_t mode) {
+  if (mode < 1 || !IsFinite(p)) return 0;
+  const Point3D q = mode == 1 ? InverseTransformPoint(p) : p;
+  if (!IsFinite(q)) return 0;
+  EnsureSearchCaches();
+  return FindMergeNode(q) + 1;
+}
+
 bool ModContour::IsPointOnContour(const Point3D& p) {
   if (!IsFinite(p)) return false;
   if (nodeIndex && nodeIndex->count(p)) return true;

@@ -39,6 +39,12 @@ TEST(Contour, AddNodeMergesWithinTheMergeDistance) {
   EXPECT_EQ(c.GetNodeCount(), 4);
   EXPECT_EQ(c.AddNode(Point3D(std::nan(""), 0, 0), 1), 0);
   EXPECT_EQ(c.GetNodeCount(), 4);
+  // FindNode answers what AddNode would, adding nothing.
+  EXPECT_EQ(c.FindNode(p + Point3D(0.9 * merge, 0, 0), 1), 1);
+  EXPECT_EQ(c.FindNode(p + Point3D(0, 7 * merge, 0), 1), 0);
+  EXPECT_EQ(c.FindNode(p, 0), 0) << "mode 0 never merges";
+  EXPECT_EQ(c.FindNode(Point3D(std::nan(""), 0, 0), 2), 0);
+  EXPECT_EQ(c.GetNodeCount(), 4);
 
   ModellerState().settings.useNodeIndex = 0;  // the linear scan agrees
   EXPECT_EQ(c.AddNode(p + Point3D(0.9 * merge, 0, 0), 1), 1);
