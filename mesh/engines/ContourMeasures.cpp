@@ -4,7 +4,97 @@
 #include <cmath>
 
 #include "geometry/GeomTolerance.h"
+#include "geometry/PointPredicates.h"
 #include "mesh/engines/MeshLog.h"
+#include "mesh/engines/MeshPipelineState.h"
+#include "modeller/kernel/ModContour.h"
+
+namespace {
+
+double PlanarLimit() { return 1000.0 * GetGeomTolerance(); }
+
+Point3D InFrame(ModContour* c, Mod* frame, const Point3D& p) {
+  return frame != nullptr ? frame->TransformPoint(p) : c->TransformPoint(p);
+}
+
+}  // namespace
+
+double ContourPerimeter(const ModContour* c) {
+  if (c == nullptr || c->inputNodes.empty()) return 0.0;
+  const std::vector<ModContourNode>& n = c->inputNodes;
+  double sum = 0.0;
+  for (std::size_t i = 0; i < n.size(); ++i) sum += n[i].position.Distance(n[(i + 1) % n.size()].position);
+  return sum;
+}
+
+std::int32_t SegmentDivisionCountOfNodes(const QUARNOPT* options, const ModContour* c, const Point3D& p,
+                                         const Point3D& q, std::int32_t count, double size, double* ratio) {
+  const MeshPipelineState& s = MeshPipeline();
+  return SegmentDivisionCount(p.Distance(q), ContourPerimeter(c), options, count, s.divisionUsesDefaultSize,
+                              s.defaultDivisionSize, size, ratio);
+}
+
+void AppendPointsOfContour(std::vector<Point3D>& out, ModContour* c, Mod* frame) {
+  if (c == nullptr) return;
+  for (const ModContourNode& n : c->inputNodes) out.push_back(InFrame(c, frame, n.position));
+}
+
+std::int32_t FillContourPoints(std::vector<Point3D>& out, ModContour* c, Mod* frame) {
+  out.clear();
+  AppendPointsOfContour(out, c, frame);
+  if (frame == nullptr) return 1;
+  for (const Point3D& p : out)
+    if (std::fabs(p.z) > PlanarLimit()) return 0;
+  return 1;
+}
+
+bool IsContourPlanar(ModContour* c, Mod* frame) {
+  if (c == nullptr) return true;
+  for (const ModContourNode& n : c->inputNodes)
+    if (std::fabs(InFrame(c, frame, n.position).z) > PlanarLimit()) return false;
+  return true;
+}
+
+bool AreContourNodesPlanar(ModContour* c, Mod* frame) {
+  if (c == nullptr) return true;
+  for (const ModContourNode& n : c->nodes)
+    if (std::fabs(InFrame(c, frame, n.position).z) > PlanarLimit()) return false;
+  return true;
+}
+
+bool IsContourLevel(const ModContour* c) {
+  if (c == nullptr || c->inputNodes.empty()) return true;
+  const double z0 = c->inputNodes.front().position.z;
+  for (const ModContourNode& n : c->inputNodes)
+    if (std::fabs(n.position.z - z0) > PlanarLimit()) return false;
+  return true;
+}
+
+bool IsContourSimple(ModContour* c, Mod* frame) {
+  if (c == nullptr || c->inputNodes.empty()) return false;
+  std::vector<Point3D> p;
+  AppendPointsOfContour(p, c, frame);
+  p.push_back(p.front());
+  const double tolSq = GetGeomToleranceSquared();
+  for (std::size_t k = 1; k < p.size(); ++k) {
+    const double dx = p[k].x - p[k - 1].x;
+    const double dy = p[k].y - p[k - 1].y;
+    if (dx * dx + dy * dy < tolSq) return false;
+  }
+  for (std::size_t k = p.size() - 1; k >= 2; --k) {
+    for (std::size_t j = k - 1; j >= 1; --j) {
+      const short kind = SegmentIntersection2D(p[k - 1].x, p[k - 1].y, p[k].x, p[k].y, p[j - 1].x, p[j - 1].y,
+                                               p[j].x, p[j].y, nullptr, nullptr);
+      if (kind == 1 || kind == 3) return false;
+    }
+  }
+  return true;
+}
+
+bool SegmentsCoincideLoose(const Point3D& a1, const Point3D& a2, const Point3D& b1, const Point3D& b2) {
+  const double limit = PlanarLimit();
+  return (a1.Distance(b1) < limit && a2.Distance(b2) < limit) || (a1.Distance(b2) < limit && a2.Distance(b1) < limit);
+}
 
 std::int32_t SegmentDivisionCount(double length, double perimeter, const QUARNOPT* options, std::int32_t count,
                                   std::int32_t useDefault, double defaultSize, double size, double* ratio) {

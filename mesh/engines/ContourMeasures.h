@@ -1,11 +1,28 @@
 // Measures of the preparation step that the pipeline, the preparation extras
-// and the engines share: how many division nodes a boundary segment gets from
-// the element size, and the sanity bound on the size of a meshing.
+// and the engines share: the perimeter of a contour, how many division nodes
+// a boundary segment gets from the element size, the point lists of a
+// contour in a frame, the planarity and simplicity tests, and the sanity
+// bound on the size of a meshing.
+//
+// The contour functions work on a ModContour's input nodes (the boundary
+// handed in) unless said otherwise. A "frame" is a Mod (normally the meshed
+// contour) whose TransformPoint maps a global point into its local
+// coordinates; a null frame means the contour's own. Lengths are model
+// lengths.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "geometry/Point3D.h"
 #include "mesh/engines/MeshOptions.h"
+
+class Mod;
+class ModContour;
+
+// The sum of the 3D distances from each input node to the next, the last to
+// the first; 0 for an empty contour.
+double ContourPerimeter(const ModContour* c);
 
 // Answer of SegmentDivisionCount for an element size the contour cannot be
 // divided into (see there).
@@ -30,6 +47,34 @@ inline constexpr std::int32_t kDivisionRefused = -1;
 // more elements than any meshing can hold).
 std::int32_t SegmentDivisionCount(double length, double perimeter, const QUARNOPT* options, std::int32_t count,
                                   std::int32_t useDefault, double defaultSize, double size, double* ratio);
+
+// SegmentDivisionCount(|p - q|, ContourPerimeter(c), options, count,
+// divisionUsesDefaultSize, defaultDivisionSize, size, ratio) with the
+// pipeline's division switches (MeshPipelineState).
+std::int32_t SegmentDivisionCountOfNodes(const QUARNOPT* options, const ModContour* c, const Point3D& p,
+                                         const Point3D& q, std::int32_t count, double size, double* ratio);
+
+// Appends the frame's TransformPoint of every input node's position.
+void AppendPointsOfContour(std::vector<Point3D>& out, ModContour* c, Mod* frame);
+// Empties out and fills it as AppendPointsOfContour. Answers 1 without a
+// frame; with one, 1 when every point has |z| <= 1000 x the geometric
+// tolerance, 0 at the first that does not (the list stays complete).
+std::int32_t FillContourPoints(std::vector<Point3D>& out, ModContour* c, Mod* frame);
+// False when some input node, in the frame, has |z| > 1000 x the geometric
+// tolerance; an empty contour is planar.
+bool IsContourPlanar(ModContour* c, Mod* frame);
+// The same test over the contour's mesh nodes.
+bool AreContourNodesPlanar(ModContour* c, Mod* frame);
+// Every input node's z within 1000 x the tolerance of the first node's (no
+// transform); true for an empty contour.
+bool IsContourLevel(const ModContour* c);
+// The input nodes in the frame as a closed (x, y) polygon: false when empty,
+// when two consecutive points are closer than the tolerance, or when an edge
+// crosses or touches an earlier one (SegmentIntersection2D kind 1 or 3).
+bool IsContourSimple(ModContour* c, Mod* frame);
+// The two segments have the same ends, in either order, within 1000 x the
+// tolerance.
+bool SegmentsCoincideLoose(const Point3D& a1, const Point3D& a2, const Point3D& b1, const Point3D& b2);
 
 // Largest number of elements a meshing may ask for; a request estimated
 // above it fails before any engine runs.

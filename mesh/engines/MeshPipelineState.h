@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,10 @@ class MeshPipelineState {
   // nothing sets it.
   std::uint8_t meshPrepGlobalFlag = 0;
   StaticInterfaceNodeNormalizer normalizer;
+  // Nodes of the callback structure the engines took out of the mesh (no
+  // element references them); the meshing's read-back leaves them out.
+  // Emptied when a meshing starts.
+  std::set<std::int32_t> removedNodes;
 
   // ---- Boundary checks and the mesh dump -------------------------------------------
   // While set, the meshing step checks its boundary lists for coincident nodes.
