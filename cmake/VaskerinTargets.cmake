@@ -45,6 +45,11 @@ function(vk_folder_tests name)
   add_executable(${name} ${_src})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main
                                         Threads::Threads)
+  # Test code is compiled without optimisation in Debug builds: it is a small
+  # share of the run time (the libraries under test keep -O1), and optimising
+  # the sanitizers' instrumentation of every assertion macro more than doubles
+  # the compile time of a test file.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
   target_compile_definitions(${name} PRIVATE
     TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     VASKERIN_MODULE_PATH="$<TARGET_FILE:vaskerin>")

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the sanitized test build and runs every test.
+# Checks the layering, builds the sanitized test build and runs every test,
+# runs the module tests under ThreadSanitizer, then every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
@@ -11,5 +12,7 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVASKERIN_SANITIZE=O
       -DVASKERIN_TESTS=ON -DVASKERIN_EXAMPLES=ON -DVASKERIN_BENCH=OFF
 cmake --build build/test -j"$jobs"
 ctest --test-dir build/test -j"$jobs" --output-on-failure --timeout 300
+# The platform, geometry, model and module tests again under ThreadSanitizer.
+./scripts/tsan.sh
 # Every reader of outside bytes (archives, type libraries) under libFuzzer.
 ./scripts/fuzz.sh 20
