@@ -6,21 +6,11 @@
 #include "mesh/MeshArchiveRecord.h"
 #include "mesh/MeshAttributes.h"
 #include "mesh/engines/MeshPipelineState.h"
+#include "model/ComBoundary.h"
 #include "model/ZarpModel2D.h"
 #include "platform/RunLock.h"
 
 namespace {
-
-// Runs a method body so that no C++ exception reaches the host: anything
-// thrown becomes S_FALSE.
-template <class Body>
-HRESULT AtBoundary(Body&& body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return S_FALSE;
-  }
-}
 
 VARIANT_BOOL Flag(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
 
@@ -45,7 +35,7 @@ MeshDataError ZarpMesh2D::ReplaceMesh(MeshData mesh) {
 
 HRESULT ZarpMesh2D::Serialize(CArchive* archive) {
   if (archive == nullptr) return E_POINTER;
-  return AtBoundary([&] {
+  return ComBoundary(S_FALSE, [&] {
     if (archive->IsStoring()) {
       StoreMeshRecord(*archive, mesh_);
       return S_OK;
@@ -81,7 +71,7 @@ HRESULT ZarpMesh2D::Clear() {
 HRESULT ZarpMesh2D::GenerateMesh(VARIANT_BOOL* ok) {
   if (ok == nullptr) return E_POINTER;
   *ok = VARIANT_FALSE;
-  return AtBoundary([&] {
+  return ComBoundary(S_FALSE, [&] {
     const RunLock run;
     GetMeshLog()->Clear();
     if (model_ == nullptr || model_->m_contours.empty()) return S_FALSE;
@@ -138,7 +128,7 @@ HRESULT ZarpMesh2D::put_UseNodeMeshSizes(VARIANT_BOOL on) {
 
 HRESULT ZarpMesh2D::UpdateMeshAttributes() {
   if (mesh_.elementCount == 0 || model_ == nullptr) return S_FALSE;
-  return AtBoundary([&] {
+  return ComBoundary(S_FALSE, [&] {
     MeshAttributeSet a = BuildMeshAttributes(*model_, mesh_);
     mesh_.nodeSupports = std::move(a.nodeSupports);
     mesh_.nodeDirections = std::move(a.nodeDirections);

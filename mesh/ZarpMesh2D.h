@@ -12,7 +12,8 @@
 // Result conventions of every interface method:
 // - S_OK, or S_FALSE on failure (an index out of range, an id without a list,
 //   a refused model or archive); E_POINTER, writing nothing, when an out
-//   pointer (or the archive) is null. No C++ exception leaves a method.
+//   pointer (or the archive) is null. No C++ exception leaves a method
+//   (model/ComBoundary.h): running out of memory answers E_OUTOFMEMORY.
 // - Flags written are VARIANT_BOOL -1 or 0, except get_UseNodeMeshSizes (1/0).
 // - Node and element indices count from 0; edge and contour ids are the
 //   model's ids.
