@@ -90,6 +90,8 @@ class ModItemStream {
   // A reading stream over source from index start. A start outside the array
   // or a depth beyond kModMaxNestingDepth gives a failed stream.
   ModItemStream(const ModItemSpan& source, std::int32_t start);
+  // A stream over a temporary array would outlive it.
+  ModItemStream(std::vector<ModItem>&& source, std::int32_t start) = delete;
 
   // Sets the cursor (items consumed since start); a position past the end
   // fails the stream.

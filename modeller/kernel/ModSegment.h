@@ -116,6 +116,13 @@ class ModSegmentList {
   std::vector<std::unique_ptr<ModSegment>> segments;
 };
 
+// The circular fillet of radius r at corner A between the legs towards B and
+// C: its tangent points on both legs, its centre and its middle (the point
+// nearest the corner). Outputs are A when the legs are collinear or coincide;
+// false also when a tangent point falls beyond its leg's end.
+bool ComputeFillet(const Point3D& a, const Point3D& b, const Point3D& c, double r, Point3D& centre, Point3D& tangentIn,
+                   Point3D& tangentOut, Point3D& middle);
+
 // Writes a chain into a writing stream (see SegmentChain.cpp for the items).
 void WriteSegmentList(ModItemStream& stream, const ModSegmentList& list);
 // Reads a chain from the stream's position, appending new segments to list

@@ -2,7 +2,8 @@
 // into an object that saves and reloads to the same items, or are refused
 // with the object unchanged.
 //
-// Input: byte 0 picks the class, byte 1 the format version being loaded, the
+// Input: byte 0 picks the class (contour, system, datasets, operations,
+// definitions, edge, or a bare string), byte 1 the format version being loaded, the
 // rest is read as 32-byte items.
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,12 @@
 #include <memory>
 #include <vector>
 
+#include "modeller/kernel/DefArc.h"
+#include "modeller/kernel/DefCircle.h"
+#include "modeller/kernel/DefContour.h"
+#include "modeller/kernel/DefEdge.h"
+#include "modeller/kernel/DefIntObj.h"
+#include "modeller/kernel/DefPolyLine.h"
 #include "modeller/kernel/ModContour.h"
 #include "modeller/kernel/ModDataset.h"
 #include "modeller/kernel/ModLCS.h"
@@ -66,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<ModItem> items((size - 2) / sizeof(ModItem));
   if (!items.empty()) std::memcpy(items.data(), data + 2, items.size() * sizeof(ModItem));
   ModFormatVersionScope scope(version);
-  switch (selector % 10) {
+  switch (selector % 16) {
     case 0: Exercise<ModContour>(items); break;
     case 1: Exercise<ModLCS>(items); break;
     case 2: Exercise<DefObjectDataset>(items); break;
@@ -76,6 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 6: Exercise<ModScale>(items); break;
     case 7: Exercise<ModRotate>(items); break;
     case 8: Exercise<ModAxeRotate>(items); break;
+    case 9: Exercise<DefArc>(items); break;
+    case 10: Exercise<DefCircle>(items); break;
+    case 11: Exercise<DefPolyLine>(items); break;
+    case 12: Exercise<DefContour>(items); break;
+    case 13: Exercise<DefIntObj>(items); break;
+    case 14: Exercise<DefEdge>(items); break;
     default: ExerciseString(items); break;
   }
   return 0;
