@@ -37,6 +37,7 @@ enum class EmiCode : std::int16_t {
 enum class GradedCode : std::int16_t {
   kOk = 0,
   kNoSpacing = -1,      // the spacing callback found no node or no usable spacing
+  kCallbackFailed = 9,  // addNode could not make a node of the output
   kBadInput = 100,      // list count <= 4, bad counts or lists, degenerate geometry
   kNoMemory = 101,      // a store chunk, table or the schedule could not be had
   kStackFull = 102,     // the edge refinement stack would exceed its frames
