@@ -88,6 +88,7 @@ struct ConsolidationState {
   StaticInterface* interface = nullptr;
   std::int32_t triangleNodes = 3;
   std::int32_t quadNodes = 4;
+  void* storedPointer = nullptr;  // kept by ConsolidationStorePointer, read by nothing
 };
 
 struct EngineState {

@@ -1,0 +1,301 @@
+// Consolidation of triangle pairs into quadrilaterals through the front class
+// and the bridge, over the in-memory store.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "EngineTestStore.h"
+#include "mesh/engines/EngineState.h"
+#include "mesh/engines/QuadConsolidator.h"
+#include "mesh/engines/SegmentLists.h"
+#include "mesh/engines/TrianglePairConsolidation.h"
+
+namespace {
+
+// Any non-null address stands for the pipeline's interface.
+StaticInterface* const kInterface = reinterpret_cast<StaticInterface*>(&Engines());
+
+int Consolidate(double threshold) {
+  QuadConsolidator c;
+  c.SetInterface(kInterface);
+  return c.ConsolidateQuads(threshold);
+}
+
+std::vector<std::vector<std::int32_t>> LiveElements(const EngineTestStore& s) {
+  std::vector<std::vector<std::int32_t>> out;
+  for (std::int32_t e = 1; e <= s.ElementTotal(); ++e) {
+    if (!s.Element(e).empty()) out.push_back(s.Element(e));
+  }
+  return out;
+}
+
+double TotalArea(const EngineTestStore& s) {
+  double a = 0;
+  for (std::int32_t e = 1; e <= s.ElementTotal(); ++e) {
+    if (!s.Element(e).empty()) a += s.ElementArea(e);
+  }
+  return a;
+}
+
+bool ConvexCounterClockwise(const EngineTestStore& s, const std::vector<std::int32_t>& quad) {
+  const std::size_t step = quad.size() == 8 ? 2 : 1;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Point3D& a = s.Node(quad[(i * step) % quad.size()]);
+    const Point3D& b = s.Node(quad[((i + 1) * step) % quad.size()]);
+    const Point3D& c = s.Node(quad[((i + 2) * step) % quad.size()]);
+    if ((b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x) <= 0) return false;
+  }
+  return true;
+}
+
+TEST(Consolidation, TwoRightTrianglesOfASquareBecomeOneCounterClockwiseQuad) {
+  EngineTestStore s;
+  const std::int32_t n1 = s.Add(0, 0), n2 = s.Add(1, 0), n3 = s.Add(1, 1), n4 = s.Add(0, 1);
+  s.AddTriangle(n1, n2, n3);
+  s.AddTriangle(n1, n3, n4);
+  ASSERT_EQ(Consolidate(-0.3), 0);
+  EXPECT_TRUE(s.Element(1).empty());
+  EXPECT_TRUE(s.Element(2).empty());
+  ASSERT_EQ(s.ElementTotal(), 3);
+  // Across the diagonal 1-3: T1 = (1, 2, 3) has apex 2 after P = 1; the quad
+  // is P, X1, Q, X2.
+  EXPECT_EQ(s.Element(3), (std::vector<std::int32_t>{n1, n2, n3, n4}));
+  EXPECT_DOUBLE_EQ(s.ElementArea(3), 1.0);
+}
+
+TEST(Consolidation, ThresholdsOutsideTheRangeActAsZero) {
+  // A pair whose quadrilateral is convex but far from square (value about
+  // 0.12), and a dart whose value is about -0.42.
+  struct Case {
+    double threshold;
+    bool kiteMerged, dartMerged;
+  } cases[] = {{0.0, true, false}, {2.0, true, false}, {-5.0, true, false}, {-0.3, false, false},
+               {1.0, true, true},  {std::nan(""), true, false}};
+  for (const Case& c : cases) {
+    for (int shape = 0; shape < 2; ++shape) {
+      EngineTestStore s;
+      const std::int32_t a = s.Add(0, 0), b = s.Add(4, 0), d = s.Add(0, 1);
+      const std::int32_t x = shape == 0 ? s.Add(6, 0.3) : s.Add(-1, 2);
+      s.AddTriangle(a, b, d);
+      s.AddTriangle(b, x, d);
+      ASSERT_EQ(Consolidate(c.threshold), 0);
+      const bool merged = s.ElementTotal() == 3;
+      EXPECT_EQ(merged, shape == 0 ? c.kiteMerged : c.dartMerged) << c.threshold << " shape " << shape;
+    }
+  }
+}
+
+// A grid of nx x ny cells, each split along a random diagonal, interior nodes
+// moved by up to a fifth of a cell; 6-node triangles share mid-side nodes.
+void BuildGrid(EngineTestStore& s, int nx, int ny, unsigned seed, bool quadratic, bool jitter = true) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> move(-0.2, 0.2);
+  std::vector<std::int32_t> id((nx + 1) * (ny + 1));
+  for (int j = 0; j <= ny; ++j) {
+    for (int i = 0; i <= nx; ++i) {
+      const bool inner = i > 0 && j > 0 && i < nx && j < ny;
+      id[j * (nx + 1) + i] = s.Add(i + (inner && jitter ? move(rng) : 0), j + (inner && jitter ? move(rng) : 0));
+    }
+  }
+  auto tri = [&](std::int32_t a, std::int32_t b, std::int32_t c) {
+    if (!quadratic) {
+      s.AddTriangle(a, b, c);
+      return;
+    }
+    auto mid = [&](std::int32_t u, std::int32_t v) {
+      return s.Merge((s.Node(u).x + s.Node(v).x) / 2, (s.Node(u).y + s.Node(v).y) / 2);
+    };
+    s.AddElementNodes({a, mid(a, b), b, mid(b, c), c, mid(c, a)});
+  };
+  for (int j = 0; j < ny; ++j) {
+    for (int i = 0; i < nx; ++i) {
+      const std::int32_t p = id[j * (nx + 1) + i], q = id[j * (nx + 1) + i + 1];
+      const std::int32_t r = id[(j + 1) * (nx + 1) + i + 1], t = id[(j + 1) * (nx + 1) + i];
+      if (rng() % 2) {
+        tri(p, q, r);
+        tri(p, r, t);
+      } else {
+        tri(p, q, t);
+        tri(q, r, t);
+      }
+    }
+  }
+}
+
+TEST(Consolidation, RandomMeshesKeepAreaAndNodesAndMergeOnlyConvexPairs) {
+  for (unsigned k = 0; k < 4; ++k) {
+    const unsigned seed = TestSeed(1000 + k);
+    SCOPED_TRACE(seed);
+    EngineTestStore s;
+    BuildGrid(s, 12, 9, seed, false);
+    const double area = TotalArea(s);
+    const std::int32_t nodes = s.NodeTotal();
+    const std::int32_t before = static_cast<std::int32_t>(LiveElements(s).size());
+    ASSERT_EQ(Consolidate(-0.3), 0);
+    const auto live = LiveElements(s);
+    const std::int32_t quads = s.ElementTotal() - before;
+    EXPECT_GT(quads, 0);
+    EXPECT_EQ(static_cast<std::int32_t>(live.size()), before - quads);
+    EXPECT_NEAR(TotalArea(s), area, 1e-9);
+    EXPECT_EQ(s.NodeTotal(), nodes);
+    std::set<std::int32_t> used;
+    for (const auto& e : live) {
+      used.insert(e.begin(), e.end());
+      if (e.size() == 4) EXPECT_TRUE(ConvexCounterClockwise(s, e));
+    }
+    EXPECT_EQ(static_cast<std::int32_t>(used.size()), nodes);
+  }
+}
+
+// Runs the engine over the current store with either way of choosing and
+// answers the quadrilaterals it made.
+std::vector<ConsolidationQuad> RunEngine(bool fullScan, double x) {
+  EngineTestStore& s = EngineTestStore::Current();
+  ConsolidationRun run(&ConsolidationGetNodeXY, &ConsolidationGetElementNodes, &ConsolidationAddElement,
+                       &ConsolidationDropNode, &ConsolidationDeleteElement, &ConsolidationGetElementNodeCount,
+                       &ConsolidationNodeExists, &ConsolidationElementExists);
+  run.SetFullScan(fullScan);
+  EXPECT_EQ(run.Run(x, s.NodeTotal(), s.ElementTotal()), 0);
+  return run.quads;
+}
+
+TEST(Consolidation, ThePriorityQueueMergesExactlyWhatTheFullScanMerges) {
+  for (unsigned k = 0; k < 6; ++k) {
+    const unsigned seed = TestSeed(2000 + k);
+    SCOPED_TRACE(seed);
+    const bool quadratic = k % 3 == 2;
+    const bool jitter = k % 2 == 0;  // a regular grid is full of ties
+    std::vector<ConsolidationQuad> scan;
+    std::vector<ConsolidationQuad> queue;
+    {
+      EngineTestStore s;
+      BuildGrid(s, 15, 11, seed, quadratic, jitter);
+      scan = RunEngine(true, k < 3 ? 0.3 : -1.0);
+    }
+    {
+      EngineTestStore s;
+      BuildGrid(s, 15, 11, seed, quadratic, jitter);
+      queue = RunEngine(false, k < 3 ? 0.3 : -1.0);
+    }
+    ASSERT_EQ(scan.size(), queue.size());
+    ASSERT_FALSE(scan.empty());
+    for (std::size_t i = 0; i < scan.size(); ++i) {
+      EXPECT_EQ(scan[i].tag, queue[i].tag);
+      EXPECT_TRUE(std::equal(scan[i].nodes, scan[i].nodes + 8, queue[i].nodes));
+    }
+  }
+}
+
+TEST(Consolidation, QuadraticPairsGiveEightNodeQuadsAndDropTheDiagonalMidsideNode) {
+  EngineTestStore s;
+  const std::int32_t n1 = s.Add(0, 0), n2 = s.Add(1, 0), n3 = s.Add(1, 1), n4 = s.Add(0, 1);
+  const std::int32_t m12 = s.Add(0.5, 0), m23 = s.Add(1, 0.5), m13 = s.Add(0.5, 0.5);
+  const std::int32_t m34 = s.Add(0.5, 1), m41 = s.Add(0, 0.5);
+  s.AddElementNodes({n1, m12, n2, m23, n3, m13});
+  // The second triangle is given clockwise; it is reversed before use.
+  s.AddElementNodes({n1, m41, n4, m34, n3, m13});
+  ASSERT_EQ(Consolidate(0.0), 0);
+  ASSERT_EQ(s.ElementTotal(), 3);
+  EXPECT_EQ(s.Element(3), (std::vector<std::int32_t>{n1, m12, n2, m23, n3, m34, n4, m41}));
+  EXPECT_TRUE(s.removed[m13 - 1]);
+  EXPECT_EQ(std::count(s.removed.begin(), s.removed.end(), true), 1);
+}
+
+TEST(Consolidation, AConstrainedSharedEdgeIsNotMerged) {
+  for (bool quadratic : {false, true}) {
+    EngineTestStore s;
+    BuildGrid(s, 1, 1, 7, quadratic, false);
+    // Put the diagonal of the single cell on a constraint segment.
+    const std::vector<std::int32_t> t = s.Element(1);
+    const std::int32_t step = quadratic ? 2 : 1;
+    const std::vector<std::int32_t> u = s.Element(2);
+    std::int32_t a = 0, b = 0;
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) {
+        if (t[i * step] == u[j * step]) (a == 0 ? a : b) = t[i * step];
+      }
+    }
+    const std::vector<ConstraintSegment> seg = {
+        {Node3(s.Node(b).x, s.Node(b).y, 0), Node3(s.Node(a).x, s.Node(a).y, 0)}};
+    EmiSetConstraintSegments(seg, 0);
+    ASSERT_EQ(Consolidate(0.0), 0);
+    EmiSetConstraintSegments({}, 0);
+    EXPECT_EQ(s.ElementTotal(), 2);
+    EXPECT_EQ(s.Element(1), t);
+    EXPECT_EQ(std::count(s.removed.begin(), s.removed.end(), true), 0);
+  }
+}
+
+TEST(Consolidation, FailuresAndEmptyRunsLeaveTheMeshAlone) {
+  {  // no interface, no structure
+    EngineTestStore s;
+    BuildGrid(s, 1, 1, 3, false, false);
+    QuadConsolidator c;
+    Engines().consolidation.interface = nullptr;
+    EXPECT_EQ(c.ConsolidateQuads(0.0), 0);
+    EXPECT_EQ(s.ElementTotal(), 2);
+  }
+  EXPECT_EQ(Consolidate(0.0), 0);  // no bridge installed
+  {  // a degenerate triangle at an interior edge
+    EngineTestStore s;
+    const std::int32_t a = s.Add(0, 0), b = s.Add(1, 0), c = s.Add(0.5, 1);
+    const std::int32_t d = s.Add(0.5, 1e-5), e = s.Add(0.5 + 1e-5, 1e-5);
+    s.AddTriangle(a, b, c);
+    s.AddTriangle(a, e, b);
+    s.AddTriangle(a, d, e);
+    EXPECT_EQ(Consolidate(0.0), 103);
+    EXPECT_EQ(s.ElementTotal(), 3);
+    EXPECT_FALSE(s.Element(1).empty());
+  }
+  {  // mixed families
+    EngineTestStore s;
+    BuildGrid(s, 1, 1, 3, false, false);
+    s.AddElementNodes({1, 2, 3, 4, 1, 2, 3, 4});
+    EXPECT_EQ(Consolidate(0.0), 113);
+  }
+  {  // only quadrilaterals
+    EngineTestStore s;
+    const std::int32_t a = s.Add(0, 0), b = s.Add(1, 0), c = s.Add(1, 1), d = s.Add(0, 1);
+    s.AddElementNodes({a, b, c, d});
+    EXPECT_EQ(Consolidate(0.0), 109);
+  }
+  {  // one triangle: no interior edge
+    EngineTestStore s;
+    s.AddTriangle(s.Add(0, 0), s.Add(1, 0), s.Add(0, 1));
+    EXPECT_EQ(Consolidate(0.0), 0);
+    EXPECT_EQ(s.ElementTotal(), 1);
+  }
+  {  // the engine refuses a threshold outside [-1, 1] itself
+    EngineTestStore s;
+    EXPECT_EQ(ConsolidateTrianglePairs(1.5, &ConsolidationGetNodeXY, &ConsolidationGetElementNodes,
+                                       &ConsolidationAddElement, &ConsolidationDropNode, &ConsolidationDeleteElement,
+                                       1, 1, &ConsolidationGetElementNodeCount, &ConsolidationNodeExists,
+                                       &ConsolidationElementExists),
+              115);
+  }
+}
+
+TEST(Consolidation, EqualPrioritiesMergeTheLowerEdgeNumberFirst) {
+  // Two unit squares side by side, each split by its rising diagonal. Both
+  // diagonals (edges 3 and 8 in build order) have value 1 and the same
+  // priority; the lower number goes first, so the first quadrilateral is the
+  // left square's (tag 1, its first triangle), the second the right one's.
+  EngineTestStore s;
+  const std::int32_t p00 = s.Add(0, 0), p10 = s.Add(1, 0), p20 = s.Add(2, 0);
+  const std::int32_t p01 = s.Add(0, 1), p11 = s.Add(1, 1), p21 = s.Add(2, 1);
+  s.AddTriangle(p00, p10, p11);
+  s.AddTriangle(p00, p11, p01);
+  s.AddTriangle(p10, p20, p21);
+  s.AddTriangle(p10, p21, p11);
+  const std::vector<ConsolidationQuad> quads = RunEngine(false, -1.0);
+  ASSERT_EQ(quads.size(), 2u);
+  EXPECT_EQ(quads[0].tag, 1);
+  EXPECT_EQ(quads[1].tag, 3);
+}
+
+}  // namespace
