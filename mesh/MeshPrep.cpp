@@ -60,6 +60,14 @@ void d4MeshPrep::RandomizeOptions() {
   if (owner->options != nullptr) owner->options->Copy(o);
 }
 
+void d4MeshPrep::AppendPointsOfContour(std::vector<Point3D>& out, ModContour* c, Mod* frame) {
+  ::AppendPointsOfContour(out, c, frame);
+}
+
+std::int32_t d4MeshPrep::FillContourPoints(std::vector<Point3D>& out, ModContour* c, Mod* frame) {
+  return ::FillContourPoints(out, c, frame);
+}
+
 void d4MeshPrep::PrepareContourPoints(ModContour* c) {
   ExtStructureInterface* s = GetCurrentStructure();
   if (c == nullptr || s == nullptr) return;

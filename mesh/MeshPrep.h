@@ -30,6 +30,7 @@
 #include "modeller/kernel/ModDataset.h"
 
 class ExtStructureInterface;
+class Mod;
 class MeshPrep;
 class ModContour;
 class ModLCS;
@@ -58,6 +59,9 @@ class d4MeshPrep : public MeshPrepContext {
   // run's options by a draw (QUARNOPT), then copies the options back to the
   // owner's.
   void RandomizeOptions();
+  // AppendPointsOfContour and FillContourPoints (ContourMeasures.h).
+  void AppendPointsOfContour(std::vector<Point3D>& out, ModContour* c, Mod* frame);
+  std::int32_t FillContourPoints(std::vector<Point3D>& out, ModContour* c, Mod* frame);
   // Calls the current provider's PrepareUserPoint for every input node of c.
   void PrepareContourPoints(ModContour* c);
   // boxMin, boxMax: the box of the owner's contour's input nodes ((0, 0, 0)
