@@ -32,6 +32,30 @@ bool MH_Mesher::NearlyOnSegment(const MH_Vertex* o, const MH_Vertex* d, const MH
   return cross * cross <= tol * tol * len2;
 }
 
+bool MH_Mesher::NearVertex(const MH_Vertex* p, MH_OTri& h) const {
+  const double tol = 64.0 * MH_Exact.epsilon * std::fmax(std::fabs(p->x), std::fabs(p->y)) + 4.0 * quantum;
+  auto near = [&](const MH_Vertex* v) {
+    return v && std::fabs(v->x - p->x) <= tol && std::fabs(v->y - p->y) <= tol;
+  };
+  // The triangle's corners, then the far corners of its neighbours.
+  const MH_OTri corners[3] = {h, h.Next(), h.Prev()};
+  for (const MH_OTri& c : corners) {
+    if (near(c.Org())) {
+      h = c;
+      return true;
+    }
+  }
+  for (const MH_OTri& c : corners) {
+    const MH_OTri across = c.Opposite();
+    if (across.tri == dummyTri || !across.IsLive()) continue;
+    if (near(across.Apex())) {
+      h = across.Prev();
+      return true;
+    }
+  }
+  return false;
+}
+
 int32_t MH_Mesher::BuildVertexMap() {
   Trace("    Constructing mapping from vertices to triangles.\n");
   int32_t count = 0;
@@ -299,6 +323,16 @@ MH_InsertResult MH_Mesher::insertvertex(MH_Vertex* v, MH_OTri& h, const MH_OSub*
         break;
       }
     }
+  }
+
+  // Computed vertices are rounded to the quantum, so one point computed twice
+  // (a crossing from two different subsegments of its segment, a split point
+  // of a segment fed again from an earlier attempt) can come out a few
+  // quanta apart; a second vertex there would only make slivers. A vertex
+  // within that distance of the point is the point.
+  if (!(split && split->sub) && (location == MH_InsideTriangle || location == MH_OnEdge) &&
+      NearVertex(v, horiz)) {
+    location = MH_OnVertex;
   }
 
   if (location == MH_OnVertex) {

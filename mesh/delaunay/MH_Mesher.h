@@ -297,6 +297,11 @@ class MH_Mesher {
   // rounding of computed vertices: quantum plus 64 units in the last place
   // of p's largest coordinate.
   bool NearlyOnSegment(const MH_Vertex* o, const MH_Vertex* d, const MH_Vertex* p) const;
+  // A corner of h's triangle, or the far corner of one of its neighbours,
+  // lies within rounding of p: 4 quanta plus 64 units in the last place of
+  // p's largest coordinate in each coordinate. Then h is set to an edge with
+  // that vertex as origin.
+  bool NearVertex(const MH_Vertex* p, MH_OTri& h) const;
   // Flips first and, recursively, the edges it brings to first's apex, until
   // every one is locally Delaunay or a subsegment.
   void LegalizeEdge(const MH_OTri& first);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -400,6 +401,24 @@ TEST(RegularMesh, TriangulateNodesCarvesTheHoleAndLaysNoLattice) {
   }
   // Euler: an annulus of 8 boundary vertices and no inner vertex has 8 triangles.
   EXPECT_EQ(mesh.elements.Count(), 8u);
+}
+
+// With the driver's defaults (area factor 0.45, one extra layer) this square
+// with four round holes made the refinement queue records without end (it
+// allocated about 250 MB/s): withdrawn points queued their triangles, and
+// recycled vertices made the stale records look valid again.
+TEST(RegularMesh, RefinementMemoryStaysBounded) {
+  MH_RegularMesh mesh;
+  mesh.SetElementSize(0.062);
+  Input in{{Rect(0, 0, 10, 10)}, {}};
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j) in.contours.push_back(Circle(2.5 + 5 * i, 2.5 + 5 * j, 1.5, 16, true));
+  in.Feed(mesh);
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kDone);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 20.0);
+  CheckMesh(mesh, in);
+  CheckQuality(mesh, 0.45 * 0.062 * 0.062);
 }
 
 // Straightening flattened a rectangle whose short legs are under 1e-4 of its
