@@ -1,5 +1,7 @@
 #include "fem/SolverSupport.h"
 
+#include "fem/coreFemProcessState.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -8,9 +10,6 @@
 #include <ctime>
 #include <unistd.h>
 
-namespace {
-double g_maxAbsKept = 0.0;
-}  // namespace
 
 void FillZeroInChunks(void* buffer, int64_t bytes) {
   if (buffer == nullptr || bytes <= 0) return;
@@ -75,14 +74,14 @@ double MaxAbs(const double* v, int32_t n) {
 }
 
 double MaxAbsKept(const double* v, int32_t n) {
-  if (n <= 0) return g_maxAbsKept = 0.0;
-  double m = v[0];
+  double m = n > 0 ? v[0] : 0.0;
   for (int32_t i = 1; i < n; ++i)
     if (std::fabs(v[i]) > m) m = std::fabs(v[i]);
-  return g_maxAbsKept = m;
+  FemProcessState().lastMaxAbsKept.store(m);
+  return m;
 }
 
-double LastMaxAbsKept() { return g_maxAbsKept; }
+double LastMaxAbsKept() { return FemProcessState().lastMaxAbsKept.load(); }
 
 int16_t CountAbove(int16_t n, const double* v, double x) {
   int16_t count = 0;

@@ -1,14 +1,11 @@
 #include "fem/coreMessageBox.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 
+#include "fem/coreFemProcessState.h"
 
 namespace {
-// Process-wide; atomic, so messages shown on several threads never race on it.
-std::atomic<int16_t> g_latch{0};
-std::atomic<int16_t> g_latchState{0};
 
 void AppendLine(char* out, const char* line) {
   const size_t used = std::strlen(out);
@@ -202,13 +199,13 @@ void ShowNumberedMessage(int16_t number, int16_t second, int16_t third) {
 
 int16_t SetMessageLatch(int32_t /*ignored*/) {
   int16_t seen = 0;
-  if (g_latch.compare_exchange_strong(seen, 1)) return 1;
+  if (FemProcessState().messageLatch.compare_exchange_strong(seen, 1)) return 1;
   return seen;
 }
 
 void ResetMessageLatch() {
-  g_latch.store(0);
-  g_latchState.store(0);
+  FemProcessState().messageLatch.store(0);
+  FemProcessState().messageLatchState.store(0);
 }
 
-int16_t MessageLatch() { return g_latch.load(); }
+int16_t MessageLatch() { return FemProcessState().messageLatch.load(); }

@@ -3,7 +3,8 @@
 // The module carries no message texts: message number N reads "Error number N".
 // The dialog (resource 107, caption "ZarpVaskerin") is handed to the platform's
 // message sink, which answers with the button that closed it. A module-wide
-// latch records that a message was shown; nothing in the module reads it.
+// latch records that a message was shown; nothing in the module reads it. It
+// lives in the analysis's process-wide state (coreFemProcessState.h).
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,6 @@
+#include "fem/coreFemProcessState.h"
+
+coreFemProcessState& FemProcessState() {
+  static coreFemProcessState state;
+  return state;
+}
