@@ -38,6 +38,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "model/ModelRecords.h"
@@ -439,6 +440,17 @@ class ZarpModel2D : public ZarpModel2DBase {
     SegmentGrid grid;
   };
   mutable ChainCache m_chainCache;
+  // Node positions hashed by cells of 2^-20 (wider than twice the reuse
+  // tolerance, so a node within it lies in one of the 3 x 3 cells around a
+  // point), for FindNodeAt. Nodes with ids above `indexedUpTo` are added as
+  // they appear; entries of removed nodes are skipped by checking the live
+  // record; a new stamp starts the index afresh.
+  struct NodeCache {
+    uint64_t stamp = ~uint64_t{0};
+    int32_t indexedUpTo = 0;
+    std::unordered_map<uint64_t, std::vector<int32_t>> cells;
+  };
+  mutable NodeCache m_nodeCache;
   uint64_t m_geometryStamp = 0;
   const SegmentGrid& ChainIndex(int kind, const ModelContour& figure) const;
 

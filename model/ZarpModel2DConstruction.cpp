@@ -1,5 +1,6 @@
 // Construction, Clear, the mesh link and the point-by-point building of
 // contours, holes and edges.
+#include <algorithm>
 #include <cmath>
 
 #include "model/ModelResult.h"
@@ -71,11 +72,49 @@ void ZarpModel2D::NotifyMesh() {
   if (m_linkedMesh) m_linkedMesh->UpdateMeshAttributes();
 }
 
+namespace {
+
+constexpr double kNodeCell = 9.5367431640625e-7;  // 2^-20
+
+// The cell index of a coordinate, clamped so that any finite value maps to
+// a valid integer (coordinates beyond 2^40 share the outermost cells).
+int64_t CellOf(double v) {
+  const double c = std::floor(v / kNodeCell);
+  return static_cast<int64_t>(std::clamp(c, -1099511627776.0 * 1048576.0, 1099511627776.0 * 1048576.0));
+}
+
+uint64_t CellKey(int64_t cx, int64_t cy) {
+  return static_cast<uint64_t>(cx) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(cy);
+}
+
+}  // namespace
+
+// The node with the lowest id within the reuse tolerance of (x, y).
 int32_t ZarpModel2D::FindNodeAt(double x, double y) const {
-  for (const auto& [id, n] : m_nodes)
-    if (std::fabs(n.x - x) < kNodeReuseTolerance && std::fabs(n.y - y) < kNodeReuseTolerance)
-      return id;
-  return -1;
+  NodeCache& c = m_nodeCache;
+  if (c.stamp != m_geometryStamp) {
+    c.stamp = m_geometryStamp;
+    c.indexedUpTo = 0;
+    c.cells.clear();
+  }
+  for (auto it = m_nodes.upper_bound(c.indexedUpTo); it != m_nodes.end(); ++it) {
+    c.cells[CellKey(CellOf(it->second.x), CellOf(it->second.y))].push_back(it->first);
+    c.indexedUpTo = it->first;
+  }
+  int32_t best = -1;
+  const int64_t cx = CellOf(x), cy = CellOf(y);
+  for (int64_t i = cx - 1; i <= cx + 1; ++i)
+    for (int64_t j = cy - 1; j <= cy + 1; ++j) {
+      auto cell = c.cells.find(CellKey(i, j));
+      if (cell == c.cells.end()) continue;
+      for (int32_t id : cell->second) {
+        auto n = m_nodes.find(id);
+        if (n != m_nodes.end() && std::fabs(n->second.x - x) < kNodeReuseTolerance &&
+            std::fabs(n->second.y - y) < kNodeReuseTolerance && (best == -1 || id < best))
+          best = id;
+      }
+    }
+  return best;
 }
 
 int32_t ZarpModel2D::FindEdgeBetween(int32_t a, int32_t b) const {
@@ -154,7 +193,7 @@ HRESULT ZarpModel2D::AddContourPoint(double x, double y, LONG* nodeId) {
   }
 
   const int32_t p = f.nodeIds[f.nodeIds.size() - 2];
-  const int32_t e = FindEdgeBetween(p, n);
+  const int32_t e = created ? -1 : FindEdgeBetween(p, n);  // a new node has no edges yet
   ModelEdge candidate;
   if (e != -1) {
     candidate = m_edges[e];
@@ -169,6 +208,7 @@ HRESULT ZarpModel2D::AddContourPoint(double x, double y, LONG* nodeId) {
     if (created) {
       m_nodes.erase(n);
       --m_nextNodeId;
+      ++m_geometryStamp;  // the id comes back: no index may keep it
     } else {
       m_nodes[n].useCount--;
     }
