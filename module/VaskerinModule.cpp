@@ -3,6 +3,7 @@
 
 #include "fem/ZarpFem2D.h"
 #include "mesh/ZarpMesh2D.h"
+#include "model/ComBoundary.h"
 #include "module/VaskerinExports.h"
 #include "module/ZarpModel2DObject.h"
 #include "platform/Registry.h"
@@ -42,23 +43,31 @@ HRESULT DllCanUnloadNow() {
   return (AfxDllCanUnloadNow() == S_OK && g_module.GetLockCount() == 0) ? S_OK : S_FALSE;
 }
 
-HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) { return g_module.GetClassObject(clsid, iid, out); }
+// The entry points run inside the interface boundary too: no exception
+// reaches the host.
+HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
+  return ComBoundary(E_UNEXPECTED, [&] { return g_module.GetClassObject(clsid, iid, out); });
+}
 
 HRESULT DllRegisterServer() {
-  // Written as one edit: a failure leaves the store as it was.
-  HRESULT hr = S_OK;
-  const RegistryResult r = EditRegistry([&](RegistryStore& store) {
-    hr = g_module.RegisterServer(store, &ZarpTypeLibrary());
-    return SUCCEEDED(hr);
+  return ComBoundary(E_UNEXPECTED, [] {
+    // Written as one edit: a failure leaves the store as it was.
+    HRESULT hr = S_OK;
+    const RegistryResult r = EditRegistry([&](RegistryStore& store) {
+      hr = g_module.RegisterServer(store, &ZarpTypeLibrary());
+      return SUCCEEDED(hr);
+    });
+    return FAILED(hr) ? hr : FromRegistry(r, REGDB_E_WRITEREGDB);
   });
-  return FAILED(hr) ? hr : FromRegistry(r, REGDB_E_WRITEREGDB);
 }
 
 HRESULT DllUnregisterServer() {
-  HRESULT hr = S_OK;
-  const RegistryResult r = EditRegistry([&](RegistryStore& store) {
-    hr = g_module.UnregisterServer(store, &ZarpTypeLibrary());
-    return true;
+  return ComBoundary(E_UNEXPECTED, [] {
+    HRESULT hr = S_OK;
+    const RegistryResult r = EditRegistry([&](RegistryStore& store) {
+      hr = g_module.UnregisterServer(store, &ZarpTypeLibrary());
+      return true;
+    });
+    return FAILED(hr) ? hr : FromRegistry(r, REGDB_E_WRITEREGDB);
   });
-  return FAILED(hr) ? hr : FromRegistry(r, REGDB_E_WRITEREGDB);
 }
