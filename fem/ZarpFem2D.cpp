@@ -1,28 +1,19 @@
 #include "fem/ZarpFem2D.h"
 
+#include <exception>
 #include <new>
 #include <vector>
 
 #include "fem/coreFemException.h"
 #include "fem/coreFemFactory.h"
 #include "mesh/ZarpMesh2D.h"
+#include "model/ComBoundary.h"
 #include "model/ZarpModel2D.h"
 #include "platform/Archive.h"
 #include "platform/RunLock.h"
 #include "platform/Variant.h"
 
 namespace {
-
-// Runs a method body so that no C++ exception reaches the host: anything
-// thrown becomes S_FALSE.
-template <class Body>
-HRESULT AtBoundary(Body&& body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return S_FALSE;
-  }
-}
 
 VARIANT_BOOL Flag(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
 
@@ -56,7 +47,7 @@ ZarpFem2D::~ZarpFem2D() {
 
 HRESULT ZarpFem2D::Serialize(CArchive* archive) {
   if (archive == nullptr) return E_POINTER;
-  return AtBoundary([&] {
+  return ComBoundary(S_FALSE, [&] {
     if (archive->IsStoring()) {
       *archive << int32_t{1};
       factory_->Store(*archive);
@@ -73,7 +64,7 @@ HRESULT ZarpFem2D::Serialize(CArchive* archive) {
 }
 
 HRESULT ZarpFem2D::SetMesh(IZarpMesh2D* mesh) {
-  return AtBoundary([&] {
+  return ComBoundary(S_FALSE, [&] {
     ZarpMesh2D* own = nullptr;
     if (mesh != nullptr) {
       void* found = nullptr;
@@ -96,7 +87,7 @@ HRESULT ZarpFem2D::Clear() {
 }
 
 HRESULT ZarpFem2D::SetModel(IZarpModel2D* model) {
-  return AtBoundary([&] {
+  return ComBoundary(S_FALSE, [&] {
     ZarpModel2D* own = nullptr;
     if (model != nullptr) {
       void* found = nullptr;
@@ -125,7 +116,7 @@ HRESULT ZarpFem2D::put_AnalysisType(LONG type) {
 HRESULT ZarpFem2D::Calculate(VARIANT_BOOL* ok) {
   if (ok == nullptr) return E_POINTER;
   *ok = VARIANT_FALSE;
-  return AtBoundary([&] {
+  return ComBoundary(S_FALSE, [&] {
     const RunLock run;
     auto fail = [&](LONG code, const char* message) {
       errorCode_ = code;
@@ -139,6 +130,8 @@ HRESULT ZarpFem2D::Calculate(VARIANT_BOOL* ok) {
       return fail(failure.code, failure.what());
     } catch (const std::bad_alloc&) {
       return fail(static_cast<LONG>(coreFemError::solverFailed), "out of memory");
+    } catch (const std::exception& unexpected) {
+      return fail(static_cast<LONG>(coreFemError::solverFailed), unexpected.what());
     }
     *ok = VARIANT_TRUE;
     return S_OK;
@@ -147,7 +140,7 @@ HRESULT ZarpFem2D::Calculate(VARIANT_BOOL* ok) {
 
 HRESULT ZarpFem2D::GetDisplacement(BSTR loadCase, LONG node, LONG component, double* value) {
   if (value == nullptr) return E_POINTER;
-  return AtBoundary([&] {
+  return ComBoundary(S_FALSE, [&] {
     factory_->GetDisplacement(CString::FromBstr(loadCase), node, component, *value);
     return S_OK;
   });
@@ -155,7 +148,7 @@ HRESULT ZarpFem2D::GetDisplacement(BSTR loadCase, LONG node, LONG component, dou
 
 HRESULT ZarpFem2D::GetStress(BSTR loadCase, LONG node, LONG component, double* value) {
   if (value == nullptr) return E_POINTER;
-  return AtBoundary([&] {
+  return ComBoundary(S_FALSE, [&] {
     factory_->GetStress(CString::FromBstr(loadCase), node, component, *value);
     return S_OK;
   });
@@ -169,7 +162,7 @@ HRESULT ZarpFem2D::GetErrorCode(LONG* code) {
 
 HRESULT ZarpFem2D::GetDisplacementAt(BSTR loadCase, double x, double y, LONG component, double* value) {
   if (value == nullptr) return E_POINTER;
-  return AtBoundary([&] {
+  return ComBoundary(S_FALSE, [&] {
     const int32_t node = mesh_ != nullptr ? mesh_->FindNearestNode(x, y) : -1;
     if (node >= 0) factory_->GetDisplacement(CString::FromBstr(loadCase), node, component, *value);
     return S_OK;
@@ -178,7 +171,7 @@ HRESULT ZarpFem2D::GetDisplacementAt(BSTR loadCase, double x, double y, LONG com
 
 HRESULT ZarpFem2D::GetStressAt(BSTR loadCase, double x, double y, LONG component, double* value) {
   if (value == nullptr) return E_POINTER;
-  return AtBoundary([&] {
+  return ComBoundary(S_FALSE, [&] {
     const int32_t node = mesh_ != nullptr ? mesh_->FindNearestNode(x, y) : -1;
     if (node >= 0) factory_->GetStress(CString::FromBstr(loadCase), node, component, *value);
     return S_OK;
@@ -187,12 +180,13 @@ HRESULT ZarpFem2D::GetStressAt(BSTR loadCase, double x, double y, LONG component
 
 HRESULT ZarpFem2D::SelectReactionLoadCase(BSTR loadCase, VARIANT_BOOL* ok) {
   if (ok == nullptr) return E_POINTER;
-  return AtBoundary([&] { return Answer(ok, factory_->SelectReactionLoadCase(CString::FromBstr(loadCase))); });
+  return ComBoundary(S_FALSE,
+                     [&] { return Answer(ok, factory_->SelectReactionLoadCase(CString::FromBstr(loadCase))); });
 }
 
 HRESULT ZarpFem2D::NextReaction(LONG component, LONG* node, double* value, VARIANT_BOOL* ok) {
   if (node == nullptr || value == nullptr || ok == nullptr) return E_POINTER;
-  return AtBoundary([&] {
+  return ComBoundary(S_FALSE, [&] {
     int32_t k = *node;
     const bool found = factory_->NextReaction(component, k, *value);
     if (found) *node = k;
@@ -202,7 +196,7 @@ HRESULT ZarpFem2D::NextReaction(LONG component, LONG* node, double* value, VARIA
 
 HRESULT ZarpFem2D::NextReactionXY(LONG component, double* x, double* y, double* value, VARIANT_BOOL* ok) {
   if (x == nullptr || y == nullptr || value == nullptr || ok == nullptr) return E_POINTER;
-  return AtBoundary([&] {
+  return ComBoundary(S_FALSE, [&] {
     int32_t node = -1;
     const bool found = factory_->NextReaction(component, node, *value);
     if (found) factory_->GetNodeCoordinates(node, *x, *y);
@@ -219,7 +213,7 @@ HRESULT ZarpFem2D::GetSupportedNodeCount(LONG* n) {
 HRESULT ZarpFem2D::GetReactionByIndex(BSTR loadCase, LONG index, LONG component, LONG* node, double* value,
                                       VARIANT_BOOL* ok) {
   if (node == nullptr || value == nullptr || ok == nullptr) return E_POINTER;
-  return AtBoundary([&] {
+  return ComBoundary(S_FALSE, [&] {
     int32_t k = *node;
     const bool found = factory_->GetReactionByIndex(CString::FromBstr(loadCase), index, component, k, *value);
     if (found) *node = k;
@@ -227,10 +221,10 @@ HRESULT ZarpFem2D::GetReactionByIndex(BSTR loadCase, LONG index, LONG component,
   });
 }
 
-HRESULT ZarpFem2D::GetReactionByIndexXY(BSTR loadCase, LONG index, LONG component, double* x, double* y,
-                                        double* value, VARIANT_BOOL* ok) {
+HRESULT ZarpFem2D::GetReactionByIndexXY(BSTR loadCase, LONG index, LONG component, double* x, double* y, double* value,
+                                        VARIANT_BOOL* ok) {
   if (x == nullptr || y == nullptr || value == nullptr || ok == nullptr) return E_POINTER;
-  return AtBoundary([&] {
+  return ComBoundary(S_FALSE, [&] {
     int32_t node = -1;
     const bool found = factory_->GetReactionByIndex(CString::FromBstr(loadCase), index, component, node, *value);
     if (found) factory_->GetNodeCoordinates(node, *x, *y);
@@ -240,14 +234,15 @@ HRESULT ZarpFem2D::GetReactionByIndexXY(BSTR loadCase, LONG index, LONG componen
 
 HRESULT ZarpFem2D::GetReactionAtNode(BSTR loadCase, LONG node, LONG component, double* value, VARIANT_BOOL* ok) {
   if (value == nullptr || ok == nullptr) return E_POINTER;
-  return AtBoundary(
-      [&] { return Answer(ok, factory_->GetReactionAtNode(CString::FromBstr(loadCase), node, component, *value)); });
+  return ComBoundary(S_FALSE, [&] {
+    return Answer(ok, factory_->GetReactionAtNode(CString::FromBstr(loadCase), node, component, *value));
+  });
 }
 
 HRESULT ZarpFem2D::GetReactionAt(BSTR loadCase, double x, double y, LONG component, LONG* node, double* value,
                                  VARIANT_BOOL* ok) {
   if (node == nullptr || value == nullptr || ok == nullptr) return E_POINTER;
-  return AtBoundary([&] {
+  return ComBoundary(S_FALSE, [&] {
     const int32_t nearest = mesh_ != nullptr ? mesh_->FindNearestNode(x, y) : -1;
     const bool found = factory_->GetReactionAtNode(CString::FromBstr(loadCase), nearest, component, *value);
     *node = found ? nearest : -1;
@@ -255,10 +250,10 @@ HRESULT ZarpFem2D::GetReactionAt(BSTR loadCase, double x, double y, LONG compone
   });
 }
 
-HRESULT ZarpFem2D::GetReactionAtXY(BSTR loadCase, double x, double y, LONG component, double* nodeX,
-                                   double* nodeY, double* value, VARIANT_BOOL* ok) {
+HRESULT ZarpFem2D::GetReactionAtXY(BSTR loadCase, double x, double y, LONG component, double* nodeX, double* nodeY,
+                                   double* value, VARIANT_BOOL* ok) {
   if (nodeX == nullptr || nodeY == nullptr || value == nullptr || ok == nullptr) return E_POINTER;
-  return AtBoundary([&] {
+  return ComBoundary(S_FALSE, [&] {
     const int32_t nearest = mesh_ != nullptr ? mesh_->FindNearestNode(x, y) : -1;
     const bool found = factory_->GetReactionAtNode(CString::FromBstr(loadCase), nearest, component, *value);
     if (found) factory_->GetNodeCoordinates(nearest, *nodeX, *nodeY);
@@ -270,7 +265,7 @@ HRESULT ZarpFem2D::GetLineDiagram(BSTR loadCase, LONG line, LONG component, VARI
                                   VARIANT_BOOL* ok) {
   if (positions == nullptr || values == nullptr || ok == nullptr) return E_POINTER;
   *ok = VARIANT_FALSE;
-  return AtBoundary([&] {
+  return ComBoundary(S_FALSE, [&] {
     std::vector<double> s;
     std::vector<double> v;
     if (!factory_->GetLineDiagram(CString::FromBstr(loadCase), line, component, s, v)) return S_FALSE;
@@ -284,5 +279,17 @@ HRESULT ZarpFem2D::GetLineDiagram(BSTR loadCase, LONG line, LONG component, VARI
     }
     *ok = VARIANT_TRUE;
     return S_OK;
+  });
+}
+
+HRESULT ZarpFem2D::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) {
+  return ComBoundary(E_UNEXPECTED,
+                     [&] { return IDispatchImpl<IZarpFem2D>::GetIDsOfNames(iid, names, count, lcid, ids); });
+}
+
+HRESULT ZarpFem2D::Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                          EXCEPINFO* excep, UINT* argErr) {
+  return DispatchBoundary(excep, E_UNEXPECTED, [&] {
+    return IDispatchImpl<IZarpFem2D>::Invoke(id, iid, lcid, flags, params, result, excep, argErr);
   });
 }

@@ -14,7 +14,8 @@
 // - S_OK; S_FALSE for a failed Calculate, a refused link, a failed archive
 //   load and a line diagram that cannot be answered; E_POINTER, writing
 //   nothing, when an out pointer (or the archive) is null. No C++ exception
-//   leaves a method.
+//   leaves a method (model/ComBoundary.h: E_OUTOFMEMORY when memory runs
+//   out, S_FALSE for anything else; late-bound, DISP_E_EXCEPTION).
 // - Queries answer load cases, nodes, indices and components that do not
 //   exist, and any query without a linked model and mesh, with 0.0 or false
 //   (never an error code). Load-case names are compared after conversion to
@@ -74,7 +75,8 @@ class ZarpFem2D : public IDispatchImpl<IZarpFem2D>,
   // Runs the analysis under the process-wide run lock. Success: ok -1, S_OK
   // (the error code stays as it was). Failure: the error code becomes the
   // failure's code (coreFemFactory::Calculate; 100 also when memory runs
-  // out), the driver is cleared, ok 0, S_FALSE.
+  // out or anything else unexpected is thrown), the driver is cleared, ok 0,
+  // S_FALSE.
   HRESULT Calculate(VARIANT_BOOL* ok) override;
   HRESULT GetDisplacement(BSTR loadCase, LONG node, LONG component, double* value) override;
   HRESULT GetStress(BSTR loadCase, LONG node, LONG component, double* value) override;
@@ -103,6 +105,11 @@ class ZarpFem2D : public IDispatchImpl<IZarpFem2D>,
   // an array cannot be made, that VARIANT is VT_EMPTY, ok 0, S_FALSE.
   HRESULT GetLineDiagram(BSTR loadCase, LONG line, LONG component, VARIANT* positions, VARIANT* values,
                          VARIANT_BOOL* ok) override;
+
+  // ---- IDispatch: the dispatch table's, inside the interface boundary --------
+  HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override;
+  HRESULT Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep,
+                 UINT* argErr) override;
 
   // ---- In process ------------------------------------------------------------
   // The driver (owned), for tests and in-process readers.

@@ -118,8 +118,7 @@ bool coreFemFactory::Load(CArchive& archive) {
   // Only a record this factory could have written.
   const bool plane = dofs == 2 && results == 3;
   const bool plate = dofs == 3 && results == 5;
-  if (mode != mode_ || !(plane || plate) || ((type == 0 || type == 1) && !plane) || (type == 2 && !plate))
-    return false;
+  if (mode != mode_ || !(plane || plate) || ((type == 0 || type == 1) && !plane) || (type == 2 && !plate)) return false;
   if (!WholeEqualLists(displacements, dofs) || !WholeEqualLists(stresses, results) ||
       stresses.size() != displacements.size())
     return false;

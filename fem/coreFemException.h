@@ -16,17 +16,17 @@
 // answers through IZarpFem2D::GetErrorCode.
 enum class coreFemError : int32_t {
   none = 0,
-  noMeshElements = 1,     // no mesh linked, or the mesh has no element
-  noContours = 2,         // no model linked, or the model has no contour
-  noSupports = 3,         // neither a node support nor an edge support
-  noLoadCases = 4,        // the model has no load case
-  beamInMembrane = 5,     // an edge has a beam assignment in a plane analysis
-  notABeam = 7,           // an element at a beam position is not a beam
-  outOfStep = 8,          // model and mesh do not belong together (see coreFemFactory::Calculate)
-  badAnalysisType = 9,    // the analysis type is not 0, 1 or 2
-  badLoadValue = 10,      // a load vector entry that is not finite
-  solverFailed = 100,     // does not fit in memory, singular, not positive definite,
-                          // ill-conditioned, an element's data unusable, or paging I/O failed
+  noMeshElements = 1,   // no mesh linked, or the mesh has no element
+  noContours = 2,       // no model linked, or the model has no contour
+  noSupports = 3,       // neither a node support nor an edge support
+  noLoadCases = 4,      // the model has no load case
+  beamInMembrane = 5,   // an edge has a beam assignment in a plane analysis
+  notABeam = 7,         // an element at a beam position is not a beam
+  outOfStep = 8,        // model and mesh do not belong together (see coreFemFactory::Calculate)
+  badAnalysisType = 9,  // the analysis type is not 0, 1 or 2
+  badLoadValue = 10,    // a load vector entry that is not finite
+  solverFailed = 100,   // does not fit in memory, singular, not positive definite,
+                        // ill-conditioned, an element's data unusable, or paging I/O failed
 };
 
 class coreFemException : public std::exception {

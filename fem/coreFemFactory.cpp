@@ -9,7 +9,6 @@
 #include "fem/coreB2NPL.h"
 #include "fem/coreFiniteElement.h"
 #include "fem/coreMaterial.h"
-#include "mesh/ZarpMesh2D.h"
 #include "fem/coreProperties.h"
 #include "fem/coreQ4N1OMB.h"
 #include "fem/coreQ4N1OPL.h"
@@ -17,6 +16,7 @@
 #include "fem/coreSparseMatrix.h"
 #include "fem/coreT3N1OMB.h"
 #include "fem/coreT3N1OPL.h"
+#include "mesh/ZarpMesh2D.h"
 #include "model/ZarpModel2D.h"
 #include "model/coreGeometry.h"
 
@@ -104,8 +104,7 @@ int32_t coreFemFactory::GetNodeCount() {
 
 int32_t coreFemFactory::GetNodeCoordinates(int32_t node, double& x, double& y) {
   if (mode_ != 0) return mode_;
-  if (mesh_ == nullptr || node < 0 || node >= mesh_->NodeCount() ||
-      static_cast<size_t>(node) >= mesh_->NodeY().size())
+  if (mesh_ == nullptr || node < 0 || node >= mesh_->NodeCount() || static_cast<size_t>(node) >= mesh_->NodeY().size())
     return 1;
   x = mesh_->NodeX()[static_cast<size_t>(node)];
   y = mesh_->NodeY()[static_cast<size_t>(node)];
@@ -218,7 +217,9 @@ void coreFemFactory::CheckInputs() {
   if (analysisType_ < 0 || analysisType_ > 2)
     Fail(coreFemError::badAnalysisType, "analysis type " + std::to_string(analysisType_) + " is not 0, 1 or 2");
 
-  auto outOfStep = [](const std::string& text) { Fail(coreFemError::outOfStep, "model and mesh out of step: " + text); };
+  auto outOfStep = [](const std::string& text) {
+    Fail(coreFemError::outOfStep, "model and mesh out of step: " + text);
+  };
   const int32_t nodes = mesh.NodeCount();
   auto nodeInMesh = [&](long long node) { return node >= 0 && node < nodes; };
 
@@ -240,7 +241,8 @@ void coreFemFactory::CheckInputs() {
   const auto elementCount = static_cast<long long>(elements.size());
   for (const auto& [edge, list] : mesh.EdgeNodeLists())
     for (int k : list.nodes)
-      if (!nodeInMesh(k)) outOfStep("the node list of edge " + std::to_string(edge) + " names node " + std::to_string(k));
+      if (!nodeInMesh(k))
+        outOfStep("the node list of edge " + std::to_string(edge) + " names node " + std::to_string(k));
   for (const auto& [node, support] : mesh.NodeSupports())
     if (!nodeInMesh(node)) outOfStep("a support names node " + std::to_string(node));
   for (const auto& [node, direction] : mesh.NodeDirections()) {
@@ -259,7 +261,8 @@ void coreFemFactory::CheckInputs() {
       const auto load = model.m_nodeLoads.find(id);
       const auto node = load == model.m_nodeLoads.end() ? model.m_nodes.end() : model.m_nodes.find(load->second.node);
       if (node == model.m_nodes.end() || !nodeInMesh(node->second.meshIndex))
-        outOfStep("node load " + std::to_string(id) + " of case \"" + name.str() + "\" is on a node without a mesh node");
+        outOfStep("node load " + std::to_string(id) + " of case \"" + name.str() +
+                  "\" is on a node without a mesh node");
     }
     for (int32_t id : loadCase.contourLoadIds) {
       const auto load = model.m_contourLoads.find(id);
@@ -274,18 +277,22 @@ void coreFemFactory::CheckInputs() {
         outOfStep("contour load " + std::to_string(id) + " starts at node " + std::to_string(load->second.startIndex) +
                   " of a contour of " + std::to_string(n) + " nodes");
       for (int32_t nodeId : contour->second.nodeIds)
-        if (model.m_nodes.count(nodeId) == 0) outOfStep("contour " + std::to_string(load->second.contour) + " names a missing node");
+        if (model.m_nodes.count(nodeId) == 0)
+          outOfStep("contour " + std::to_string(load->second.contour) + " names a missing node");
     }
   }
   std::map<int32_t, int32_t> piecesOfLoad;
   for (size_t r = 0; r < mesh.LoadRecords().size(); ++r) {
     const MeshLoadRecord& piece = mesh.LoadRecords()[r];
     const std::string which = "load piece " + std::to_string(r);
-    if (model.m_edgeLoads.count(piece.loadId) == 0) outOfStep(which + " names edge load " + std::to_string(piece.loadId) + ", which does not exist");
-    if (piece.element < 0 || piece.element >= elementCount) outOfStep(which + " names element " + std::to_string(piece.element));
+    if (model.m_edgeLoads.count(piece.loadId) == 0)
+      outOfStep(which + " names edge load " + std::to_string(piece.loadId) + ", which does not exist");
+    if (piece.element < 0 || piece.element >= elementCount)
+      outOfStep(which + " names element " + std::to_string(piece.element));
     const auto& el = elements[static_cast<size_t>(piece.element)];
     const auto count = static_cast<int>(el.size());
-    if (piece.localEdge < 0 || piece.localEdge >= count) outOfStep(which + " names local edge " + std::to_string(piece.localEdge));
+    if (piece.localEdge < 0 || piece.localEdge >= count)
+      outOfStep(which + " names local edge " + std::to_string(piece.localEdge));
     const int p = el[static_cast<size_t>(piece.localEdge)];
     const int q = el[static_cast<size_t>((piece.localEdge + 1) % count)];
     if (!((p == piece.firstNode && q == piece.secondNode) || (p == piece.secondNode && q == piece.firstNode)))
@@ -377,7 +384,8 @@ void coreFemFactory::BuildElements() {
     const std::vector<int>& nodes = mesh.EdgeNodeLists().at(edge).nodes;
     for (size_t k = 0; k + 1 < nodes.size(); ++k) {
       if (!plate)
-        Fail(coreFemError::beamInMembrane, "edge " + std::to_string(edge) + " has a beam assignment in a plane analysis");
+        Fail(coreFemError::beamInMembrane,
+             "edge " + std::to_string(edge) + " has a beam assignment in a plane analysis");
       auto beam = std::make_unique<coreB2NPL>();
       beam->SetNodes({nodes[k], nodes[k + 1]});
       beam->SetFactory(this);
@@ -444,8 +452,8 @@ void coreFemFactory::AssembleLoads(int32_t caseNumber, const CString& name, std:
     if (std::isfinite(F[i])) continue;
     coreFemException failure(coreFemError::badLoadValue, "load case \"" + name.str() + "\" (number " +
                                                              std::to_string(caseNumber) + ") loads node " +
-                                                             std::to_string(i / d) + ", dof " +
-                                                             std::to_string(i % d) + " with a value that is not finite");
+                                                             std::to_string(i / d) + ", dof " + std::to_string(i % d) +
+                                                             " with a value that is not finite");
     failure.node = static_cast<int32_t>(i / d);
     failure.dof = static_cast<int32_t>(i % d);
     throw failure;
@@ -534,8 +542,8 @@ void coreFemFactory::AddContourLoads(const std::vector<int32_t>& loadIds, std::v
     }
     const corePlane plane(cx[0], cy[0], load.values[2], cx[1], cy[1], load.values[8], cx[2], cy[2], load.values[14]);
     if (plane.nz == 0.0) {
-      Fail(coreFemError::badLoadValue, "contour load " + std::to_string(id) +
-                                           ": its three nodes are collinear, so they span no load plane");
+      Fail(coreFemError::badLoadValue,
+           "contour load " + std::to_string(id) + ": its three nodes are collinear, so they span no load plane");
     }
     auto load1 = [&](coreFiniteElement* e) {
       const int32_t count = e->GetNodes(nodes);

@@ -167,8 +167,7 @@ class coreFemFactory : public coreElementOwner, public coreSkylineOwner {
   bool NextReaction(int32_t component, int32_t& node, double& value);
   // The supported nodes of the last Calculate (0 without reactions).
   int32_t GetSupportedNodeCount();
-  bool GetReactionByIndex(const CString& loadCase, int32_t index, int32_t component, int32_t& node,
-                          double& value);
+  bool GetReactionByIndex(const CString& loadCase, int32_t index, int32_t component, int32_t& node, double& value);
   bool GetReactionAtNode(const CString& loadCase, int32_t node, int32_t component, double& value);
   // By load-case number; 0.0 when there is no such entry.
   double GetReaction(int32_t caseNumber, int32_t node, int32_t component);
@@ -233,22 +232,22 @@ class coreFemFactory : public coreElementOwner, public coreSkylineOwner {
   int32_t mode_;
   int32_t dofsPerNode_ = 2;
   int32_t resultsPerNode_ = 3;
-  std::vector<std::unique_ptr<coreFiniteElement>> elements_;  // surface elements, then beams
-  std::map<int32_t, std::unique_ptr<coreMaterial>> contourMaterials_;    // 0: the default
+  std::vector<std::unique_ptr<coreFiniteElement>> elements_;           // surface elements, then beams
+  std::map<int32_t, std::unique_ptr<coreMaterial>> contourMaterials_;  // 0: the default
   std::map<CString, std::unique_ptr<coreMaterial>> namedMaterials_;
   std::map<int32_t, std::unique_ptr<coreProperties>> contourProperties_;  // 0: the default
   std::map<CString, std::unique_ptr<coreProperties>> namedSections_;
   std::unique_ptr<coreSkylineSolver> solver_;
   std::unique_ptr<coreSparseMatrix> reactionMatrix_;
   int32_t analysisType_ = 0;
-  const ZarpMesh2D* mesh_ = nullptr;  // not owned
-  ZarpModel2D* model_ = nullptr;          // not owned
+  const ZarpMesh2D* mesh_ = nullptr;                // not owned
+  ZarpModel2D* model_ = nullptr;                    // not owned
   std::vector<std::vector<double>> displacements_;  // per case: node x dofs
   std::vector<std::vector<double>> stresses_;       // per case: node x results, nodal averages
   std::vector<ReactionMap> reactions_;              // per case: node -> dofs values
   std::vector<int32_t> supportedNodes_;
-  std::vector<DiagramMap> lineDiagrams_;            // per case
-  std::map<CString, int32_t> caseNumbers_;          // names at the last Calculate -> case number
+  std::vector<DiagramMap> lineDiagrams_;    // per case
+  std::map<CString, int32_t> caseNumbers_;  // names at the last Calculate -> case number
   int32_t firstBeam_ = 0;
   // Reaction cursor: the case it walks and the last node answered; a key
   // rather than an iterator, so a reload never leaves it dangling.

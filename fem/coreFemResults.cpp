@@ -6,8 +6,8 @@
 #include "fem/coreB2NPL.h"
 #include "fem/coreFemFactory.h"
 #include "fem/coreFiniteElement.h"
-#include "mesh/ZarpMesh2D.h"
 #include "fem/coreSparseMatrix.h"
+#include "mesh/ZarpMesh2D.h"
 #include "model/ZarpModel2D.h"
 
 // ---- reactions ---------------------------------------------------------------
@@ -27,8 +27,8 @@ void coreFemFactory::BuildReactionMatrix() {
     if (m != n * d || K.size() != static_cast<size_t>(m) * m) continue;
     for (int32_t r = 0; r < m; ++r)
       for (int32_t c = 0; c < m; ++c)
-        reactionMatrix_->Add(nodes[static_cast<size_t>(r / d)] * d + r % d, nodes[static_cast<size_t>(c / d)] * d + c % d,
-                             K[static_cast<size_t>(r) * m + c]);
+        reactionMatrix_->Add(nodes[static_cast<size_t>(r / d)] * d + r % d,
+                             nodes[static_cast<size_t>(c / d)] * d + c % d, K[static_cast<size_t>(r) * m + c]);
   }
 }
 
@@ -180,8 +180,7 @@ void coreFemFactory::GetStress(const CString& loadCase, int32_t node, int32_t co
   }
   const int32_t c = CaseIndex(loadCase);
   value = 0.0;
-  if (c < 0 || static_cast<size_t>(c) >= stresses_.size() || index < 0 || node < 0 || node >= GetNodeCount())
-    return;
+  if (c < 0 || static_cast<size_t>(c) >= stresses_.size() || index < 0 || node < 0 || node >= GetNodeCount()) return;
   const std::vector<double>& list = stresses_[static_cast<size_t>(c)];
   const size_t at = static_cast<size_t>(node) * resultsPerNode_ + index;
   if (index < resultsPerNode_ && at < list.size()) value = list[at];
@@ -230,8 +229,8 @@ void coreFemFactory::ComputeBeamDiagrams() {
   }
 }
 
-bool coreFemFactory::GetLineDiagram(const CString& loadCase, int32_t edge, int32_t code,
-                                    std::vector<double>& positions, std::vector<double>& values) {
+bool coreFemFactory::GetLineDiagram(const CString& loadCase, int32_t edge, int32_t code, std::vector<double>& positions,
+                                    std::vector<double>& values) {
   if (mode_ != 0) return false;
   const int32_t c = CaseIndex(loadCase);
   if (c < 0 || static_cast<size_t>(c) >= lineDiagrams_.size()) return false;

@@ -1,6 +1,5 @@
 #include "fem/coreNodeRenumberer.h"
 
-#include <cstddef>
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
@@ -45,7 +44,7 @@ int32_t coreNodeRenumberer::ElementNodes(int32_t element, std::vector<int32_t>& 
 }
 
 coreSolverStatus coreNodeRenumberer::FindOrphanNodes(int32_t elementCount, int32_t nodeCount,
-                                            std::vector<int32_t>& orphans) {
+                                                     std::vector<int32_t>& orphans) {
   try {
     std::vector<int32_t> list;
     for (int32_t e = 1; e <= elementCount; ++e) {
@@ -110,9 +109,7 @@ coreSolverStatus coreNodeRenumberer::FindComponents(int32_t nodeCount, int32_t o
     int32_t reached = 0;
     int32_t start = 1;
     while (reached + orphanCount < nodeCount) {
-      while (start <= nodeCount &&
-             (nodes_[start - 1].neighbours.empty() || nodes_[start - 1].component >= 0))
-        ++start;
+      while (start <= nodeCount && (nodes_[start - 1].neighbours.empty() || nodes_[start - 1].component >= 0)) ++start;
       if (start > nodeCount) break;  // the rest has no neighbours: numbered last
       const int32_t c = componentCount_++;
       components_.push_back(ComponentRecord{});
@@ -156,8 +153,8 @@ struct FlatAdjacency {
 // for every node on entry and again on return. Fills `queue` with the nodes in
 // visiting order and returns the index in it where the last level begins;
 // `depth` receives the number of levels below the root.
-size_t LevelSweep(const FlatAdjacency& adjacency, const std::vector<int32_t>& component, int32_t part,
-                  int32_t root, std::vector<int32_t>& level, std::vector<int32_t>& queue, int32_t& depth) {
+size_t LevelSweep(const FlatAdjacency& adjacency, const std::vector<int32_t>& component, int32_t part, int32_t root,
+                  std::vector<int32_t>& level, std::vector<int32_t>& queue, int32_t& depth) {
   queue.clear();
   queue.push_back(root);
   level[root] = 0;

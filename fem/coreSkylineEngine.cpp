@@ -32,11 +32,11 @@ coreSolverStatus coreSkylineEngine::PrepareSkyline(int32_t elements, int32_t nod
   dofTable_.reset();
   // The equation table keeps the dofs per node in 16 bits.
   if (elements < 0 || nodes < 0 || dofs <= 0 || dofs > INT16_MAX)
-    return Failed(coreSolverStatus::invalidInput,
-                  coreFemException(coreFemError::solverFailed,
-                                   "counts the equation table cannot hold: " + std::to_string(elements) +
-                                       " elements, " + std::to_string(nodes) + " nodes, " +
-                                       std::to_string(dofs) + " dofs per node"));
+    return Failed(
+        coreSolverStatus::invalidInput,
+        coreFemException(coreFemError::solverFailed,
+                         "counts the equation table cannot hold: " + std::to_string(elements) + " elements, " +
+                             std::to_string(nodes) + " nodes, " + std::to_string(dofs) + " dofs per node"));
   try {
     dofTable_ = std::make_unique<coreDofTable>(elements, nodes, dofs, callbacks_);
     matrix_ = std::make_unique<coreSkylineMatrix>(dofTable_.get(), elements, callbacks_);
@@ -49,16 +49,16 @@ coreSolverStatus coreSkylineEngine::PrepareSkyline(int32_t elements, int32_t nod
                                      "the equation table of " + std::to_string(nodes) + " nodes cannot be allocated"));
     equationCount_ = count;
     if (matrix_->BuildSkylineProfile(count, 100, 1, 0, 0, 0) != coreSolverStatus::success)
-      return Failed(coreSolverStatus::outOfMemory,
-                    coreFemException(coreFemError::solverFailed,
-                                     "the skyline profile of " + std::to_string(count) +
-                                         " equations does not fit in the available memory"));
+      return Failed(
+          coreSolverStatus::outOfMemory,
+          coreFemException(coreFemError::solverFailed, "the skyline profile of " + std::to_string(count) +
+                                                           " equations does not fit in the available memory"));
     matrix_->AssembleSkyline(count);
     matrix_->FactorizeSkyline(count);
   } catch (const coreFemException& failure) {
-    const coreSolverStatus status =
-        matrix_ && matrix_->LastFailure() != coreSolverStatus::success ? matrix_->LastFailure()
-                                                                       : coreSolverStatus::numericalIssue;
+    const coreSolverStatus status = matrix_ && matrix_->LastFailure() != coreSolverStatus::success
+                                        ? matrix_->LastFailure()
+                                        : coreSolverStatus::numericalIssue;
     return Failed(status, failure);
   } catch (const std::bad_alloc&) {
     // Work lists of the numbering or the assembly, or an element matrix.

@@ -613,7 +613,8 @@ coreSolverStatus coreSkylineMatrix::AllocateSkylineBlockBuffer() {
 void coreSkylineMatrix::LoadFirstSkylineBlock() {
   if (storageMode_ == 0) return;
   if (AllocateSkylineBlockBuffer() != coreSolverStatus::success)
-    Fail(coreSolverStatus::outOfMemory, "the block buffer of " + std::to_string(capacity_) + " entries cannot be allocated");
+    Fail(coreSolverStatus::outOfMemory,
+         "the block buffer of " + std::to_string(capacity_) + " entries cannot be allocated");
   ReadBlock(1, A_, 2011);
 }
 
@@ -621,7 +622,8 @@ void coreSkylineMatrix::PrepareSkylinePagingBuffers() {
   if (storageMode_ == 2 && secondBuffer_ == nullptr) {
     secondBuffer_ = static_cast<double*>(HeapAllocZeroed(capacity_ + 1, sizeof(double)));
     if (secondBuffer_ == nullptr)
-      Fail(coreSolverStatus::outOfMemory, "the second block buffer of " + std::to_string(capacity_) + " entries cannot be allocated");
+      Fail(coreSolverStatus::outOfMemory,
+           "the second block buffer of " + std::to_string(capacity_) + " entries cannot be allocated");
   }
   if (!pagingFile_) {
     pagingFileOpen_ = 0;

@@ -31,8 +31,8 @@ coreSolverStatus coreSkylineSolver::Solve(const std::vector<double>& F, std::vec
     // The result is built aside, so a failure leaves u as it was.
     std::vector<double> result = u;
     if (result.size() < size) result.resize(size, 0.0);
-    if (size != 0 && engine_->SolveSkyline(VectorDataPointer(local), VectorDataPointer(result)) !=
-                         coreSolverStatus::success) {
+    if (size != 0 &&
+        engine_->SolveSkyline(VectorDataPointer(local), VectorDataPointer(result)) != coreSolverStatus::success) {
       status_ = engine_->Info();
       failure_ = engine_->Failure();
       return status_;

@@ -18,7 +18,6 @@
 // its order gives. Peak memory: the process's high-water mark during
 // Calculate above what was resident before.
 #include <benchmark/benchmark.h>
-
 #include <malloc.h>
 
 #include <algorithm>

@@ -39,8 +39,8 @@ struct Strip {
   // A load on the edge from corner i to corner j given as if the edge ran
   // from i to j: an edge running the other way gets the same load mirrored
   // (positions and ends swapped, components along and across it negated).
-  void LoadEdge(int i, int j, const char* loadCase, bool globalAxes, double start, double end,
-                std::vector<double> sv, std::vector<double> ev) {
+  void LoadEdge(int i, int j, const char* loadCase, bool globalAxes, double start, double end, std::vector<double> sv,
+                std::vector<double> ev) {
     const int32_t edge = Edge(i, j);
     if (model->m_edges.at(edge).node1 == nodes[static_cast<size_t>(i)]) {
       AddEdgeLoad(*model, edge, loadCase, globalAxes, start, end, sv, ev);

@@ -67,16 +67,15 @@ TEST(AnalysisInput, CalculateRefusesWhatItCannotAnalyse) {
       {"analysis type -1", -1, 9, nullptr, nullptr},
       {"node load on a node without a mesh node", 0, 8,
        [](Fixture& s) { s.model->m_nodes.at(s.ids[2]).meshIndex = -1; }, nullptr},
-      {"node load on a node beyond the mesh", 0, 8,
-       [](Fixture& s) { s.model->m_nodes.at(s.ids[2]).meshIndex = 15; }, nullptr},
+      {"node load on a node beyond the mesh", 0, 8, [](Fixture& s) { s.model->m_nodes.at(s.ids[2]).meshIndex = 15; },
+       nullptr},
       {"edge load added after meshing", 0, 8,
        [](Fixture& s) {
          AddLoadCase(*s.model, "late");
          AddEdgeLoad(*s.model, s.Edge(2, 3), "late", true, 0.0, 1.0, {0.0, 1.0}, {0.0, 1.0});
        },
        nullptr},
-      {"load piece of a deleted edge load", 0, 8,
-       [](Fixture& s) { s.model->m_edgeLoads.clear(); }, nullptr},
+      {"load piece of a deleted edge load", 0, 8, [](Fixture& s) { s.model->m_edgeLoads.clear(); }, nullptr},
       {"load piece on an edge its element does not have", 0, 8,
        [](Fixture& s) { s.d.loadRecords[0].localEdge = (s.d.loadRecords[0].localEdge + 2) % 4; }, nullptr},
       {"contour load starting beyond its contour", 0, 8,
@@ -101,11 +100,15 @@ TEST(AnalysisInput, CalculateRefusesWhatItCannotAnalyse) {
          s.model->m_sections.clear();
        },
        nullptr},
-      {"skew direction of no length", 0, 8, [](Fixture& s) { s.d.nodeDirections[3] = {0.0, 0.0}; }, nullptr},
-      {"node load not finite", 0, 10,
-       [](Fixture& s) { s.model->m_nodeLoads.begin()->second.values[1] = nan; }, nullptr},
-      {"edge load not finite", 0, 10,
-       [](Fixture& s) { s.model->m_edgeLoads.begin()->second.endValues[0] = INFINITY; }, nullptr},
+      {"skew direction of no length", 0, 8,
+       [](Fixture& s) {
+         s.d.nodeDirections[3] = {0.0, 0.0};
+       },
+       nullptr},
+      {"node load not finite", 0, 10, [](Fixture& s) { s.model->m_nodeLoads.begin()->second.values[1] = nan; },
+       nullptr},
+      {"edge load not finite", 0, 10, [](Fixture& s) { s.model->m_edgeLoads.begin()->second.endValues[0] = INFINITY; },
+       nullptr},
       {"collinear contour load nodes", 2, 10,
        [](Fixture& s) {
          s.model->m_nodes.at(s.ids[2]).x = 4.0;

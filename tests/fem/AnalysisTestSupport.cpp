@@ -79,8 +79,8 @@ int32_t AddPressure(ZarpModel2D& m, int32_t contour, const char* loadCase, doubl
   v[2] = v[8] = v[14] = q;
   LONG id = -1;
   VARIANT_BOOL ok = 0;
-  m.AddContourLoad(contour, 0, Bstr(loadCase), v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10],
-                   v[11], v[12], v[13], v[14], v[15], v[16], v[17], &id, &ok);
+  m.AddContourLoad(contour, 0, Bstr(loadCase), v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11],
+                   v[12], v[13], v[14], v[15], v[16], v[17], &id, &ok);
   EXPECT_TRUE(ok);
   return id;
 }
@@ -113,7 +113,8 @@ MeshData QuarterHoleGrid(double R, double W, int nr, int nt, double grading) {
   std::vector<double> t(static_cast<size_t>(nr) + 1, 0.0);
   double sum = 0.0;
   for (int i = 0; i < nr; ++i) sum += std::pow(ratio, i);
-  for (int i = 1; i <= nr; ++i) t[static_cast<size_t>(i)] = t[static_cast<size_t>(i - 1)] + std::pow(ratio, i - 1) / sum;
+  for (int i = 1; i <= nr; ++i)
+    t[static_cast<size_t>(i)] = t[static_cast<size_t>(i - 1)] + std::pow(ratio, i - 1) / sum;
   t[static_cast<size_t>(nr)] = 1.0;
   for (int k = 0; k <= nt; ++k) {
     const double theta = std::numbers::pi / 2 * k / nt;
@@ -203,7 +204,8 @@ void LinkMesh(ZarpModel2D& model, MeshData& d, double tolerance) {
     const auto& el = d.elements[e];
     for (size_t k = 0; k < el.size(); ++k) {
       const int p = el[k], q = el[(k + 1) % el.size()];
-      owner.emplace(std::make_pair(std::min(p, q), std::max(p, q)), std::make_pair(static_cast<int>(e), static_cast<int>(k)));
+      owner.emplace(std::make_pair(std::min(p, q), std::max(p, q)),
+                    std::make_pair(static_cast<int>(e), static_cast<int>(k)));
     }
   }
   d.loadRecords.clear();

@@ -151,7 +151,8 @@ TEST(NodeRenumberer, FewTrialsOnALargeGrid) {
   const int32_t n = 40;
   std::vector<int32_t> label(static_cast<size_t>(n * n));
   for (int32_t k = 0; k < n * n; ++k) label[static_cast<size_t>(k)] = k + 1;
-  for (int32_t k = n * n - 1; k > 0; --k) std::swap(label[static_cast<size_t>(k)], label[static_cast<size_t>((k * 7919) % (k + 1))]);
+  for (int32_t k = n * n - 1; k > 0; --k)
+    std::swap(label[static_cast<size_t>(k)], label[static_cast<size_t>((k * 7919) % (k + 1))]);
   auto id = [&](int32_t i, int32_t j) { return label[static_cast<size_t>(j * n + i)]; };
   std::vector<std::vector<int32_t>> cells;
   for (int32_t j = 0; j + 1 < n; ++j)

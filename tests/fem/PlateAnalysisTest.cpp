@@ -37,7 +37,6 @@ struct PlateRun {
   }
 };
 
-
 void DefineBeam(ZarpModel2D& m, int32_t edge, double E, double G, double I, double J) {
   VARIANT_BOOL ok = 0;
   m.DefineMaterial(Bstr("steel"), E, G, 0.0, &ok);

@@ -620,8 +620,9 @@ TEST(SkylineSolver, PagingFileFaultsFailTheStep) {
     }
     EXPECT_EQ(matrix.LastFailure(), coreSolverStatus::ioFailure);
     EXPECT_NE(failure.find(std::string("Error number ") + c.message), std::string::npos) << failure;
-    EXPECT_NE(failure.find(c.fault == Fault::cannotCreate ? "/nonexistent-vaskerin-directory" : "block 1 of the paging file"),
-              std::string::npos)
+    EXPECT_NE(
+        failure.find(c.fault == Fault::cannotCreate ? "/nonexistent-vaskerin-directory" : "block 1 of the paging file"),
+        std::string::npos)
         << failure;
     EXPECT_EQ(sink.texts, std::vector<std::string>{c.message});
     if (c.fault == Fault::truncatedBeforeSolving || c.fault == Fault::cannotRead) {

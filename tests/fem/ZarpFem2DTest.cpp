@@ -1,11 +1,10 @@
-#include "fem/ZarpFem2D.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 #include <vector>
 
+#include "fem/ZarpFem2D.h"
 #include "fem/coreFemFactory.h"
 #include "platform/Archive.h"
 #include "platform/Variant.h"
