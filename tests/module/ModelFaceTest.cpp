@@ -150,9 +150,10 @@ TEST(ModelFace, EveryOutParameterOfEveryMethodIsGuarded) {
       ++guards;
     }
   }
-  // Every method of the interface is in the table, and most have out
-  // parameters (the table has 131 members, get/put pairs counted apart).
+  // Every method of the interface (130 with Serialize) is in the table, and
+  // most have out parameters.
   EXPECT_EQ(seen.size(), Callers().size());
+  EXPECT_EQ(Callers().size(), 130u);
   EXPECT_GT(guards, 300u);
 }
 
