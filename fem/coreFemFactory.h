@@ -113,9 +113,13 @@ class coreFemFactory : public coreElementOwner, public coreSkylineOwner {
   // stay until the next Calculate resizes them.
   void Clear();
 
-  // The analysis (see the file comment). Throws coreFemException by value:
-  //   1 no mesh linked or no mesh element; 2 no model linked or no contour;
-  //   3 no support; 4 no load case; 9 an analysis type other than 0, 1, 2;
+  // The analysis (see the file comment). Throws coreFemException by value,
+  // with a message, at the first failure; the checks run in this order:
+  //   1 no mesh linked, or no mesh element;
+  //   2 no model linked, or no contour;
+  //   3 neither a node support nor an edge support;
+  //   4 no load case;
+  //   9 an analysis type other than 0, 1, 2;
   //   8 model and mesh out of step: an element that is not a triangle or a
   //     quadrilateral of existing nodes, node coordinates that are not finite
   //     or lists of unequal length, a node load on a node without a mesh node,
@@ -125,12 +129,15 @@ class coreFemFactory : public coreElementOwner, public coreSkylineOwner {
   //     case added after meshing), a beam assignment on an edge without mesh
   //     nodes or naming an undefined material or section, a support, skew
   //     direction or contour element list outside the mesh;
-  //   5 a beam assignment in a plane analysis;
-  //   100 an element's data unusable (coreFiniteElement::CheckData, the element
-  //     named), or the solver failed (the equation, node and dof named);
-  //   10 a load vector entry that is not finite (the case and node named);
-  //   7 an element at a beam position is not a beam.
-  // After a failure the state reached stays (the analysis object then Clears).
+  //   5 a beam assignment in a plane analysis (after the surface elements);
+  //   100 an element's data unusable (coreFiniteElement::CheckData; `element`
+  //     names it), then any failure of the solver (`equation`, `node` and
+  //     `dof` name the place of a numerical one);
+  //   10 a load vector entry that is not finite, or a contour load whose
+  //     three nodes are collinear (the case, node and dof named);
+  //   7 an element at a beam position is not a beam (line diagrams).
+  // After a failure the state reached stays (the analysis object then Clears);
+  // the load-case numbers written into the model stay either way.
   void Calculate();
 
   // ---- Node and element services (elements and solver) -------------------
