@@ -11,7 +11,7 @@ MH_Config MH_GlobalConfig;
 void MH_Config::Clear() {
   MinAngle = ErrAngle = MinAreaCoef = 0.0;
   SteinerLeft = 0;
-  Dwyer = NoBisect = SplitSeg = ConformDel = FixedArea = MonitorFile = Enabled = 0;
+  Dwyer = NoBisect = SplitSeg = ConformDel = FixedArea = MonitorFile = DebugChecks = Enabled = 0;
   MonitorDirectory.clear();
 }
 

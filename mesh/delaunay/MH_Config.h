@@ -35,6 +35,7 @@ struct MH_Config {
   int16_t ConformDel = 0;  // encroachment by diametral circles
   int16_t FixedArea = 0;   // refinement against the area bound
   int16_t MonitorFile = 0; // monitor bits above
+  int16_t DebugChecks = 0; // the mesher's expensive checks after every step (MH_Mesher::debugChecks)
   int16_t Enabled = 0;     // whether the settings above apply
   // Directory for the diagnostic files; empty: none are written.
   std::string MonitorDirectory;
@@ -42,7 +43,8 @@ struct MH_Config {
   // Every field zero (the directory empty).
   void Clear();
   // Fills the record from the profile section "RegularMeshParam":
-  // "MonitorFile" (default 0), then, only when "Enabled" (default 0) is
+  // "MonitorFile" (default 0) and "DebugChecks" (0), then, only when
+  // "Enabled" (default 0) is
   // non-zero, "MinAngle" (tenths of a degree, default 250), "ErrAngle"
   // (tenths, 100), "MinAreaCoef" (power of ten negated, 7), "Dwyer" (1),
   // "NoBisect" (0), "SplitSeg" (1), "ConformDel" (0), "FixedArea" (0) and

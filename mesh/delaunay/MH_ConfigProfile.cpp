@@ -20,6 +20,7 @@ void MH_Config::LoadProfile() {
   Clear();
   MonitorDirectory = dir;
   MonitorFile = static_cast<int16_t>(std::clamp(ReadInt("MonitorFile", 0), 0, 15));
+  DebugChecks = Switch(ReadInt("DebugChecks", 0));
   if (ReadInt("Enabled", 0) == 0) return;
   Enabled = 1;
   MinAngle = std::clamp(ReadInt("MinAngle", 250), 0, 600) * 0.1;

@@ -68,6 +68,7 @@ void MH_Driver::CreateMesher(int16_t previous, uint32_t budget) {
   const double e = std::cos(m.ErrAngle * kPi / 180.0);
   m.errAngleCos2 = e * e;
   m.quantum = quantum;
+  m.debugChecks = MH_GlobalConfig.DebugChecks != 0;
   m.offCentreFactor = std::fabs(c - 1.0) < 1e-20 ? 0.0 : 0.475 * std::sqrt((1.0 + c) / (1.0 - c));
 }
 

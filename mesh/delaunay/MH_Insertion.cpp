@@ -134,10 +134,9 @@ MH_LocateResult MH_Mesher::SearchPoint(const MH_Vertex* p, MH_OTri& h, int16_t s
   // A straight walk crosses each triangle at most once; more steps than
   // triangles means the triangulation is inconsistent.
   for (uint64_t steps = 0;; ++steps) {
-    if (steps > trianglePool->Count()) MH_ThrowDepthExceeded();
+    if (steps > trianglePool->Count()) Fail(MH_AbortReason::Inconsistent, "SearchPoint", p->x, p->y);
     const MH_Vertex* a = h.Apex();
-    if (trace)
-      Trace("    At (%.6g, %.6g) (%.6g, %.6g) (%.6g, %.6g)\n", o->x, o->y, d->x, d->y, a->x, a->y);
+    Trace("    At (%.6g, %.6g) (%.6g, %.6g) (%.6g, %.6g)\n", o->x, o->y, d->x, d->y, a->x, a->y);
     if (SamePoint(a, p)) {
       h.ToPrev();
       return MH_OnVertex;
@@ -197,14 +196,7 @@ MH_Direction MH_Mesher::finddirection(MH_OTri& h, const MH_Vertex* p) {
     else
       turnRight = false;
   }
-  auto fail = [&]() {
-    if (trace) {
-      Trace("Internal error in finddirection():  Unable to find a\n");
-      Trace("  triangle leading from (%.6g, %.6g) to", start->x, start->y);
-      Trace("  (%.6g, %.6g).\n", p->x, p->y);
-    }
-    MH_ThrowDepthExceeded();
-  };
+  auto fail = [&]() { Fail(MH_AbortReason::Inconsistent, "finddirection", start->x, start->y); };
   // Turning about one vertex meets each of its triangles once.
   uint64_t turns = 0;
   const uint64_t maxTurns = uint64_t{trianglePool->Count()} + 3;
@@ -286,11 +278,12 @@ void MH_Mesher::FlipEdges(MH_OTri& h, MH_OTri& top, bool inverse) {
 MH_InsertResult MH_Mesher::insertvertex(MH_Vertex* v, MH_OTri& h, const MH_OSub* split,
                                         int16_t segmentFlaws, int16_t triangleFlaws) {
   Trace("  Inserting (%.6g, %.6g).\n", v->x, v->y);
-  const bool selfCheck = trace && MH_OrientationSelfCheck;
+  // With the debug switch, every triangle before and after the insertion
+  // must be counter-clockwise.
   auto check = [&](const MH_Vertex* a, const MH_Vertex* b, const MH_Vertex* c, const char* line) {
-    if (selfCheck && OrientationTest(a, b, c) < 0.0) {
-      Trace("Internal error in insertvertex():\n");
+    if (debugChecks && OrientationTest(a, b, c) < 0.0) {
       Trace("%s", line);
+      Fail(MH_AbortReason::CheckFailed, "insertvertex", v->x, v->y);
     }
   };
 
@@ -309,7 +302,7 @@ MH_InsertResult MH_Mesher::insertvertex(MH_Vertex* v, MH_OTri& h, const MH_OSub*
 
   // A start without origin or destination locates nothing; inserting there
   // would corrupt the triangulation, so the attempt ends instead.
-  if (location == MH_NoLocation) MH_ThrowDepthExceeded();
+  if (location == MH_NoLocation) Fail(MH_AbortReason::Inconsistent, "insertvertex", v->x, v->y);
 
   // Crossing and split vertices are rounded, so subsegments bend by rounding
   // distances; a point within that distance of a subsegment is on it (left
@@ -364,16 +357,40 @@ MH_InsertResult MH_Mesher::insertvertex(MH_Vertex* v, MH_OTri& h, const MH_OSub*
     MH_OTri topRight = horiz.Opposite();
     const bool mirror = topRight.tri != dummyTri && topRight.IsLive();
     // A split point computed for a subsegment must lie strictly inside both
-    // triangles of the edge; where rounding put it elsewhere the split
-    // would make a flat or inverted triangle, so the attempt ends instead.
+    // triangles of the edge. Where rounding put it elsewhere (beside thin
+    // triangles far from the origin), the nearest representable point that
+    // does is taken, a few units in the last place away; when there is none
+    // the split would make a flat or inverted triangle, and the attempt ends.
     if (split && split->sub) {
       const MH_Vertex* r = horiz.Org();
       const MH_Vertex* l = horiz.Dest();
-      if (OrientationTest(l, horiz.Apex(), v) <= 0.0 || OrientationTest(horiz.Apex(), r, v) <= 0.0 ||
-          (mirror && (OrientationTest(r, topRight.Apex(), v) <= 0.0 ||
-                      OrientationTest(topRight.Apex(), l, v) <= 0.0))) {
-        Trace("  Split point (%.6g, %.6g) lies outside the triangles of its edge.\n", v->x, v->y);
-        MH_ThrowDepthExceeded();
+      const MH_Vertex* bottom = horiz.Apex();
+      const MH_Vertex* top = mirror ? topRight.Apex() : nullptr;
+      auto inside = [&](const MH_Vertex* p) {
+        return OrientationTest(l, bottom, p) > 0.0 && OrientationTest(bottom, r, p) > 0.0 &&
+               (!top || (OrientationTest(r, top, p) > 0.0 && OrientationTest(top, l, p) > 0.0));
+      };
+      if (!inside(v)) {
+        const double x = v->x, y = v->y;
+        const double ux = std::nextafter(std::fabs(x), INFINITY) - std::fabs(x);
+        const double uy = std::nextafter(std::fabs(y), INFINITY) - std::fabs(y);
+        bool placed = false;
+        for (int k = 1; k <= 4 && !placed; ++k) {
+          for (int i = -k; i <= k && !placed; ++i) {
+            for (int j = -k; j <= k && !placed; ++j) {
+              if (std::max(std::abs(i), std::abs(j)) != k) continue;
+              v->x = x + i * ux;
+              v->y = y + j * uy;
+              placed = inside(v);
+            }
+          }
+        }
+        if (!placed) {
+          v->x = x;
+          v->y = y;
+          Trace("  Split point (%.6g, %.6g) lies outside the triangles of its edge.\n", x, y);
+          Fail(MH_AbortReason::Precision, "insertvertex", x, y);
+        }
       }
     }
     MH_OTri topRCasing, newTopRight;
@@ -451,7 +468,7 @@ MH_InsertResult MH_Mesher::insertvertex(MH_Vertex* v, MH_OTri& h, const MH_OSub*
     if (qualityPhase == 1) {
       flipPool->ReleaseAll();
       MH_FlipStack* rec = flipPool->Alloc();
-      if (!rec) MH_ThrowDepthExceeded();
+      if (!rec) Fail(MH_AbortReason::StorageExhausted, "insertvertex");
       rec->SetHandle(horiz);
       rec->SetKind(MH_FlipInsertOnEdge, nullptr);
       flipTop = rec;
@@ -464,18 +481,16 @@ MH_InsertResult MH_Mesher::insertvertex(MH_Vertex* v, MH_OTri& h, const MH_OSub*
     }
     check(left, bot, v, "  Clockwise triangle after edge vertex insertion (bottom left).\n");
     check(bot, right, v, "  Clockwise triangle after edge vertex insertion (bottom right).\n");
-    if (trace) {
-      Trace("  Updating bottom left ");
-      TraceTriangle(botRight);
-      if (mirror) {
-        Trace("  Updating top left ");
-        TraceTriangle(topRight);
-        Trace("  Creating top right ");
-        TraceTriangle(newTopRight);
-      }
-      Trace("  Creating bottom right ");
-      TraceTriangle(newBotRight);
+    Trace("  Updating bottom left ");
+    TraceTriangle(botRight);
+    if (mirror) {
+      Trace("  Updating top left ");
+      TraceTriangle(topRight);
+      Trace("  Creating top right ");
+      TraceTriangle(newTopRight);
     }
+    Trace("  Creating bottom right ");
+    TraceTriangle(newBotRight);
     horiz.ToNext();
   } else {
     // Inside a triangle (or no location): split it into three.
@@ -520,7 +535,7 @@ MH_InsertResult MH_Mesher::insertvertex(MH_Vertex* v, MH_OTri& h, const MH_OSub*
     if (qualityPhase == 1) {
       flipPool->ReleaseAll();
       MH_FlipStack* rec = flipPool->Alloc();
-      if (!rec) MH_ThrowDepthExceeded();
+      if (!rec) Fail(MH_AbortReason::StorageExhausted, "insertvertex");
       rec->SetHandle(horiz);
       rec->SetKind(MH_FlipInsertInTriangle, nullptr);
       flipTop = rec;
@@ -529,14 +544,12 @@ MH_InsertResult MH_Mesher::insertvertex(MH_Vertex* v, MH_OTri& h, const MH_OSub*
     check(right, left, v, "  Clockwise triangle after vertex insertion (top).\n");
     check(left, bot, v, "  Clockwise triangle after vertex insertion (left).\n");
     check(bot, right, v, "  Clockwise triangle after vertex insertion (right).\n");
-    if (trace) {
-      Trace("  Updating top ");
-      TraceTriangle(horiz);
-      Trace("  Creating left ");
-      TraceTriangle(newBotLeft);
-      Trace("  Creating right ");
-      TraceTriangle(newBotRight);
-    }
+    Trace("  Updating top ");
+    TraceTriangle(horiz);
+    Trace("  Creating left ");
+    TraceTriangle(newBotLeft);
+    Trace("  Creating right ");
+    TraceTriangle(newBotRight);
   }
 
   // Restore the Delaunay property around v: the edges opposite v are tested
@@ -585,7 +598,7 @@ MH_InsertResult MH_Mesher::insertvertex(MH_Vertex* v, MH_OTri& h, const MH_OSub*
       top.SetApex(left);
       if (qualityPhase == 1) {
         MH_FlipStack* rec = flipPool->Alloc();
-        if (!rec) MH_ThrowDepthExceeded();
+        if (!rec) Fail(MH_AbortReason::StorageExhausted, "insertvertex");
         rec->SetHandle(horiz);
         rec->SetKind(MH_FlipEdge, flipTop);
         flipTop = rec;
@@ -593,12 +606,10 @@ MH_InsertResult MH_Mesher::insertvertex(MH_Vertex* v, MH_OTri& h, const MH_OSub*
       check(left, v, right, "  Clockwise triangle prior to edge flip (bottom).\n");
       check(far, left, v, "  Clockwise triangle after edge flip (left).\n");
       check(v, right, far, "  Clockwise triangle after edge flip (right).\n");
-      if (trace) {
-        Trace("  Edge flip results in left ");
-        TraceTriangle(top);
-        Trace("  and right ");
-        TraceTriangle(horiz);
-      }
+      Trace("  Edge flip results in left ");
+      TraceTriangle(top);
+      Trace("  and right ");
+      TraceTriangle(horiz);
       horiz.ToPrev();
       left = far;
       continue;
@@ -630,18 +641,9 @@ void MH_Mesher::flip(MH_OTri& h) {
   MH_Vertex* left = h.Dest();
   MH_Vertex* bot = h.Apex();
   MH_OTri top = h.Opposite();
-  if (trace) {
-    if (top.tri == dummyTri) {
-      Trace("Internal error in flip():  Attempt to flip on boundary.\n");
-      h.ToNext();
-      return;
-    }
-    if (segmentsActive && h.Subseg().sub != dummySub) {
-      Trace("Internal error in flip():  Attempt to flip a segment.\n");
-      h.ToNext();
-      return;
-    }
-  }
+  // A boundary edge has nothing to flip with, and a subsegment must stay.
+  if (top.tri == dummyTri || (segmentsActive && h.Subseg().sub != dummySub))
+    Fail(MH_AbortReason::Inconsistent, "flip", right->x, right->y);
   MH_Vertex* far = top.Apex();
   FlipEdges(h, top, false);
   h.SetOrg(far);
@@ -650,12 +652,10 @@ void MH_Mesher::flip(MH_OTri& h) {
   top.SetOrg(bot);
   top.SetDest(far);
   top.SetApex(left);
-  if (trace) {
-    Trace("  Edge flip results in left ");
-    TraceTriangle(top);
-    Trace("  and right ");
-    TraceTriangle(h);
-  }
+  Trace("  Edge flip results in left ");
+  TraceTriangle(top);
+  Trace("  and right ");
+  TraceTriangle(h);
 }
 
 void MH_Mesher::unflip(MH_OTri& h) {
@@ -663,18 +663,8 @@ void MH_Mesher::unflip(MH_OTri& h) {
   MH_Vertex* left = h.Dest();
   MH_Vertex* bot = h.Apex();
   MH_OTri top = h.Opposite();
-  if (trace) {
-    if (top.tri == dummyTri) {
-      Trace("Internal error in unflip():  Attempt to flip on boundary.\n");
-      h.ToNext();
-      return;
-    }
-    if (segmentsActive && h.Subseg().sub != dummySub) {
-      Trace("Internal error in unflip():  Attempt to flip a subsegment.\n");
-      h.ToNext();
-      return;
-    }
-  }
+  if (top.tri == dummyTri || (segmentsActive && h.Subseg().sub != dummySub))
+    Fail(MH_AbortReason::Inconsistent, "unflip", right->x, right->y);
   MH_Vertex* far = top.Apex();
   FlipEdges(h, top, true);
   h.SetOrg(bot);
@@ -683,12 +673,10 @@ void MH_Mesher::unflip(MH_OTri& h) {
   top.SetOrg(far);
   top.SetDest(bot);
   top.SetApex(right);
-  if (trace) {
-    Trace("  Edge unflip results in left ");
-    TraceTriangle(h);
-    Trace("  and right ");
-    TraceTriangle(top);
-  }
+  Trace("  Edge unflip results in left ");
+  TraceTriangle(h);
+  Trace("  and right ");
+  TraceTriangle(top);
 }
 
 void MH_Mesher::UndoFlips() {
@@ -744,25 +732,21 @@ void MH_Mesher::UndoFlips() {
 
 void MH_Mesher::deletevertex(MH_OTri& h) {
   MH_Vertex* v = h.Org();
-  Trace("  Deleting (%.6g, %.6g).\n", v->x, v->y);
+  const double vx = v->x, vy = v->y;
+  Trace("  Deleting (%.6g, %.6g).\n", vx, vy);
   vertexPool->Release(v);
   MH_OTri c = h.OrgNext();
   uint32_t degree = 1;
   // A boundary vertex would turn the walk into outer space for ever, and a
-  // degree below 3 has no cavity to close: both end the attempt, with or
-  // without the trace.
+  // degree below 3 has no cavity to close: both end the attempt.
   while (!c.Equals(h)) {
-    if (c.tri == dummyTri) {
-      Trace("Internal error in deletevertex():\n");
-      Trace("  Attempt to delete boundary vertex.\n");
-      MH_ThrowDepthExceeded();
-    }
+    if (c.tri == dummyTri) Fail(MH_AbortReason::Inconsistent, "deletevertex", vx, vy);
     ++degree;
     c.ToOrgNext();
   }
   if (degree < 3) {
-    Trace("Internal error in deletevertex():\n  Vertex has degree %d.\n", static_cast<int>(degree));
-    MH_ThrowDepthExceeded();
+    Trace("  Vertex has degree %d.\n", static_cast<int>(degree));
+    Fail(MH_AbortReason::Inconsistent, "deletevertex", vx, vy);
   }
   if (degree > 3) {
     MH_OTri last = h.OrgPrev();
@@ -788,11 +772,8 @@ void MH_Mesher::TriangulateInteriorPolygon(const MH_OTri& first, MH_OTri& last,
                                            int16_t triangleFlaws) {
   const MH_Vertex* leftBase = last.Apex();
   const MH_Vertex* rightBase = first.Dest();
-  if (trace) {
-    Trace("  Triangulating interior polygon at edge\n");
-    Trace("    (%.6g, %.6g) (%.6g, %.6g)\n", leftBase->x, leftBase->y, rightBase->x,
-          rightBase->y);
-  }
+  Trace("  Triangulating interior polygon at edge\n");
+  Trace("    (%.6g, %.6g) (%.6g, %.6g)\n", leftBase->x, leftBase->y, rightBase->x, rightBase->y);
   MH_OTri best = first.OrgNext();
   const MH_Vertex* bestV = best.Dest();
   MH_OTri test = best;

@@ -34,6 +34,7 @@ MH_MeshReport MH_CheckMesh(MH_Mesher& m) {
   auto fail = [&](const char* what, const MH_OTri& t) {
     r.ok = false;
     r.message = Describe(what, t);
+    if (const MH_Vertex* o = t.Org()) r.x = o->x, r.y = o->y;
     return false;
   };
   ForEachLiveTriangle(m, [&](MH_OTri t) {
@@ -78,6 +79,8 @@ MH_MeshReport MH_CheckMesh(MH_Mesher& m) {
         std::snprintf(buf, sizeof buf, "dangling segment link at subsegment (%.17g, %.17g) (%.17g, %.17g)",
                       s->vertices[0]->x, s->vertices[0]->y, s->vertices[1]->x, s->vertices[1]->y);
         r.message = buf;
+        r.x = s->vertices[0]->x;
+        r.y = s->vertices[0]->y;
         break;
       }
     }
@@ -97,6 +100,8 @@ MH_MeshReport MH_CheckDelaunay(MH_Mesher& m) {
       if (m.InCircleTest(t.Org(), t.Dest(), t.Apex(), nb.Apex()) > 0.0) {
         r.ok = false;
         r.message = Describe("edge not locally Delaunay", t);
+        r.x = t.Org()->x;
+        r.y = t.Org()->y;
         return false;
       }
     }

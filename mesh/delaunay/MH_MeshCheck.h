@@ -11,6 +11,7 @@ class MH_Mesher;
 struct MH_MeshReport {
   bool ok = true;
   std::string message;      // first fault found, with its coordinates
+  double x = 0, y = 0;      // the first corner of the faulty triangle or subsegment
   uint32_t triangles = 0;   // live triangles (not marked for removal)
   uint32_t subsegments = 0; // live subsegments
   uint32_t hullEdges = 0;   // triangle edges facing outer space

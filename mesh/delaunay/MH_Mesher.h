@@ -33,11 +33,14 @@
 //     HasErrAngle(); each vertex's type and nodeIndex.
 //  7. Delete.
 //
-// Failure: internal errors, precision failures, exhausted storage and
-// recursion deeper than the depth guards end the attempt by throwing the int 1
-// (MH_ThrowDepthExceeded); the mesher is then only deleted. Everything it
+// Failure: internal errors, precision failures, a spent point budget,
+// exhausted storage, recursion deeper than the depth guards and a failed
+// debug check end the attempt by throwing MH_Abort (MH_Abort.h) with its
+// reason and place; the mesher is then only deleted. Cheap invariant checks
+// are always on; the expensive ones run with debugChecks. Everything it
 // computes as a coordinate is rounded to quantum; coordinate equality uses
-// MH_NearlyEqual (relative 1e-12); the predicates are exact.
+// MH_NearlyEqual (relative 1e-12) or, for a computed point, rounding
+// distance; the predicates are exact.
 //
 // Not thread-safe: uses the process globals MH_NextTriangleId, the exact
 // arithmetic constants, the MH_RandomIndex seed and MH_GlobalConfig.
@@ -45,9 +48,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
+#include "mesh/delaunay/MH_Abort.h"
 #include "mesh/delaunay/MH_DepthGuard.h"
+#include "mesh/delaunay/MH_Diagnostics.h"
 #include "mesh/delaunay/MH_Handles.h"
 #include "mesh/delaunay/MH_Pools.h"
 #include "mesh/delaunay/MH_Predicates.h"
@@ -86,10 +92,6 @@ struct MH_HolePoint {
 // Number of bad-triangle priority queues.
 inline constexpr int MH_QueueCount = 4096;
 
-// Process-global switch of the insertion self-checks (with the trace open);
-// 0 at load and never written by the module.
-extern int16_t MH_OrientationSelfCheck;
-
 class MH_Mesher {
  public:
   // Creates the seven pools (restarting MH_NextTriangleId), the dummy
@@ -111,10 +113,26 @@ class MH_Mesher {
   // The box of the input vertices; hole points outside it are ignored.
   void SetBoundingBox(double xMin, double xMax, double yMin, double yMax);
   // Triangle / subsegment dumps into the trace (nothing when it is closed).
-  void TraceTriangle(const MH_OTri& h);
-  void TraceSubsegment(const MH_OSub& s);
+  void TraceTriangle(const MH_OTri& h) {
+    if (trace.IsOpen()) trace.Triangle(h, dummyTri, dummySub);
+  }
+  void TraceSubsegment(const MH_OSub& s) {
+    if (trace.IsOpen()) trace.Subsegment(s, dummyTri, dummySub);
+  }
   // printf-style line into the trace (nothing while it is closed).
-  void Trace(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  template <class... Args>
+  void Trace(const char* format, Args... args) {
+    if (trace.IsOpen()) trace.Line(format, args...);
+  }
+
+  // Ends the attempt: writes the abort into the trace and throws it.
+  [[noreturn]] void Fail(MH_AbortReason reason, const char* where,
+                         double x = std::numeric_limits<double>::quiet_NaN(),
+                         double y = std::numeric_limits<double>::quiet_NaN());
+  // With debugChecks set, the expensive checks after a step: MH_CheckMesh of
+  // the whole triangulation; a fault ends the attempt (CheckFailed, at the
+  // fault's first coordinates). Nothing without debugChecks.
+  void CheckStep(const char* step);
 
   // --- triangulation and vertex insertion -------------------------------
 
@@ -251,7 +269,7 @@ class MH_Mesher {
   int32_t droppedCount = 0;
   int32_t SteinerLeft = 1000000;
   uint32_t sampleCount = 0;
-  std::FILE* trace = nullptr;  // owned, closed in the destructor
+  MH_Trace trace;  // the diagnostics file, closed unless the monitor asks for it
   int32_t orientCount = 0;
   int32_t circumcentreCount = 0;
   int32_t inCircleCount = 0;
@@ -271,6 +289,10 @@ class MH_Mesher {
   int16_t topQueue = -1;
   MH_VirTriangPool* carvePool = nullptr;  // owned
   int16_t walkDepth = 0, conformDepth = 0, flipDepth = 0, fixupDepth = 0;
+  // The debug switch of the expensive checks: MH_CheckMesh after each step
+  // (CheckStep) and the orientation of every triangle a vertex insertion
+  // makes. Cheap invariant checks are always on.
+  bool debugChecks = false;
 
  // The shortest edge of a triangle, the squared cosine of the angle opposite
   // it, its two ends and its handle.

@@ -44,17 +44,11 @@ void MH_Mesher::RefineQuality() {
       }
     }
   }
-  if (trace && ConformDel && encroachedPool->LiveCount() > 0 && SteinerLeft == 0) {
-    Trace("\nWarning:  I ran out of Steiner points, but the mesh has\n");
-    if (encroachedPool->LiveCount() == 1)
-      Trace("  one encroached subsegment, and therefore might not be truly\n");
-    else
-      Trace("  %ld encroached subsegments, and therefore might not be truly\n",
-            static_cast<long>(encroachedPool->LiveCount()));
-    Trace("  Delaunay.  If the Delaunay property is important to you,\n");
-    Trace("  try increasing the number of Steiner points (controlled by\n");
-    Trace("  the -S switch) slightly and try again.\n\n");
-  }
+  if (ConformDel && encroachedPool->LiveCount() > 0 && SteinerLeft <= 0)
+    Trace("\nWarning:  I ran out of Steiner points, but the mesh has %ld encroached subsegments,\n"
+          "  and therefore might not be truly Delaunay.\n\n",
+          static_cast<long>(encroachedPool->LiveCount()));
+  CheckStep("RefineQuality");
 }
 
 int16_t MH_Mesher::TestSubsegEncroached(const MH_OSub& s) {
@@ -89,7 +83,7 @@ int16_t MH_Mesher::TestSubsegEncroached(const MH_OSub& s) {
 
 void MH_Mesher::QueueEncroached(const MH_OSub& s, MH_Vertex* o, MH_Vertex* d) {
   MH_BadSubSeg* rec = encroachedPool->Alloc();
-  if (!rec) MH_ThrowDepthExceeded();
+  if (!rec) Fail(MH_AbortReason::StorageExhausted, "QueueEncroached");
   rec->Set(s, o, d);
   encroachedQueue.push_back(rec);
 }
@@ -174,20 +168,12 @@ void MH_Mesher::splitencsegs(int16_t triangleFlaws) {
       nv->type = MH_VertexSegmentSplit;
       Trace("  Splitting subsegment (%.6g, %.6g) (%.6g, %.6g) at (%.6g, %.6g).\n", o->x, o->y,
             d->x, d->y, nv->x, nv->y);
-      if (SamePoint(nv, o) || SamePoint(nv, d)) {
-        if (trace) {
-          Trace("Error:  Ran out of precision at (%.6g, %.6g).\n", nv->x, nv->y);
-          Trace("I attempted to split a segment to a smaller size than\n");
-          Trace("  can be accommodated by the finite precision of\n");
-          Trace("  floating point arithmetic.\n");
-        }
-        MH_ThrowDepthExceeded();
-      }
+      // A split point on an end: the segment is below what the arithmetic
+      // can split.
+      if (SamePoint(nv, o) || SamePoint(nv, d)) Fail(MH_AbortReason::Precision, "splitencsegs", nv->x, nv->y);
       const MH_InsertResult r = insertvertex(nv, enc, &s, 1, triangleFlaws);
-      if (r != MH_Inserted && r != MH_EncroachesSubseg) {
-        if (trace) Trace("Internal error in splitencsegs():\n  Failure to split a segment.\n");
-        MH_ThrowDepthExceeded();
-      }
+      if (r != MH_Inserted && r != MH_EncroachesSubseg)
+        Fail(MH_AbortReason::Inconsistent, "splitencsegs", nv->x, nv->y);
       TestSubsegEncroached(s);
       s.ToNext();
       TestSubsegEncroached(s);
@@ -303,7 +289,7 @@ int16_t MH_Mesher::HasErrAngle(const MH_OTri& t) {
 void MH_Mesher::QueueBadTriangle(const MH_OTri& t, double key, MH_Vertex* apex, MH_Vertex* org,
                                  MH_Vertex* dest) {
   MH_BadTriang* rec = badTrianglePool->Alloc();
-  if (!rec) MH_ThrowDepthExceeded();
+  if (!rec) Fail(MH_AbortReason::StorageExhausted, "QueueBadTriangle");
   rec->Set(t, key, org, dest, apex);
   PushBadTriangle(rec);
 }
@@ -340,11 +326,7 @@ int MH_Mesher::QueueIndex(double key) {
 }
 
 void MH_Mesher::PushBadTriangle(MH_BadTriang* rec) {
-  if (trace) {
-    Trace("  Queueing bad triangle:\n");
-    Trace("    (%.6g, %.6g) (%.6g, %.6g) (%.6g, %.6g)\n", rec->Org()->x, rec->Org()->y,
-          rec->Dest()->x, rec->Dest()->y, rec->Apex()->x, rec->Apex()->y);
-  }
+  trace.Points("  Queueing bad triangle:\n", rec->Org(), rec->Dest(), rec->Apex());
   const int q = QueueIndex(rec->Key());
   if (!queueHead[q]) {
     if (q > topQueue) {
@@ -420,10 +402,7 @@ void MH_Mesher::SplitAtCircumcentre(MH_BadTriang* rec) {
   MH_Vertex* d = t.Dest();
   MH_Vertex* a = t.Apex();
   if (rec->Org() != o || rec->Dest() != d || rec->Apex() != a) return;
-  if (trace) {
-    Trace("  Splitting this triangle at its circumcenter:\n");
-    Trace("    (%.6g, %.6g) (%.6g, %.6g) (%.6g, %.6g)\n", o->x, o->y, d->x, d->y, a->x, a->y);
-  }
+  trace.Points("  Splitting this triangle at its circumcenter:\n", o, d, a);
   bool onExisting = false;
   MH_Vertex* c = NewVertex();
   double xi = 0.0, eta = 0.0;
@@ -454,15 +433,10 @@ void MH_Mesher::SplitAtCircumcentre(MH_BadTriang* rec) {
         break;
     }
   }
-  // A circumcentre on an existing vertex is dropped and refinement goes on,
-  // with or without the trace; the trace only records it.
-  if (onExisting && trace) {
+  // A circumcentre on an existing vertex is dropped and refinement goes on;
+  // the trace records it.
+  if (onExisting) {
     Trace("Warning:  New vertex (%.6g, %.6g) falls on existing vertex.\n", cx, cy);
-    Trace("  The new vertex is at the circumcenter of triangle\n");
-    Trace("    (%.6g, %.6g) (%.6g, %.6g) (%.6g, %.6g)\n", o->x, o->y, d->x, d->y, a->x, a->y);
-    Trace("This probably means that I am trying to refine triangles\n");
-    Trace("  to a smaller size than can be accommodated by the finite\n");
-    Trace("  precision of floating point arithmetic.  (You can be\n");
-    Trace("  sure of this if I fail to terminate.)\n");
+    trace.Points("  The new vertex is at the circumcenter of triangle\n", o, d, a);
   }
 }

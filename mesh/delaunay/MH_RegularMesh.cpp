@@ -170,20 +170,27 @@ void MH_RegularMesh::CollectSegmentsAndHoles() {
   }
 }
 
-int16_t MH_RegularMesh::GenerateQualityMesh() {
+template <class Run>
+int16_t MH_RegularMesh::Guarded(const char* entry, Run run) {
+  lastAbort_.reset();
   try {
-    return RunQualityMesh();
+    return run();
+  } catch (const MH_Abort& abort) {
+    lastAbort_ = abort;
+  } catch (const std::bad_alloc&) {
+    lastAbort_ = MH_Abort(MH_AbortReason::StorageExhausted, entry);
   } catch (...) {
-    return kAborted;
+    lastAbort_ = MH_Abort(MH_AbortReason::Unexpected, entry);
   }
+  return kAborted;
+}
+
+int16_t MH_RegularMesh::GenerateQualityMesh() {
+  return Guarded("GenerateQualityMesh", [this] { return RunQualityMesh(); });
 }
 
 int16_t MH_RegularMesh::TriangulateNodes() {
-  try {
-    return RunTriangulation();
-  } catch (...) {
-    return kAborted;
-  }
+  return Guarded("TriangulateNodes", [this] { return RunTriangulation(); });
 }
 
 MH_RegularMesh::Coverage MH_RegularMesh::MeasureRegion() const {

@@ -19,8 +19,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "mesh/delaunay/MH_Abort.h"
 #include "mesh/delaunay/MH_DriverRecords.h"
 #include "mesh/delaunay/MH_Loop.h"
 
@@ -50,7 +52,8 @@ class MH_RegularMesh {
   // bounds (see GenerateQualityMesh): the point budget ran out, or the
   // attempts could not split what stood in the way.
   static constexpr int16_t kSmallAngles = 4;
-  // The mesher aborted, or another exception was caught.
+  // The mesher aborted (LastAbort says why and where), storage ran out, or
+  // another exception was caught.
   static constexpr int16_t kAborted = 100;
 
   // Most attempts of one quality meshing.
@@ -95,6 +98,8 @@ class MH_RegularMesh {
   int16_t TriangulateNodes();
 
   MH_Driver* Adaptor() const { return adaptor_.get(); }
+  // Why and where the last entry ended with kAborted; null when it did not.
+  const MH_Abort* LastAbort() const { return lastAbort_ ? &*lastAbort_ : nullptr; }
 
   MH_NodeArray nodes;        // input nodes, lattice nodes, refinement points
   MH_NodeArray holes;        // hole points of the current attempt
@@ -133,5 +138,10 @@ class MH_RegularMesh {
   bool PrepareLoops(double quantum);
   void CollectSegmentsAndHoles();
 
+  // Runs an entry, turning an abort or any other exception into kAborted.
+  template <class Run>
+  int16_t Guarded(const char* entry, Run run);
+
   std::unique_ptr<MH_Driver> adaptor_;  // owned; null only when its creation failed
+  std::optional<MH_Abort> lastAbort_;
 };

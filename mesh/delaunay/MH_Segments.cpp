@@ -15,7 +15,7 @@ inline bool SamePoint(const MH_Vertex* a, const MH_Vertex* b) {
 
 void MH_Mesher::insertsegment(MH_Vertex* e1, MH_Vertex* e2, int16_t mark) {
   // A missing end cannot be located: the attempt ends.
-  if (!e1 || !e2) MH_ThrowDepthExceeded();
+  if (!e1 || !e2) Fail(MH_AbortReason::Inconsistent, "insertsegment");
   Trace("  Connecting (%.6g, %.6g) to (%.6g, %.6g).\n", e1->x, e1->y, e2->x, e2->y);
   // Ends at one place make no segment (the walk would give the edges around
   // that vertex subsegments).
@@ -27,13 +27,7 @@ void MH_Mesher::insertsegment(MH_Vertex* e1, MH_Vertex* e2, int16_t mark) {
     MH_OTri t = e->AdjTri();
     if (!t.tri || t.Org() != e) {
       t = MH_OTri(dummyTri, 0).Opposite();
-      if (FindTriangleNear(e, t) != MH_OnVertex) {
-        if (trace) {
-          Trace("Internal error in insertsegment():  Unable to locate PSLG vertex\n");
-          Trace("  (%.6g, %.6g) in triangulation.\n", e->x, e->y);
-        }
-        MH_ThrowDepthExceeded();
-      }
+      if (FindTriangleNear(e, t) != MH_OnVertex) Fail(MH_AbortReason::Inconsistent, "insertsegment", e->x, e->y);
     }
     return t;
   };
@@ -49,11 +43,11 @@ void MH_Mesher::insertsegment(MH_Vertex* e1, MH_Vertex* e2, int16_t mark) {
   for (MH_Triangle* t : changedTriangles) {
     const MH_OTri h(t, 0);
     if (h.IsLive() && OrientationTest(h.Org(), h.Dest(), h.Apex()) <= 0.0) {
-      Trace("  Segment insertion left an inverted triangle.\n");
-      MH_ThrowDepthExceeded();
+      Fail(MH_AbortReason::Precision, "insertsegment", h.Org()->x, h.Org()->y);
     }
   }
   changedTriangles.clear();
+  CheckStep("insertsegment");
 }
 
 template <class Locate>
@@ -73,7 +67,7 @@ void MH_Mesher::InsertSegmentSteps(MH_Vertex* e1, MH_Vertex* e2, int16_t mark, L
 }
 
 int16_t MH_Mesher::WalkSegment(MH_OTri& h, MH_Vertex* e2, int16_t mark) {
-  MH_WalkDepthGuard guard(this);
+  MH_WalkDepthGuard guard(this, "WalkSegment");
   const MH_Direction dir = finddirection(h, e2);
   const MH_Vertex* right = h.Dest();
   const MH_Vertex* left = h.Apex();
@@ -102,11 +96,9 @@ int16_t MH_Mesher::WalkSegment(MH_OTri& h, MH_Vertex* e2, int16_t mark) {
 }
 
 void MH_Mesher::conformingedge(MH_Vertex* e1, MH_Vertex* e2, int16_t mark) {
-  MH_ConformDepthGuard guard(this);
-  if (trace) {
-    Trace("Forcing segment into triangulation by recursive splitting:\n");
-    Trace("  (%.6g, %.6g) (%.6g, %.6g)\n", e1->x, e1->y, e2->x, e2->y);
-  }
+  MH_ConformDepthGuard guard(this, "conformingedge");
+  Trace("Forcing segment into triangulation by recursive splitting:\n");
+  Trace("  (%.6g, %.6g) (%.6g, %.6g)\n", e1->x, e1->y, e2->x, e2->y);
   MH_Vertex* m = NewVertex();
   m->x = MH_RoundToQuantum(0.5 * (e1->x + e2->x), quantum);
   m->y = MH_RoundToQuantum(0.5 * (e1->y + e2->y), quantum);
@@ -123,10 +115,7 @@ void MH_Mesher::conformingedge(MH_Vertex* e1, MH_Vertex* e2, int16_t mark) {
       Trace("  Two segments intersect at (%.6g, %.6g).\n", m->x, m->y);
       const MH_OSub s = search.Subseg();
       r = insertvertex(m, search, &s, 0, 0);
-      if (r != MH_Inserted) {
-        if (trace) Trace("Internal error in conformingedge():\n  Failure to split a segment.\n");
-        MH_ThrowDepthExceeded();
-      }
+      if (r != MH_Inserted) Fail(MH_AbortReason::Inconsistent, "conformingedge", m->x, m->y);
     }
   }
   MH_OTri search2 = search;
@@ -144,12 +133,7 @@ int16_t MH_Mesher::segmentintersection(MH_OTri& splitTri, const MH_OSub& splitSu
   const double ex = e2->x - e1->x, ey = e2->y - e1->y;
   const double etx = o->x - e2->x, ety = o->y - e2->y;
   const double denom = ty * ex - tx * ey;
-  if (denom == 0.0) {
-    if (trace)
-      Trace("Internal error in segmentintersection():"
-            "  Attempt to find intersection of parallel segments.\n");
-    MH_ThrowDepthExceeded();
-  }
+  if (denom == 0.0) Fail(MH_AbortReason::Inconsistent, "segmentintersection", e1->x, e1->y);
   const double split = (ey * etx - ex * ety) / denom;
   MH_Vertex crossing(MH_RoundToQuantum(o->x + split * (d->x - o->x), quantum),
                      MH_RoundToQuantum(o->y + split * (d->y - o->y), quantum));
@@ -179,9 +163,7 @@ int16_t MH_Mesher::segmentintersection(MH_OTri& splitTri, const MH_OSub& splitSu
         return 1;
       }
     }
-    Trace("Internal error in segmentintersection():\n"
-          "  Topological inconsistency after splitting a segment.\n");
-    MH_ThrowDepthExceeded();
+    Fail(MH_AbortReason::Inconsistent, "segmentintersection", through->x, through->y);
   }
   MH_Vertex* n = NewVertex();
   n->x = crossing.x;
@@ -192,14 +174,9 @@ int16_t MH_Mesher::segmentintersection(MH_OTri& splitTri, const MH_OSub& splitSu
         d->y, n->x, n->y);
   // A crossing that rounds onto the segment's near end cannot be inserted
   // without a degenerate triangle: the arithmetic cannot place it.
-  if (SamePoint(n, e1)) {
-    if (trace) Trace("Internal error in segmentintersection():\n  Failure to split a segment.\n");
-    MH_ThrowDepthExceeded();
-  }
-  if (insertvertex(n, splitTri, &splitSub, 0, 0) != MH_Inserted) {
-    if (trace) Trace("Internal error in segmentintersection():\n  Failure to split a segment.\n");
-    MH_ThrowDepthExceeded();
-  }
+  if (SamePoint(n, e1)) Fail(MH_AbortReason::Precision, "segmentintersection", n->x, n->y);
+  if (insertvertex(n, splitTri, &splitSub, 0, 0) != MH_Inserted)
+    Fail(MH_AbortReason::Inconsistent, "segmentintersection", n->x, n->y);
   n->SetAdjTri(splitTri);
   // The crossed segment becomes two segments meeting at n.
   MH_OSub s = splitSub.Reverse();
@@ -218,10 +195,7 @@ int16_t MH_Mesher::segmentintersection(MH_OTri& splitTri, const MH_OSub& splitSu
   if (SamePoint(splitTri.Apex(), e1)) {
     splitTri.ToOrgNext();
   } else if (!SamePoint(splitTri.Dest(), e1)) {
-    if (trace)
-      Trace("Internal error in segmentintersection():\n"
-            "  Topological inconsistency after splitting a segment.\n");
-    MH_ThrowDepthExceeded();
+    Fail(MH_AbortReason::Inconsistent, "segmentintersection", n->x, n->y);
   }
   return 0;
 }
@@ -239,7 +213,7 @@ void MH_Mesher::LegalizeEdge(const MH_OTri& first) {
     const MH_OTri across = e.Opposite();
     if (across.tri == dummyTri || !across.IsLive()) continue;
     if (InCircleTest(e.Org(), e.Dest(), e.Apex(), across.Apex()) <= 0.0) continue;
-    if (++flips > maxFlips) MH_ThrowDepthExceeded();
+    if (++flips > maxFlips) Fail(MH_AbortReason::Inconsistent, "LegalizeEdge", e.Org()->x, e.Org()->y);
     flip(e);  // e: (far, apex, right); its opposite: (apex, far, left)
     const MH_OTri top = e.Opposite();
     pending.push_back(e.Prev());
@@ -248,7 +222,7 @@ void MH_Mesher::LegalizeEdge(const MH_OTri& first) {
 }
 
 void MH_Mesher::ForceSegmentByFlips(const MH_OTri& start, MH_Vertex* e2, int16_t mark) {
-  MH_FlipDepthGuard guard(this);
+  MH_FlipDepthGuard guard(this, "ForceSegmentByFlips");
   const MH_Vertex* e1 = start.Org();
   MH_OTri fixup = start.Next();
   flip(fixup);
@@ -297,7 +271,7 @@ void MH_Mesher::ForceSegmentByFlips(const MH_OTri& start, MH_Vertex* e2, int16_t
 }
 
 void MH_Mesher::RestoreDelaunayFlips(MH_OTri& h, int16_t leftSide) {
-  MH_FixupDepthGuard guard(this);
+  MH_FixupDepthGuard guard(this, "RestoreDelaunayFlips");
   MH_OTri nearT = h.Next();
   MH_OTri farT = nearT.Opposite();
   if (farT.tri == dummyTri) return;
@@ -328,7 +302,7 @@ void MH_Mesher::AddSubsegment(const MH_OTri& h, int16_t mark) {
   const MH_OSub existing = h.Subseg();
   if (existing.sub == dummySub) {
     MH_SubSeg* ns = subsegPool->NewSubSeg();
-    if (!ns) MH_ThrowDepthExceeded();
+    if (!ns) Fail(MH_AbortReason::StorageExhausted, "AddSubsegment");
     MH_OSub s(ns, 0);
     s.SetOrg(d);
     s.SetDest(o);
@@ -341,10 +315,8 @@ void MH_Mesher::AddSubsegment(const MH_OTri& h, int16_t mark) {
     // stays linked to the dummy triangle.
     if (opposite.tri != dummyTri) opposite.BondSubseg(s);
     s.SetMark(mark);
-    if (trace) {
-      Trace("  Inserting new ");
-      TraceSubsegment(s);
-    }
+    Trace("  Inserting new ");
+    TraceSubsegment(s);
   } else if (existing.Mark() == 0) {
     existing.SetMark(mark);
   }
@@ -361,7 +333,7 @@ void MH_Mesher::MarkConcavities() {
       if (s.sub == dummySub) {
         h.MarkForRemoval();
         MH_VirTriang* rec = carvePool->Alloc();
-        if (!rec) MH_ThrowDepthExceeded();
+        if (!rec) Fail(MH_AbortReason::StorageExhausted, "RemoveUnwantedTriangles");
         rec->SetTri(h.tri);
       } else if (s.Mark() == 0) {
         s.SetMark(1);
@@ -394,12 +366,13 @@ void MH_Mesher::RemoveUnwantedTriangles(const MH_HolePoint* holes, uint32_t coun
           search.tri != dummyTri && !search.IsMarkedForRemoval()) {
         search.MarkForRemoval();
         MH_VirTriang* rec = carvePool->Alloc();
-        if (!rec) MH_ThrowDepthExceeded();
+        if (!rec) Fail(MH_AbortReason::StorageExhausted, "RemoveUnwantedTriangles");
         rec->SetTri(search.tri);
       }
     }
   }
   if (carvePool->Count() > 0) DeleteMarkedTriangles();
+  CheckStep("RemoveUnwantedTriangles");
 }
 
 void MH_Mesher::DeleteMarkedTriangles() {
@@ -410,8 +383,7 @@ void MH_Mesher::DeleteMarkedTriangles() {
     if (!rec->Tri()) continue;
     MH_OTri t(rec->Tri(), 0);
     t.UnmarkForRemoval();
-    if (trace)
-      Trace("    Checking (%.6g, %.6g) (%.6g, %.6g) (%.6g, %.6g)\n", t.Org()->x, t.Org()->y,
+    Trace("    Checking (%.6g, %.6g) (%.6g, %.6g) (%.6g, %.6g)\n", t.Org()->x, t.Org()->y,
             t.Dest()->x, t.Dest()->y, t.Apex()->x, t.Apex()->y);
     for (int16_t j = 0; j < 3; ++j) {
       t.orient = j;
@@ -433,12 +405,11 @@ void MH_Mesher::DeleteMarkedTriangles() {
           }
         }
       } else if (s.sub == dummySub) {
-        if (trace)
-          Trace("    Marking (%.6g, %.6g) (%.6g, %.6g) (%.6g, %.6g)\n", nb.Org()->x, nb.Org()->y,
+        Trace("    Marking (%.6g, %.6g) (%.6g, %.6g) (%.6g, %.6g)\n", nb.Org()->x, nb.Org()->y,
                 nb.Dest()->x, nb.Dest()->y, nb.Apex()->x, nb.Apex()->y);
         nb.MarkForRemoval();
         MH_VirTriang* added = carvePool->Alloc();
-        if (!added) MH_ThrowDepthExceeded();
+        if (!added) Fail(MH_AbortReason::StorageExhausted, "DeleteMarkedTriangles");
         added->SetTri(nb.tri);
       } else {
         // The subsegment stays, as boundary of the remaining region.
@@ -529,19 +500,17 @@ void MH_Mesher::SpreadAndClearMarks(double, double) {
     if (!rec->Tri()) continue;
     MH_OTri t(rec->Tri(), 0);
     t.UnmarkForRemoval();
-    if (trace)
-      Trace("    Checking (%.6g, %.6g) (%.6g, %.6g) (%.6g, %.6g)\n", t.Org()->x, t.Org()->y,
+    Trace("    Checking (%.6g, %.6g) (%.6g, %.6g) (%.6g, %.6g)\n", t.Org()->x, t.Org()->y,
             t.Dest()->x, t.Dest()->y, t.Apex()->x, t.Apex()->y);
     for (int16_t j = 0; j < 3; ++j) {
       t.orient = j;
       MH_OTri nb = t.Opposite();
       if (nb.IsLive() && !nb.IsMarkedForRemoval() && t.Subseg().sub == dummySub) {
-        if (trace)
-          Trace("    Marking (%.6g, %.6g) (%.6g, %.6g) (%.6g, %.6g)\n", nb.Org()->x,
+        Trace("    Marking (%.6g, %.6g) (%.6g, %.6g) (%.6g, %.6g)\n", nb.Org()->x,
                 nb.Org()->y, nb.Dest()->x, nb.Dest()->y, nb.Apex()->x, nb.Apex()->y);
         nb.MarkForRemoval();
         MH_VirTriang* added = carvePool->Alloc();
-        if (!added) MH_ThrowDepthExceeded();
+        if (!added) Fail(MH_AbortReason::StorageExhausted, "DeleteMarkedTriangles");
         added->SetTri(nb.tri);
       }
     }

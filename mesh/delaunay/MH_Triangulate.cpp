@@ -72,7 +72,9 @@ int16_t MH_Mesher::TriangulateVertices() {
   delete[] standIns;
   delete[] sortedVertices;
   sortedVertices = nullptr;
-  return RemoveGhostTriangles(farLeft);
+  const int16_t hull = RemoveGhostTriangles(farLeft);
+  CheckStep("TriangulateVertices");
+  return hull;
 }
 
 void MH_Mesher::DivideAndTriangulate(MH_Vertex** a, uint32_t n, int16_t axis, MH_OTri& farLeft,
@@ -92,12 +94,10 @@ void MH_Mesher::DivideAndTriangulate(MH_Vertex** a, uint32_t n, int16_t axis, MH
     farLeft.ToPrev();
     farRight.ToNext();
     farLeft.Bond(farRight);
-    if (trace) {
-      Trace("  Creating ");
-      TraceTriangle(farLeft);
-      Trace("  Creating ");
-      TraceTriangle(farRight);
-    }
+    Trace("  Creating ");
+    TraceTriangle(farLeft);
+    Trace("  Creating ");
+    TraceTriangle(farRight);
     farLeft = farRight.Prev();
     return;
   }
@@ -159,16 +159,14 @@ void MH_Mesher::DivideAndTriangulate(MH_Vertex** a, uint32_t n, int16_t axis, MH
       farLeft = t1;
       farRight = area > 0.0 ? t2 : farLeft.Next();
     }
-    if (trace) {
-      Trace("  Creating ");
-      TraceTriangle(mid);
-      Trace("  Creating ");
-      TraceTriangle(t1);
-      Trace("  Creating ");
-      TraceTriangle(t2);
-      Trace("  Creating ");
-      TraceTriangle(t3);
-    }
+    Trace("  Creating ");
+    TraceTriangle(mid);
+    Trace("  Creating ");
+    TraceTriangle(t1);
+    Trace("  Creating ");
+    TraceTriangle(t2);
+    Trace("  Creating ");
+    TraceTriangle(t3);
     return;
   }
   const uint32_t divider = n / 2;
@@ -256,10 +254,8 @@ void MH_Mesher::JoinTriangulations(MH_OTri& farLeft, MH_OTri& innerLeft, MH_OTri
   base.ToNext();
   base.SetOrg(innerRightOrg);
   base.SetDest(innerLeftDest);
-  if (trace) {
-    Trace("  Creating base bounding ");
-    TraceTriangle(base);
-  }
+  Trace("  Creating base bounding ");
+  TraceTriangle(base);
   if (farLeft.Org() == innerLeftDest) farLeft = base.Next();
   if (farRight.Dest() == innerRightOrg) farRight = base.Prev();
 
@@ -281,10 +277,8 @@ void MH_Mesher::JoinTriangulations(MH_OTri& farLeft, MH_OTri& innerLeft, MH_OTri
       top.Bond(rightCand);
       top.ToNext();
       top.Bond(leftCand);
-      if (trace) {
-        Trace("  Creating top bounding ");
-        TraceTriangle(top);
-      }
+      Trace("  Creating top bounding ");
+      TraceTriangle(top);
       if (Dwyer && axis == 1) {
         farLeftPt = farLeft.Org();
         farLeftApex = farLeft.Apex();
@@ -381,10 +375,8 @@ void MH_Mesher::JoinTriangulations(MH_OTri& farLeft, MH_OTri& innerLeft, MH_OTri
       leftCand = base.Opposite();
       upperLeft = leftCand.Apex();
     }
-    if (trace) {
-      Trace("  Connecting ");
-      TraceTriangle(base);
-    }
+    Trace("  Connecting ");
+    TraceTriangle(base);
   }
 }
 

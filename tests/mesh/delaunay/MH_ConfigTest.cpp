@@ -40,11 +40,12 @@ class ProfileFile {
 
 TEST(Config, ProfileValuesAndDefaults) {
   {
-    ProfileFile f("Enabled=0\nMonitorFile=3\nMinAngle=300\n");
+    ProfileFile f("Enabled=0\nMonitorFile=3\nMinAngle=300\nDebugChecks=2\n");
     MH_LoadConfig();
     EXPECT_EQ(MH_GlobalConfig.IsEnabled(), 0);
     EXPECT_EQ(MH_MonitorFlags(), 3);
     EXPECT_EQ(MH_GlobalConfig.MinAngle, 0.0);
+    EXPECT_EQ(MH_GlobalConfig.DebugChecks, 1);  // a diagnostic switch, read like the monitor bits
   }
   {
     ProfileFile f("Enabled=1\n");
@@ -103,12 +104,12 @@ TEST(Config, ConstructedMesherState) {
   EXPECT_EQ(m.topQueue, -1);
   for (int i = 0; i < MH_QueueCount; ++i) ASSERT_EQ(m.nextQueue[i], -1);
   EXPECT_EQ(m.quantum, 1e-22);
-  EXPECT_EQ(m.trace, nullptr);
+  EXPECT_FALSE(m.trace.IsOpen());
 }
 
 // Recursion in a guarded operation.
 void Nest(MH_Mesher* m, int depth, int* reached) {
-  MH_WalkDepthGuard guard(m);
+  MH_WalkDepthGuard guard(m, "Nest");
   *reached = depth;
   if (depth < 200) Nest(m, depth + 1, reached);
 }
@@ -119,13 +120,14 @@ TEST(Config, DepthGuardAllows151Levels) {
   try {
     Nest(&m, 1, &reached);
     FAIL() << "no abort";
-  } catch (int code) {
-    EXPECT_EQ(code, 1);
+  } catch (const MH_Abort& abort) {
+    EXPECT_EQ(abort.Reason(), MH_AbortReason::RecursionTooDeep);
+    EXPECT_STREQ(abort.Where(), "Nest");
   }
   EXPECT_EQ(reached, 151);
   EXPECT_EQ(m.walkDepth, 1);  // the throwing guard's level stays counted
   EXPECT_EQ(m.conformDepth, 0);
-  MH_FlipDepthGuard nullGuard(nullptr);  // no mesher: nothing counted
+  MH_FlipDepthGuard nullGuard(nullptr, "Nest");  // no mesher: nothing counted
 }
 
 std::vector<std::string> FilesIn(const std::string& dir) {
@@ -145,14 +147,14 @@ TEST(Config, TraceOnlyIntoANamedDirectoryUnderUniqueNames) {
 
   MH_GlobalConfig.Clear();
   MH_GlobalConfig.MonitorFile = MH_MonitorTrace;
-  { MH_Mesher m; EXPECT_EQ(m.trace, nullptr); }  // no directory: no file
+  { MH_Mesher m; EXPECT_FALSE(m.trace.IsOpen()); }  // no directory: no file
 
   MH_GlobalConfig.MonitorDirectory = dir;
   {
     MH_Mesher a;
     MH_Mesher b;
-    ASSERT_NE(a.trace, nullptr);
-    ASSERT_NE(b.trace, nullptr);
+    ASSERT_TRUE(a.trace.IsOpen());
+    ASSERT_TRUE(b.trace.IsOpen());
     const auto vs = Feed(a, {{0, 0}, {1, 0}, {0, 1}});
     a.TraceTriangle(a.vertexPool->ItemAt(0)->AdjTri());
   }

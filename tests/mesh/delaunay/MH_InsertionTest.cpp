@@ -2,12 +2,17 @@
 // deletion.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <random>
 #include <set>
+#include <string>
 
 #include "MesherFixture.h"
+#include "mesh/delaunay/MH_Config.h"
 
 using namespace mhtest;
 
@@ -181,7 +186,7 @@ TEST(Insertion, DeletingABoundaryVertexAborts) {
   const auto vs = Feed(m, {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {5, 5}});
   MH_OTri h = vs[0]->AdjTri();
   ASSERT_EQ(h.Org(), vs[0]);
-  EXPECT_THROW(m.deletevertex(h), int);
+  EXPECT_THROW(m.deletevertex(h), MH_Abort);
 }
 
 TEST(Insertion, FlipAndUnflipAreInverse) {
@@ -216,6 +221,84 @@ TEST(Insertion, LocationOnEdgeAndByDirection) {
   MH_Vertex far(8, 0);
   const MH_Direction dir = m.finddirection(e, &far);
   EXPECT_NE(dir, MH_DirInside);
+}
+
+}  // namespace
+
+namespace {
+
+// A flip across the boundary or a subsegment is refused by ending the
+// attempt, the same with the trace open or closed (it used to be refused
+// only while the trace was open, and went through otherwise).
+TEST(Insertion, FlipAcrossBoundaryOrSubsegmentAbortsWithOrWithoutTrace) {
+  char dirName[] = "/tmp/mh_flip_XXXXXX";
+  ASSERT_NE(mkdtemp(dirName), nullptr);
+  for (bool traced : {false, true}) {
+    SCOPED_TRACE(traced ? "trace open" : "trace closed");
+    MH_GlobalConfig.Clear();
+    if (traced) {
+      MH_GlobalConfig.MonitorFile = MH_MonitorTrace;
+      MH_GlobalConfig.MonitorDirectory = dirName;
+    }
+    MH_Mesher m;
+    ASSERT_EQ(m.trace.IsOpen(), traced);
+    const auto vs = Feed(m, {{0, 0}, {4, 0}, {4, 3}, {0, 3.5}});
+    m.insertsegment(vs[0], vs[2], 0);  // the diagonal becomes a subsegment
+    MH_OTri hull, diagonal;
+    ForEachTriangle(m, [&](const MH_OTri& t) {
+      for (int16_t o = 0; o < 3; ++o) {
+        const MH_OTri e(t.tri, o);
+        (e.Opposite().tri == m.dummyTri ? hull : diagonal) = e;
+      }
+    });
+    const auto before = Snapshot(m);
+    for (MH_OTri e : {hull, diagonal}) {
+      for (bool inverse : {false, true}) {
+        try {
+          inverse ? m.unflip(e) : m.flip(e);
+          ADD_FAILURE() << "no abort";
+        } catch (const MH_Abort& abort) {
+          EXPECT_EQ(abort.Reason(), MH_AbortReason::Inconsistent);
+        }
+        EXPECT_EQ(Snapshot(m), before);
+      }
+    }
+  }
+  MH_GlobalConfig.Clear();
+  EXPECT_EQ(std::system((std::string("rm -rf ") + dirName).c_str()), 0);
+}
+
+// The debug switch: MH_CheckMesh after each step ends an attempt whose
+// triangulation is broken; without it the same step goes on.
+TEST(Insertion, DebugChecksCatchABrokenTriangulation) {
+  for (bool debug : {false, true}) {
+    SCOPED_TRACE(debug ? "checks on" : "checks off");
+    MH_Mesher m;
+    m.debugChecks = debug;
+    const auto vs = Feed(m, {{0, 0}, {4, 0}, {4, 3}, {0, 3.5}, {2, 1}});
+    m.debugChecks = false;
+    InsertLoop(m, vs, 0, 4);
+    m.debugChecks = debug;
+    MH_OTri t = vs[4]->AdjTri();
+    t.SetOrg(vs[1]);  // a corrupt corner: a triangle turns clockwise
+    try {
+      m.RemoveUnwantedTriangles(nullptr, 0);
+      EXPECT_FALSE(debug) << "no abort";
+    } catch (const MH_Abort& abort) {
+      EXPECT_TRUE(debug);
+      EXPECT_EQ(abort.Reason(), MH_AbortReason::CheckFailed);
+      EXPECT_STREQ(abort.Where(), "RemoveUnwantedTriangles");
+    }
+  }
+  // A sound meshing passes every check.
+  MH_Mesher m;
+  m.debugChecks = true;
+  const auto vs = Feed(m, {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {3, 3}, {7, 6}});
+  InsertLoop(m, vs, 0, 4);
+  m.insertsegment(vs[4], vs[5], 0);
+  m.RemoveUnwantedTriangles(nullptr, 0);
+  Configure(m, 0.5);
+  EXPECT_NO_THROW(m.RefineQuality());
 }
 
 }  // namespace

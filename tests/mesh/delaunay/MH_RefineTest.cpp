@@ -303,7 +303,7 @@ TEST(Refine, CircumcentreOnAnExistingVertexIsDroppedWithOrWithoutTrace) {
       MH_GlobalConfig.MonitorDirectory = dirName;
     }
     MH_Mesher m;
-    ASSERT_EQ(m.trace != nullptr, traced);
+    ASSERT_EQ(m.trace.IsOpen(), traced);
     Feed(m, {{0, 0}, {10, 0}, {0, 1}});
     Configure(m, 1.0);
     m.quantum = 10.0;  // the circumcentre (5, 0.5) rounds onto (10, 0)
@@ -415,7 +415,12 @@ TEST(Refine, PointBudgetBoundsEveryPath) {
     for (int k = 1; k < 10; ++k) pts.push_back({double(k), 0.01 * (k % 2 ? 1 : -1)});
     const auto vs = Feed(m, pts);
     m.SteinerLeft = 2;
-    EXPECT_ANY_THROW(m.insertsegment(vs[0], vs[1], 0));
+    try {
+      m.insertsegment(vs[0], vs[1], 0);
+      ADD_FAILURE() << "no abort";
+    } catch (const MH_Abort& abort) {
+      EXPECT_EQ(abort.Reason(), MH_AbortReason::PointBudgetSpent);
+    }
     EXPECT_EQ(m.SteinerLeft, 0);
   }
 }

@@ -2,7 +2,8 @@
 // many collinear and cocircular vertices, through the whole sequence: form,
 // insert crossing segments (many of them through common points, where
 // rounded crossing vertices meet), carve, refine. Every run ends with a
-// consistent constrained Delaunay mesh.
+// consistent constrained Delaunay mesh, or, far from the origin and only on
+// a bounded share of the seeds, in a precision failure.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -18,16 +19,19 @@ struct Scenario {
   bool lattice;
   int16_t splitSeg;
   // Far from the origin (coordinates near 3e9, features near 1) crossing
-  // vertices coincide within the 1e-12 relative tolerance with vertices
-  // nearby; the mesher may then end the attempt (a precision failure), but
-  // a mesh it finishes is consistent and constrained Delaunay.
+  // and split points come within the 1e-12 relative tolerance (3e-3 there)
+  // of vertices nearby, below what the mesher can resolve; it may then end
+  // the attempt with a precision failure, on at most maxAborts of the 12
+  // seeds. A mesh it finishes is consistent and constrained Delaunay.
   double offset = 0.0;
+  int maxAborts = 0;
 };
 
 class RandomGraphs : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(RandomGraphs, WholeSequenceStaysConsistent) {
   const Scenario& sc = GetParam();
+  int aborts = 0;
   for (uint32_t seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE(::testing::Message() << sc.name << " seed " << seed);
     std::mt19937 rng(seed);
@@ -44,6 +48,7 @@ TEST_P(RandomGraphs, WholeSequenceStaysConsistent) {
     for (P& p : pts) p = {p.x + sc.offset, p.y - sc.offset};
     MH_Mesher m;
     m.SplitSeg = sc.splitSeg;
+    m.debugChecks = true;  // every step checked, every insertion's triangles too
     try {
       const auto vs = Feed(m, pts);
       std::uniform_int_distribution<int> pick(0, n - 1);
@@ -81,11 +86,13 @@ TEST_P(RandomGraphs, WholeSequenceStaysConsistent) {
       // Split points round to the coordinates' last place (about 5e-7 far
       // from the origin) along some 200 units of segments.
       EXPECT_NEAR(MeshArea(m), before, 1e-9 * (1 + before) + 4e-14 * sc.offset);
-    } catch (int code) {
-      EXPECT_EQ(code, 1);
-      if (sc.offset == 0.0) ADD_FAILURE() << "aborted";
+    } catch (const MH_Abort& abort) {
+      // Never an inconsistency: only what the arithmetic cannot resolve.
+      EXPECT_EQ(abort.Reason(), MH_AbortReason::Precision) << abort.what();
+      ++aborts;
     }
   }
+  EXPECT_LE(aborts, sc.maxAborts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Graphs, RandomGraphs,
@@ -93,8 +100,10 @@ INSTANTIATE_TEST_SUITE_P(Graphs, RandomGraphs,
                                            Scenario{"scattered_flip", false, 0},
                                            Scenario{"lattice_split", true, 1},
                                            Scenario{"lattice_flip", true, 0},
-                                           Scenario{"lattice_split_far", true, 1, 3e9},
-                                           Scenario{"lattice_flip_far", true, 0, 3e9}),
+                                           Scenario{"lattice_split_site", true, 1, 1e6},
+                                           Scenario{"lattice_flip_site", true, 0, 1e6},
+                                           Scenario{"lattice_split_far", true, 1, 3e9, 4},
+                                           Scenario{"lattice_flip_far", true, 0, 3e9, 4}),
                          [](const ::testing::TestParamInfo<Scenario>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -139,7 +139,7 @@ TEST(Segments, ConcurrentSegmentsShareOneCrossingVertex) {
       const auto vs = Feed(m, pts);
       try {
         for (int k : order) m.insertsegment(vs[4 + 2 * k], vs[5 + 2 * k], 0);
-      } catch (int) {
+      } catch (const MH_Abort&) {
         ADD_FAILURE() << "aborted";
         continue;
       }
@@ -174,11 +174,11 @@ TEST(Segments, DegenerateEndsAreIgnoredOrRefused) {
   m.insertsegment(vs[4], vs[5], 0);  // its dropped near-duplicate
   EXPECT_EQ(m.subsegPool->LiveCount(), subsegs);
   EXPECT_TRUE(MH_CheckMesh(m).ok);
-  EXPECT_THROW(m.insertsegment(nullptr, vs[0], 0), int);
+  EXPECT_THROW(m.insertsegment(nullptr, vs[0], 0), MH_Abort);
   MH_Vertex* notFed = m.vertexPool->Alloc();
   notFed->x = 3;
   notFed->y = 7;
-  EXPECT_THROW(m.insertsegment(vs[0], notFed, 0), int);
+  EXPECT_THROW(m.insertsegment(vs[0], notFed, 0), MH_Abort);
 }
 
 TEST(Carving, HolePointsAgainstTheBoundingBox) {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "mesh/delaunay/MH_Config.h"
 #include "mesh/delaunay/MH_Driver.h"
 
 namespace {
@@ -609,6 +610,45 @@ TEST(RegularMesh, FailuresAreNotReportedAsSuccess) {
     again.Feed(tri);
     EXPECT_EQ(tri.TriangulateNodes(), MH_RegularMesh::kHoleNotFound);
   }
+}
+
+// An attempt that ends in the mesher's abort answers 100 and tells why and
+// where: here the process settings leave a point budget of one, and three
+// user segments crossing at two points need two crossing vertices.
+TEST(RegularMesh, AbortIsReportedWithItsReason) {
+  struct ClearedAfter {
+    ~ClearedAfter() { MH_GlobalConfig.Clear(); }
+  } clearedAfter;
+  MH_GlobalConfig.Clear();
+  MH_GlobalConfig.Enabled = 1;
+  MH_GlobalConfig.MinAngle = 25;
+  MH_GlobalConfig.ErrAngle = 10;
+  MH_GlobalConfig.MinAreaCoef = 1e-7;
+  MH_GlobalConfig.SplitSeg = 1;
+  MH_GlobalConfig.NoBisect = 1;
+  MH_GlobalConfig.FixedArea = 1;
+  MH_GlobalConfig.SteinerLeft = 1;
+  MH_RegularMesh mesh;
+  mesh.SetElementSize(1.0);
+  mesh.SetBoundaryLayers(0);
+  Input in{{Rect(0, 0, 10, 10)}, {}};
+  in.Feed(mesh);
+  for (const Polygon& line : {Polygon{{2, 3}, {8, 3}}, Polygon{{3, 2}, {3, 8}}, Polygon{{7, 2}, {7, 8}}}) {
+    MH_Loop segment;
+    segment.SetSegmentFlag(1);
+    for (auto [x, y] : line) segment.AddNode(int32_t(mesh.nodes.Add(MH_Node(x, y, 0))));
+    mesh.nodes.At(uint32_t(segment.nodes[0])).kind = MH_KindInput;
+    mesh.nodes.At(uint32_t(segment.nodes[1])).kind = MH_KindInput;
+    mesh.loops.push_back(segment);
+  }
+  EXPECT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kAborted);
+  ASSERT_NE(mesh.LastAbort(), nullptr);
+  EXPECT_EQ(mesh.LastAbort()->Reason(), MH_AbortReason::PointBudgetSpent);
+  EXPECT_STREQ(mesh.LastAbort()->Where(), "NewVertex");
+  MH_GlobalConfig.Clear();
+  // A run that ends normally leaves no abort behind.
+  EXPECT_EQ(mesh.TriangulateNodes(), MH_RegularMesh::kDone);
+  EXPECT_EQ(mesh.LastAbort(), nullptr);
 }
 
 TEST(RegularMesh, SettersIgnoreValuesOutOfRange) {
