@@ -13,10 +13,12 @@
 // until the pipeline fills them.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
-#include "mesh/engines/EngineCallbacks.h"
 #include "geometry/UserEleData.h"
+#include "mesh/engines/EngineCallbacks.h"
+#include "mesh/engines/MeshOptions.h"
 
 // A constraint segment: the x and y of its two ends are read, z is carried.
 using ConstraintSegment = UserElePair<Node3>;
@@ -91,6 +93,31 @@ struct ConsolidationState {
   void* storedPointer = nullptr;  // kept by ConsolidationStorePointer, read by nothing
 };
 
+// Settings of the EMI driver that the pipeline stores before a run, and the
+// driver's spacing registry and refinement map.
+struct EmiSettings {
+  std::int32_t quickMode = 0;       // non-zero: no grid nodes
+  MeshSizeRecord sizeRecord;        // the engines' own size record
+  std::int32_t* userNodeList = nullptr;   // 0-terminated; not owned
+  std::int32_t* fixedNodeList = nullptr;  // 0-terminated; not owned
+  bool fixedNodeListUsed = true;          // the fixed list serves one registration
+  QUARNOPT* currentOptions = nullptr;     // the running options; not owned
+  double targetSize = -1.0;               // -1: unset
+  std::int32_t targetSizeFixed = 0;
+  std::int32_t gradedCodeSwitch = 0;      // non-zero: a graded stage code ends the run
+  // Stage listings are written only into this directory; empty (the default)
+  // writes none.
+  std::string listingDirectory;
+  std::int32_t listingNumber = 1;
+  // Engine nodes that take the registry spacing (the size record's size at
+  // the last registration).
+  std::vector<std::int32_t> spacingNodes;
+  double registrySpacing = 0.0;
+  // For each collected refinement node: its structure node and engine node.
+  std::vector<std::int32_t> refinementStructureNodes;
+  std::vector<std::int32_t> refinementEngineNodes;
+};
+
 struct EngineState {
   GridSlots grid;
   ContourSlots contour;
@@ -101,6 +128,7 @@ struct EngineState {
   GridParameters gridParameters;
   SegmentListState segments;
   ConsolidationState consolidation;
+  EmiSettings emi;
   EngineBridge bridge;
 };
 

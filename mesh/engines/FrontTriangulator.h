@@ -1,0 +1,179 @@
+#pragma once
+// The advancing-front triangulator of the EMI pipeline.
+//
+// Every contour of the list set becomes a closed front ring. Again and again
+// the closing edge of a ring, from its tail record T to its head record H, is
+// joined to the node on its left whose circle through T and H bulges least
+// (the lowest circumcentre, a Delaunay-like choice); the triangle is recorded
+// and the rings are rewritten so that its two new edges replace the old one.
+// A careful first sweep rejects nodes whose connecting segments cross the
+// front and checks each triangle's circumcircle for other nodes; a second
+// sweep finishes what the first left open. Then the triangles are created
+// through addElement (3- or 6-node; mid-side nodes on contour edges are the
+// contour's own, the others are found or made at the edge's midpoint).
+//
+// The triangulator adds no node but mid-side nodes. It requires contours
+// with the region on their left (outer counter-clockwise, holes clockwise);
+// a contour of the wrong orientation finds no candidate (code 2).
+//
+// Speed: candidate searches, crossing tests, empty-circle tests and the
+// front update's searches are answered from a grid of buckets over the front
+// records and the interior nodes and from an index of records by sequence
+// number; the candidates a search meets are processed in the order a scan of
+// the rings and tables would meet them, so the result is the scan's.
+// FrontWork::SetFullScan selects the plain scans (the reference).
+
+#include <cstdint>
+#include <vector>
+
+#include "mesh/engines/ContourTables.h"
+#include "mesh/engines/EngineCallbacks.h"
+#include "mesh/engines/PointBuckets.h"
+
+// Runs the triangulator. type: 3 (3-node) or 1 (6-node; the contour lists
+// hold corners and mid-side nodes alternating). On return *outElements (owned
+// by the caller, freed with std::free; null when none) holds the created
+// element numbers in triangle order and *outCount their number; the
+// triangles recorded are created even when the sweeps fail, and the
+// failure's code is returned unless the creation itself fails.
+// Codes: 18 type, 10 fewer than 5 lists, 1 no working copy, the codes of the
+// contour tables (11, 12, 7, 9, 13, 16, -2, -1), 16 no contour node, 15 zero
+// contour length, -1 memory, 9 a callback failed, 3 a front edge of zero
+// length, -2 cancelled before a search, a cancel callback's own non-zero
+// answer after a triangle or during creation, 2 no candidate within the
+// widest circle, 4 the triangle buffer (30 x nodes) is full, 5 a ring could
+// not grow, 6 the front update found no case, 1024 / 1025 an exception in a
+// step / in the clean-up.
+std::int16_t TriangulateFront(std::int32_t count, std::int32_t* counts, std::int32_t** lists, std::int16_t type,
+                              std::int32_t* outCount, std::int32_t** outElements, EngineAddNodeFn addNode,
+                              EngineGetNodeFn getNode, EngineAddElementFn addElement);
+
+// A record of a front ring.
+struct FrontRecord {
+  double x = 0.0;
+  double y = 0.0;
+  std::int8_t mark = 0;    // first-sweep walk mark
+  std::int8_t active = 1;  // the edge from this record to the next is open
+  std::int32_t node = 0;
+  std::int32_t sequence = 0;
+};
+
+// A closed ring of records in a circular buffer of record handles: the
+// records run from head to tail and the closing edge runs from tail to head.
+struct FrontRing {
+  std::vector<std::int32_t> slots;  // record handles
+  std::int32_t head = 0;
+  std::int32_t tail = 0;
+  std::int32_t count = 0;
+  std::int32_t activeCount = 0;
+  std::int32_t Capacity() const { return static_cast<std::int32_t>(slots.size()); }
+};
+
+// A recorded triangle: tail, mid(tail, head), head, mid(head, chosen), chosen,
+// mid(chosen, tail) as node numbers (mid-side slots 0 until known; a 3-node
+// run uses slots 0, 2, 4).
+struct FrontTriangle {
+  std::int32_t nodes[6] = {};
+};
+
+// One run's working state. TriangulateFront builds one; tests drive it.
+class FrontWork {
+ public:
+  void SetFullScan(bool on) { fullScan_ = on; }
+  std::int16_t Run(std::int32_t count, std::int32_t* counts, std::int32_t** lists, std::int16_t type,
+                   std::int32_t* outCount, std::int32_t** outElements, EngineAddNodeFn addNode,
+                   EngineGetNodeFn getNode, EngineAddElementFn addElement);
+
+  // ---- Rings -----------------------------------------------------------------
+  // k <= 0: the record -k places before the tail; k > 0: the k-th from the
+  // head; positions are taken around the ring.
+  std::int32_t At(const FrontRing& ring, std::int32_t k) const;
+  std::int32_t Next(const FrontRing& ring, std::int32_t handle) const;
+  std::int16_t PushBack(std::int32_t ring, const FrontRecord& r);
+  std::int16_t PushFront(std::int32_t ring, const FrontRecord& r);
+  void PopBack(std::int32_t ring);
+  void PopFront(std::int32_t ring);
+  void RotateTailToFront(std::int32_t ring);
+  void RotateHeadToBack(std::int32_t ring);
+  FrontRecord& Record(std::int32_t handle) { return pool_[handle]; }
+
+  std::vector<FrontRing> rings;
+  std::vector<FrontTriangle> triangles;
+
+ private:
+  struct Candidate {
+    std::int32_t node;
+    std::int32_t sequence;
+    double x;
+    double y;
+  };
+  enum class Sweep { kFirst, kSecond };
+
+  std::int16_t BuildInteriorNodeTable(std::int32_t count, std::int32_t** lists, EngineGetNodeFn getNode);
+  std::int16_t RunSweeps();
+  std::int16_t SweepFronts(Sweep sweep);
+  std::int16_t SearchCandidate(Sweep sweep, std::int32_t t, std::int32_t h, Candidate* chosen);
+  int ScoreCandidate(Sweep sweep, const Candidate& p);
+  bool CrossesFront(double ax, double ay, double bx, double by) const;
+  int CircleIsEmpty(std::int32_t tSeq, std::int32_t hSeq) const;
+  std::int32_t ContourMidsideNode(std::int32_t a, std::int32_t b) const;
+  std::int16_t UpdateFront(Sweep sweep, std::int32_t q, const FrontRecord& t, const FrontRecord& h,
+                           const Candidate& c);
+  std::int16_t AddNode(Sweep sweep, std::int32_t q, const FrontRecord& t, const Candidate& c, bool b);
+  // The first active record (ring order, then from the head) with sequence s
+  // whose next record has sequence n; -1 when none.
+  std::int32_t FindEdge(std::int32_t s, std::int32_t n, std::int32_t* ringOut) const;
+  bool HasSequence(std::int32_t s) const;
+  void Deactivate(std::int32_t handle);
+  std::int32_t RingOf(std::int32_t handle) const { return owner_[handle]; }
+  std::int32_t PositionFromHead(std::int32_t handle) const;
+  std::int32_t NewHandle(std::int32_t ring, const FrontRecord& r);
+  void FreeHandle(std::int32_t handle);
+  std::int16_t Grow(std::int32_t ring);
+  std::int16_t AddElements(std::int32_t* outCount, std::int32_t** outElements);
+  void NoteEdge(double ax, double ay, double bx, double by);
+  // Static point (user row or interior table) of a sequence number, or null.
+  EngineNodeRecord* StaticRecord(std::int32_t sequence);
+  const EngineNodeRecord* StaticRecord(std::int32_t sequence) const;
+
+  bool fullScan_ = false;
+  std::int16_t type_ = 3;
+  std::int32_t contourCount_ = 0;  // NC
+  std::vector<std::int32_t> n_;    // working counts
+  std::int32_t u0_ = 0;
+  std::int32_t i0_ = 0;
+  std::int32_t total_ = 0;         // N
+  double tolerance_ = 0.0;         // FrontTolerance
+  double maxEdge_ = 0.0;           // longest front edge so far
+  ContourTables tables_;
+  std::vector<EngineNodeRecord> interior_;
+  EngineAddNodeFn addNode_ = nullptr;
+  EngineGetNodeFn getNode_ = nullptr;
+  EngineAddElementFn addElement_ = nullptr;
+  // Growth of the rings: ring 0's factor and base, the factor and base shared
+  // by the other rings.
+  std::int32_t factor0_ = 30;
+  std::int32_t base0_ = 0;
+  std::int32_t factorOther_ = 30;
+  std::int32_t baseOther_ = 0;
+
+  // Record pool: handles index these; a freed handle is reused.
+  std::vector<FrontRecord> pool_;
+  std::vector<std::int32_t> owner_;  // ring of each handle, -1 when free
+  std::vector<std::int32_t> slot_;   // slot of each handle in its ring
+  std::vector<std::int32_t> free_;
+  // Indexes: records by sequence number, records and static points by place.
+  std::vector<std::vector<std::int32_t>> bySequence_;
+  PointBuckets recordGrid_;
+  PointBuckets staticGrid_;
+
+  // Edge frame and search state of the current front edge.
+  double tx_ = 0, ty_ = 0, hx_ = 0, hy_ = 0;
+  std::int32_t tHandle_ = -1;
+  std::int32_t tSeq_ = 0, hSeq_ = 0;
+  double dx_ = 0, dy_ = 0, mx_ = 0, my_ = 0, h2_ = 0;
+  double cx2_ = 0, cy2_ = 0, k_ = 0;  // disc: |P|^2 - P.(2c) <= K
+  bool hasBest_ = false;
+  Candidate best_{};
+  double bestScore_ = 0.0;
+};

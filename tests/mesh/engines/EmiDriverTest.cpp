@@ -1,0 +1,142 @@
+// The EMI driver's node pre-pass (the Delaunay road with node mesh sizes)
+// and its settings.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "EngineListFixture.h"
+#include "EngineTestStore.h"
+#include "mesh/engines/EmiMesher.h"
+#include "mesh/engines/EngineState.h"
+#include "mesh/engines/ExtStructureInterface.h"
+
+namespace {
+
+// A provider whose nodes 1..n are refinement points with the given sizes.
+class RefinementProvider : public ExtStructureInterface {
+ public:
+  struct Point {
+    double x, y, size;
+  };
+  explicit RefinementProvider(std::vector<Point> points) : points_(std::move(points)) {}
+  std::int32_t GetNodeCount() override { return static_cast<std::int32_t>(points_.size()); }
+  std::int32_t IsNodeUsable(std::int32_t) override { return 1; }
+  std::int16_t GetNode(std::int32_t n, Point3D* p) override {
+    *p = Point3D(points_[n - 1].x, points_[n - 1].y, 0);
+    return 0;
+  }
+  std::int32_t GetRefinementPointCount() override { return GetNodeCount(); }
+  std::int32_t IsRefinementNode(std::int32_t) override { return 1; }
+  RefinementRecord GetRefinementRecord(std::int32_t n) override {
+    RefinementRecord r;
+    r.size = points_[n - 1].size;
+    return r;
+  }
+
+ private:
+  std::vector<Point> points_;
+};
+
+struct Square {
+  explicit Square(EngineTestStore& s) {
+    for (int side = 0; side < 4; ++side) {
+      for (int i = 0; i < 5; ++i) {
+        const double t = 2.0 * i;
+        const double x[] = {t, 10, 10 - t, 0};
+        const double y[] = {0, t, 10, 10 - t};
+        contour.push_back(s.Add(x[side], y[side]));
+      }
+    }
+    contour.push_back(0);
+  }
+  std::vector<std::int32_t> contour;
+};
+
+void ResetSettings() {
+  EmiSettings& e = Engines().emi;
+  e.sizeRecord = MeshSizeRecord();
+  e.fixedNodeList = nullptr;
+  e.fixedNodeListUsed = true;
+  e.spacingNodes.clear();
+  e.refinementEngineNodes.clear();
+  e.refinementStructureNodes.clear();
+}
+
+TEST(EmiDriver, NodesOnlyRunMakesGradedNodesAroundUserSizedPoints) {
+  ResetSettings();
+  EngineTestStore s;
+  Square sq(s);
+  const std::int32_t user = s.Add(5, 5);
+  const std::int32_t other = s.Add(2, 7);
+  RefinementProvider provider({{5, 5, 0.4}, {8, 2.5, 0.3}});
+  SetCurrentStructure(&provider);
+  EmiGetSizeRecord()->mode = QUARN_EMI_USER;
+  TestListSet set({sq.contour, {user, other, 0}, {0}, {0}, {0}}, {20, 2, 0, 0, 0});
+  QUARNOPT o;
+  o.flags = QUARN_FLAG_GRID_NODES | QUARN_FLAG_NODE_PREPASS | QUARN_FLAG_DELAUNAY_ROAD;
+  ASSERT_EQ(RunEmiMesher(3, set.count, set.counts(), set.lists(), &o, nullptr, 1), 0);
+  SetCurrentStructure(nullptr);
+  Engines().emi.currentOptions = nullptr;
+  // The point on the user point is the source; the other point lies on no
+  // contour node and no user point, so it is left out.
+  EXPECT_EQ(set.List(2), (std::vector<std::int32_t>{user}));
+  EXPECT_EQ(set.List(1), (std::vector<std::int32_t>{other}));
+  const std::vector<std::int32_t> graded = set.List(3);
+  ASSERT_GT(graded.size(), 6u);
+  // The first ring: radius 0.4 about the source, step 0.4 (2 pi gives 6 parts).
+  int firstRing = 0;
+  for (std::int32_t n : graded) {
+    if (std::fabs(std::hypot(s.Node(n).x - 5, s.Node(n).y - 5) - 0.4) < 1e-9) ++firstRing;
+  }
+  EXPECT_EQ(firstRing, 6);
+  EXPECT_TRUE(Engines().emi.spacingNodes.empty());
+}
+
+TEST(EmiDriver, NodesOnlyWithoutFixedNodesReturnsAtOnce) {
+  ResetSettings();
+  EngineTestStore s;
+  Square sq(s);
+  EmiGetSizeRecord()->mode = QUARN_EMI_USER;  // no provider: no refinement point
+  TestListSet set({sq.contour, {0}, {0}, {0}, {0}}, {20, 0, 0, 0, 0});
+  QUARNOPT o;
+  o.flags = QUARN_FLAG_GRID_NODES | QUARN_FLAG_NODE_PREPASS;
+  ASSERT_EQ(RunEmiMesher(3, set.count, set.counts(), set.lists(), &o, nullptr, 1), 0);
+  EXPECT_EQ(set.counts()[2], 0);
+  EXPECT_EQ(set.counts()[3], 0);
+  EXPECT_EQ(EmiGetCurrentOptions(), &o);  // an early return leaves the options
+  Engines().emi.currentOptions = nullptr;
+}
+
+TEST(EmiDriver, DefaultSizesRegisterTheFixedListOnce) {
+  ResetSettings();
+  EngineTestStore s;
+  Square sq(s);
+  std::vector<std::int32_t> fixed = {sq.contour[0], sq.contour[5], 0};
+  EmiSetFixedNodeList(fixed.data());
+  EmiGetSizeRecord()->size = 0.8;
+  QUARNOPT o;
+  o.flags = QUARN_FLAG_NODE_PREPASS;
+  Engines().emi.currentOptions = &o;
+  TestListSet set({sq.contour, {0}, {0}, {0}, {0}}, {20, 0, 0, 0, 0});
+  ASSERT_EQ(GatherFixedNodes(5, set.counts(), set.lists()), 0);
+  EXPECT_EQ(set.List(2), (std::vector<std::int32_t>{sq.contour[0], sq.contour[5]}));
+  double x = 0, y = 0, h = 0;
+  ASSERT_EQ(EmiGetNodeWithSpacing(sq.contour[5], &x, &y, &h), 0);
+  EXPECT_EQ(h, 0.8);
+  EXPECT_EQ(x, 10.0);
+  // A second stage 1 without a new fixed list registers nothing more.
+  const std::size_t registered = Engines().emi.spacingNodes.size();
+  TestListSet again({sq.contour, {0}, {0}, {0}, {0}}, {20, 0, 0, 0, 0});
+  GatherFixedNodes(5, again.counts(), again.lists());
+  EXPECT_EQ(Engines().emi.spacingNodes.size(), registered);
+  ASSERT_EQ(EmiGetNodeWithSpacing(sq.contour[1], &x, &y, &h), -1);
+  EXPECT_EQ(x, 0.0);
+  EXPECT_EQ(h, 0.0);
+  EmiSetFixedNodeList(nullptr);
+  Engines().emi.currentOptions = nullptr;
+  ResetSettings();
+}
+
+}  // namespace
