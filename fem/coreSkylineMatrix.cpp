@@ -126,7 +126,16 @@ uint64_t AvailablePhysicalMemory() {
 
 int64_t SkylineBlockAddress(const int64_t* diag, int32_t k) { return k > 0 ? diag[k] + 1 : 1; }
 
-__attribute__((target_clones("avx2", "default"))) void SkylineColumnKernel(
+// The resolver that picks a clone runs while the program is being relocated,
+// before ThreadSanitizer's runtime is up, and crashes there: a ThreadSanitizer
+// build keeps the default clone only.
+#if defined(__SANITIZE_THREAD__)
+#define VK_SKYLINE_KERNEL_CLONES
+#else
+#define VK_SKYLINE_KERNEL_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
+VK_SKYLINE_KERNEL_CLONES void SkylineColumnKernel(
     int32_t n, const coreSkylineBlock& block, double* data, int64_t offset, const int64_t* diag,
     const coreSkylineBlock& coupled, const double* coupledData, int64_t coupledOffset, double* D, int32_t kind,
     double* v) {
