@@ -23,7 +23,9 @@ bool d4MeshPrep::GetNode(std::int32_t node, Point3D& out) {
   return true;
 }
 
-std::int32_t d4MeshPrep::AddNode(const Point3D& p) { return StaticAddNode(p.x, p.y, p.z, 1); }
+const ModContourInfo& d4MeshPrep::ContourInfo() const { return owner->contourInfo; }
+
+std::int32_t d4MeshPrep::AddNode(const Point3D& p, std::int16_t kind) { return StaticAddNode(p.x, p.y, p.z, kind); }
 
 std::int32_t d4MeshPrep::FindNode(const Point3D& p) { return StaticFindNode(p.x, p.y, p.z, 1); }
 
@@ -39,13 +41,9 @@ bool d4MeshPrep::IsPointOnContour(const Point3D& p) {
   return owner->contour != nullptr && owner->contour->IsPointOnContour(p);
 }
 
-void d4MeshPrep::NoteUserLineNode(const Point3D& point, const Point3D& /*lineStart*/, const Point3D& /*lineEnd*/,
-                                  const UserEleData& line) {
-  ExtStructureInterface* s = GetCurrentStructure();
-  if (s == nullptr) return;
-  Point3D out;
-  s->TransformPoint(&out, point, &line);
-}
+ModContour* d4MeshPrep::Contour() { return owner->contour; }
+
+ExtStructureInterface* d4MeshPrep::Structure() { return owner->structure; }
 
 void d4MeshPrep::RandomizeOptions() {
   std::srand(static_cast<unsigned>(static_cast<std::uint64_t>(std::time(nullptr)) & 0xFFFFFFFFu));

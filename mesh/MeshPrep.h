@@ -43,17 +43,17 @@ class d4MeshPrep : public MeshPrepContext {
 
   // ---- MeshPrepContext ------------------------------------------------------
   const QUARNOPT& Options() const override { return options; }
+  const ModContourInfo& ContourInfo() const override;
   bool GetNode(std::int32_t node, Point3D& out) override;
-  std::int32_t AddNode(const Point3D& p) override;
+  std::int32_t AddNode(const Point3D& p, std::int16_t kind = 1) override;
   std::int32_t FindNode(const Point3D& p) override;
   // Global coordinates of the meshed contour to its local (plane) ones, and back.
   Point3D ContourToPlane(const Point3D& p) override;
   Point3D PlaneToContour(const Point3D& p) override;
   bool IsPointOnContour(const Point3D& p) override;
-  // Hands the point to the current provider's TransformPoint with the line
-  // as context; its answer is not used.
-  void NoteUserLineNode(const Point3D& point, const Point3D& lineStart, const Point3D& lineEnd,
-                        const UserEleData& line) override;
+  ModContour* Contour() override;
+  // The provider current at the owner's construction.
+  ExtStructureInterface* Structure() override;
 
   // Seeds the C generator with the time and replaces each random mark of the
   // run's options by a draw (QUARNOPT), then copies the options back to the
@@ -75,32 +75,29 @@ class d4MeshPrep : public MeshPrepContext {
   std::int32_t InsistOnCoons() const { return insistOnCoons; }
 
   // ---- Fields (their roles are those of the steps that use them) -------------
+  // The node lists of the region (outerNodeLoop, innerNodes, outerUserNodes,
+  // holeNodeLists, holeUserNodes), userPoints, planar, the line lists and
+  // the synchronizer are MeshPrepContext's.
   std::int32_t failureState = 0;      // failure counter of the run's attempts
   std::int32_t insistOnCoons = 0;     // Coons requested with preference 4 and no failure
   std::int32_t rollbackRequested = 0; // set when the Delaunay road ends with code 1024
   std::int32_t delaunayRetryFlag = 0; // switch between the two Delaunay roads
   std::uint8_t conservativeDelaunay = 0;
-  std::vector<std::int32_t> outerNodeLoop;  // 0-terminated, no division markers
   std::vector<std::int32_t> boundaryNodes;  // outer loop, then each region's list with its 0
   std::vector<Point3D> outerPoints;         // input nodes of the contour in its own frame
   MeshPrep* owner;                          // not owned
   QUARNOPT options;                         // the run's options
   MeshSizeRecord sizeRecord;                // the run's size record
   StaticInterface staticInterface{nullptr, nullptr, nullptr};  // built empty; not used here
-  std::vector<std::int32_t> innerNodes;     // user points inside the region; 0-terminated after Prepare
-  std::vector<std::int32_t> outerUserNodes; // user points on the outer boundary
-  std::vector<std::vector<std::int32_t>> holeNodeLists;  // one per hole, with division markers
   std::vector<std::vector<Point3D>> holePoints;          // per hole list, its nodes' points
   std::vector<std::vector<Point3D>> regionPoints;        // every hole list, then every blocked list
   std::vector<std::vector<DefNodeDataset>> holeNodeData; // per hole list, one record per item
-  std::vector<std::vector<std::int32_t>> holeUserNodes;  // per hole, user points on its boundary
   std::vector<std::vector<std::int32_t>> blockedNodeLists;  // one per blocked contour
   std::vector<UserEleData> emiUserSegments;  // user segments for the advancing front
   std::vector<std::int32_t> freeUserNodes;   // become one-node elements after meshing
   std::int32_t quickMode = 0;                // QuickModeFlag
   std::int32_t userSizes = 1;                // UserSizeFlag
   std::vector<Point3D> returnPoints;         // added back to the provider after a mesh
-  std::vector<Point3D> userPoints;           // user points of the running contour
   std::vector<UserEleDataN3> userSegments3D; // user lines by two 3D points
   Point3D boxMin;
   Point3D boxMax;
@@ -111,7 +108,6 @@ class d4MeshPrep : public MeshPrepContext {
   std::array<std::int32_t, 4> cornerNodes{0, 0, 0, 0};
   double coarseTolerance = -1.0;
   std::int32_t CoonsPreferenceSwitch = 0;
-  std::int32_t planar = 1;
   std::int32_t prepared = 0;
   ModLCS* lcsOverride = nullptr;  // not owned
   std::uint8_t hasFlaggedSegments = 0;

@@ -152,7 +152,9 @@ bool CaseQ1(const PieceCutTarget& t, const Point2D& a, const Point2D& b, const P
   // first choice follows the nearer ends; when the diagonal does not separate
   // them so, the other assignment and the other diagonal are tried.
   const auto q9Fits = [](const Point2D& p, const Point2D& q, const Point2D& a, const Point2D& b, const Point2D& c,
-                         const Point2D& d) { return PointInsideTriangle(p, a, b, d) && PointInsideTriangle(q, c, d, b); };
+                         const Point2D& d) {
+    return PointInsideTriangle(p, a, b, d) && PointInsideTriangle(q, c, d, b);
+  };
   if (n2 == n1) {
     if (q9Fits(n1, f1, b, a, d, c)) return CaseQ9(t, b, a, d, c, n1, f1);
   } else if (q9Fits(n1, f1, a, b, c, d)) {

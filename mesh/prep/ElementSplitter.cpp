@@ -135,9 +135,9 @@ bool ApplyLine(MeshPrepContext& prep, NodePieceList& pieces, std::size_t i, cons
   if (!prep.GetNode(line.first, start) || !prep.GetNode(line.second, end)) return false;
   state.lineActive = 1;
   state.lineMapped = 0;
-  state.lineStart = start;
-  state.lineEnd = end;
-  state.lineRecord = line;
+  state.line.lineStart = start;
+  state.line.lineEnd = end;
+  state.line.record = line;
 
   NodePieceList scratch{pieces[i]};
   PointPieceList trial;
@@ -240,14 +240,16 @@ int AddElementPiece(MeshPrepContext& prep, NodePieceList& pieces, const std::vec
   }
   NodePiece piece;
   piece.reserve(points.size());
+  ExtStructureInterface* structure = prep.Structure();
   for (const Point3D& p : points) {
-    if (state.lineActive != 0 && !prep.IsPointOnContour(prep.PlaneToContour(p))) {
+    if (state.lineActive != 0 && structure != nullptr && !prep.IsPointOnContour(prep.PlaneToContour(p))) {
       if (state.lineMapped == 0) {
-        state.lineStart = prep.PlaneToContour(state.lineStart);
-        state.lineEnd = prep.PlaneToContour(state.lineEnd);
+        state.line.lineStart = prep.PlaneToContour(state.line.lineStart);
+        state.line.lineEnd = prep.PlaneToContour(state.line.lineEnd);
         state.lineMapped = 1;
       }
-      prep.NoteUserLineNode(p, state.lineStart, state.lineEnd, state.lineRecord);
+      Point3D answer;
+      structure->TransformPoint(&answer, p, &state.line);
     }
     piece.push_back(prep.AddNode(p));
   }

@@ -69,8 +69,9 @@ int CutPieceAtLine(MeshPrepContext& prep, NodePieceList& pieces, const std::vect
 // Makes one node per point (merged with an existing node within the merge
 // distance) and appends the piece; always 1. While a user line is being
 // applied, the structure is told of every point that does not lie on the
-// contour (MeshPrepContext::NoteUserLineNode). Under an AddElemSimulator
-// nothing is made or appended.
+// contour: its TransformPoint receives the point and the line
+// (UserLineNodeContext, ends in contour coordinates); the answer is not
+// used. Under an AddElemSimulator nothing is made or appended.
 int AddElementPiece(MeshPrepContext& prep, NodePieceList& pieces, const std::vector<Point3D>& points);
 
 // False when two points lie closer than the geometric tolerance, or when the

@@ -16,6 +16,13 @@
 // The points of the pieces a trial cut would make, one list per piece.
 using PointPieceList = std::vector<std::vector<Point3D>>;
 
+// The user line on which a node is being made.
+struct UserLineNodeContext {
+  Point3D lineStart;
+  Point3D lineEnd;
+  UserEleData record;
+};
+
 struct MeshPrepExtrasState {
   // While set, pieces are neither made nor recorded (AddElemSimulator).
   bool simulate = false;
@@ -27,12 +34,10 @@ struct MeshPrepExtrasState {
   std::int32_t lineActive = 0;
   // lineStart and lineEnd have been mapped to contour coordinates.
   std::int32_t lineMapped = 0;
-  // The ends of the line being applied: plane coordinates, contour
-  // coordinates once lineMapped is set.
-  Point3D lineStart;
-  Point3D lineEnd;
-  // Copy of the line being applied.
-  UserEleData lineRecord;
+  // The line being applied: its ends (plane coordinates, contour coordinates
+  // once lineMapped is set) and a copy of its record. Its address is the
+  // context handed to the structure's TransformPoint for a node made on it.
+  UserLineNodeContext line;
 };
 
 // The process's instance.

@@ -44,7 +44,8 @@ bool PointInsideSolidElement(const Point3D& p, const Point3D corners[8], int kin
 
 bool SegmentCrossesFace(const Point3D& a, const Point3D& b, const Point3D* corners, int count) {
   if (corners == nullptr || count < 4) return false;
-  const OptionalPoint3D hit = Plane3D(corners[0], corners[1], corners[2]).IntersectLine(Line3D::ThroughPoints(a, b, -1));
+  const OptionalPoint3D hit =
+      Plane3D(corners[0], corners[1], corners[2]).IntersectLine(Line3D::ThroughPoints(a, b, -1));
   if (!hit.found) return false;
   const Point3D& x = hit.point;
 

@@ -64,8 +64,8 @@ TEST_F(ElementSplitter, LineOfTheSecondListCutsTheElement) {
   EXPECT_EQ(prep.nodes.size(), 9u);
   // The structure hears of every piece point, with the line's ends in contour
   // coordinates.
-  ASSERT_EQ(prep.notes.size(), 9u);
-  for (const FakePrep::Note& n : prep.notes) {
+  ASSERT_EQ(prep.structure.notes.size(), 9u);
+  for (const FakePrep::Note& n : prep.structure.notes) {
     EXPECT_EQ(n.lineStart.x, -7.0);
     EXPECT_EQ(n.lineStart.y, -21.0);
     EXPECT_EQ(n.lineEnd.y, -18.0);

@@ -1,28 +1,36 @@
 // A preparation stand-in for the preparation-extras tests: an in-memory node
-// store that merges points as the structure does, identity contour
-// coordinates, and a record of the structure notifications.
+// store that merges points as the structure does, contour coordinates that
+// are plane coordinates minus a shift, simple node-loop helpers for loops
+// without division markers, and a record of the structure notifications.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "geometry/GeomTolerance.h"
 #include "mesh/prep/MeshPrepContext.h"
+#include "mesh/prep/MeshPrepExtrasState.h"
+#include "modeller/kernel/ModContour.h"
 
-class FakePrep : public MeshPrepContext {
+class FakePrep : public MeshPrepContext, public PrepNodeLoopHelpers {
  public:
   const QUARNOPT& Options() const override { return options; }
+  const ModContourInfo& ContourInfo() const override { return info; }
 
   bool GetNode(std::int32_t node, Point3D& out) override {
     if (node < 1 || node > static_cast<std::int32_t>(nodes.size())) return false;
     out = nodes[static_cast<std::size_t>(node) - 1];
     return true;
   }
-  std::int32_t AddNode(const Point3D& p) override {
-    if (const std::int32_t n = FindNode(p)) return n;
-    nodes.push_back(p);
+  // Kind 2 takes contour coordinates.
+  std::int32_t AddNode(const Point3D& p, std::int16_t kind = 1) override {
+    const Point3D q = kind == 2 ? ContourToPlane(p) : p;
+    if (const std::int32_t n = FindNode(q)) return n;
+    nodes.push_back(q);
     return static_cast<std::int32_t>(nodes.size());
   }
   // The lowest-numbered node within the merge distance.
@@ -35,10 +43,34 @@ class FakePrep : public MeshPrepContext {
   Point3D ContourToPlane(const Point3D& p) override { return p + shift; }
   Point3D PlaneToContour(const Point3D& p) override { return p - shift; }
   bool IsPointOnContour(const Point3D&) override { return false; }
+  ModContour* Contour() override { return &contour; }
+  ExtStructureInterface* Structure() override { return &structure; }
+  PrepNodeLoopHelpers* NodeLoopHelpers() override { return helpers ? this : nullptr; }
 
-  void NoteUserLineNode(const Point3D& point, const Point3D& lineStart, const Point3D& lineEnd,
-                        const UserEleData&) override {
-    notes.push_back({point, lineStart, lineEnd});
+  // Inserts every extra node lying strictly inside a straight piece of the
+  // loop (no markers) after the piece's start.
+  std::int32_t InsertSynchronizedNodes(std::vector<std::int32_t>& loop, const std::vector<std::int32_t>& extra,
+                                       std::vector<DefNodeDataset>*) override {
+    ++insertCalls;
+    for (const std::int32_t v : extra) {
+      Point3D p;
+      if (!GetNode(v, p) || std::find(loop.begin(), loop.end(), v) != loop.end()) continue;
+      for (std::size_t i = 0; i + 1 < loop.size() && loop[i] > 0; ++i) {
+        Point3D a, b;
+        const std::int32_t next = loop[i + 1] > 0 ? loop[i + 1] : loop[0];
+        if (!GetNode(loop[i], a) || !GetNode(next, b)) continue;
+        const double along = (p - a).Dot(b - a) / (b - a).SquaredLength();
+        const Point3D foot = a + (b - a) * along;
+        if (along > 1e-9 && along < 1.0 - 1e-9 && foot.Distance(p) < 1e-9) {
+          loop.insert(loop.begin() + static_cast<std::ptrdiff_t>(i) + 1, v);
+          break;
+        }
+      }
+    }
+    return 1;
+  }
+  void ReverseNodeList(std::vector<std::int32_t>& loop) override {
+    if (loop.size() > 2) std::reverse(loop.begin() + 1, loop.end() - 1);
   }
 
   // Adds nodes at the points (no merging) and answers their numbers.
@@ -56,13 +88,27 @@ class FakePrep : public MeshPrepContext {
     list.emplace_back(ids[0], ids[1], 0, -1, static_cast<std::int32_t>(list.size()));
   }
 
+  // Records the points it is told of with their line's ends.
   struct Note {
     Point3D point, lineStart, lineEnd;
   };
+  class RecordingStructure : public ExtStructureInterface {
+   public:
+    Point3D* TransformPoint(Point3D* out, const Point3D& in, const void* context) override {
+      const auto* line = static_cast<const UserLineNodeContext*>(context);
+      notes.push_back({in, line->lineStart, line->lineEnd});
+      return ExtStructureInterface::TransformPoint(out, in, context);
+    }
+    std::vector<Note> notes;
+  };
 
   QUARNOPT options;
+  ModContourInfo info;
   std::vector<Point3D> nodes;
   // Contour coordinates are plane coordinates minus this shift.
   Point3D shift;
-  std::vector<Note> notes;
+  ModContour contour;
+  RecordingStructure structure;
+  bool helpers = true;
+  int insertCalls = 0;
 };

@@ -8,7 +8,8 @@ TEST(SolidElement, PointsInsideOnAndOutside) {
   // Unit cube, bottom 1-4 counter-clockwise, top 5-8.
   const Point3D brick[8] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
   // Unused entries hold far points: they must not move the reference point.
-  const Point3D tetra[8] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {50, 50, 50}, {50, 50, 50}, {50, 50, 50}, {50, 50, 50}};
+  const Point3D tetra[8] = {{0, 0, 0},    {1, 0, 0},    {0, 1, 0},    {0, 0, 1},
+                            {50, 50, 50}, {50, 50, 50}, {50, 50, 50}, {50, 50, 50}};
   const Point3D wedge[8] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 2}, {1, 0, 2}, {0, 1, 2}, {-40, 0, 0}, {-40, 0, 0}};
   const struct {
     const Point3D* corners;
