@@ -1,6 +1,7 @@
 #include "mesh/engines/BoundaryListEdits.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <unordered_set>
 #include <vector>
@@ -144,4 +145,82 @@ std::int16_t DropContourNodes(std::int32_t count, std::int32_t* counts, std::int
     ReplaceNodeList(lists, counts, i, array, static_cast<std::int32_t>(kept.size()));
   }
   return 0;
+}
+
+std::int16_t InsertMidsideNodesAtGradedNodes(std::int32_t count, std::int32_t* counts, std::int32_t** lists) {
+  const BoundaryEditSlots& slots = Engines().boundary;
+  const std::int32_t graded = GradedNodeListIndex(count);
+  std::unordered_set<std::int32_t> marked;
+  for (std::int32_t j = 0; j < counts[graded] && lists[graded] != nullptr; ++j) marked.insert(lists[graded][j]);
+  for (std::int32_t i = 0; i < ContourListCount(count); ++i) {
+    std::vector<std::int32_t> out;
+    const std::int32_t n = counts[i];
+    for (std::int32_t j = 0; j < n; ++j) {
+      const std::int32_t node = lists[i][j];
+      const bool even = j % 2 == 0;
+      if (marked.count(node) == 0) {
+        out.push_back(node);
+        continue;
+      }
+      const std::int32_t other = lists[i][even ? (j + 1) % n : (j + n - 1) % n];
+      double ax = 0.0, ay = 0.0, bx = 0.0, by = 0.0;
+      if (slots.getNode(node, &ax, &ay) != 0 || slots.getNode(other, &bx, &by) != 0) return C(EmiCode::kCallbackFailed);
+      const std::int32_t mid = slots.addNode((ax + bx) / 2.0, (ay + by) / 2.0, 1);
+      if (mid <= 0) return C(EmiCode::kCallbackFailed);
+      if (!even) out.push_back(mid);
+      out.push_back(node);
+      if (even) out.push_back(mid);
+    }
+    std::int32_t* array = AllocNodeArray(static_cast<std::int64_t>(out.size()) + 1);
+    if (array == nullptr) return C(EmiCode::kNoMemory);
+    std::copy(out.begin(), out.end(), array);
+    ReplaceNodeList(lists, counts, i, array, static_cast<std::int32_t>(out.size()));
+  }
+  return 0;
+}
+
+std::int16_t SplitAndInsertMidsideNodes(std::int32_t count, std::int32_t* counts, std::int32_t** lists,
+                                        double length, std::int16_t type) {
+  if (const std::int16_t code = SplitLongBoundaryEdges(count, counts, lists, length)) return code;
+  return type == 1 ? InsertMidsideNodes(count, counts, lists) : 0;
+}
+
+void DrawEngineLists(std::int32_t count, const std::int32_t* counts, std::int32_t* const* lists,
+                     EngineGetNodeFn getNode) {
+  const ContourSlots& slots = Engines().contour;
+  for (std::int32_t i = 0; i < count; ++i) {
+    for (std::int32_t j = 0; j < counts[i] && lists[i] != nullptr; ++j) {
+      double x = 0.0, y = 0.0;
+      if (lists[i][j] <= 0 || getNode(lists[i][j], &x, &y) != 0) continue;
+      if (!IsEmptyCallback(slots.drawPoint)) slots.drawPoint(x, y);
+      if (i >= ContourListCount(count)) continue;
+      double nx = 0.0, ny = 0.0;
+      const std::int32_t next = lists[i][(j + 1) % counts[i]];
+      if (next > 0 && getNode(next, &nx, &ny) == 0) EngineDrawLine(slots.drawLine, x, y, nx, ny);
+    }
+  }
+}
+
+std::int32_t** CopyContourLists(std::int32_t count, const std::int32_t* counts, std::int32_t* const* lists) {
+  const std::int32_t contours = ContourListCount(count);
+  if (contours <= 0) return nullptr;
+  auto** copy = static_cast<std::int32_t**>(std::calloc(static_cast<std::size_t>(contours), sizeof(std::int32_t*)));
+  if (copy == nullptr) return nullptr;
+  for (std::int32_t i = 0; i < contours; ++i) {
+    std::int32_t items = 0;
+    while (lists[i] != nullptr && items < counts[i] && lists[i][items] != 0) ++items;
+    copy[i] = AllocNodeArray(std::max<std::int64_t>(items + 2, counts[i]));
+    if (copy[i] == nullptr) {
+      FreeContourListCopy(copy, count);
+      return nullptr;
+    }
+    for (std::int32_t j = 0; j < items; ++j) copy[i][j] = lists[i][j];
+  }
+  return copy;
+}
+
+void FreeContourListCopy(std::int32_t** copy, std::int32_t count) {
+  if (copy == nullptr) return;
+  for (std::int32_t i = 0; i < ContourListCount(count); ++i) std::free(copy[i]);
+  std::free(copy);
 }

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "mesh/engines/EngineCallbacks.h"
+
 // -1 when node is among the first counts[i] items of list i, else 0.
 std::int32_t ListHasNode(const std::int32_t* counts, std::int32_t* const* lists, std::int32_t i, std::int32_t node);
 
@@ -36,3 +38,22 @@ std::int16_t InsertMidsideNodes(std::int32_t count, std::int32_t* counts, std::i
 // contour list; a list left empty is freed and becomes null with count 0.
 // -1 memory.
 std::int16_t DropContourNodes(std::int32_t count, std::int32_t* counts, std::int32_t** lists);
+
+// ---- Edits no stage of the pipeline calls ----------------------------------------
+
+// Next to each contour node that also occurs in list count-2, a node at the
+// middle of the adjacent edge (boundary addNode): after the node when it
+// stands at an even position, before it otherwise. 9, -1.
+std::int16_t InsertMidsideNodesAtGradedNodes(std::int32_t count, std::int32_t* counts, std::int32_t** lists);
+// SplitLongBoundaryEdges and, for type 1, InsertMidsideNodes in turn.
+std::int16_t SplitAndInsertMidsideNodes(std::int32_t count, std::int32_t* counts, std::int32_t** lists,
+                                        double length, std::int16_t type);
+// Draws every node of the set as a point and every contour edge as a line
+// through contour preparation's draw slots (getNode gives the coordinates).
+void DrawEngineLists(std::int32_t count, const std::int32_t* counts, std::int32_t* const* lists,
+                     EngineGetNodeFn getNode);
+// A copy of the contour lists, each with room for the larger of its items + 2
+// and its count (C allocator); null when it cannot be had. Freed with
+// FreeContourListCopy(copy, count).
+std::int32_t** CopyContourLists(std::int32_t count, const std::int32_t* counts, std::int32_t* const* lists);
+void FreeContourListCopy(std::int32_t** copy, std::int32_t count);

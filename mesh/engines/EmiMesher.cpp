@@ -1,5 +1,6 @@
 #include "mesh/engines/EmiMesher.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -346,4 +347,41 @@ std::int16_t RunEmiMesher(std::int16_t type, std::int32_t count, std::int32_t* c
     Engines().emi.spacingNodes.clear();
     return CodeValue(EmiCode::kNoMemory);
   }
+}
+
+std::int16_t EmiMeshFromLists(const std::int32_t* givenCounts, std::int32_t* const* givenLists, std::int32_t flag,
+                              std::int16_t type, EngineAddNodeFn addNode, EngineGetNodeFn getNode, std::int32_t,
+                              EngineAddElementFn addElement, std::int32_t) {
+  std::int32_t n = 0;
+  while (givenCounts[n] != 0) ++n;
+  const std::int32_t total = flag != 0 ? n + 3 : n + 4;
+  if (total < kMinEngineLists) return CodeValue(EmiCode::kTooFewLists);
+  std::vector<std::int32_t> counts(static_cast<std::size_t>(total), 0);
+  std::vector<std::int32_t*> lists(static_cast<std::size_t>(total), nullptr);
+  auto release = [&lists]() {
+    for (std::int32_t* l : lists) std::free(l);
+  };
+  for (std::int32_t i = 0; i < total; ++i) {
+    std::int32_t items = 0;
+    if (i < n) {
+      while (givenLists[i][items] != 0) ++items;
+      counts[i] = givenCounts[i];
+    }
+    lists[i] = AllocNodeArray(std::max(items, counts[i]) + 2);
+    if (lists[i] == nullptr) {
+      release();
+      return -1;
+    }
+    for (std::int32_t j = 0; j < items; ++j) lists[i][j] = givenLists[i][j];
+  }
+  std::int16_t code = PrepareContours(total, counts.data(), lists.data(), type, addNode, getNode);
+  if (code == 0) code = GenerateGridNodes(total, counts.data(), lists.data(), type, addNode, getNode, -1.0);
+  if (code == 0) {
+    std::int32_t made = 0;
+    std::int32_t* elements = nullptr;
+    code = TriangulateFront(total, counts.data(), lists.data(), type, &made, &elements, addNode, getNode, addElement);
+    std::free(elements);
+  }
+  release();
+  return code;
 }

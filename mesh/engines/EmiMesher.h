@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "mesh/engines/EngineCallbacks.h"
 #include "mesh/engines/MeshOptions.h"
 
 // Runs the pipeline. type: 1 (6-node triangles) or 3 (3-node triangles); the
@@ -76,3 +77,13 @@ std::int16_t RegisterSpacingNodeArray(const std::int32_t* nodes, std::int32_t n)
 // set: per list "\n\nList #i - items n\n\n", then per item a command as
 // "cmd item(next)" or a node as "%8ld: x y" (normalised coordinates).
 void WriteEmiList(const char* name, std::int32_t count, const std::int32_t* counts, std::int32_t* const* lists);
+
+// An older entry (no caller in the pipeline): builds a list set of n + 4
+// lists from copies of the n given 0-terminated lists (n + 3 when flag is
+// non-zero: the last given list is then the inner user-point list) with the
+// given counts (0-terminated), and runs contour preparation, the grid stage
+// with its own step and the front triangulator, each only after the one
+// before answered 0. Answers the last code (-1 when a copy cannot be had).
+std::int16_t EmiMeshFromLists(const std::int32_t* counts, std::int32_t* const* lists, std::int32_t flag,
+                              std::int16_t type, EngineAddNodeFn addNode, EngineGetNodeFn getNode,
+                              std::int32_t unused, EngineAddElementFn addElement, std::int32_t unused2);

@@ -334,7 +334,12 @@ std::int16_t FrontWork::RunSweeps() {
   }
   triangles.clear();
   if (const std::int16_t code = SweepFronts(Sweep::kFirst)) return code;
-  return SweepFronts(Sweep::kSecond);
+  if (const std::int16_t code = SweepFronts(Sweep::kSecond)) return code;
+  // Every front must have closed; an open one is a front that cannot close.
+  for (const FrontRing& ring : rings) {
+    if (ring.activeCount > 0) return F(FrontCode::kNoCandidate);
+  }
+  return 0;
 }
 
 // ---- Candidate search ---------------------------------------------------------------------
@@ -822,8 +827,9 @@ std::int16_t FrontWork::Run(std::int32_t count, std::int32_t* counts, std::int32
   } catch (const std::exception&) {
     code = F(FrontCode::kException);
   }
+  // Only a closed front is created: a failed run leaves no half-made mesh.
   try {
-    if (const std::int16_t emitted = AddElements(outCount, outElements)) code = emitted;
+    if (code == 0) code = AddElements(outCount, outElements);
   } catch (const std::exception&) {
     code = F(FrontCode::kException);
   }

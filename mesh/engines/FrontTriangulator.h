@@ -33,9 +33,11 @@
 // Runs the triangulator. type: 3 (3-node) or 1 (6-node; the contour lists
 // hold corners and mid-side nodes alternating). On return *outElements (owned
 // by the caller, freed with std::free; null when none) holds the created
-// element numbers in triangle order and *outCount their number; the
-// triangles recorded are created even when the sweeps fail, and the
-// failure's code is returned unless the creation itself fails.
+// element numbers in triangle order and *outCount their number. Triangles are
+// created only when every front closed: a failed run creates none and
+// answers its code (a front left open after both sweeps answers 2). A
+// failure while the triangles are created stops the creation with its code;
+// the elements made so far stay in the store and are handed back.
 // Codes: 18 type, 10 fewer than 5 lists, 1 no working copy, the codes of the
 // contour tables (11, 12, 7, 9, 13, 16, -2, -1), 16 no contour node, 15 zero
 // contour length, -1 memory, 9 a callback failed, 3 a front edge of zero

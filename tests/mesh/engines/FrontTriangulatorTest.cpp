@@ -28,6 +28,8 @@ std::int16_t SetNode(std::int32_t n, double x, double y) { return EngineGetBridg
 std::int32_t AddElement(std::int32_t* nodes, std::int16_t t) { return EngineGetBridge().addElement(nodes, t); }
 std::int32_t* ElementNodes(std::int32_t e) { return EngineGetBridge().elementNodes(e); }
 std::int16_t AlwaysStop() { return 1; }
+int polls = 0;
+std::int16_t StopAtSecondPoll() { return ++polls >= 2 ? 5 : 0; }
 
 struct Front {
   std::int16_t code;
@@ -99,6 +101,17 @@ TEST(FrontTriangulator, ASquareGivesTheTwoTrianglesOfTheScan) {
   EmiSetFrontCancel(NoCallback);
   EXPECT_EQ(stopped.code, -2);
   EXPECT_TRUE(stopped.elements.empty());
+
+  // A stop after the first triangle: the run answers the callback's code and
+  // leaves no half-made mesh in the store.
+  const std::int32_t elementsBefore = s.ElementTotal();
+  polls = 0;
+  EmiSetFrontCancel(&StopAtSecondPoll);
+  const Front half = Triangulate(set);
+  EmiSetFrontCancel(NoCallback);
+  EXPECT_EQ(half.code, 5);
+  EXPECT_TRUE(half.elements.empty());
+  EXPECT_EQ(s.ElementTotal(), elementsBefore);
 }
 
 TEST(FrontTriangulator, SixNodeTrianglesTakeContourMidsideNodesAndShareTheDiagonals) {
@@ -290,4 +303,21 @@ TEST(EmiMesher, TheFullRunMeshesASquareWithAHole) {
   }
 }
 
+}  // namespace
+
+namespace {
+TEST(EmiMesher, TheOlderListEntryMeshesASquare) {
+  EngineTestStore s;
+  auto lists = SquareWithHole(s, 6, 6, 0, 0);
+  std::vector<std::int32_t> contour = lists[0];
+  const std::int32_t count = static_cast<std::int32_t>(contour.size());
+  contour.push_back(0);
+  const std::int32_t counts[] = {count, 0};
+  std::int32_t* given[] = {contour.data()};
+  EmiSetGridCancel(nullptr);
+  ASSERT_EQ(EmiMeshFromLists(counts, given, 0, 3, &AddNode, &GetNode, 0, &AddElement, 0), 0);
+  std::vector<std::int32_t> elements;
+  for (std::int32_t e = 1; e <= s.ElementTotal(); ++e) elements.push_back(e);
+  EXPECT_EQ(ExpectConformingCover(s, elements, 36.0), 24);
+}
 }  // namespace
