@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 #include "EngineListFixture.h"
@@ -139,4 +140,70 @@ TEST(EmiDriver, DefaultSizesRegisterTheFixedListOnce) {
   ResetSettings();
 }
 
+}  // namespace
+
+namespace {
+TEST(EmiDriver, TheGradedPathMeshesAroundARefinementPoint) {
+  for (std::int16_t type : {3, 1}) {
+    SCOPED_TRACE(type);
+    ResetSettings();
+    EngineTestStore s;
+    Square sq(s);
+    const std::int32_t user = s.Add(4, 6);
+    RefinementProvider provider({{4, 6, 0.3}});
+    SetCurrentStructure(&provider);
+    EmiGetSizeRecord()->mode = QUARN_EMI_USER;
+    TestListSet set({sq.contour, {user, 0}, {0}, {0}, {0}}, {20, 1, 0, 0, 0});
+    QUARNOPT o;
+    o.flags = QUARN_FLAG_GRID_NODES | QUARN_FLAG_NODE_PREPASS;
+    o.maxSize = 1.5;
+    o.smoothing = 1;
+    const std::int32_t before = s.ElementTotal();
+    ASSERT_EQ(RunEmiMesher(type, set.count, set.counts(), set.lists(), &o, nullptr, 0), 0);
+    SetCurrentStructure(nullptr);
+    double area = 0.0;
+    int small = 0;
+    for (std::int32_t e = before + 1; e <= s.ElementTotal(); ++e) {
+      const double a = s.ElementArea(e);
+      EXPECT_GT(a, 0.0);
+      area += a;
+      const std::vector<std::int32_t> n = s.Element(e);
+      const Point3D& c = s.Node(n[0]);
+      if (std::hypot(c.x - 4, c.y - 6) < 1.0) ++small;
+      if (type == 1) {
+        for (std::size_t k = 0; k < 3; ++k) {
+          const Point3D& p = s.Node(n[2 * k]);
+          const Point3D& q = s.Node(n[(2 * k + 2) % 6]);
+          EXPECT_NEAR(s.Node(n[2 * k + 1]).x, (p.x + q.x) / 2, 1e-12);
+          EXPECT_NEAR(s.Node(n[2 * k + 1]).y, (p.y + q.y) / 2, 1e-12);
+        }
+      }
+    }
+    EXPECT_NEAR(area, 100.0, 1e-9);
+    EXPECT_GT(small, 10);  // the elements grade down towards the point
+  }
+  ResetSettings();
+}
+}  // namespace
+
+namespace {
+TEST(EmiDriver, ListingsAreWrittenOnlyIntoASetDirectory) {
+  ResetSettings();
+  EngineTestStore s;
+  Square sq(s);
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vk_emi_listing_test";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  QUARNOPT o;
+  o.flags = 0;
+  for (bool set : {false, true}) {
+    EmiSetListingDirectory(set ? dir.string().c_str() : nullptr);
+    TestListSet lists({sq.contour, {0}, {0}, {0}, {0}}, {20, 0, 0, 0, 0});
+    ASSERT_EQ(RunEmiMesher(3, lists.count, lists.counts(), lists.lists(), &o, nullptr, 0), 0);
+    EXPECT_EQ(std::filesystem::exists(dir / "Emi1_1.lst"), set);
+    EXPECT_EQ(std::filesystem::exists(dir / "Emi6_1.lst"), set);
+  }
+  EmiSetListingDirectory(nullptr);
+  std::filesystem::remove_all(dir);
+}
 }  // namespace
