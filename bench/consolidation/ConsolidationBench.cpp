@@ -86,24 +86,13 @@ void Install(Store& s) {
 // the square [0, 100]^2, as the Delaunay method meshes a region before the
 // consolidation.
 Store QualityMesh(double maxArea) {
-  constexpr double kPi = 3.14159265358979323846;
-  constexpr double kMinAngle = 25.0;
   MH_Mesher m;
-  m.MinAngle = kMinAngle;
-  m.ErrAngle = 10.0;
-  m.MinAreaCoef = 1e-7;
+  m.Configure(25.0, maxArea);
   m.FixedArea = 1;
   m.SplitSeg = 1;
   m.NoBisect = 0;
   m.SteinerLeft = 100000000;
-  m.maxArea = maxArea;
-  m.minArea = maxArea * m.MinAreaCoef;
-  const double c = std::cos(kMinAngle * kPi / 180.0);
-  m.minAngleCos2 = c * c;
-  const double ce = std::cos(m.ErrAngle * kPi / 180.0);
-  m.errAngleCos2 = ce * ce;
   m.quantum = 1e-10;
-  m.offCentreFactor = 0.475 * std::sqrt((1 + c) / (1 - c));
   const double corner[4][2] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
   std::vector<MH_Vertex*> vs;
   for (int i = 0; i < 4; ++i) {
