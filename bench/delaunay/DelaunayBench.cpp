@@ -142,21 +142,12 @@ std::vector<MH_Vertex*> FeedOurs(MH_Mesher& m, const std::vector<Pt>& pts) {
 size_t CountOurs(MH_Mesher& m) { return static_cast<size_t>(m.trianglePool->LiveCount()); }
 
 void OursQuality(MH_Mesher& m, const Region& r, double maxArea) {
-  m.MinAngle = kMinAngle;
-  m.ErrAngle = 10.0;
-  m.MinAreaCoef = 1e-7;
+  m.Configure(kMinAngle, maxArea);
   m.FixedArea = 1;
   m.SplitSeg = 1;
   m.NoBisect = 0;
   m.SteinerLeft = 100000000;
-  m.maxArea = maxArea;
-  m.minArea = maxArea * m.MinAreaCoef;
-  const double c = std::cos(kMinAngle * kPi / 180.0);
-  m.minAngleCos2 = c * c;
-  const double ce = std::cos(m.ErrAngle * kPi / 180.0);
-  m.errAngleCos2 = ce * ce;
   m.quantum = 1e-10;
-  m.offCentreFactor = 0.475 * std::sqrt((1 + c) / (1 - c));
   const auto vs = FeedOurs(m, r.pts);
   for (const auto& s : r.segs) m.insertsegment(vs[s.first], vs[s.second], 0);
   std::vector<MH_HolePoint> holes;

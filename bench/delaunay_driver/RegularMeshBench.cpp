@@ -96,7 +96,7 @@ Outcome RunDriver(double size) {
     mesh.loops.push_back(loop);
   }
   Outcome out;
-  out.ok = mesh.GenerateQualityMesh() == MH_RegularMesh::kDone;
+  out.ok = mesh.GenerateQualityMesh() == MH_MeshResult::Done;
   for (uint32_t e = 0; e < mesh.elements.Count(); ++e) {
     const MH_Element& el = mesh.elements.At(e);
     double a = 0;

@@ -28,7 +28,7 @@ MH_Driver::~MH_Driver() {
 
 void MH_Driver::DeleteMesher() { mesher.reset(); }
 
-void MH_Driver::CreateMesher(int16_t previous, uint32_t budget) {
+void MH_Driver::CreateMesher(MH_AttemptKind previous, uint32_t budget) {
   // After a caught border node the next attempt keeps the last attempt's
   // freedom to split contour segments.
   const int16_t lastNoBisect = mesher ? mesher->NoBisect : 1;
@@ -42,38 +42,29 @@ void MH_Driver::CreateMesher(int16_t previous, uint32_t budget) {
   if (budget < 15000) budget = 2500;
   const int32_t steiner = budget > uint32_t(INT32_MAX) ? INT32_MAX : int32_t(budget);
   const bool conservative = flags & 1;
-  if (conservative || previous != 0 || m.ApplyConfig() != 0) {
+  if (conservative || previous != MH_AttemptKind::First || !m.ApplyConfig()) {
     m.SplitSeg = conservative ? 0 : 1;
     if (conservative)
       m.NoBisect = 1;
-    else if (previous == kSmallAngles)
+    else if (previous == MH_AttemptKind::AfterSmallAngles)
       m.NoBisect = 0;
-    else if (previous == kSplitBorder)
+    else if (previous == MH_AttemptKind::AfterSplitBorder)
       m.NoBisect = lastNoBisect;
     else
       m.NoBisect = 1;
     m.FixedArea = conservative ? 0 : 1;
-    m.MinAngle = 25.0;
-    m.ErrAngle = 10.0;
-    m.MinAreaCoef = 1e-7;
     m.SteinerLeft = steiner;
-  } else if (m.SteinerLeft == 0) {
-    m.SteinerLeft = steiner;
+    m.Configure(25.0, size * size * areaFactor);
+  } else {
+    if (m.SteinerLeft == 0) m.SteinerLeft = steiner;
+    m.Configure(m.MinAngle, size * size * areaFactor, m.ErrAngle, m.MinAreaCoef);
   }
-  constexpr double kPi = 3.14159265358979323846;
-  m.maxArea = size * size * areaFactor;
-  m.minArea = m.maxArea * m.MinAreaCoef;
-  const double c = std::cos(m.MinAngle * kPi / 180.0);
-  m.minAngleCos2 = c * c;
-  const double e = std::cos(m.ErrAngle * kPi / 180.0);
-  m.errAngleCos2 = e * e;
   m.quantum = quantum;
   m.debugChecks = MH_GlobalConfig.DebugChecks != 0;
-  m.offCentreFactor = std::fabs(c - 1.0) < 1e-20 ? 0.0 : 0.475 * std::sqrt((1.0 + c) / (1.0 - c));
 }
 
-int16_t MH_Driver::InsertVertices(MH_NodeArray& nodes) {
-  if (!mesher) return kNoMesher;
+MH_Feed MH_Driver::InsertVertices(MH_NodeArray& nodes) {
+  if (!mesher) return MH_Feed::NotFed;
   MH_Mesher& m = *mesher;
   const uint32_t n = nodes.Count();
   if (monitor) {
@@ -97,15 +88,15 @@ int16_t MH_Driver::InsertVertices(MH_NodeArray& nodes) {
     if (monitor) std::fprintf(monitor, "%ld  %.12e  %.12e \n", counted, node.x, node.y);
     box.Add(node);
   }
-  if (counted <= 2) return kNoMesher;
+  if (counted <= 2) return MH_Feed::NotFed;
   m.SetBoundingBox(box.MinX(), box.MaxX(), box.MinY(), box.MaxY());
   m.TriangulateVertices();
   m.BuildVertexMap();
-  return kGood;
+  return MH_Feed::Fed;
 }
 
-int16_t MH_Driver::InsertSegments(MH_SegmentArray& segments, MH_RegularMesh& driver) {
-  if (!mesher) return kNoMesher;
+MH_Feed MH_Driver::InsertSegments(MH_SegmentArray& segments, MH_RegularMesh& driver) {
+  if (!mesher) return MH_Feed::NotFed;
   if (monitor) std::fprintf(monitor, "%ld 1 \n", long(segments.Count()));
   for (uint32_t s = 0; s < segments.Count(); ++s) {
     const MH_Segment seg = segments.At(s);
@@ -119,10 +110,10 @@ int16_t MH_Driver::InsertSegments(MH_SegmentArray& segments, MH_RegularMesh& dri
     if (!a || !b || (a->x == b->x && a->y == b->y)) continue;
     mesher->insertsegment(a, b, 0);
   }
-  return kGood;
+  return MH_Feed::Fed;
 }
 
-int16_t MH_Driver::WriteHoles(const MH_NodeArray& holes) {
+void MH_Driver::WriteHoles(const MH_NodeArray& holes) {
   if (mesher && monitor) {
     long count = 0;
     for (uint32_t k = 0; k < holes.Count(); ++k) count += holes.At(k).kind == MH_KindHolePoint ? 1 : 0;
@@ -133,11 +124,10 @@ int16_t MH_Driver::WriteHoles(const MH_NodeArray& holes) {
       if (h.kind == MH_KindHolePoint) std::fprintf(monitor, "%ld  %g  %g \n", ++number, h.x, h.y);
     }
   }
-  return 1;
 }
 
-int16_t MH_Driver::ExtractResult(MH_ElementArray& elements, MH_NodeArray& nodes) {
-  if (!mesher) return kNoMesher;
+MH_Extraction MH_Driver::ExtractResult(MH_ElementArray& elements, MH_NodeArray& nodes) {
+  if (!mesher) return MH_Extraction::NoMesher;
   MH_Mesher& m = *mesher;
 
   // A border node that ends a subsegment of a split segment is caught: the
@@ -187,7 +177,7 @@ int16_t MH_Driver::ExtractResult(MH_ElementArray& elements, MH_NodeArray& nodes)
       if (ok) elements.Add(MH_Element(3, tri));
     }
   }
-  if (splits > 0) return kSplitBorder;
-  if (smallAngles > 0 && !acceptImperfect) return kSmallAngles;
-  return kGood;
+  if (splits > 0) return MH_Extraction::SplitBorder;
+  if (smallAngles > 0 && !acceptImperfect) return MH_Extraction::SmallAngles;
+  return MH_Extraction::Good;
 }

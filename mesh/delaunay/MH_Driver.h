@@ -37,14 +37,30 @@
 class MH_Mesher;
 class MH_RegularMesh;
 
+// Outcome of reading an attempt's result (ExtractResult).
+enum class MH_Extraction : int16_t {
+  Good = 0,
+  NoMesher = 1,
+  SplitBorder = -1,  // a border node was caught on a split segment
+  SmallAngles = -2,  // triangles failing the quality bounds remain
+};
+
+// What an attempt follows, for its settings (CreateMesher).
+enum class MH_AttemptKind : int16_t {
+  First = 0,
+  AfterSplitBorder = -1,
+  AfterSmallAngles = -2,
+  TriangulationOnly = 100,
+};
+
+// Outcome of feeding a mesher (InsertVertices, InsertSegments).
+enum class MH_Feed : int16_t {
+  Fed = 0,
+  NotFed = 1,  // no mesher, or fewer than three nodes to feed
+};
+
 class MH_Driver {
  public:
-  // Extraction codes.
-  static constexpr int16_t kGood = 0;
-  static constexpr int16_t kSplitBorder = -1;  // a border node was caught on a split segment
-  static constexpr int16_t kSmallAngles = -2;  // triangles failing the quality bounds remain
-  static constexpr int16_t kNoMesher = 1;
-
   MH_Driver();
   ~MH_Driver();
   MH_Driver(const MH_Driver&) = delete;
@@ -52,20 +68,23 @@ class MH_Driver {
 
   // Replaces the mesher by a new one configured for this attempt; leaves no
   // mesher when it cannot be created.
-  void CreateMesher(int16_t previous, uint32_t budget);
+  void CreateMesher(MH_AttemptKind previous, uint32_t budget);
   // Feeds the nodes of kinds 1, 2 and 6 (linking each to its vertex) and
-  // triangulates them. 0 done; 1 no mesher or fewer than three nodes.
-  int16_t InsertVertices(MH_NodeArray& nodes);
-  // Inserts every segment whose two ends were fed and differ. 0; 1 no mesher.
-  int16_t InsertSegments(MH_SegmentArray& segments, MH_RegularMesh& driver);
-  // Writes the kind-4 hole points to the monitor file; always 1.
-  int16_t WriteHoles(const MH_NodeArray& holes);
-  // Reads the result: caught border nodes become kind 5 (-1, no triangles,
-  // refinement vertices still registered); otherwise one element per kept
-  // triangle (-2 when a kept triangle is one the refinement would still
-  // split, MH_Mesher::IsBadTriangle: its budget ran out or segments it may
-  // not split stood in its way; 0 good); 1 no mesher.
-  int16_t ExtractResult(MH_ElementArray& elements, MH_NodeArray& nodes);
+  // triangulates them. Fed; NotFed without a mesher or with fewer than three
+  // nodes.
+  MH_Feed InsertVertices(MH_NodeArray& nodes);
+  // Inserts every segment whose two ends were fed and differ. Fed; NotFed
+  // without a mesher.
+  MH_Feed InsertSegments(MH_SegmentArray& segments, MH_RegularMesh& driver);
+  // Writes the kind-4 hole points to the monitor file.
+  void WriteHoles(const MH_NodeArray& holes);
+  // Reads the result: caught border nodes become kind 5 (SplitBorder, no
+  // triangles, refinement vertices still registered); otherwise one element
+  // per kept triangle (SmallAngles when a kept triangle is one the
+  // refinement would still split, MH_Mesher::IsBadTriangle: its budget ran
+  // out or segments it may not split stood in its way; Good otherwise);
+  // NoMesher without a mesher.
+  MH_Extraction ExtractResult(MH_ElementArray& elements, MH_NodeArray& nodes);
   void DeleteMesher();
 
   MH_Mesher* Mesher() const { return mesher.get(); }

@@ -73,33 +73,33 @@ uint32_t d4MH_Grid::PointNumber(int64_t i, int64_t j) const {
   return uint32_t(i + (j - 1) * int64_t(pointsX));
 }
 
-int16_t d4MH_Grid::CellCentre(int64_t i, int64_t j, MH_Node& out) const {
+bool d4MH_Grid::CellCentre(int64_t i, int64_t j, MH_Node& out) const {
   if (CellNumber(i, j) == 0) {
     out.ClearCoords();
-    return 1;
+    return false;
   }
   out.Set(origin.x + (double(i) - 0.5) * cellSize, origin.y + (double(j) - 0.5) * cellSize);
-  return 0;
+  return true;
 }
 
-int16_t d4MH_Grid::PointPosition(int64_t i, int64_t j, MH_Node& out) const {
+bool d4MH_Grid::PointPosition(int64_t i, int64_t j, MH_Node& out) const {
   if (i < 1 || j < 1 || i > int64_t(cellsX) || j > int64_t(cellsY)) {
     out.ClearCoords();
-    return 1;
+    return false;
   }
   out.Set(origin.x + double(i - 1) * cellSize, origin.y + double(j - 1) * cellSize);
-  return 0;
+  return true;
 }
 
-int16_t d4MH_Grid::CellOf(const MH_Node& p, int64_t& i, int64_t& j) const {
+bool d4MH_Grid::CellOf(const MH_Node& p, int64_t& i, int64_t& j) const {
   i = j = 0;
-  if (!(cellSize > kTiny) || IsEmpty() || !(p.x >= origin.x) || !(p.y >= origin.y)) return 1;
+  if (!(cellSize > kTiny) || IsEmpty() || !(p.x >= origin.x) || !(p.y >= origin.y)) return false;
   const double fi = std::trunc((p.x - origin.x) / cellSize) + 1.0;
   const double fj = std::trunc((p.y - origin.y) / cellSize) + 1.0;
-  if (fi > double(cellsX) || fj > double(cellsY)) return 1;
+  if (fi > double(cellsX) || fj > double(cellsY)) return false;
   i = int64_t(fi);
   j = int64_t(fj);
-  return 0;
+  return true;
 }
 
 void d4MH_Grid::SetCellMark(int64_t i, int64_t j, int16_t value) {
@@ -112,14 +112,14 @@ void d4MH_Grid::SetCellMark(int64_t i, int64_t j, int16_t value) {
 
 bool d4MH_Grid::PointNear(const MH_Node& p, int64_t i, int64_t j, double w) const {
   MH_Node c;
-  if (CellCentre(i, j, c)) return false;
+  if (!CellCentre(i, j, c)) return false;
   return std::fabs(p.x - c.x) <= w + 1e-7 && std::fabs(p.y - c.y) <= w + 1e-7;
 }
 
 int d4MH_Grid::SegmentMeetsCell(const MH_Node& a, const MH_Node& b, int64_t i, int64_t j,
                                 double factor, int exclude) const {
   MH_Node c;
-  if (CellCentre(i, j, c)) return 0;
+  if (!CellCentre(i, j, c)) return 0;
   const double w = factor * cellSize;
   const double d = w + 1e-7;
   if ((std::fabs(a.x - c.x) < d && std::fabs(a.y - c.y) < d) ||
@@ -168,7 +168,7 @@ int d4MH_Grid::SegmentMeetsCell(const MH_Node& a, const MH_Node& b, int64_t i, i
 
 void d4MH_Grid::MarkPoint(const MH_Node& p, double factor, int16_t value) {
   int64_t i0, j0;
-  if (CellOf(p, i0, j0)) return;
+  if (!CellOf(p, i0, j0)) return;
   const double w = factor * cellSize;
   for (int64_t i = std::max<int64_t>(1, i0 - 1); i <= std::min<int64_t>(cellsX, i0 + 1); ++i)
     for (int64_t j = std::max<int64_t>(1, j0 - 1); j <= std::min<int64_t>(cellsY, j0 + 1); ++j)
@@ -177,7 +177,7 @@ void d4MH_Grid::MarkPoint(const MH_Node& p, double factor, int16_t value) {
 
 void d4MH_Grid::MarkSegment(const MH_Node& a, const MH_Node& b, double factor, int16_t value) {
   int64_t i1, j1, i2, j2;
-  if (CellOf(a, i1, j1) || CellOf(b, i2, j2)) return;
+  if (!CellOf(a, i1, j1) || !CellOf(b, i2, j2)) return;
   int64_t ia = std::min(i1, i2), ib = std::max(i1, i2);
   int64_t ja = std::min(j1, j2), jb = std::max(j1, j2);
   if (std::fabs(b.x - a.x) < 1e-12) ib = ia;
@@ -310,8 +310,8 @@ void d4MH_Grid::MarkExterior(MH_Loop& loop) {
     for (int64_t j = 1; j <= int64_t(cellsY); ++j) {
       if (seen.Test(CellNumber(i, j))) continue;
       MH_Node c;
-      if (CellCentre(i, j, c)) continue;
-      if (loop.ClassifyPoint(c) == 1) {
+      if (!CellCentre(i, j, c)) continue;
+      if (loop.ClassifyPoint(c) == MH_PointClass::Inside) {
         FloodFillSet(seen, i, j);
       } else {
         FloodFillSet(cellMarks, i, j);
@@ -332,7 +332,7 @@ void d4MH_Grid::MarkHoleInterior(MH_Loop& loop) {
   int64_t ilo = 0, ihi = 0, jlo = 0, jhi = 0;
   for (uint32_t k = 0; k < n; ++k) {
     int64_t i, j;
-    if (CellOf(loop.NodeAt(k), i, j)) {
+    if (!CellOf(loop.NodeAt(k), i, j)) {
       // A node off the grid: fall back to the outside of the whole grid.
       GrowBitSet kept(cellMarks);
       MarkExterior(loop);
@@ -379,7 +379,7 @@ void d4MH_Grid::MarkHoleInterior(MH_Loop& loop) {
       if (rim) continue;
       MH_Node c;
       CellCentre(i, j, c);
-      if (loop.ClassifyPoint(c) != 1) continue;
+      if (loop.ClassifyPoint(c) != MH_PointClass::Inside) continue;
       for (const auto& [ri, rj] : region) cellMarks.SetBit(CellNumber(ri, rj));
     }
   }
@@ -508,18 +508,18 @@ void MH_Grid::BuildRegion(MH_NodeArray& nodes, MH_NodeArray& holes, MH_ElementAr
   if (grid_) grid_->BuildRegion(nodes, holes, elements, segments);
 }
 
-int16_t MH_Grid::CellOf(const MH_Node& p, int64_t& i, int64_t& j) const {
+bool MH_Grid::CellOf(const MH_Node& p, int64_t& i, int64_t& j) const {
   if (!grid_) {
     i = j = 0;
-    return 1;
+    return false;
   }
   return grid_->CellOf(p, i, j);
 }
 
-int16_t MH_Grid::CellCentre(int64_t i, int64_t j, MH_Node& out) const {
+bool MH_Grid::CellCentre(int64_t i, int64_t j, MH_Node& out) const {
   if (!grid_) {
     out.ClearCoords();
-    return 1;
+    return false;
   }
   return grid_->CellCentre(i, j, out);
 }

@@ -50,12 +50,13 @@ class d4MH_Grid {
 
   uint32_t CellNumber(int64_t i, int64_t j) const;
   uint32_t PointNumber(int64_t i, int64_t j) const;
-  // 0 and the centre for a valid cell; else 1 and out zeroed.
-  int16_t CellCentre(int64_t i, int64_t j, MH_Node& out) const;
-  // 0 and the position for 1 <= i <= nx, 1 <= j <= ny; else 1 and out zeroed.
-  int16_t PointPosition(int64_t i, int64_t j, MH_Node& out) const;
-  // 0 and the cell holding p; 1 (both zero) outside the grid.
-  int16_t CellOf(const MH_Node& p, int64_t& i, int64_t& j) const;
+  // true and the centre for a valid cell; else false and out zeroed.
+  bool CellCentre(int64_t i, int64_t j, MH_Node& out) const;
+  // true and the position for 1 <= i <= nx, 1 <= j <= ny; else false and out
+  // zeroed.
+  bool PointPosition(int64_t i, int64_t j, MH_Node& out) const;
+  // true and the cell holding p; false (both zero) outside the grid.
+  bool CellOf(const MH_Node& p, int64_t& i, int64_t& j) const;
   bool IsCellMarked(uint32_t n) const { return n != 0 && cellMarks.Test(n); }
   void SetCellMark(int64_t i, int64_t j, int16_t value);
 
@@ -154,8 +155,8 @@ class MH_Grid {
                    MH_SegmentArray& segments);
 
   bool IsCellMarked(uint32_t n) const { return grid_ && grid_->IsCellMarked(n); }
-  int16_t CellOf(const MH_Node& p, int64_t& i, int64_t& j) const;
-  int16_t CellCentre(int64_t i, int64_t j, MH_Node& out) const;
+  bool CellOf(const MH_Node& p, int64_t& i, int64_t& j) const;
+  bool CellCentre(int64_t i, int64_t j, MH_Node& out) const;
   void SetCellMark(int64_t i, int64_t j, int16_t value);
 
   uint32_t nx() const { return grid_ ? grid_->nx() : 0; }

@@ -84,7 +84,7 @@ MH_LocateResult MH_Mesher::FindTriangleNear(const MH_Vertex* p, MH_OTri& h) {
     const MH_Vertex* o = recentTri.Org();
     if (SamePoint(o, p)) {
       h = recentTri;
-      return MH_OnVertex;
+      return MH_LocateResult::OnVertex;
     }
     const double d = Dist2(p, o);
     if (!haveBest || bestDist > d) {
@@ -108,21 +108,21 @@ MH_LocateResult MH_Mesher::FindTriangleNear(const MH_Vertex* p, MH_OTri& h) {
             sample.Org()->y);
     }
   }
-  if (!h.tri) return MH_NoLocation;
+  if (!h.tri) return MH_LocateResult::NoLocation;
   const MH_Vertex* o = h.Org();
   const MH_Vertex* d = h.Dest();
-  if (!o || !d) return MH_NoLocation;
-  if (SamePoint(o, p)) return MH_OnVertex;
+  if (!o || !d) return MH_LocateResult::NoLocation;
+  if (SamePoint(o, p)) return MH_LocateResult::OnVertex;
   if (SamePoint(d, p)) {
     h.ToNext();
-    return MH_OnVertex;
+    return MH_LocateResult::OnVertex;
   }
   const double ahead = OrientationTest(o, d, p);
   if (ahead < 0.0) {
     h.ToOpposite();
   } else if (ahead == 0.0 && ((o->x < p->x) == (p->x < d->x)) &&
              ((o->y < p->y) == (p->y < d->y))) {
-    return MH_OnEdge;
+    return MH_LocateResult::OnEdge;
   }
   return SearchPoint(p, h, 0);
 }
@@ -139,7 +139,7 @@ MH_LocateResult MH_Mesher::SearchPoint(const MH_Vertex* p, MH_OTri& h, int16_t s
     Trace("    At (%.6g, %.6g) (%.6g, %.6g) (%.6g, %.6g)\n", o->x, o->y, d->x, d->y, a->x, a->y);
     if (SamePoint(a, p)) {
       h.ToPrev();
-      return MH_OnVertex;
+      return MH_LocateResult::OnVertex;
     }
     const double destOrient = OrientationTest(o, a, p);
     const double orgOrient = OrientationTest(a, d, p);
@@ -153,13 +153,13 @@ MH_LocateResult MH_Mesher::SearchPoint(const MH_Vertex* p, MH_OTri& h, int16_t s
     } else {
       if (destOrient == 0.0) {
         h.ToPrev();
-        return MH_OnEdge;
+        return MH_LocateResult::OnEdge;
       }
       if (orgOrient == 0.0) {
         h.ToNext();
-        return MH_OnEdge;
+        return MH_LocateResult::OnEdge;
       }
-      return MH_InsideTriangle;
+      return MH_LocateResult::InsideTriangle;
     }
     MH_OTri back;
     if (moveLeft) {
@@ -172,11 +172,11 @@ MH_LocateResult MH_Mesher::SearchPoint(const MH_Vertex* p, MH_OTri& h, int16_t s
     h = back.Opposite();
     if (segmentsActive && stopAtSubseg && back.Subseg().sub != dummySub) {
       h = back;
-      return MH_OutsideMesh;
+      return MH_LocateResult::OutsideMesh;
     }
     if (h.tri == dummyTri) {
       h = back;
-      return MH_OutsideMesh;
+      return MH_LocateResult::OutsideMesh;
     }
   }
 }
@@ -217,13 +217,13 @@ MH_Direction MH_Mesher::finddirection(MH_OTri& h, const MH_Vertex* p) {
     turnRight = rightCcw > 0.0;
   }
   if (area2 > 2.2250738585072014e-288) {
-    if (std::fabs(leftCcw / area2) < 1e-6) return MH_DirCollinearLeft;
-    if (std::fabs(rightCcw / area2) < 1e-6) return MH_DirCollinearRight;
+    if (std::fabs(leftCcw / area2) < 1e-6) return MH_Direction::CollinearLeft;
+    if (std::fabs(rightCcw / area2) < 1e-6) return MH_Direction::CollinearRight;
   } else {
-    if (leftCcw == 0.0) return MH_DirCollinearLeft;
-    if (rightCcw == 0.0) return MH_DirCollinearRight;
+    if (leftCcw == 0.0) return MH_Direction::CollinearLeft;
+    if (rightCcw == 0.0) return MH_Direction::CollinearRight;
   }
-  return MH_DirInside;
+  return MH_Direction::Inside;
 }
 
 namespace {
@@ -291,7 +291,7 @@ MH_InsertResult MH_Mesher::insertvertex(MH_Vertex* v, MH_OTri& h, const MH_OSub*
   MH_LocateResult location;
   if (split && split->sub) {
     horiz = h;
-    location = MH_OnEdge;
+    location = MH_LocateResult::OnEdge;
   } else if (h.tri == dummyTri || !h.tri) {
     horiz = MH_OTri(dummyTri, 0).Opposite();
     location = FindTriangleNear(v, horiz);
@@ -302,17 +302,17 @@ MH_InsertResult MH_Mesher::insertvertex(MH_Vertex* v, MH_OTri& h, const MH_OSub*
 
   // A start without origin or destination locates nothing; inserting there
   // would corrupt the triangulation, so the attempt ends instead.
-  if (location == MH_NoLocation) Fail(MH_AbortReason::Inconsistent, "insertvertex", v->x, v->y);
+  if (location == MH_LocateResult::NoLocation) Fail(MH_AbortReason::Inconsistent, "insertvertex", v->x, v->y);
 
   // Crossing and split vertices are rounded, so subsegments bend by rounding
   // distances; a point within that distance of a subsegment is on it (left
   // inside, it would make a flat triangle and a crossing at the point).
-  if (location == MH_InsideTriangle && segmentsActive && !(split && split->sub)) {
+  if (location == MH_LocateResult::InsideTriangle && segmentsActive && !(split && split->sub)) {
     const MH_OTri edges[3] = {horiz, horiz.Next(), horiz.Prev()};
     for (const MH_OTri& e : edges) {
       if (e.Subseg().sub != dummySub && NearlyOnSegment(e.Org(), e.Dest(), v)) {
         horiz = e;
-        location = MH_OnEdge;
+        location = MH_LocateResult::OnEdge;
         break;
       }
     }
@@ -323,18 +323,18 @@ MH_InsertResult MH_Mesher::insertvertex(MH_Vertex* v, MH_OTri& h, const MH_OSub*
   // of a segment fed again from an earlier attempt) can come out a few
   // quanta apart; a second vertex there would only make slivers. A vertex
   // within that distance of the point is the point.
-  if (!(split && split->sub) && (location == MH_InsideTriangle || location == MH_OnEdge) &&
+  if (!(split && split->sub) && (location == MH_LocateResult::InsideTriangle || location == MH_LocateResult::OnEdge) &&
       NearVertex(v, horiz)) {
-    location = MH_OnVertex;
+    location = MH_LocateResult::OnVertex;
   }
 
-  if (location == MH_OnVertex) {
+  if (location == MH_LocateResult::OnVertex) {
     h = horiz;
     recentTri = horiz;
-    return MH_DuplicateVertex;
+    return MH_InsertResult::DuplicateVertex;
   }
 
-  if (location == MH_OnEdge || location == MH_OutsideMesh) {
+  if (location == MH_LocateResult::OnEdge || location == MH_LocateResult::OutsideMesh) {
     if (segmentsActive && !(split && split->sub)) {
       const MH_OSub broken = horiz.Subseg();
       if (broken.sub != dummySub) {
@@ -349,7 +349,7 @@ MH_InsertResult MH_Mesher::insertvertex(MH_Vertex* v, MH_OTri& h, const MH_OSub*
         }
         h = horiz;
         recentTri = horiz;
-        return MH_OnSubsegment;
+        return MH_InsertResult::OnSubsegment;
       }
     }
     MH_OTri botRight = horiz.Prev();
@@ -554,7 +554,7 @@ MH_InsertResult MH_Mesher::insertvertex(MH_Vertex* v, MH_OTri& h, const MH_OSub*
 
   // Restore the Delaunay property around v: the edges opposite v are tested
   // counter-clockwise from first; a flipped edge brings its far vertex in.
-  MH_InsertResult result = MH_Inserted;
+  MH_InsertResult result = MH_InsertResult::Inserted;
   const MH_Vertex* first = horiz.Org();
   MH_Vertex* right = horiz.Org();
   MH_Vertex* left = horiz.Dest();
@@ -567,7 +567,7 @@ MH_InsertResult MH_Mesher::insertvertex(MH_Vertex* v, MH_OTri& h, const MH_OSub*
       const MH_OSub s = horiz.Subseg();
       if (s.sub != dummySub) {
         doFlip = false;
-        if (segmentFlaws && TestSubsegEncroached(s)) result = MH_EncroachesSubseg;
+        if (segmentFlaws && TestSubsegEncroached(s)) result = MH_InsertResult::EncroachesSubseg;
       }
     }
     MH_OTri top;
@@ -625,7 +625,7 @@ MH_InsertResult MH_Mesher::insertvertex(MH_Vertex* v, MH_OTri& h, const MH_OSub*
       // A free vertex that encroaches is withdrawn by its caller (the
       // refinement undoes it): its triangles are not queued, or the queues
       // would fill with records of triangles that never stay.
-      if (!(result == MH_EncroachesSubseg && !(split && split->sub)))
+      if (!(result == MH_InsertResult::EncroachesSubseg && !(split && split->sub)))
         for (const MH_OTri& t : pendingChecks) CheckTriangleQuality(t);
       pendingChecks.clear();
       return result;

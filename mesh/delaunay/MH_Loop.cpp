@@ -50,9 +50,9 @@ void MH_Loop::MarkNodes(GrowBitSet& set) const {
     if (index >= 0) set.SetBit(uint32_t(index) + 1);
 }
 
-int16_t MH_Loop::ClassifyPoint(const MH_Node& p) {
+MH_PointClass MH_Loop::ClassifyPoint(const MH_Node& p) {
   const uint32_t n = NodeCount();
-  if (n == 0) return 0;
+  if (n == 0) return MH_PointClass::Outside;
   for (int k = 0; k < 628; ++k) {
     const double a = 0.01 * k;
     const double ux = std::cos(a), uy = std::sin(a);
@@ -64,7 +64,7 @@ int16_t MH_Loop::ClassifyPoint(const MH_Node& p) {
       const double qx = ni.x - p.x, qy = ni.y - p.y;
       const MH_Node& nj = NodeAt((i + 1) % n);
       const double rx = nj.x - p.x, ry = nj.y - p.y;
-      if (qx * qx + qy * qy < 1e-12 || rx * rx + ry * ry < 1e-12) return -2;
+      if (qx * qx + qy * qy < 1e-12 || rx * rx + ry * ry < 1e-12) return MH_PointClass::AtNode;
       const double c1 = ux * qy - uy * qx;
       const double c2 = ux * ry - uy * rx;
       if (std::fabs(c1) < 1e-12 || std::fabs(c2) < 1e-12) {
@@ -75,13 +75,13 @@ int16_t MH_Loop::ClassifyPoint(const MH_Node& p) {
         const double t = std::fabs(c1) / (std::fabs(c1) + std::fabs(c2));
         const double cx = qx + t * (rx - qx), cy = qy + t * (ry - qy);
         const double c = yDecides ? cy : cx;
-        if (std::fabs(c) < 1e-12) return -1;
+        if (std::fabs(c) < 1e-12) return MH_PointClass::OnBoundary;
         if (c > 0) ++crossings;
       }
     }
-    if (!abandoned) return (crossings % 2) ? 1 : 0;
+    if (!abandoned) return (crossings % 2) ? MH_PointClass::Inside : MH_PointClass::Outside;
   }
-  return 0;
+  return MH_PointClass::Outside;
 }
 
 double MH_Loop::Clearance(const MH_Node& p) {
@@ -98,7 +98,7 @@ double MH_Loop::Clearance(const MH_Node& p) {
   return best;
 }
 
-bool MH_Loop::Accepts(const MH_Node& p, int16_t wanted) {
+bool MH_Loop::Accepts(const MH_Node& p, MH_PointClass wanted) {
   if (ClassifyPoint(p) != wanted) return false;
   const uint32_t n = NodeCount();
   double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
@@ -109,7 +109,7 @@ bool MH_Loop::Accepts(const MH_Node& p, int16_t wanted) {
   return Clearance(p) > 1e-8 * std::max(x1 - x0, y1 - y0);
 }
 
-bool MH_Loop::TryEdgeProbes(uint32_t i, int16_t wanted, MH_Node& found) {
+bool MH_Loop::TryEdgeProbes(uint32_t i, MH_PointClass wanted, MH_Node& found) {
   const uint32_t n = NodeCount();
   const MH_Node a = NodeAt(i);
   const MH_Node b = NodeAt((i + 1) % n);
@@ -144,7 +144,7 @@ bool MH_Loop::ScanLineSearch(MH_Node& found) {
     std::sort(xs.begin(), xs.end());
     for (size_t m = 1; m < xs.size(); m += 2) {
       const MH_Node c(0.5 * (xs[m - 1] + xs[m]), y, 0);
-      if (Accepts(c, 1)) {
+      if (Accepts(c, MH_PointClass::Inside)) {
         found = c;
         return true;
       }
@@ -153,27 +153,27 @@ bool MH_Loop::ScanLineSearch(MH_Node& found) {
   return false;
 }
 
-int16_t MH_Loop::FindHolePoint() {
-  if (holePoint_.kind == MH_KindHolePoint) return 0;
+bool MH_Loop::FindHolePoint() {
+  if (holePoint_.kind == MH_KindHolePoint) return true;
   const uint32_t n = NodeCount();
   MH_Node found;
   bool ok = false;
-  for (uint32_t i = 0; i < n && !ok; ++i) ok = TryEdgeProbes(i, 1, found);
+  for (uint32_t i = 0; i < n && !ok; ++i) ok = TryEdgeProbes(i, MH_PointClass::Inside, found);
   if (!ok && n > 0) {
     MH_Node avg;
     for (uint32_t i = 0; i < n; ++i) avg += NodeAt(i);
     avg /= double(n);
-    ok = Accepts(avg, 1);
+    ok = Accepts(avg, MH_PointClass::Inside);
     if (ok) found = avg;
   }
   if (!ok && n > 2) ok = ScanLineSearch(found);
   if (!ok) {
     holePoint_ = MH_Node();
-    return 1;
+    return false;
   }
   holePoint_ = MH_Node(found.x, found.y, 0);
   holePoint_.kind = MH_KindHolePoint;
-  return 0;
+  return true;
 }
 
 void MH_Loop::FindPocketHolePoints() {
@@ -188,7 +188,7 @@ void MH_Loop::FindPocketHolePoints() {
     const uint32_t s = marked[m - 1], e = marked[m];
     MH_Node found;
     for (uint32_t i = s; i + 2 <= e; ++i) {
-      if (TryEdgeProbes(i, 0, found)) {
+      if (TryEdgeProbes(i, MH_PointClass::Outside, found)) {
         MH_Node point(found.x, found.y, 0);
         point.kind = MH_KindHolePoint;
         holePoints_.Add(point);

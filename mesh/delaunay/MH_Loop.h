@@ -16,6 +16,14 @@
 class GrowBitSet;
 class MH_RegularMesh;
 
+// Where a point lies against a closed loop (MH_Loop::ClassifyPoint).
+enum class MH_PointClass : int16_t {
+  Outside = 0,
+  Inside = 1,
+  OnBoundary = -1,
+  AtNode = -2,  // within 1e-6 of a node
+};
+
 class MH_Loop {
  public:
   // Flag bits.
@@ -66,11 +74,10 @@ class MH_Loop {
   // Puts index + 1 of every node into `set`, unless the loop is a node set.
   void MarkNodes(GrowBitSet& set) const;
 
-  // Parity test along up to 628 directions: 1 inside, 0 outside, -1 on the
-  // boundary, -2 within 1e-6 of a node. A point whose every test line passes
-  // within 1e-12 (cross product) of a node, and every point of an empty loop,
-  // classify as 0.
-  int16_t ClassifyPoint(const MH_Node& p);
+  // Parity test along up to 628 directions. A point whose every test line
+  // passes within 1e-12 (cross product) of a node, and every point of an
+  // empty loop, classify as Outside.
+  MH_PointClass ClassifyPoint(const MH_Node& p);
 
   // Finds a point inside a hole contour: probes at 0.1 edge length off each
   // edge's midpoint (left, then right), then the average of the nodes, then
@@ -78,9 +85,9 @@ class MH_Loop {
   // only when it also keeps a clearance of more than 1e-8 times the loop's
   // extent from every edge, so that rounding cannot put it on or across the
   // boundary (a probe of a long edge of a thin hole can land on the opposite
-  // edge). Returns 0 when the hole point has kind 4, 1 when no inside point
+  // edge). true when the hole point has kind 4; false when no inside point
   // exists (the hole point is then cleared and the hole would carve nothing).
-  int16_t FindHolePoint();
+  bool FindHolePoint();
   // For a loop with flag 8 that is not a hole, and only while its pocket list
   // is empty: one outside point in each pocket between two visits of a node,
   // with the same clearance as a hole point.
@@ -107,9 +114,9 @@ class MH_Loop {
     if (v == 1) flags_ = int16_t(flags_ | bit);
     else if (v == -1) flags_ = int16_t(flags_ & ~bit);
   }
-  bool TryEdgeProbes(uint32_t i, int16_t wanted, MH_Node& found);
+  bool TryEdgeProbes(uint32_t i, MH_PointClass wanted, MH_Node& found);
   // ClassifyPoint(p) is `wanted` and p keeps the clearance from every edge.
-  bool Accepts(const MH_Node& p, int16_t wanted);
+  bool Accepts(const MH_Node& p, MH_PointClass wanted);
   // Smallest distance from p to an edge of the closed loop.
   double Clearance(const MH_Node& p);
   bool ScanLineSearch(MH_Node& found);

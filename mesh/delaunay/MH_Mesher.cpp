@@ -1,6 +1,6 @@
 #include "mesh/delaunay/MH_Mesher.h"
 
-#include <cstdarg>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -46,9 +46,9 @@ MH_Mesher::~MH_Mesher() {
   delete vertexPool;
 }
 
-int16_t MH_Mesher::ApplyConfig() {
+bool MH_Mesher::ApplyConfig() {
   const MH_Config& c = MH_GlobalConfig;
-  if (!c.IsEnabled()) return 1;
+  if (!c.IsEnabled()) return false;
   MinAngle = c.MinAngle;
   ErrAngle = c.ErrAngle;
   MinAreaCoef = c.MinAreaCoef;
@@ -58,7 +58,21 @@ int16_t MH_Mesher::ApplyConfig() {
   SteinerLeft = c.SteinerLeft;
   ConformDel = c.ConformDel;
   FixedArea = c.FixedArea;
-  return 0;
+  return true;
+}
+
+void MH_Mesher::Configure(double minAngle, double maxAreaValue, double errAngle, double minAreaCoef) {
+  constexpr double kPi = 3.14159265358979323846;
+  MinAngle = minAngle;
+  ErrAngle = errAngle;
+  MinAreaCoef = minAreaCoef;
+  maxArea = maxAreaValue;
+  minArea = maxArea * MinAreaCoef;
+  const double c = std::cos(MinAngle * kPi / 180.0);
+  minAngleCos2 = c * c;
+  const double e = std::cos(ErrAngle * kPi / 180.0);
+  errAngleCos2 = e * e;
+  offCentreFactor = std::fabs(c - 1.0) < 1e-20 ? 0.0 : 0.475 * std::sqrt((1.0 + c) / (1.0 - c));
 }
 
 void MH_Mesher::SetBoundingBox(double x0, double x1, double y0, double y1) {

@@ -16,12 +16,9 @@
 //    floating-point filter (MH_Predicates.h).
 //
 // Use (one mesher per attempt; no operation resets it for a second input):
-//  1. Construct, then write the settings and derived limits (public members
-//     below): MinAngle, ErrAngle, MinAreaCoef, SplitSeg, FixedArea, NoBisect,
-//     SteinerLeft, or ApplyConfig(); then maxArea, minArea = maxArea *
-//     MinAreaCoef, minAngleCos2 = cos^2(MinAngle), errAngleCos2 =
-//     cos^2(ErrAngle), quantum and offCentreFactor = 0.475 sqrt((1+c)/(1-c))
-//     with c = cos(MinAngle) (0 when c is 1).
+//  1. Construct, then write the switches (public members below): SplitSeg,
+//     FixedArea, NoBisect, SteinerLeft, quantum, or ApplyConfig(); and the
+//     quality bounds with their derived limits through Configure().
 //  2. Feed: vertexPool->Alloc() per input node, set x, y, mark 1 and
 //     nodeIndex. With at least three vertices: SetBoundingBox(), then
 //     TriangulateVertices() and BuildVertexMap().
@@ -59,27 +56,27 @@
 #include "mesh/delaunay/MH_Predicates.h"
 
 // Point location results.
-enum MH_LocateResult : int16_t {
-  MH_NoLocation = 0,      // the start handle had no origin or destination
-  MH_InsideTriangle = 1,  // strictly inside the handle's triangle
-  MH_OnEdge = 2,          // on the handle's edge
-  MH_OnVertex = 3,        // the handle's origin is the point
-  MH_OutsideMesh = 4,     // the walk left the triangulation (or met a subsegment)
+enum class MH_LocateResult : int16_t {
+  NoLocation = 0,      // the start handle had no origin or destination
+  InsideTriangle = 1,  // strictly inside the handle's triangle
+  OnEdge = 2,          // on the handle's edge
+  OnVertex = 3,        // the handle's origin is the point
+  OutsideMesh = 4,     // the walk left the triangulation (or met a subsegment)
 };
 
 // Vertex insertion results.
-enum MH_InsertResult : int16_t {
-  MH_Inserted = 1,
-  MH_EncroachesSubseg = 2,  // inserted; an encroached subsegment was queued
-  MH_OnSubsegment = 3,      // not inserted: on a subsegment (handle is that edge)
-  MH_DuplicateVertex = 4,   // not inserted: the handle's origin is already there
+enum class MH_InsertResult : int16_t {
+  Inserted = 1,
+  EncroachesSubseg = 2,  // inserted; an encroached subsegment was queued
+  OnSubsegment = 3,      // not inserted: on a subsegment (handle is that edge)
+  DuplicateVertex = 4,   // not inserted: the handle's origin is already there
 };
 
 // Directions of finddirection.
-enum MH_Direction : int16_t {
-  MH_DirInside = 1,          // the handle's triangle contains the direction
-  MH_DirCollinearLeft = 2,   // the point is on the line of origin and apex
-  MH_DirCollinearRight = 3,  // the point is on the line of origin and destination
+enum class MH_Direction : int16_t {
+  Inside = 1,          // the handle's triangle contains the direction
+  CollinearLeft = 2,   // the point is on the line of origin and apex
+  CollinearRight = 3,  // the point is on the line of origin and destination
 };
 
 // A hole point for carving; only kind 4 is used (the driver's node kind).
@@ -106,10 +103,17 @@ class MH_Mesher {
   MH_Mesher(const MH_Mesher&) = delete;
   MH_Mesher& operator=(const MH_Mesher&) = delete;
 
-  // 1 and nothing changed when MH_GlobalConfig is not enabled; otherwise
-  // copies MinAngle, ErrAngle, MinAreaCoef, Dwyer, NoBisect, SplitSeg,
-  // SteinerLeft, ConformDel and FixedArea from it and returns 0.
-  int16_t ApplyConfig();
+  // false and nothing changed when MH_GlobalConfig is not enabled;
+  // otherwise copies MinAngle, ErrAngle, MinAreaCoef, Dwyer, NoBisect,
+  // SplitSeg, SteinerLeft, ConformDel and FixedArea from it and answers true.
+  bool ApplyConfig();
+  // The quality bounds and every limit derived from them, in one call:
+  // MinAngle = minAngle (degrees), maxArea, ErrAngle = errAngle (degrees),
+  // MinAreaCoef = minAreaCoef; then minArea = maxArea MinAreaCoef,
+  // minAngleCos2 = c^2 and errAngleCos2 = cos^2(ErrAngle) with
+  // c = cos(MinAngle), and offCentreFactor = 0.475 sqrt((1 + c) / (1 - c)),
+  // 0 when c is within 1e-20 of 1 (no smallest angle: circumcentres only).
+  void Configure(double minAngle, double maxArea, double errAngle = 10.0, double minAreaCoef = 1e-7);
   // The box of the input vertices; hole points outside it are ignored.
   void SetBoundingBox(double xMin, double xMax, double yMin, double yMax);
   // Triangle / subsegment dumps into the trace (nothing when it is closed).
@@ -190,18 +194,18 @@ class MH_Mesher {
   // nothing when the ends coincide (MH_NearlyEqual); a null end, or an end
   // that the triangulation does not hold, ends the attempt (the abort).
   void insertsegment(MH_Vertex* e1, MH_Vertex* e2, int16_t mark);
-  // 1 when the rest of the segment from h's origin to e2 is in, 0 when
-  // blocked by an unconstrained edge.
-  int16_t WalkSegment(MH_OTri& h, MH_Vertex* e2, int16_t mark);
+  // true when the rest of the segment from h's origin to e2 is in, false
+  // when blocked by an unconstrained edge.
+  bool WalkSegment(MH_OTri& h, MH_Vertex* e2, int16_t mark);
   void conformingedge(MH_Vertex* e1, MH_Vertex* e2, int16_t mark);
   void ForceSegmentByFlips(const MH_OTri& start, MH_Vertex* e2, int16_t mark);
   void RestoreDelaunayFlips(MH_OTri& h, int16_t leftSide);
   // Splits splitSub where the segment from splitTri's apex (e1) to e2
   // crosses it, and leaves splitTri with origin the new vertex and
-  // destination e1; returns 0. When the crossing falls on an end of the
+  // destination e1; returns false. When the crossing falls on an end of the
   // subsegment, the edge from e1 to that end gets a subsegment with mark,
-  // splitTri's origin is that end, and it returns 1.
-  int16_t segmentintersection(MH_OTri& splitTri, const MH_OSub& splitSub, MH_Vertex* e2,
+  // splitTri's origin is that end, and it returns true.
+  bool segmentintersection(MH_OTri& splitTri, const MH_OSub& splitSub, MH_Vertex* e2,
                               int16_t mark);
   void AddSubsegment(const MH_OTri& h, int16_t mark);
   void MarkConcavities();
@@ -229,9 +233,9 @@ class MH_Mesher {
   // shortest edge joining two segment-splitting vertices equally far, within
   // 0.1 percent, from the corner where their segments meet).
   bool IsBadTriangle(const MH_OTri& t);
-  // 2 when t's smallest angle is below ErrAngle (and its shortest edge does
-  // not join two segment-splitting vertices), else 0.
-  int16_t HasErrAngle(const MH_OTri& t);
+  // t's smallest angle is below ErrAngle (and its shortest edge does not
+  // join two segment-splitting vertices).
+  bool HasErrAngle(const MH_OTri& t);
   void ComputeCircumcentre(const MH_Vertex* o, const MH_Vertex* d, const MH_Vertex* a,
                            MH_Vertex* c, double& xi, double& eta, int16_t offCentre);
   void SplitAtCircumcentre(MH_BadTriang* rec);

@@ -229,9 +229,9 @@ MH_Triangle* MH_TrianglePool::NewTriangle() {
   return t;
 }
 
-int16_t MH_TrianglePool::NewTriangle(MH_OTri& handle) {
+bool MH_TrianglePool::NewTriangle(MH_OTri& handle) {
   handle = MH_OTri(NewTriangle(), 0);
-  return handle.tri ? 0 : 1;
+  return handle.tri != nullptr;
 }
 
 void MH_TrianglePool::KillTriangle(MH_Triangle* t) {
@@ -249,9 +249,9 @@ MH_SubSeg* MH_SubSegPool::NewSubSeg() {
   return s;
 }
 
-int16_t MH_SubSegPool::NewSubSeg(MH_OSub& handle) {
+bool MH_SubSegPool::NewSubSeg(MH_OSub& handle) {
   handle = MH_OSub(NewSubSeg(), 0);
-  return handle.sub ? 0 : 1;
+  return handle.sub != nullptr;
 }
 
 void MH_SubSegPool::KillSubSeg(MH_SubSeg* s) {

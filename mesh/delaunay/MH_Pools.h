@@ -412,8 +412,8 @@ class MH_TrianglePool : public MH_Pool {
   // A triangle initialised with the dummies and stamped with the next serial
   // number; null (counter untouched) when storage is exhausted.
   MH_Triangle* NewTriangle();
-  // handle = (new triangle, 0); returns 1 when none could be had, else 0.
-  int16_t NewTriangle(MH_OTri& handle);
+  // handle = (new triangle, 0); false when none could be had.
+  bool NewTriangle(MH_OTri& handle);
   // Reset, then release.
   void KillTriangle(MH_Triangle* t);
   void KillTriangle(const MH_OTri& h);
@@ -435,8 +435,8 @@ class MH_SubSegPool : public MH_Pool {
   }
   // A subsegment initialised with the dummies, or null.
   MH_SubSeg* NewSubSeg();
-  // handle = (new subsegment, 0); returns 1 when none could be had, else 0.
-  int16_t NewSubSeg(MH_OSub& handle);
+  // handle = (new subsegment, 0); false when none could be had.
+  bool NewSubSeg(MH_OSub& handle);
   void KillSubSeg(MH_SubSeg* s);
   void KillSubSeg(const MH_OSub& h);
 

@@ -172,7 +172,7 @@ void MH_Mesher::splitencsegs(int16_t triangleFlaws) {
       // can split.
       if (SamePoint(nv, o) || SamePoint(nv, d)) Fail(MH_AbortReason::Precision, "splitencsegs", nv->x, nv->y);
       const MH_InsertResult r = insertvertex(nv, enc, &s, 1, triangleFlaws);
-      if (r != MH_Inserted && r != MH_EncroachesSubseg)
+      if (r != MH_InsertResult::Inserted && r != MH_InsertResult::EncroachesSubseg)
         Fail(MH_AbortReason::Inconsistent, "splitencsegs", nv->x, nv->y);
       TestSubsegEncroached(s);
       s.ToNext();
@@ -279,11 +279,11 @@ bool MH_Mesher::IsBad(const MH_OTri& t, const ShortestEdge& se) {
   return true;
 }
 
-int16_t MH_Mesher::HasErrAngle(const MH_OTri& t) {
+bool MH_Mesher::HasErrAngle(const MH_OTri& t) {
   const MH_Mesher::ShortestEdge se = FindShortestEdge(t);
   const bool bothSplit =
       se.b1->type == MH_VertexSegmentSplit && se.b2->type == MH_VertexSegmentSplit;
-  return (!bothSplit && se.cos2 > errAngleCos2) ? 2 : 0;
+  return !bothSplit && se.cos2 > errAngleCos2;
 }
 
 void MH_Mesher::QueueBadTriangle(const MH_OTri& t, double key, MH_Vertex* apex, MH_Vertex* org,
@@ -416,18 +416,18 @@ void MH_Mesher::SplitAtCircumcentre(MH_BadTriang* rec) {
     c->type = MH_VertexRefinement;
     if (xi > eta) t.ToPrev();
     switch (insertvertex(c, t, nullptr, 1, 1)) {
-      case MH_Inserted:
+      case MH_InsertResult::Inserted:
         break;
-      case MH_EncroachesSubseg:
+      case MH_InsertResult::EncroachesSubseg:
         // Withdraw the point; the subsegments it encroached are queued.
         UndoFlips();
         Trace("  Rejecting (%.6g, %.6g).\n", c->x, c->y);
         DiscardNewVertex(c);
         break;
-      case MH_OnSubsegment:
+      case MH_InsertResult::OnSubsegment:
         DiscardNewVertex(c);
         break;
-      case MH_DuplicateVertex:
+      case MH_InsertResult::DuplicateVertex:
         onExisting = true;
         DiscardNewVertex(c);
         break;

@@ -99,7 +99,7 @@ bool MH_RegularMesh::HolesLieInsideContours() {
     if (!hole.IsHole()) continue;
     bool inside = false;
     for (MH_Loop& outer : loops)
-      if (!inside && IsOuterContour(outer)) inside = outer.ClassifyPoint(hole.HolePoint()) == 1;
+      if (!inside && IsOuterContour(outer)) inside = outer.ClassifyPoint(hole.HolePoint()) == MH_PointClass::Inside;
     if (!inside) return false;
   }
   return true;
@@ -150,7 +150,7 @@ bool MH_RegularMesh::PrepareLoops(double quantum) {
     loop.SetOwner(this);
     loop.Straighten(quantum);
     if (loop.IsHole()) {
-      if (loop.FindHolePoint() != 0) return false;
+      if (!loop.FindHolePoint()) return false;
     } else if (loop.HasHolePoints()) {
       loop.FindPocketHolePoints();
     }
@@ -171,7 +171,7 @@ void MH_RegularMesh::CollectSegmentsAndHoles() {
 }
 
 template <class Run>
-int16_t MH_RegularMesh::Guarded(const char* entry, Run run) {
+MH_MeshResult MH_RegularMesh::Guarded(const char* entry, Run run) {
   lastAbort_.reset();
   try {
     return run();
@@ -182,14 +182,14 @@ int16_t MH_RegularMesh::Guarded(const char* entry, Run run) {
   } catch (...) {
     lastAbort_ = MH_Abort(MH_AbortReason::Unexpected, entry);
   }
-  return kAborted;
+  return MH_MeshResult::Aborted;
 }
 
-int16_t MH_RegularMesh::GenerateQualityMesh() {
+MH_MeshResult MH_RegularMesh::GenerateQualityMesh() {
   return Guarded("GenerateQualityMesh", [this] { return RunQualityMesh(); });
 }
 
-int16_t MH_RegularMesh::TriangulateNodes() {
+MH_MeshResult MH_RegularMesh::TriangulateNodes() {
   return Guarded("TriangulateNodes", [this] { return RunTriangulation(); });
 }
 
@@ -224,10 +224,10 @@ bool MH_RegularMesh::Covers(const Coverage& c) const {
   return std::fabs(ElementArea(c.ox, c.oy) - c.area) <= tolerance;
 }
 
-int16_t MH_RegularMesh::RunQualityMesh() {
+MH_MeshResult MH_RegularMesh::RunQualityMesh() {
   if (!adaptor_ || !(adaptor_->size >= 1e-7) || !std::isfinite(adaptor_->size) || !InputIsValid() ||
       !HasOuterContour())
-    return kBadInput;
+    return MH_MeshResult::BadInput;
   MH_Driver& adaptor = *adaptor_;
   // The region as given, before rounding and straightening move its nodes.
   const Coverage region = MeasureRegion();
@@ -235,7 +235,7 @@ int16_t MH_RegularMesh::RunQualityMesh() {
   // 1. The background grid over every node, refused beyond the cell limit.
   MH_Box box;
   for (uint32_t k = 0; k < nodes.Count(); ++k) box.Add(nodes.At(k));
-  if (d4MH_Grid::PlannedCells(box, adaptor.size) > kMaxGridCells) return kBadInput;
+  if (d4MH_Grid::PlannedCells(box, adaptor.size) > kMaxGridCells) return MH_MeshResult::BadInput;
   MH_Grid grid;
   grid.Create(box, adaptor.size, kMaxGridCells);
   grid.SetFlags(adaptor.flags);
@@ -257,12 +257,12 @@ int16_t MH_RegularMesh::RunQualityMesh() {
     scratch.MarkLoop(loop, 1.2 * adaptor.gridFactor);
     grid.MergeFrom(scratch);
     if (loop.IsHole()) {
-      if (loop.FindHolePoint() != 0) return kHoleNotFound;
+      if (!loop.FindHolePoint()) return MH_MeshResult::HoleNotFound;
     } else if (loop.HasHolePoints()) {
       loop.FindPocketHolePoints();
     }
   }
-  if (!HolesLieInsideContours()) return kBadInput;
+  if (!HolesLieInsideContours()) return MH_MeshResult::BadInput;
   grid.MarkLooseNodes(nodes, adaptor.gridFactor);
   if (adaptor.layers != 0) grid.ExpandMarks(adaptor.layers);
 
@@ -273,7 +273,7 @@ int16_t MH_RegularMesh::RunQualityMesh() {
   //    smaller lattice, up to kMaxAttempts in all.
   const uint32_t budget = uint32_t(
       std::min<uint64_t>((uint64_t(grid.nx()) + 1) * (uint64_t(grid.ny()) + 1), INT32_MAX));
-  int16_t code = 0;
+  MH_Extraction code = MH_Extraction::Good;
   int count = 0;
   bool fed = true;
   bool retry = false;
@@ -283,9 +283,12 @@ int16_t MH_RegularMesh::RunQualityMesh() {
     segments.Clear();
     CollectSegmentsAndHoles();
     grid.BuildRegion(nodes, holes, elements, segments);
-    adaptor.CreateMesher(code, budget);
-    if (!adaptor.Mesher()) return kBandFailed;
-    if (adaptor.InsertVertices(nodes) != 0 || adaptor.InsertSegments(segments, *this) != 0) {
+    adaptor.CreateMesher(count == 0 ? MH_AttemptKind::First
+                         : code == MH_Extraction::SplitBorder ? MH_AttemptKind::AfterSplitBorder
+                                                              : MH_AttemptKind::AfterSmallAngles,
+                         budget);
+    if (!adaptor.Mesher()) return MH_MeshResult::BandFailed;
+    if (adaptor.InsertVertices(nodes) != MH_Feed::Fed || adaptor.InsertSegments(segments, *this) != MH_Feed::Fed) {
       fed = false;  // the arrays now hold this attempt's quadrilaterals only
       break;
     }
@@ -294,26 +297,26 @@ int16_t MH_RegularMesh::RunQualityMesh() {
     code = adaptor.ExtractResult(elements, nodes);
     ++count;
     const bool couldSplitContours = adaptor.Mesher()->NoBisect == 0;
-    retry = code == MH_Driver::kSplitBorder || (code == MH_Driver::kSmallAngles && !couldSplitContours);
+    retry = code == MH_Extraction::SplitBorder || (code == MH_Extraction::SmallAngles && !couldSplitContours);
   } while (retry && count < kMaxAttempts);
 
-  if (!fed || code == MH_Driver::kSplitBorder || elements.Count() == 0) return kBandFailed;
+  if (!fed || code == MH_Extraction::SplitBorder || elements.Count() == 0) return MH_MeshResult::BandFailed;
   // The elements must cover the region: a carving that leaked, a band left
   // open or a boundary moved is not a mesh of it.
-  if (!Covers(region)) return kBandFailed;
-  if (code == MH_Driver::kSmallAngles) return kSmallAngles;
-  return kDone;
+  if (!Covers(region)) return MH_MeshResult::BandFailed;
+  if (code == MH_Extraction::SmallAngles) return MH_MeshResult::SmallAngles;
+  return MH_MeshResult::Done;
 }
 
-int16_t MH_RegularMesh::RunTriangulation() {
-  if (!adaptor_ || !InputIsValid()) return kBadInput;
+MH_MeshResult MH_RegularMesh::RunTriangulation() {
+  if (!adaptor_ || !InputIsValid()) return MH_MeshResult::BadInput;
   MH_Driver& adaptor = *adaptor_;
   const bool checkCoverage = HasOuterContour();
   const Coverage region = MeasureRegion();
   MH_Box box;
   for (uint32_t k = 0; k < nodes.Count(); ++k) box.Add(nodes.At(k));
   adaptor.quantum = box.Quantum();
-  if (!PrepareLoops(adaptor.quantum)) return kHoleNotFound;
+  if (!PrepareLoops(adaptor.quantum)) return MH_MeshResult::HoleNotFound;
 
   holes.Clear();
   elements.Clear();
@@ -322,13 +325,14 @@ int16_t MH_RegularMesh::RunTriangulation() {
   // The budget pays only for the points that segment splits and crossings
   // need: generous in the size of the input.
   const uint64_t input = uint64_t(nodes.Count()) + segments.Count();
-  adaptor.CreateMesher(100, uint32_t(std::min<uint64_t>(std::max<uint64_t>(15000, 16 * input), INT32_MAX)));
-  if (!adaptor.Mesher()) return kBandFailed;
-  const bool fed = adaptor.InsertVertices(nodes) == 0 && adaptor.InsertSegments(segments, *this) == 0;
+  adaptor.CreateMesher(MH_AttemptKind::TriangulationOnly, uint32_t(std::min<uint64_t>(std::max<uint64_t>(15000, 16 * input), INT32_MAX)));
+  if (!adaptor.Mesher()) return MH_MeshResult::BandFailed;
+  const bool fed =
+      adaptor.InsertVertices(nodes) == MH_Feed::Fed && adaptor.InsertSegments(segments, *this) == MH_Feed::Fed;
   if (fed) {
     Carve(adaptor, holes);
     adaptor.ExtractResult(elements, nodes);
   }
-  if (checkCoverage && !Covers(region)) return kBandFailed;
-  return kDone;
+  if (checkCoverage && !Covers(region)) return MH_MeshResult::BandFailed;
+  return MH_MeshResult::Done;
 }

@@ -28,16 +28,15 @@
 
 class MH_Driver;
 
-class MH_RegularMesh {
- public:
-  // Result codes of the two entries.
-  static constexpr int16_t kDone = 0;
+// Result of the two entries (the codes the pipeline is answered with).
+enum class MH_MeshResult : int16_t {
+  Done = 0,
   // No adaptor, element size below 1e-7, a coordinate that is not finite or
-  // beyond kMaxCoordinate, a loop index that names no node, or a background
-  // grid beyond kMaxGridCells; for a quality mesh also no outer contour that
-  // encloses an area, or a hole whose inside point lies outside every outer
-  // contour.
-  static constexpr int16_t kBadInput = 1;
+  // beyond MH_RegularMesh::kMaxCoordinate, a loop index that names no node,
+  // or a background grid beyond kMaxGridCells; for a quality mesh also no
+  // outer contour that encloses an area, or a hole whose inside point lies
+  // outside every outer contour.
+  BadInput = 1,
   // The boundary band could not be meshed: every attempt caught a border node
   // on a split segment, the last attempt could not be fed, a mesher could not
   // be created, or the elements do not cover the region (none at all, or,
@@ -45,17 +44,20 @@ class MH_RegularMesh {
   // area of the contours as given within a relative 1e-7 plus twice the
   // contours' length times the most that rounding and straightening move a
   // boundary node).
-  static constexpr int16_t kBandFailed = 2;
+  BandFailed = 2,
   // A hole contour has no point inside it to carve from.
-  static constexpr int16_t kHoleNotFound = 3;
+  HoleNotFound = 3,
   // The mesh covers the region but some band triangles fail the quality
   // bounds (see GenerateQualityMesh): the point budget ran out, or the
   // attempts could not split what stood in the way.
-  static constexpr int16_t kSmallAngles = 4;
+  SmallAngles = 4,
   // The mesher aborted (LastAbort says why and where), storage ran out, or
   // another exception was caught.
-  static constexpr int16_t kAborted = 100;
+  Aborted = 100,
+};
 
+class MH_RegularMesh {
+ public:
   // Most attempts of one quality meshing.
   static constexpr int kMaxAttempts = 8;
   // Largest background grid accepted, in cells.
@@ -79,26 +81,26 @@ class MH_RegularMesh {
 
   // Quality mesh: lattice quadrilaterals inside, refined triangles in the
   // band. 0 (done) promises a mesh of the region as given: the elements'
-  // areas add up to the region's (within the tolerance of kBandFailed), and,
+  // areas add up to the region's (within the tolerance of MH_MeshResult::BandFailed), and,
   // unless flags bit 1 asks for conservative mode (no refinement), every
   // band triangle has its smallest angle at least 25 degrees and its area at
   // most areaFactor size^2, except the triangles the refinement leaves by
   // design (MH_Mesher::IsBadTriangle): those of area at most 1e-7 of the
   // bound, and those whose shortest edge joins two points splitting two
   // segments that meet at a small input angle. Otherwise the codes above
-  // (kSmallAngles when the mesh is complete but fails those bounds).
-  int16_t GenerateQualityMesh();
+  // (MH_MeshResult::SmallAngles when the mesh is complete but fails those bounds).
+  MH_MeshResult GenerateQualityMesh();
   // Constrained triangulation of the input nodes with holes carved; no
   // lattice and no refinement. 0 done (elements may be empty when fewer than
   // three nodes could be fed, unless there is an outer contour), 1 no
   // adaptor, a coordinate not finite or a loop index naming no node, 2 no
   // mesher could be created, or, with an outer contour enclosing an area,
   // elements that do not cover the region as given (tolerance of
-  // kBandFailed), 3 a hole without inside point, 100 aborted.
-  int16_t TriangulateNodes();
+  // MH_MeshResult::BandFailed), 3 a hole without inside point, 100 aborted.
+  MH_MeshResult TriangulateNodes();
 
   MH_Driver* Adaptor() const { return adaptor_.get(); }
-  // Why and where the last entry ended with kAborted; null when it did not.
+  // Why and where the last entry ended with MH_MeshResult::Aborted; null when it did not.
   const MH_Abort* LastAbort() const { return lastAbort_ ? &*lastAbort_ : nullptr; }
 
   MH_NodeArray nodes;        // input nodes, lattice nodes, refinement points
@@ -108,8 +110,8 @@ class MH_RegularMesh {
   std::vector<MH_Loop> loops;
 
  private:
-  int16_t RunQualityMesh();
-  int16_t RunTriangulation();
+  MH_MeshResult RunQualityMesh();
+  MH_MeshResult RunTriangulation();
   // Every coordinate finite and within kMaxCoordinate, every loop index
   // naming a node.
   bool InputIsValid() const;
@@ -138,9 +140,9 @@ class MH_RegularMesh {
   bool PrepareLoops(double quantum);
   void CollectSegmentsAndHoles();
 
-  // Runs an entry, turning an abort or any other exception into kAborted.
+  // Runs an entry, turning an abort or any other exception into MH_MeshResult::Aborted.
   template <class Run>
-  int16_t Guarded(const char* entry, Run run);
+  MH_MeshResult Guarded(const char* entry, Run run);
 
   std::unique_ptr<MH_Driver> adaptor_;  // owned; null only when its creation failed
   std::optional<MH_Abort> lastAbort_;

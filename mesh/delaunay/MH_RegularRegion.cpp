@@ -30,11 +30,11 @@ void d4MH_Grid::SnapFreeNodes(MH_NodeArray& nodes, const GrowBitSet& contourSet,
     if (contourSet.Test(k + 1)) continue;
     MH_Node& node = nodes.At(k);
     int64_t i0, j0;
-    if (CellOf(node, i0, j0)) continue;
+    if (!CellOf(node, i0, j0)) continue;
     const int64_t corners[4][2] = {{i0, j0}, {i0, j0 + 1}, {i0 + 1, j0}, {i0 + 1, j0 + 1}};
     for (const auto& c : corners) {
       MH_Node pos;
-      if (PointPosition(c[0], c[1], pos)) continue;
+      if (!PointPosition(c[0], c[1], pos)) continue;
       if (node.SquaredDistance(pos) < r * r) {
         SetArrayValue(pointSnapped, PointNumber(c[0], c[1]), int32_t(k + 1));
         node.x = pos.x;

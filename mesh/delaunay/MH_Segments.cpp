@@ -27,7 +27,7 @@ void MH_Mesher::insertsegment(MH_Vertex* e1, MH_Vertex* e2, int16_t mark) {
     MH_OTri t = e->AdjTri();
     if (!t.tri || t.Org() != e) {
       t = MH_OTri(dummyTri, 0).Opposite();
-      if (FindTriangleNear(e, t) != MH_OnVertex) Fail(MH_AbortReason::Inconsistent, "insertsegment", e->x, e->y);
+      if (FindTriangleNear(e, t) != MH_LocateResult::OnVertex) Fail(MH_AbortReason::Inconsistent, "insertsegment", e->x, e->y);
     }
     return t;
   };
@@ -66,7 +66,7 @@ void MH_Mesher::InsertSegmentSteps(MH_Vertex* e1, MH_Vertex* e2, int16_t mark, L
     ForceSegmentByFlips(t1, e2, mark);
 }
 
-int16_t MH_Mesher::WalkSegment(MH_OTri& h, MH_Vertex* e2, int16_t mark) {
+bool MH_Mesher::WalkSegment(MH_OTri& h, MH_Vertex* e2, int16_t mark) {
   MH_WalkDepthGuard guard(this, "WalkSegment");
   const MH_Direction dir = finddirection(h, e2);
   const MH_Vertex* right = h.Dest();
@@ -74,22 +74,22 @@ int16_t MH_Mesher::WalkSegment(MH_OTri& h, MH_Vertex* e2, int16_t mark) {
   if (SamePoint(left, e2) || SamePoint(right, e2)) {
     if (SamePoint(left, e2)) h.ToPrev();
     AddSubsegment(h, mark);
-    return 1;
+    return true;
   }
-  if (dir == MH_DirCollinearLeft) {
+  if (dir == MH_Direction::CollinearLeft) {
     h.ToPrev();
     AddSubsegment(h, mark);
     return WalkSegment(h, e2, mark);
   }
-  if (dir == MH_DirCollinearRight) {
+  if (dir == MH_Direction::CollinearRight) {
     AddSubsegment(h, mark);
     h.ToNext();
     return WalkSegment(h, e2, mark);
   }
   MH_OTri cross = h.Next();
   const MH_OSub crossSub = cross.Subseg();
-  if (crossSub.sub == dummySub) return 0;
-  const int16_t through = segmentintersection(cross, crossSub, e2, mark);
+  if (crossSub.sub == dummySub) return false;
+  const bool through = segmentintersection(cross, crossSub, e2, mark);
   h = cross;
   if (!through) AddSubsegment(h, mark);
   return WalkSegment(h, e2, mark);
@@ -106,16 +106,16 @@ void MH_Mesher::conformingedge(MH_Vertex* e1, MH_Vertex* e2, int16_t mark) {
   m->type = MH_VertexSegmentSplit;
   MH_OTri search(dummyTri, 0);
   MH_InsertResult r = insertvertex(m, search, nullptr, 0, 0);
-  if (r == MH_DuplicateVertex) {
+  if (r == MH_InsertResult::DuplicateVertex) {
     Trace("  Segment intersects existing vertex (%.6g, %.6g).\n", m->x, m->y);
     DiscardNewVertex(m);
     m = search.Org();
   } else {
-    if (r == MH_OnSubsegment) {
+    if (r == MH_InsertResult::OnSubsegment) {
       Trace("  Two segments intersect at (%.6g, %.6g).\n", m->x, m->y);
       const MH_OSub s = search.Subseg();
       r = insertvertex(m, search, &s, 0, 0);
-      if (r != MH_Inserted) Fail(MH_AbortReason::Inconsistent, "conformingedge", m->x, m->y);
+      if (r != MH_InsertResult::Inserted) Fail(MH_AbortReason::Inconsistent, "conformingedge", m->x, m->y);
     }
   }
   MH_OTri search2 = search;
@@ -124,7 +124,7 @@ void MH_Mesher::conformingedge(MH_Vertex* e1, MH_Vertex* e2, int16_t mark) {
   if (!WalkSegment(search2, e2, mark)) conformingedge(search2.Org(), e2, mark);
 }
 
-int16_t MH_Mesher::segmentintersection(MH_OTri& splitTri, const MH_OSub& splitSub, MH_Vertex* e2,
+bool MH_Mesher::segmentintersection(MH_OTri& splitTri, const MH_OSub& splitSub, MH_Vertex* e2,
                                         int16_t mark) {
   MH_Vertex* e1 = splitTri.Apex();
   const MH_Vertex* o = splitTri.Org();
@@ -160,7 +160,7 @@ int16_t MH_Mesher::segmentintersection(MH_OTri& splitTri, const MH_OSub& splitSu
       if (t.Org() != through) t.ToNext();
       if (t.Org() == through) {
         splitTri = t;
-        return 1;
+        return true;
       }
     }
     Fail(MH_AbortReason::Inconsistent, "segmentintersection", through->x, through->y);
@@ -175,7 +175,7 @@ int16_t MH_Mesher::segmentintersection(MH_OTri& splitTri, const MH_OSub& splitSu
   // A crossing that rounds onto the segment's near end cannot be inserted
   // without a degenerate triangle: the arithmetic cannot place it.
   if (SamePoint(n, e1)) Fail(MH_AbortReason::Precision, "segmentintersection", n->x, n->y);
-  if (insertvertex(n, splitTri, &splitSub, 0, 0) != MH_Inserted)
+  if (insertvertex(n, splitTri, &splitSub, 0, 0) != MH_InsertResult::Inserted)
     Fail(MH_AbortReason::Inconsistent, "segmentintersection", n->x, n->y);
   n->SetAdjTri(splitTri);
   // The crossed segment becomes two segments meeting at n.
@@ -197,7 +197,7 @@ int16_t MH_Mesher::segmentintersection(MH_OTri& splitTri, const MH_OSub& splitSu
   } else if (!SamePoint(splitTri.Dest(), e1)) {
     Fail(MH_AbortReason::Inconsistent, "segmentintersection", n->x, n->y);
   }
-  return 0;
+  return false;
 }
 
 void MH_Mesher::LegalizeEdge(const MH_OTri& first) {
@@ -228,7 +228,7 @@ void MH_Mesher::ForceSegmentByFlips(const MH_OTri& start, MH_Vertex* e2, int16_t
   flip(fixup);
   bool collision = false;
   bool done = false;
-  int16_t through = 0;
+  bool through = false;
   do {
     const MH_Vertex* far = fixup.Org();
     if (SamePoint(far, e2)) {
@@ -362,7 +362,7 @@ void MH_Mesher::RemoveUnwantedTriangles(const MH_HolePoint* holes, uint32_t coun
     MH_OTri search = MH_OTri(dummyTri, 0).Opposite();
     if (search.tri == dummyTri) continue;
     if (OrientationTest(search.Org(), search.Dest(), &scratch) > 0.0) {
-      if (FindTriangleNear(&scratch, search) != MH_OutsideMesh && search.tri &&
+      if (FindTriangleNear(&scratch, search) != MH_LocateResult::OutsideMesh && search.tri &&
           search.tri != dummyTri && !search.IsMarkedForRemoval()) {
         search.MarkForRemoval();
         MH_VirTriang* rec = carvePool->Alloc();

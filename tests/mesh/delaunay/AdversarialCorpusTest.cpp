@@ -389,20 +389,20 @@ TEST(AdversarialCorpus, BothEntriesEndSoundOrWithAFailureCode) {
         mesh.SetBoundaryLayers(s.layers);
         Feed(r, mesh);
         const auto t0 = std::chrono::steady_clock::now();
-        const int16_t code = quality ? mesh.GenerateQualityMesh() : mesh.TriangulateNodes();
+        const MH_MeshResult code = quality ? mesh.GenerateQualityMesh() : mesh.TriangulateNodes();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        SCOPED_TRACE(::testing::Message() << (quality ? "quality mesh" : "triangulation") << " code " << code);
+        SCOPED_TRACE(::testing::Message() << (quality ? "quality mesh" : "triangulation") << " code " << int(code));
         EXPECT_LT(seconds, 10.0);
         // Every region of the corpus can be meshed: the failure codes are
         // clean, but none is expected here.
         if (r.beyondBudget && quality)
-          EXPECT_TRUE(code == MH_RegularMesh::kDone || code == MH_RegularMesh::kSmallAngles);
+          EXPECT_TRUE(code == MH_MeshResult::Done || code == MH_MeshResult::SmallAngles);
         else
-          EXPECT_EQ(code, MH_RegularMesh::kDone);
-        if (code != MH_RegularMesh::kDone && code != MH_RegularMesh::kSmallAngles) continue;
+          EXPECT_EQ(code, MH_MeshResult::Done);
+        if (code != MH_MeshResult::Done && code != MH_MeshResult::SmallAngles) continue;
         const std::string fault = CheckSound(r, mesh, tol);
         EXPECT_EQ(fault, "");
-        if (!fault.empty() || !quality || code != MH_RegularMesh::kDone || r.smallInputAngles) continue;
+        if (!fault.empty() || !quality || code != MH_MeshResult::Done || r.smallInputAngles) continue;
         const double maxArea = s.areaFactor * size * size;
         for (uint32_t e = 0; e < mesh.elements.Count(); ++e) {
           const MH_Element& t = mesh.elements.At(e);

@@ -56,18 +56,18 @@ TEST(Grid, DimensionsNumberingAndLookups) {
   EXPECT_EQ(g.PointNumber(0, 1), 0u);
 
   MH_Node c;
-  EXPECT_EQ(g.CellCentre(1, 1, c), 0);
+  EXPECT_TRUE(g.CellCentre(1, 1, c));
   EXPECT_EQ(c.x, -0.5);
-  EXPECT_EQ(g.PointPosition(13, 1, c), 1);  // the last lattice column is not accepted
+  EXPECT_FALSE(g.PointPosition(13, 1, c));  // the last lattice column is not accepted
   EXPECT_EQ(c.x, 0.0);
 
   int64_t i, j;
-  EXPECT_EQ(g.CellOf(MH_Node(0.5, 3.99, 0), i, j), 0);
+  EXPECT_TRUE(g.CellOf(MH_Node(0.5, 3.99, 0), i, j));
   EXPECT_EQ(i, 2);
   EXPECT_EQ(j, 5);
-  EXPECT_EQ(g.CellOf(MH_Node(-1.5, 0, 0), i, j), 1);
-  EXPECT_EQ(g.CellOf(MH_Node(11.5, 0, 0), i, j), 1);
-  EXPECT_EQ(g.CellOf(MH_Node(std::nan(""), 0, 0), i, j), 1);
+  EXPECT_FALSE(g.CellOf(MH_Node(-1.5, 0, 0), i, j));
+  EXPECT_FALSE(g.CellOf(MH_Node(11.5, 0, 0), i, j));
+  EXPECT_FALSE(g.CellOf(MH_Node(std::nan(""), 0, 0), i, j));
 }
 
 TEST(Grid, DegenerateBoxOrSizeOrTooManyCellsGiveAnEmptyGrid) {

@@ -35,14 +35,16 @@ TEST(Loop, ClassifyPointAgainstASquare) {
   MH_Loop& sq = AddLoop(mesh, {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
   struct Case {
     double x, y;
-    int16_t expected;
+    MH_PointClass expected;
   };
-  const Case cases[] = {{2, 2, 1},    {0.5, 3.9, 1}, {5, 2, 0},  {-1, -1, 0}, {2, 0, -1},
-                        {4, 1.5, -1}, {4, 4, -2},    {1e-7, 0, -2}, {2, 4.5, 0}};
+  using C = MH_PointClass;
+  const Case cases[] = {{2, 2, C::Inside},       {0.5, 3.9, C::Inside}, {5, 2, C::Outside},
+                        {-1, -1, C::Outside},    {2, 0, C::OnBoundary}, {4, 1.5, C::OnBoundary},
+                        {4, 4, C::AtNode},       {1e-7, 0, C::AtNode},  {2, 4.5, C::Outside}};
   for (const Case& c : cases) EXPECT_EQ(sq.ClassifyPoint(MH_Node(c.x, c.y, 0)), c.expected) << c.x << "," << c.y;
 
   MH_Loop empty(&mesh);
-  EXPECT_EQ(empty.ClassifyPoint(MH_Node(0, 0, 0)), 0);
+  EXPECT_EQ(empty.ClassifyPoint(MH_Node(0, 0, 0)), MH_PointClass::Outside);
 }
 
 TEST(Loop, NodeAtWithoutOwnerOrOutOfRangeIsTheZeroedSpare) {
@@ -86,15 +88,15 @@ TEST(Loop, SegmentsAndMarkedNodesByLoopKind) {
 TEST(Loop, HolePointLiesInsideEvenForSlivers) {
   MH_RegularMesh mesh;
   MH_Loop& hole = AddLoop(mesh, {{2, 2}, {2, 3}, {3, 3}, {3, 2}}, MH_Loop::kHole);
-  ASSERT_EQ(hole.FindHolePoint(), 0);
+  ASSERT_TRUE(hole.FindHolePoint());
   EXPECT_EQ(hole.HolePoint().kind, MH_KindHolePoint);
-  EXPECT_EQ(hole.ClassifyPoint(hole.HolePoint()), 1);
+  EXPECT_EQ(hole.ClassifyPoint(hole.HolePoint()), MH_PointClass::Inside);
 
   // A thin sliver: the probes at 0.1 edge length and the node average fall
   // outside; the scan line still finds its inside.
   MH_Loop& sliver = AddLoop(mesh, {{0, 0}, {10, 0.001}, {20, 0}, {10, 0.0005}}, MH_Loop::kHole);
-  ASSERT_EQ(sliver.FindHolePoint(), 0);
-  EXPECT_EQ(sliver.ClassifyPoint(sliver.HolePoint()), 1);
+  ASSERT_TRUE(sliver.FindHolePoint());
+  EXPECT_EQ(sliver.ClassifyPoint(sliver.HolePoint()), MH_PointClass::Inside);
 
   // A hole one probe wide: the right probe of its first (long) edge lands on
   // the opposite edge, inside only by rounding once the nodes sit on the
@@ -107,16 +109,16 @@ TEST(Loop, HolePointLiesInsideEvenForSlivers) {
                              {8.1282289542762882, 8.9410518479128456}},
                             MH_Loop::kHole);
   narrow.Straighten(1e-11);
-  ASSERT_EQ(narrow.FindHolePoint(), 0);
+  ASSERT_TRUE(narrow.FindHolePoint());
   const MH_Node& p = narrow.HolePoint();
-  EXPECT_EQ(narrow.ClassifyPoint(p), 1);
+  EXPECT_EQ(narrow.ClassifyPoint(p), MH_PointClass::Inside);
   EXPECT_GT(std::min({p.x - 7.315406059147171, 8.1282289542762882 - p.x, p.y - 8.9410518479128456,
                       17.069280799204016 - p.y}),
             1e-3);
 
   // A hole without area has no inside point: reported, hole point cleared.
   MH_Loop& flat = AddLoop(mesh, {{0, 5}, {1, 5}, {2, 5}}, MH_Loop::kHole);
-  EXPECT_EQ(flat.FindHolePoint(), 1);
+  EXPECT_FALSE(flat.FindHolePoint());
   EXPECT_EQ(flat.HolePoint().kind, MH_KindPlain);
 }
 
@@ -136,7 +138,7 @@ TEST(Loop, SelfTouchingContourGetsOnePocketPoint) {
   const MH_Node* p = loop.HolePointAt(0);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->kind, MH_KindHolePoint);
-  EXPECT_EQ(loop.ClassifyPoint(*p), 0);
+  EXPECT_EQ(loop.ClassifyPoint(*p), MH_PointClass::Outside);
   EXPECT_GT(p->y, 0.0);
   EXPECT_LT(p->y, 5.0);  // inside the pocket
   EXPECT_EQ(loop.HolePointAt(1), nullptr);

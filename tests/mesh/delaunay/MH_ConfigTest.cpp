@@ -87,12 +87,12 @@ TEST(Config, ProfileValuesAndDefaults) {
 TEST(Config, ApplyConfigCopiesOnlyWhenEnabled) {
   MH_GlobalConfig.Clear();
   MH_Mesher m;
-  EXPECT_EQ(m.ApplyConfig(), 1);
+  EXPECT_FALSE(m.ApplyConfig());
   EXPECT_EQ(m.SteinerLeft, 1000000);
   MH_GlobalConfig.Enabled = 1;
   MH_GlobalConfig.MinAngle = 30;
   MH_GlobalConfig.SplitSeg = 0;
-  EXPECT_EQ(m.ApplyConfig(), 0);
+  EXPECT_TRUE(m.ApplyConfig());
   EXPECT_EQ(m.SteinerLeft, 0);
   EXPECT_EQ(m.MinAngle, 30.0);
   EXPECT_EQ(m.SplitSeg, 0);

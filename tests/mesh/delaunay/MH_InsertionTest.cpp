@@ -59,7 +59,7 @@ TEST(Insertion, InsideAndOnTheBoundary) {
     v->x = c.p.x;
     v->y = c.p.y;
     MH_OTri h(m.dummyTri, 0);
-    EXPECT_EQ(m.insertvertex(v, h, nullptr, 0, 0), MH_Inserted);
+    EXPECT_EQ(m.insertvertex(v, h, nullptr, 0, 0), MH_InsertResult::Inserted);
     EXPECT_EQ(h.Org(), v);
     const MH_MeshReport after = MH_CheckMesh(m);
     ASSERT_TRUE(after.ok) << after.message;
@@ -71,7 +71,7 @@ TEST(Insertion, InsideAndOnTheBoundary) {
     w->x = c.p.x;
     w->y = c.p.y * (1 + 1e-14);
     MH_OTri g(m.dummyTri, 0);
-    EXPECT_EQ(m.insertvertex(w, g, nullptr, 0, 0), MH_DuplicateVertex);
+    EXPECT_EQ(m.insertvertex(w, g, nullptr, 0, 0), MH_InsertResult::DuplicateVertex);
     EXPECT_EQ(g.Org(), v);
   }
 }
@@ -97,7 +97,7 @@ TEST(Insertion, PointOnASubsegmentIsQueuedByNoBisect) {
     v->x = c.hull ? 4.0 : 2.5;
     v->y = c.hull ? 0.0 : 2.5;
     MH_OTri h(m.dummyTri, 0);
-    EXPECT_EQ(m.insertvertex(v, h, nullptr, 1, 0), MH_OnSubsegment);
+    EXPECT_EQ(m.insertvertex(v, h, nullptr, 1, 0), MH_InsertResult::OnSubsegment);
     EXPECT_EQ(m.encroachedPool->LiveCount(), c.queued);
     EXPECT_EQ(Snapshot(m), before);
   }
@@ -116,17 +116,17 @@ TEST(Insertion, PointWithinRoundingOfASubsegmentIsOnIt) {
   ASSERT_NE(m.OrientationTest(vs[4], vs[5], v), 0.0);  // not exactly on the line
   const auto before = Snapshot(m);
   MH_OTri h(m.dummyTri, 0);
-  ASSERT_EQ(m.insertvertex(v, h, nullptr, 0, 0), MH_OnSubsegment);
+  ASSERT_EQ(m.insertvertex(v, h, nullptr, 0, 0), MH_InsertResult::OnSubsegment);
   EXPECT_EQ(Snapshot(m), before);
   const MH_OSub s = h.Subseg();
-  EXPECT_EQ(m.insertvertex(v, h, &s, 0, 0), MH_Inserted);
+  EXPECT_EQ(m.insertvertex(v, h, &s, 0, 0), MH_InsertResult::Inserted);
   EXPECT_TRUE(MH_CheckMesh(m).ok) << MH_CheckMesh(m).message;
 
   MH_Vertex* off = m.vertexPool->Alloc();
   off->x = 2.0;
   off->y = 2.0 / 3.0 + 1e-9;
   MH_OTri h2(m.dummyTri, 0);
-  EXPECT_EQ(m.insertvertex(off, h2, nullptr, 0, 0), MH_Inserted);
+  EXPECT_EQ(m.insertvertex(off, h2, nullptr, 0, 0), MH_InsertResult::Inserted);
   EXPECT_TRUE(MH_CheckMesh(m).ok) << MH_CheckMesh(m).message;
 }
 
@@ -144,7 +144,7 @@ TEST(Insertion, UndoRestoresTheTriangulation) {
     v->y = i == 0 ? 1e-9 : u(rng);
     MH_OTri h(m.dummyTri, 0);
     const MH_InsertResult r = m.insertvertex(v, h, nullptr, 0, 0);
-    ASSERT_EQ(r, MH_Inserted);
+    ASSERT_EQ(r, MH_InsertResult::Inserted);
     m.UndoFlips();
     EXPECT_EQ(m.flipTop, nullptr);
     m.vertexPool->Release(v);
@@ -166,7 +166,7 @@ TEST(Insertion, DeleteRestoresADelaunayCavity) {
     v->y = u(rng);
     v->type = MH_VertexRefinement;
     MH_OTri h(m.dummyTri, 0);
-    ASSERT_EQ(m.insertvertex(v, h, nullptr, 0, 0), MH_Inserted);
+    ASSERT_EQ(m.insertvertex(v, h, nullptr, 0, 0), MH_InsertResult::Inserted);
     uint32_t degree = 1;
     for (MH_OTri c = h.OrgNext(); !c.Equals(h); c.ToOrgNext()) ++degree;
     m.deletevertex(h);
@@ -215,12 +215,12 @@ TEST(Insertion, LocationOnEdgeAndByDirection) {
   MH_OTri h(m.dummyTri, 0);
   h = h.Opposite();
   const MH_LocateResult r = m.FindTriangleNear(&p, h);
-  EXPECT_EQ(r, MH_OnEdge);
+  EXPECT_EQ(r, MH_LocateResult::OnEdge);
   // finddirection reports a point on the line of origin and apex.
   MH_OTri e = vs[0]->AdjTri();
   MH_Vertex far(8, 0);
   const MH_Direction dir = m.finddirection(e, &far);
-  EXPECT_NE(dir, MH_DirInside);
+  EXPECT_NE(dir, MH_Direction::Inside);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST_P(QualityMesh, BoundsHoldAndRegionIsCovered) {
     const double ta = 0.5 * ((b->x - a->x) * (e->y - a->y) - (b->y - a->y) * (e->x - a->x));
     EXPECT_LE(ta, c.maxArea * (1 + 1e-9));
     if (MinAngleDeg(t) < c.minAngle - 1e-6 && !Exempt(t)) ++small;
-    EXPECT_EQ(m.HasErrAngle(t), 0);
+    EXPECT_FALSE(m.HasErrAngle(t));
   });
   EXPECT_EQ(small, 0);
   EXPECT_GT(CountType(m, MH_VertexRefinement), 0);
@@ -381,12 +381,12 @@ TEST(Refine, WithdrawnPointQueuesNothing) {
     MH_OTri start(m.dummyTri, 0);
     const MH_InsertResult r = m.insertvertex(v, start, nullptr, 1, 1);
     if (height < 1) {
-      EXPECT_EQ(r, MH_EncroachesSubseg);
+      EXPECT_EQ(r, MH_InsertResult::EncroachesSubseg);
       EXPECT_EQ(m.badTrianglePool->LiveCount(), 0);
       m.UndoFlips();
       EXPECT_EQ(MH_CheckMesh(m).triangles, 2u);
     } else {
-      EXPECT_EQ(r, MH_Inserted);
+      EXPECT_EQ(r, MH_InsertResult::Inserted);
       EXPECT_GT(m.badTrianglePool->LiveCount(), 0);  // the new triangles are far above 0.5
     }
     EXPECT_TRUE(MH_CheckMesh(m).ok);

@@ -18,20 +18,20 @@ namespace {
 
 TEST(MesherAdaptor, SettingsFollowThePreviousOutcome) {
   struct Case {
-    int16_t previous;
+    MH_AttemptKind previous;
     int16_t flags;
     uint32_t budget;
     int16_t splitSeg, noBisect, fixedArea;
     int32_t steiner;
   };
   const Case cases[] = {
-      {0, 0, 10000, 1, 1, 1, 2500},      // first attempt; small budgets become 2,500
-      {0, 0, 15000, 1, 1, 1, 15000},
-      {-1, 0, 20000, 1, 1, 1, 20000},    // a border segment was split: refined again
-      {-2, 0, 20000, 1, 0, 1, 20000},    // bad triangles left: bisection allowed
-      {100, 0, 10000, 1, 1, 1, 2500},    // triangulation only
-      {0, 1, 20000, 0, 1, 0, 20000},     // conservative mode
-      {-2, 1, 20000, 0, 1, 0, 20000},
+      {MH_AttemptKind::First, 0, 10000, 1, 1, 1, 2500},  // small budgets become 2,500
+      {MH_AttemptKind::First, 0, 15000, 1, 1, 1, 15000},
+      {MH_AttemptKind::AfterSplitBorder, 0, 20000, 1, 1, 1, 20000},  // refined again
+      {MH_AttemptKind::AfterSmallAngles, 0, 20000, 1, 0, 1, 20000},  // bisection allowed
+      {MH_AttemptKind::TriangulationOnly, 0, 10000, 1, 1, 1, 2500},
+      {MH_AttemptKind::First, 1, 20000, 0, 1, 0, 20000},  // conservative mode
+      {MH_AttemptKind::AfterSmallAngles, 1, 20000, 0, 1, 0, 20000},
   };
   for (const Case& c : cases) {
     MH_Driver adaptor;
@@ -39,7 +39,7 @@ TEST(MesherAdaptor, SettingsFollowThePreviousOutcome) {
     adaptor.CreateMesher(c.previous, c.budget);
     const MH_Mesher* m = adaptor.Mesher();
     ASSERT_NE(m, nullptr);
-    SCOPED_TRACE(testing::Message() << "previous " << c.previous << " flags " << c.flags);
+    SCOPED_TRACE(testing::Message() << "previous " << int(c.previous) << " flags " << c.flags);
 
     EXPECT_EQ(m->SplitSeg, c.splitSeg);
     EXPECT_EQ(m->NoBisect, c.noBisect);
@@ -48,8 +48,8 @@ TEST(MesherAdaptor, SettingsFollowThePreviousOutcome) {
     EXPECT_EQ(m->MinAngle, 25.0);
     EXPECT_EQ(m->ErrAngle, 10.0);
     // A caught border node keeps the bisection freedom of the attempt before.
-    if (c.previous == -2 && c.flags == 0) {
-      adaptor.CreateMesher(-1, c.budget);
+    if (c.previous == MH_AttemptKind::AfterSmallAngles && c.flags == 0) {
+      adaptor.CreateMesher(MH_AttemptKind::AfterSplitBorder, c.budget);
       EXPECT_EQ(adaptor.Mesher()->NoBisect, 0);
     }
   }
@@ -60,7 +60,7 @@ TEST(MesherAdaptor, DerivedLimits) {
   adaptor.size = 2.0;
   adaptor.areaFactor = 0.45;
   adaptor.quantum = 1e-11;
-  adaptor.CreateMesher(0, 20000);
+  adaptor.CreateMesher(MH_AttemptKind::First, 20000);
   const MH_Mesher& m = *adaptor.Mesher();
   EXPECT_DOUBLE_EQ(m.maxArea, 1.8);
   EXPECT_DOUBLE_EQ(m.minArea, 1.8e-7);
@@ -85,9 +85,9 @@ TEST(MesherAdaptor, WithoutAMesherEveryStepAnswersOne) {
   MH_RegularMesh mesh;
   AddNodes(mesh, {{0, 0}, {1, 0}, {0, 1}}, MH_KindInput);
   MH_Driver adaptor;
-  EXPECT_EQ(adaptor.InsertVertices(mesh.nodes), 1);
-  EXPECT_EQ(adaptor.InsertSegments(mesh.segments, mesh), 1);
-  EXPECT_EQ(adaptor.ExtractResult(mesh.elements, mesh.nodes), 1);
+  EXPECT_EQ(adaptor.InsertVertices(mesh.nodes), MH_Feed::NotFed);
+  EXPECT_EQ(adaptor.InsertSegments(mesh.segments, mesh), MH_Feed::NotFed);
+  EXPECT_EQ(adaptor.ExtractResult(mesh.elements, mesh.nodes), MH_Extraction::NoMesher);
   EXPECT_EQ(mesh.nodes.At(0).vertex, nullptr);
 }
 
@@ -97,13 +97,13 @@ TEST(MesherAdaptor, FeedsOnlyNodesMeantForTheMesher) {
   AddNodes(mesh, {{0.5, 0.5}}, MH_KindLattice);
   AddNodes(mesh, {{0.2, 0.9}}, MH_KindPlain);
   MH_Driver adaptor;
-  adaptor.CreateMesher(100, 10000);
-  EXPECT_EQ(adaptor.InsertVertices(mesh.nodes), 1);  // two fed nodes are too few
+  adaptor.CreateMesher(MH_AttemptKind::TriangulationOnly, 10000);
+  EXPECT_EQ(adaptor.InsertVertices(mesh.nodes), MH_Feed::NotFed);  // two fed nodes are too few
 
   AddNodes(mesh, {{0, 1}}, MH_KindFixed);
   AddNodes(mesh, {{1, 1}}, MH_KindBorder);
-  adaptor.CreateMesher(100, 10000);
-  ASSERT_EQ(adaptor.InsertVertices(mesh.nodes), 0);
+  adaptor.CreateMesher(MH_AttemptKind::TriangulationOnly, 10000);
+  ASSERT_EQ(adaptor.InsertVertices(mesh.nodes), MH_Feed::Fed);
   for (uint32_t k = 0; k < mesh.nodes.Count(); ++k) {
     const MH_Node& n = mesh.nodes.At(k);
     const bool fed = n.kind == MH_KindInput || n.kind == MH_KindFixed || n.kind == MH_KindBorder;
@@ -120,15 +120,15 @@ TEST(MesherAdaptor, SegmentsWithUnfedOrCoincidentEndsAreSkipped) {
   AddNodes(mesh, {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {4, 4}}, MH_KindInput);  // node 4 repeats node 2
   AddNodes(mesh, {{2, 2}}, MH_KindLattice);
   MH_Driver adaptor;
-  adaptor.CreateMesher(100, 10000);
-  ASSERT_EQ(adaptor.InsertVertices(mesh.nodes), 0);
+  adaptor.CreateMesher(MH_AttemptKind::TriangulationOnly, 10000);
+  ASSERT_EQ(adaptor.InsertVertices(mesh.nodes), MH_Feed::Fed);
   mesh.segments.Add(MH_Segment(2, 4));  // coincident ends
   mesh.segments.Add(MH_Segment(0, 5));  // a lattice node is never fed
   mesh.segments.Add(MH_Segment(0, 99)); // no such node
-  EXPECT_EQ(adaptor.InsertSegments(mesh.segments, mesh), 0);
+  EXPECT_EQ(adaptor.InsertSegments(mesh.segments, mesh), MH_Feed::Fed);
   EXPECT_EQ(adaptor.Mesher()->subsegPool->LiveCount(), 0);
   mesh.segments.Add(MH_Segment(0, 1));
-  EXPECT_EQ(adaptor.InsertSegments(mesh.segments, mesh), 0);
+  EXPECT_EQ(adaptor.InsertSegments(mesh.segments, mesh), MH_Feed::Fed);
   EXPECT_GT(adaptor.Mesher()->subsegPool->LiveCount(), 0);
 }
 
@@ -142,8 +142,8 @@ struct SplitFixture {
     AddNodes(mesh, {{0, 0}, {2, 0}}, MH_KindBorder);
     AddNodes(mesh, {{1, 0.3}, {1, -10}}, MH_KindInput);
     adaptor.size = 100.0;  // no area bound worth the name
-    adaptor.CreateMesher(0, 10000);
-    EXPECT_EQ(adaptor.InsertVertices(mesh.nodes), 0);
+    adaptor.CreateMesher(MH_AttemptKind::First, 10000);
+    EXPECT_EQ(adaptor.InsertVertices(mesh.nodes), MH_Feed::Fed);
     // The bar and the region's boundary around it.
     for (auto [a, b] : {std::pair{0, 1}, {0, 3}, {3, 1}, {1, 2}, {2, 0}}) mesh.segments.Add(MH_Segment(a, b));
     adaptor.InsertSegments(mesh.segments, mesh);
@@ -154,7 +154,7 @@ struct SplitFixture {
 
 TEST(MesherAdaptor, ACaughtBorderNodeFailsTheExtraction) {
   SplitFixture f;
-  EXPECT_EQ(f.adaptor.ExtractResult(f.mesh.elements, f.mesh.nodes), MH_Driver::kSplitBorder);
+  EXPECT_EQ(f.adaptor.ExtractResult(f.mesh.elements, f.mesh.nodes), MH_Extraction::SplitBorder);
   EXPECT_EQ(f.mesh.elements.Count(), 0u);
   EXPECT_EQ(f.mesh.nodes.At(0).kind, MH_KindSplitBorder);
   EXPECT_EQ(f.mesh.nodes.At(1).kind, MH_KindSplitBorder);
@@ -170,9 +170,9 @@ TEST(MesherAdaptor, AcceptingImperfectResultsExtractsEveryTriangle) {
   const int16_t saved = MH_GlobalConfig.MonitorFile;
   MH_GlobalConfig.MonitorFile = MH_MonitorAcceptImperfect;
   SplitFixture f;
-  const int16_t code = f.adaptor.ExtractResult(f.mesh.elements, f.mesh.nodes);
+  const MH_Extraction code = f.adaptor.ExtractResult(f.mesh.elements, f.mesh.nodes);
   MH_GlobalConfig.MonitorFile = saved;
-  EXPECT_EQ(code, MH_Driver::kGood);
+  EXPECT_EQ(code, MH_Extraction::Good);
   ASSERT_GT(f.mesh.elements.Count(), 0u);
   double area = 0;
   for (uint32_t e = 0; e < f.mesh.elements.Count(); ++e) {
@@ -202,7 +202,7 @@ TEST(MesherAdaptor, InputFileOnlyInTheMonitorDirectory) {
     MH_Loop loop;
     for (int32_t k = 0; k < 4; ++k) loop.AddNode(k);
     mesh.loops.push_back(loop);
-    EXPECT_EQ(mesh.TriangulateNodes(), MH_RegularMesh::kDone);
+    EXPECT_EQ(mesh.TriangulateNodes(), MH_MeshResult::Done);
   };
 
   MH_GlobalConfig.MonitorFile = MH_MonitorInputFile;  // no directory: no file

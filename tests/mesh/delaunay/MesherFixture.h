@@ -18,22 +18,12 @@ struct P {
   double x, y;
 };
 
-// Settings the adaptor writes for a first quality attempt, with the derived
-// limits for an area bound maxArea.
+// Settings the adaptor writes for a first quality attempt, for an area
+// bound maxArea.
 inline void Configure(MH_Mesher& m, double maxArea, double minAngle = 25.0, int16_t fixedArea = 1) {
-  constexpr double kPi = 3.14159265358979323846;
-  m.MinAngle = minAngle;
-  m.ErrAngle = 10.0;
-  m.MinAreaCoef = 1e-7;
+  m.Configure(minAngle, maxArea);
   m.FixedArea = fixedArea;
-  m.maxArea = maxArea;
-  m.minArea = maxArea * m.MinAreaCoef;
-  const double c = std::cos(minAngle * kPi / 180.0);
-  m.minAngleCos2 = c * c;
-  const double ce = std::cos(m.ErrAngle * kPi / 180.0);
-  m.errAngleCos2 = ce * ce;
   m.quantum = 1e-12;
-  m.offCentreFactor = std::fabs(c - 1.0) < 1e-20 ? 0.0 : 0.475 * std::sqrt((1 + c) / (1 - c));
 }
 
 // Feeds the points (mark 1, nodeIndex = position) and triangulates; returns

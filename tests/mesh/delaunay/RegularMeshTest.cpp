@@ -158,7 +158,7 @@ TEST(RegularMesh, SquareGetsLatticeQuadsAndABandOfSmallTriangles) {
   mesh.SetBoundaryLayers(0);
   Input in{{Rect(0, 0, 10, 10)}, {}};
   in.Feed(mesh);
-  ASSERT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kDone);
+  ASSERT_EQ(mesh.GenerateQualityMesh(), MH_MeshResult::Done);
   CheckMesh(mesh, in);
   CheckQuality(mesh, 0.65);
   int quads = 0, triangles = 0;
@@ -188,7 +188,7 @@ TEST(RegularMesh, SquareFarFromTheOriginGetsTheSameLattice) {
   mesh.SetBoundaryLayers(0);
   Input in{{Rect(1e6, 2e6, 1e6 + 10, 2e6 + 10)}, {}};
   in.Feed(mesh);
-  ASSERT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kDone);
+  ASSERT_EQ(mesh.GenerateQualityMesh(), MH_MeshResult::Done);
   int quads = 0;
   for (uint32_t e = 0; e < mesh.elements.Count(); ++e) quads += mesh.elements.At(e).count == 4;
   EXPECT_EQ(quads, 64);
@@ -228,7 +228,7 @@ TEST(RegularMeshConformity, ShapesWithHolesAndArcs) {
     mesh.SetAreaFactor(0.65);
     mesh.SetBoundaryLayers(0);
     c.in.Feed(mesh);
-    ASSERT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kDone);
+    ASSERT_EQ(mesh.GenerateQualityMesh(), MH_MeshResult::Done);
     CheckMesh(mesh, c.in);
     CheckQuality(mesh, 0.65 * c.size * c.size);
     int quads = 0;
@@ -256,7 +256,7 @@ TEST(RegularMesh, CaughtBorderNodeLeadsToAnAttemptWithoutItsCells) {
               {4.3199650508457674, -3.6709605485509011}}},
            {}};
   in.Feed(mesh);
-  ASSERT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kDone);
+  ASSERT_EQ(mesh.GenerateQualityMesh(), MH_MeshResult::Done);
   CheckMesh(mesh, in);
   CheckQuality(mesh, 0.65 * 0.3835 * 0.3835);
   // Lattice nodes become fixed vertices (kind 6) only once caught.
@@ -287,7 +287,7 @@ TEST(RegularMesh, LShapeKeepsTheMiddleRowOfEachArm) {
     mesh.SetBoundaryLayers(layers);
     Input in{{{{0, 0}, {8, 0}, {8, 3}, {3, 3}, {3, 8}, {0, 8}}}, {}};
     in.Feed(mesh);
-    ASSERT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kDone);
+    ASSERT_EQ(mesh.GenerateQualityMesh(), MH_MeshResult::Done);
     CheckMesh(mesh, in);
     std::set<std::pair<double, double>> corners;  // lower-left corner of each quadrilateral
     for (uint32_t e = 0; e < mesh.elements.Count(); ++e) {
@@ -323,7 +323,7 @@ TEST(RegularMesh, PocketOfASelfTouchingContourStaysEmpty) {
     MH_Loop loop;
     for (int32_t k : order) loop.AddNode(k);
     mesh.loops.push_back(loop);
-    ASSERT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kDone);
+    ASSERT_EQ(mesh.GenerateQualityMesh(), MH_MeshResult::Done);
     double area = 0;
     for (uint32_t e = 0; e < mesh.elements.Count(); ++e) {
       const MH_Element& el = mesh.elements.At(e);
@@ -360,7 +360,7 @@ TEST(RegularMesh, UserSegmentsAndFreeNodesAreHonoured) {
   free.AddNode(addNode(8.1, 2.4));
   mesh.loops.push_back(free);
 
-  ASSERT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kDone);
+  ASSERT_EQ(mesh.GenerateQualityMesh(), MH_MeshResult::Done);
   CheckMesh(mesh, in);
   // The user segment is a chain of element edges: the edges lying on it add
   // up to its length.
@@ -387,7 +387,7 @@ TEST(RegularMesh, TriangulateNodesCarvesTheHoleAndLaysNoLattice) {
   MH_RegularMesh mesh;
   Input in{{Rect(0, 0, 10, 10), Rect(4, 4, 6, 6, true)}, {}};
   in.Feed(mesh);
-  ASSERT_EQ(mesh.TriangulateNodes(), MH_RegularMesh::kDone);
+  ASSERT_EQ(mesh.TriangulateNodes(), MH_MeshResult::Done);
   CheckMesh(mesh, in);
   EXPECT_EQ(mesh.nodes.Count(), 8u);  // no point added
   for (uint32_t e = 0; e < mesh.elements.Count(); ++e) {
@@ -416,7 +416,7 @@ TEST(RegularMesh, RefinementMemoryStaysBounded) {
     for (int j = 0; j < 2; ++j) in.contours.push_back(Circle(2.5 + 5 * i, 2.5 + 5 * j, 1.5, 16, true));
   in.Feed(mesh);
   const auto t0 = std::chrono::steady_clock::now();
-  ASSERT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kDone);
+  ASSERT_EQ(mesh.GenerateQualityMesh(), MH_MeshResult::Done);
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 20.0);
   CheckMesh(mesh, in);
   CheckQuality(mesh, 0.45 * 0.062 * 0.062);
@@ -430,7 +430,7 @@ TEST(RegularMesh, ThinRectangleKeepsItsArea) {
     MH_RegularMesh mesh;
     Input in{{Rect(0, 0, 10, 0.001)}, {}};
     in.Feed(mesh);
-    ASSERT_EQ(mesh.TriangulateNodes(), MH_RegularMesh::kDone);
+    ASSERT_EQ(mesh.TriangulateNodes(), MH_MeshResult::Done);
     CheckMesh(mesh, in);
     EXPECT_EQ(mesh.elements.Count(), 2u);
   }
@@ -444,7 +444,7 @@ TEST(RegularMesh, ThinRectangleKeepsItsArea) {
     mesh.SetBoundaryLayers(0);
     Input in{{Rect(0, 0, 1000, 0.001)}, {}};
     in.Feed(mesh);
-    ASSERT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kSmallAngles);
+    ASSERT_EQ(mesh.GenerateQualityMesh(), MH_MeshResult::SmallAngles);
     CheckMesh(mesh, in);
   }
 }
@@ -455,8 +455,8 @@ TEST(RegularMesh, BadInputIsRefusedWithoutTouchingTheArrays) {
     mesh.SetElementSize(1.0);
     Input in{{Rect(0, 0, 10, 10)}, {}};
     in.Feed(mesh);
-    EXPECT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kBadInput);
-    EXPECT_EQ(mesh.TriangulateNodes(), MH_RegularMesh::kBadInput);
+    EXPECT_EQ(mesh.GenerateQualityMesh(), MH_MeshResult::BadInput);
+    EXPECT_EQ(mesh.TriangulateNodes(), MH_MeshResult::BadInput);
     EXPECT_EQ(mesh.Adaptor(), nullptr);
   }
   {
@@ -465,8 +465,8 @@ TEST(RegularMesh, BadInputIsRefusedWithoutTouchingTheArrays) {
     Input in{{Rect(0, 0, 10, 10)}, {}};
     in.Feed(mesh);
     mesh.loops[0].AddNode(4000000);  // names no node
-    EXPECT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kBadInput);
-    EXPECT_EQ(mesh.TriangulateNodes(), MH_RegularMesh::kBadInput);
+    EXPECT_EQ(mesh.GenerateQualityMesh(), MH_MeshResult::BadInput);
+    EXPECT_EQ(mesh.TriangulateNodes(), MH_MeshResult::BadInput);
   }
   struct Case {
     const char* name;
@@ -483,7 +483,7 @@ TEST(RegularMesh, BadInputIsRefusedWithoutTouchingTheArrays) {
     mesh.SetElementSize(c.size);
     Input in{{Rect(c.badX, 0, 100, 100)}, {}};
     in.Feed(mesh);
-    EXPECT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kBadInput);
+    EXPECT_EQ(mesh.GenerateQualityMesh(), MH_MeshResult::BadInput);
     EXPECT_EQ(mesh.nodes.Count(), 4u);
     EXPECT_EQ(mesh.elements.Count(), 0u);
     EXPECT_EQ(mesh.nodes.At(1).x, 100.0);
@@ -528,10 +528,10 @@ TEST(RegularMesh, InputWithoutARegionIsRefused) {
       mesh.loops.push_back(loop);
     }
     const uint32_t nodeCount = mesh.nodes.Count();
-    EXPECT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kBadInput);
+    EXPECT_EQ(mesh.GenerateQualityMesh(), MH_MeshResult::BadInput);
     EXPECT_EQ(mesh.nodes.Count(), nodeCount);
     EXPECT_EQ(mesh.elements.Count(), 0u);
-    if (c.triangulationRefuses) EXPECT_EQ(mesh.TriangulateNodes(), MH_RegularMesh::kBadInput);
+    if (c.triangulationRefuses) EXPECT_EQ(mesh.TriangulateNodes(), MH_MeshResult::BadInput);
   }
 }
 
@@ -542,7 +542,7 @@ TEST(RegularMesh, FailuresAreNotReportedAsSuccess) {
     mesh.SetElementSize(1.0);
     Input in{{{{0, 0}, {10, 10}}}, {}};
     in.Feed(mesh);
-    EXPECT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kBadInput);
+    EXPECT_EQ(mesh.GenerateQualityMesh(), MH_MeshResult::BadInput);
   }
   {
     // A hole over the whole contour leaves nothing to mesh: no element is
@@ -551,7 +551,7 @@ TEST(RegularMesh, FailuresAreNotReportedAsSuccess) {
     mesh.SetElementSize(1.0);
     Input in{{Rect(0, 0, 10, 10), Rect(0, 0, 10, 10, true)}, {}};
     in.Feed(mesh);
-    EXPECT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kBandFailed);
+    EXPECT_EQ(mesh.GenerateQualityMesh(), MH_MeshResult::BandFailed);
   }
   {
     // A hole across the contour: the elements cannot cover the contour less
@@ -560,7 +560,7 @@ TEST(RegularMesh, FailuresAreNotReportedAsSuccess) {
     mesh.SetElementSize(1.0);
     Input in{{Rect(0, 0, 10, 10), {{8, 2}, {8, 4}, {12, 4}, {12, 2}}}, {}};
     in.Feed(mesh);
-    EXPECT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kBandFailed);
+    EXPECT_EQ(mesh.GenerateQualityMesh(), MH_MeshResult::BandFailed);
   }
   {
     // Holes about 1e-6 thin: straightening and refinement points re-fed in
@@ -585,8 +585,8 @@ TEST(RegularMesh, FailuresAreNotReportedAsSuccess) {
                {4.2217144692338264, 12.138635766196392}}},
              {}};
     in.Feed(mesh);
-    const int16_t code = mesh.GenerateQualityMesh();
-    if (code == MH_RegularMesh::kDone) {
+    const MH_MeshResult code = mesh.GenerateQualityMesh();
+    if (code == MH_MeshResult::Done) {
       double area = 0;
       for (uint32_t e = 0; e < mesh.elements.Count(); ++e) {
         const MH_Element& el = mesh.elements.At(e);
@@ -595,7 +595,7 @@ TEST(RegularMesh, FailuresAreNotReportedAsSuccess) {
       }
       EXPECT_NEAR(area, in.Area(), 1e-6 * in.Area());
     } else {
-      EXPECT_EQ(code, MH_RegularMesh::kBandFailed);
+      EXPECT_EQ(code, MH_MeshResult::BandFailed);
     }
   }
   {
@@ -604,11 +604,11 @@ TEST(RegularMesh, FailuresAreNotReportedAsSuccess) {
     mesh.SetElementSize(1.0);
     Input in{{Rect(0, 0, 10, 10), {{2, 2}, {3, 3}, {4, 4}}}, {}};
     in.Feed(mesh);
-    EXPECT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kHoleNotFound);
+    EXPECT_EQ(mesh.GenerateQualityMesh(), MH_MeshResult::HoleNotFound);
     MH_RegularMesh tri;
     Input again{{Rect(0, 0, 10, 10), {{2, 2}, {3, 3}, {4, 4}}}, {}};
     again.Feed(tri);
-    EXPECT_EQ(tri.TriangulateNodes(), MH_RegularMesh::kHoleNotFound);
+    EXPECT_EQ(tri.TriangulateNodes(), MH_MeshResult::HoleNotFound);
   }
 }
 
@@ -641,13 +641,13 @@ TEST(RegularMesh, AbortIsReportedWithItsReason) {
     mesh.nodes.At(uint32_t(segment.nodes[1])).kind = MH_KindInput;
     mesh.loops.push_back(segment);
   }
-  EXPECT_EQ(mesh.GenerateQualityMesh(), MH_RegularMesh::kAborted);
+  EXPECT_EQ(mesh.GenerateQualityMesh(), MH_MeshResult::Aborted);
   ASSERT_NE(mesh.LastAbort(), nullptr);
   EXPECT_EQ(mesh.LastAbort()->Reason(), MH_AbortReason::PointBudgetSpent);
   EXPECT_STREQ(mesh.LastAbort()->Where(), "NewVertex");
   MH_GlobalConfig.Clear();
   // A run that ends normally leaves no abort behind.
-  EXPECT_EQ(mesh.TriangulateNodes(), MH_RegularMesh::kDone);
+  EXPECT_EQ(mesh.TriangulateNodes(), MH_MeshResult::Done);
   EXPECT_EQ(mesh.LastAbort(), nullptr);
 }
 
