@@ -47,6 +47,8 @@ class ContourTables {
   void Close();
 
   const std::vector<Row>& NodeTable() const { return table_; }
+  // Row i of the node table, for a stage that marks used records in place.
+  Row& NodeRow(std::size_t i) { return table_[i]; }
   const std::vector<Row>& FullTable() const { return full_; }
   // The copy of the counts taken by Open.
   const std::vector<std::int32_t>& Counts() const { return counts_; }

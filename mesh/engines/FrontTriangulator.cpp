@@ -239,7 +239,7 @@ EngineNodeRecord* FrontWork::StaticRecord(std::int32_t seq) {
     return k < interior_.size() ? &interior_[k] : nullptr;
   }
   if (seq >= u0_) {
-    auto& row = const_cast<ContourTables::Row&>(tables_.NodeTable()[contourCount_]);
+    ContourTables::Row& row = tables_.NodeRow(static_cast<std::size_t>(contourCount_));
     const std::size_t k = static_cast<std::size_t>(seq - u0_);
     return k < static_cast<std::size_t>(n_[contourCount_]) ? &row[k] : nullptr;
   }
@@ -247,7 +247,15 @@ EngineNodeRecord* FrontWork::StaticRecord(std::int32_t seq) {
 }
 
 const EngineNodeRecord* FrontWork::StaticRecord(std::int32_t seq) const {
-  return const_cast<FrontWork*>(this)->StaticRecord(seq);
+  if (seq >= i0_) {
+    const std::size_t k = static_cast<std::size_t>(seq - i0_);
+    return k < interior_.size() ? &interior_[k] : nullptr;
+  }
+  if (seq >= u0_) {
+    const std::size_t k = static_cast<std::size_t>(seq - u0_);
+    return k < static_cast<std::size_t>(n_[contourCount_]) ? &tables_.NodeTable()[contourCount_][k] : nullptr;
+  }
+  return nullptr;
 }
 
 // ---- Set-up --------------------------------------------------------------------------------
