@@ -207,3 +207,33 @@ TEST(EmiDriver, ListingsAreWrittenOnlyIntoASetDirectory) {
   std::filesystem::remove_all(dir);
 }
 }  // namespace
+
+namespace {
+TEST(EmiDriver, ARefinementPointOnAContourCornerGradesTheCornerFromInside) {
+  ResetSettings();
+  EngineTestStore s;
+  Square sq(s);
+  RefinementProvider provider({{10, 10, 0.25}});
+  SetCurrentStructure(&provider);
+  EmiGetSizeRecord()->mode = QUARN_EMI_USER;
+  TestListSet set({sq.contour, {0}, {0}, {0}, {0}}, {20, 0, 0, 0, 0});
+  QUARNOPT o;
+  o.flags = QUARN_FLAG_GRID_NODES | QUARN_FLAG_NODE_PREPASS | QUARN_FLAG_DELAUNAY_ROAD;
+  o.maxSize = 2.0;
+  ASSERT_EQ(RunEmiMesher(3, set.count, set.counts(), set.lists(), &o, nullptr, 1), 0);
+  SetCurrentStructure(nullptr);
+  Engines().emi.currentOptions = nullptr;
+  EXPECT_EQ(set.List(2), (std::vector<std::int32_t>{sq.contour[10]}));
+  const std::vector<std::int32_t> graded = set.List(3);
+  ASSERT_FALSE(graded.empty());
+  for (std::int32_t n : graded) {
+    EXPECT_GE(s.Node(n).x, -1e-9);
+    EXPECT_LE(s.Node(n).x, 10 + 1e-9);
+    EXPECT_GE(s.Node(n).y, -1e-9);
+    EXPECT_LE(s.Node(n).y, 10 + 1e-9);
+  }
+  // The two edges at the corner are refined: the boundary grows.
+  EXPECT_GT(set.counts()[0], 20);
+  ResetSettings();
+}
+}  // namespace
