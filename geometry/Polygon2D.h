@@ -11,6 +11,9 @@
 
 #include "geometry/Point2D.h"
 
+class Segment2D;
+class Triangle2D;
+
 class Polygon2D {
  public:
   // Keeps a pointer to the list (not copied; it must outlive the polygon).
@@ -84,6 +87,30 @@ class Polygon2D {
     if (r < -tolerance_) return 1;
     return 0;
   }
+
+  // ---- Toolkit operations, defined in the contour library (contour/) --------
+  // Containment (contour/PolygonContainment.h has the contracts).
+  std::int16_t OnBoundary(const Point2D& p);
+  bool OnEdgeOrVertex(const Point2D& p) const;
+  std::int16_t CountCrossings(const Segment2D& s, std::int16_t& count, std::vector<Point2D>* contacts) const;
+  std::int16_t ContainsPoint(const Point2D& p);
+  bool Contains(const Point2D& p, bool boundaryOutside) const;
+  bool SegmentInPolygon(const Segment2D& s, bool boundaryOutside) const;
+  bool ContainsPolygon(const Polygon2D& other, bool boundaryOutside) const;
+  std::int16_t LiesInside(Polygon2D& other) const;
+  bool EdgesIntersect(const Polygon2D& other, bool properOnly) const;
+  // Ear clipping (contour/EarClipping.h).
+  std::vector<Triangle2D> Triangulate() const;
+  void InteriorPoint(Point2D& out) const;
+  // Booleans by boundary walk (contour/PolygonBooleans.h).
+  std::vector<Point2D> Subtract(const std::vector<Point2D>& other) const;
+  std::vector<Point2D> Intersect(const std::vector<Point2D>& other) const;
+  std::vector<Point2D> Unite(const std::vector<Point2D>& other);
+  std::vector<Point2D> UniteAll(const std::vector<std::vector<Point2D>>& others);
+  void RemoveCollinearVertices();
+  // Convex hull (contour/ConvexHull.h).
+  std::vector<Point2D> ConvexHullPoints() const;
+  std::vector<std::int32_t> ConvexHullIndices() const;
 
  private:
   std::vector<Point2D>* points_;  // not owned
