@@ -4,7 +4,7 @@
 # Usage: scripts/deps.sh [extra-package ...]
 set -euo pipefail
 
-packages=(cmake ninja-build g++ ccache python3 libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libblas-dev "$@")
+packages=(cmake ninja-build g++ ccache python3 libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libblas-dev libboost-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg -s "$p" >/dev/null 2>&1; then
