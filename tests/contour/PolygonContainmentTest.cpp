@@ -1,0 +1,106 @@
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ContourTestSupport.h"
+#include "contour/PolygonContainment.h"
+
+namespace {
+
+TEST(PolygonContainment, BoundaryPointsByBothTests) {
+  std::vector<Point2D> sq = Box(0, 0, 10, 10);
+  struct Case { Point2D p; int strict; bool in; bool inExcl; };
+  const Case cases[] = {
+      {{5, 5}, 1, true, true},     {{5, 0}, 0, true, false},    {{0, 0}, 0, true, false},
+      {{20, 5}, 0, false, false},  {{-0.5, 5}, 0, false, false}, {{9.999, 5}, 0, true, false},
+      {{10.005, 5}, 0, true, false}};
+  for (const Case& c : cases) {
+    Polygon2D poly(sq, 0.01);
+    EXPECT_EQ(poly.ContainsPoint(c.p), c.strict) << c.p.x << "," << c.p.y;
+    EXPECT_EQ(poly.Contains(c.p, false), c.in) << c.p.x << "," << c.p.y;
+    EXPECT_EQ(poly.Contains(c.p, true), c.inExcl) << c.p.x << "," << c.p.y;
+  }
+}
+
+TEST(PolygonContainment, RayThroughVertexIsReaimed) {
+  // The first ray from (2, 2) toward (-4, 2) runs exactly through the vertex
+  // (0, 2); the second, aimed higher, decides.
+  std::vector<Point2D> p = {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 2}};
+  Polygon2D poly(p, 1e-6);
+  std::int16_t count = -1;
+  const Point2D from(2, 2), aim(-4, 2);
+  EXPECT_EQ(poly.CountCrossings(Segment2D(from, aim, 1e-6), count, nullptr), 3);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(poly.ContainsPoint(Point2D(2, 2)), 1);
+  EXPECT_EQ(poly.ContainsPoint(Point2D(5, 2)), 0);
+  // A concave notch: a point inside the notch is outside.
+  std::vector<Point2D> u = {{0, 0}, {6, 0}, {6, 6}, {4, 6}, {4, 2}, {2, 2}, {2, 6}, {0, 6}};
+  Polygon2D notch(u, 1e-6);
+  EXPECT_EQ(notch.ContainsPoint(Point2D(3, 4)), 0);
+  EXPECT_EQ(notch.ContainsPoint(Point2D(1, 4)), 1);
+  EXPECT_FALSE(notch.Contains(Point2D(3, 4), false));
+  EXPECT_TRUE(notch.Contains(Point2D(5, 4), false));
+}
+
+TEST(PolygonContainment, CountCrossings) {
+  std::vector<Point2D> sq = Box(0, 0, 4, 4);
+  Polygon2D poly(sq, 1e-6);
+  std::vector<Point2D> contacts;
+  std::int16_t count = -1;
+  const Point2D a(-2, 2), b(-1, 3), c(2, 2), d(5, 5), e(-1, -1);
+  EXPECT_EQ(poly.CountCrossings(Segment2D(a, b, 1e-6), count, &contacts), 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(poly.CountCrossings(Segment2D(a, c, 1e-6), count, &contacts), 1);
+  EXPECT_EQ(count, 1);
+  ASSERT_EQ(contacts.size(), 1u);
+  EXPECT_NEAR(contacts[0].x, 0.0, 1e-12);
+  EXPECT_EQ(poly.CountCrossings(Segment2D(c, d, 1e-6), count, &contacts), 3);  // through the corner (4, 4)
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(poly.CountCrossings(Segment2D(e, d, 1e-6), count, nullptr), 3);
+}
+
+TEST(PolygonContainment, OnBoundaryRaisesTheTolerance) {
+  std::vector<Point2D> sq = Box(0, 0, 1, 1);
+  Polygon2D poly(sq, 1e-10);
+  EXPECT_EQ(poly.OnBoundary(Point2D(0.5, 0.0)), 1);
+  EXPECT_DOUBLE_EQ(poly.Tolerance(), 1e-8);
+  EXPECT_EQ(poly.OnBoundary(Point2D(0.5, 0.5)), 0);
+  EXPECT_DOUBLE_EQ(poly.Tolerance(), 1e-6);
+  // A polygon not taller than its tolerance holds nothing strictly.
+  std::vector<Point2D> flat = {{0, 0}, {10, 0}, {10, 0.001}, {0, 0.001}};
+  Polygon2D thin(flat, 0.01);
+  EXPECT_EQ(thin.ContainsPoint(Point2D(5, 0.0005)), 0);
+}
+
+TEST(PolygonContainment, Segments) {
+  std::vector<Point2D> u = {{0, 0}, {6, 0}, {6, 6}, {4, 6}, {4, 2}, {2, 2}, {2, 6}, {0, 6}};
+  const Polygon2D poly(u, 1e-6);
+  const Point2D p0(0, 0), p1(6, 0), inA(1, 1), inB(5, 1), top1(2, 6), top2(4, 6), mid(3, 1), mid2(3, 1);
+  EXPECT_TRUE(poly.SegmentInPolygon(Segment2D(p0, p1, 1e-6), false));   // along an edge
+  EXPECT_FALSE(poly.SegmentInPolygon(Segment2D(p0, p1, 1e-6), true));
+  EXPECT_TRUE(poly.SegmentInPolygon(Segment2D(inA, inB, 1e-6), false));  // under the notch
+  EXPECT_FALSE(poly.SegmentInPolygon(Segment2D(top1, top2, 1e-6), false));  // across the notch
+  EXPECT_TRUE(poly.SegmentInPolygon(Segment2D(mid, mid2, 1e-6), false));     // zero length, inside
+  EXPECT_FALSE(poly.SegmentInPolygon(Segment2D(mid, mid2, 1e-6), true));
+  const Point2D out(3, 4);
+  EXPECT_FALSE(poly.SegmentInPolygon(Segment2D(inA, out, 1e-6), false));  // crosses the notch wall
+
+  std::vector<Point2D> inner = Box(0.5, 0.5, 1.5, 1.5), crossing = Box(5, 5, 7, 7), outer = Box(-1, -1, 7, 7);
+  EXPECT_TRUE(poly.ContainsPolygon(Polygon2D(inner, 1e-6), true));
+  EXPECT_FALSE(poly.ContainsPolygon(Polygon2D(crossing, 1e-6), false));
+  EXPECT_TRUE(poly.EdgesIntersect(Polygon2D(crossing, 1e-6), true));
+  EXPECT_FALSE(poly.EdgesIntersect(Polygon2D(inner, 1e-6), false));
+  Polygon2D big(outer, 1e-6);
+  EXPECT_EQ(Polygon2D(inner, 1e-6).LiesInside(big), 1);
+  Polygon2D notch(u, 1e-6);
+  EXPECT_EQ(Polygon2D(crossing, 1e-6).LiesInside(notch), 0);
+  EXPECT_EQ(Polygon2D(u, 1e-6).LiesInside(notch), 0);  // shares its boundary
+}
+
+TEST(PolygonContainment, ComparePointsXY) {
+  EXPECT_EQ(ComparePointsXY({1, 5}, {2, 0}), -1);
+  EXPECT_EQ(ComparePointsXY({2, 1}, {2, 0}), 1);
+  EXPECT_EQ(ComparePointsXY({2, 0}, {2, 0}), 0);
+}
+
+}  // namespace
