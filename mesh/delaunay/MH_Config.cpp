@@ -4,9 +4,20 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <vector>
 
 MH_Config MH_GlobalConfig;
+
+std::mutex& MH_ConfigLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+MH_Config MH_ConfigSnapshot() {
+  const std::lock_guard<std::mutex> guard(MH_ConfigLock());
+  return MH_GlobalConfig;
+}
 
 void MH_Config::Clear() {
   MinAngle = ErrAngle = MinAreaCoef = 0.0;
@@ -15,10 +26,13 @@ void MH_Config::Clear() {
   MonitorDirectory.clear();
 }
 
-int16_t MH_MonitorFlags() { return MH_GlobalConfig.MonitorFlags(); }
+int16_t MH_MonitorFlags() {
+  const std::lock_guard<std::mutex> guard(MH_ConfigLock());
+  return MH_GlobalConfig.MonitorFlags();
+}
 
-std::FILE* MH_OpenMonitorFile(const char* stem, const char* suffix) {
-  const std::string& dir = MH_GlobalConfig.MonitorDirectory;
+std::FILE* MH_OpenMonitorFile(const MH_Config& settings, const char* stem, const char* suffix) {
+  const std::string& dir = settings.MonitorDirectory;
   if (dir.empty()) return nullptr;
   std::string path = dir;
   if (path.back() != '/') path += '/';

@@ -9,7 +9,9 @@
 // (and a monitor bit asks for them); each is created exclusively under a
 // unique name in that directory, never at a fixed name in a shared place.
 //
-// Not thread-safe: one meshing at a time per process.
+// The global record is loaded and copied under one lock (MH_LoadConfig,
+// MH_ConfigSnapshot); a driver and each of its meshers work on a copy taken
+// when they are made, so a load during a meshing changes nothing in it.
 #pragma once
 
 #include <cstdint>
@@ -57,15 +59,18 @@ struct MH_Config {
   int16_t MonitorFlags() const { return MonitorFile; }
 };
 
-// The process-global record, cleared at load.
+// The process-global record, cleared at load. Written by MH_LoadConfig (and
+// directly by tests, which run one thread).
 extern MH_Config MH_GlobalConfig;
 
-// LoadProfile on the global record.
+// LoadProfile on the global record, under the record's lock.
 void MH_LoadConfig();
+// A copy of the global record, taken under the record's lock.
+MH_Config MH_ConfigSnapshot();
 // Monitor bits of the global record.
 int16_t MH_MonitorFlags();
 
-// Creates a new diagnostic file "<MonitorDirectory>/<stem>XXXXXX<suffix>"
+// Creates a new diagnostic file "<settings.MonitorDirectory>/<stem>XXXXXX<suffix>"
 // exclusively (unique name, mode 0600) and returns it open for writing, or
 // null when no directory is set or creation fails. The caller closes it.
-std::FILE* MH_OpenMonitorFile(const char* stem, const char* suffix);
+std::FILE* MH_OpenMonitorFile(const MH_Config& settings, const char* stem, const char* suffix);

@@ -1,6 +1,7 @@
 // The profile reader of the mesher settings (kept apart so that only callers
 // of MH_LoadConfig link the platform's profile).
 #include <algorithm>
+#include <mutex>
 
 #include "mesh/delaunay/MH_Config.h"
 #include "platform/Profile.h"
@@ -42,4 +43,12 @@ void MH_Config::LoadProfile() {
   SteinerLeft = std::clamp(ReadInt("SteinerLeft", 0), 0, 100000000);
 }
 
-void MH_LoadConfig() { MH_GlobalConfig.LoadProfile(); }
+std::mutex& MH_ConfigLock();
+
+void MH_LoadConfig() {
+  MH_Config loaded;
+  loaded.MonitorDirectory = MH_ConfigSnapshot().MonitorDirectory;
+  loaded.LoadProfile();
+  const std::lock_guard<std::mutex> guard(MH_ConfigLock());
+  MH_GlobalConfig = loaded;
+}

@@ -17,8 +17,8 @@ bool IsFed(const MH_Node& n) {
 
 }  // namespace
 
-MH_Driver::MH_Driver() {
-  if (MH_MonitorFlags() & MH_MonitorInputFile) monitor = MH_OpenMonitorFile("MH_MON", ".POL");
+MH_Driver::MH_Driver() : settings(MH_ConfigSnapshot()) {
+  if (settings.MonitorFlags() & MH_MonitorInputFile) monitor = MH_OpenMonitorFile(settings, "MH_MON", ".POL");
 }
 
 MH_Driver::~MH_Driver() {
@@ -34,7 +34,7 @@ void MH_Driver::CreateMesher(MH_AttemptKind previous, uint32_t budget) {
   const int16_t lastNoBisect = mesher ? mesher->NoBisect : 1;
   mesher.reset();
   try {
-    mesher = std::make_unique<MH_Mesher>();
+    mesher = std::make_unique<MH_Mesher>(settings);
   } catch (const std::bad_alloc&) {
     return;
   }
@@ -60,7 +60,7 @@ void MH_Driver::CreateMesher(MH_AttemptKind previous, uint32_t budget) {
     m.Configure(m.MinAngle, size * size * areaFactor, m.ErrAngle, m.MinAreaCoef);
   }
   m.quantum = quantum;
-  m.debugChecks = MH_GlobalConfig.DebugChecks != 0;
+  m.debugChecks = settings.DebugChecks != 0;
 }
 
 MH_Feed MH_Driver::InsertVertices(MH_NodeArray& nodes) {
@@ -150,7 +150,7 @@ MH_Extraction MH_Driver::ExtractResult(MH_ElementArray& elements, MH_NodeArray& 
       }
     }
   }
-  const bool acceptImperfect = MH_MonitorFlags() & MH_MonitorAcceptImperfect;
+  const bool acceptImperfect = settings.MonitorFlags() & MH_MonitorAcceptImperfect;
   if (acceptImperfect) splits = 0;
 
   uint32_t smallAngles = 0;

@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "mesh/delaunay/MH_Config.h"
 #include "mesh/delaunay/MH_DriverRecords.h"
 
 class MH_Mesher;
@@ -97,6 +98,7 @@ class MH_Driver {
   int16_t flags = 0;         // bit 1: conservative mode (and free-node snapping)
 
  private:
+  MH_Config settings;                 // the process settings as they were when the adaptor was made
   std::unique_ptr<MH_Mesher> mesher;  // owned: the current attempt's mesher
   std::FILE* monitor = nullptr;       // owned: the open input file, or null
 };

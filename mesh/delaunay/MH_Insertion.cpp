@@ -98,7 +98,7 @@ MH_LocateResult MH_Mesher::FindTriangleNear(const MH_Vertex* p, MH_OTri& h) {
   while (11u * sampleCount * sampleCount * sampleCount < count) ++sampleCount;
   const uint32_t samples = sampleCount < count ? sampleCount : count;
   for (uint32_t i = 0; i < samples; ++i) {
-    const MH_OTri sample(trianglePool->RandomItem(), 0);
+    const MH_OTri sample(trianglePool->RandomItem(random), 0);
     if (!sample.IsLive()) continue;
     const double d = Dist2(p, sample.Org());
     if (d < bestDist) {

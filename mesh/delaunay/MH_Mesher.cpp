@@ -8,7 +8,9 @@
 #include "mesh/delaunay/MH_MeshCheck.h"
 #include "mesh/delaunay/MH_Predicates.h"
 
-MH_Mesher::MH_Mesher() {
+MH_Mesher::MH_Mesher() : MH_Mesher(MH_ConfigSnapshot()) {}
+
+MH_Mesher::MH_Mesher(const MH_Config& processSettings) : settings(processSettings) {
   vertexPool = new MH_VertexPool;
   trianglePool = new MH_TrianglePool;
   subsegPool = new MH_SubSegPool;
@@ -30,9 +32,9 @@ MH_Mesher::MH_Mesher() {
   trianglePool->SetDummies(dummyTri, dummySub);
   subsegPool->SetDummies(dummyTri, dummySub);
   for (int i = 0; i < 3; ++i) boundVertices[i] = &placeholders[i];
-  if (!MH_ExactInitialised) MH_InitExactArithmetic();
-  if (MH_MonitorFlags() & MH_MonitorTrace)
-    trace.Open(MH_OpenMonitorFile("MH_MON_", ".OUT"), (MH_MonitorFlags() & MH_MonitorTriangleIds) != 0);
+  MH_EnsureExactArithmetic();
+  if (settings.MonitorFlags() & MH_MonitorTrace)
+    trace.Open(MH_OpenMonitorFile(settings, "MH_MON_", ".OUT"), (settings.MonitorFlags() & MH_MonitorTriangleIds) != 0);
 }
 
 MH_Mesher::~MH_Mesher() {
@@ -47,7 +49,7 @@ MH_Mesher::~MH_Mesher() {
 }
 
 bool MH_Mesher::ApplyConfig() {
-  const MH_Config& c = MH_GlobalConfig;
+  const MH_Config& c = settings;
   if (!c.IsEnabled()) return false;
   MinAngle = c.MinAngle;
   ErrAngle = c.ErrAngle;

@@ -39,8 +39,10 @@
 // MH_NearlyEqual (relative 1e-12) or, for a computed point, rounding
 // distance; the predicates are exact.
 //
-// Not thread-safe: uses the process globals MH_NextTriangleId, the exact
-// arithmetic constants, the MH_RandomIndex seed and MH_GlobalConfig.
+// A mesher holds all the state of its meshing (pools, queues, counters, its
+// random indices, a copy of the process settings) and is used by one thread
+// at a time; meshers share only the exact arithmetic's constants, set up
+// once per process (std::call_once) and read-only after.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +51,7 @@
 #include <vector>
 
 #include "mesh/delaunay/MH_Abort.h"
+#include "mesh/delaunay/MH_Config.h"
 #include "mesh/delaunay/MH_DepthGuard.h"
 #include "mesh/delaunay/MH_Diagnostics.h"
 #include "mesh/delaunay/MH_Handles.h"
@@ -97,13 +100,16 @@ class MH_Mesher {
   // directory is configured (MH_Config.h). Throws std::bad_alloc only when
   // the pools themselves cannot be created.
   MH_Mesher();
+  // The same, with the given process settings instead of a copy of the
+  // global record (a driver hands its own copy to each of its meshers).
+  explicit MH_Mesher(const MH_Config& settings);
   // Closes the trace and destroys the pools (without walking the
   // triangulation, so it is safe after an abort).
   ~MH_Mesher();
   MH_Mesher(const MH_Mesher&) = delete;
   MH_Mesher& operator=(const MH_Mesher&) = delete;
 
-  // false and nothing changed when MH_GlobalConfig is not enabled;
+  // false and nothing changed when the process settings are not enabled;
   // otherwise copies MinAngle, ErrAngle, MinAreaCoef, Dwyer, NoBisect,
   // SplitSeg, SteinerLeft, ConformDel and FixedArea from it and answers true.
   bool ApplyConfig();
@@ -292,6 +298,8 @@ class MH_Mesher {
   int16_t nextQueue[MH_QueueCount];
   int16_t topQueue = -1;
   MH_VirTriangPool* carvePool = nullptr;  // owned
+  MH_Random random;  // this meshing's pseudo-random indices
+  MH_Config settings;  // this meshing's copy of the process settings
   int16_t walkDepth = 0, conformDepth = 0, flipDepth = 0, fixupDepth = 0;
   // The debug switch of the expensive checks: MH_CheckMesh after each step
   // (CheckStep) and the orientation of every triangle a vertex insertion

@@ -2,17 +2,6 @@
 
 #include "mesh/delaunay/MH_Handles.h"
 
-uint32_t MH_NextTriangleId = 0;
-
-namespace {
-uint32_t randomSeed = 1;
-}  // namespace
-
-uint32_t MH_RandomIndex(uint32_t n) {
-  randomSeed = (randomSeed * 1366u + 150889u) % 714025u;
-  return randomSeed / (714025u / n + 1u);
-}
-
 // --- items ------------------------------------------------------------------
 
 void MH_Vertex::Reset() {
@@ -200,9 +189,9 @@ MH_StackItem* MH_Pool::ItemAt(uint32_t index) const {
   return strategy->ItemAt(index % n, blocks[b]);
 }
 
-MH_StackItem* MH_Pool::RandomItem() const {
+MH_StackItem* MH_Pool::RandomItem(MH_Random& random) const {
   if (liveCount <= 0) return nullptr;
-  return ItemAt(MH_RandomIndex(static_cast<uint32_t>(liveCount)));
+  return ItemAt(random.Index(static_cast<uint32_t>(liveCount)));
 }
 
 void MH_Pool::Clear() {
@@ -219,13 +208,13 @@ void MH_Pool::Clear() {
 
 // --- typed pools --------------------------------------------------------------
 
-MH_TrianglePool::MH_TrianglePool() : MH_Pool(&items) { MH_NextTriangleId = 0; }
+MH_TrianglePool::MH_TrianglePool() : MH_Pool(&items) {}
 
 MH_Triangle* MH_TrianglePool::NewTriangle() {
   MH_Triangle* t = CarveNext<MH_Triangle>();
   if (!t) return nullptr;
   t->Init(dummyTri, dummySub);
-  t->id = MH_NextTriangleId++;
+  t->id = nextId++;
   return t;
 }
 

@@ -16,8 +16,8 @@
 //    item operations of MH_StackItem;
 //  - seven typed pools, each embedding its strategy.
 //
-// Not thread-safe: one meshing at a time per process (the triangle serial
-// counter and the random seed below are plain process globals).
+// A pool and its items belong to one mesher and are used by one thread at a
+// time; pools share no state.
 #pragma once
 
 #include <cstdint>
@@ -30,15 +30,22 @@ class MH_Vertex;
 struct MH_OTri;
 struct MH_OSub;
 
-// Serial number given to the next triangle of a triangle pool; restarts at 0
-// whenever a triangle pool is created.
-extern uint32_t MH_NextTriangleId;
+// Pseudo-random indices of one meshing: a linear congruential generator
+// whose seed is 1 when it is made,
+//   seed = (seed * 1366 + 150889) mod 714025;  index = seed / (714025 / n + 1),
+// so a meshing repeats exactly whatever ran before it in the process. The
+// mesher owns one (point location samples, the pivots of the vertex sort).
+class MH_Random {
+ public:
+  // An index in 0 .. n-1 (n >= 1).
+  uint32_t Index(uint32_t n) {
+    seed_ = (seed_ * 1366u + 150889u) % 714025u;
+    return seed_ / (714025u / n + 1u);
+  }
 
-// Pseudo-random index in 0 .. n-1 (n >= 1) from a process-global linear
-// congruential seed (1 at load, never reset):
-//   seed = (seed * 1366 + 150889) mod 714025;  result = seed / (714025 / n + 1).
-// Used by MH_Pool::RandomItem and the pivots of the vertex sort.
-uint32_t MH_RandomIndex(uint32_t n);
+ private:
+  uint32_t seed_ = 1;
+};
 
 // ---------------------------------------------------------------------------
 // Items
@@ -114,7 +121,7 @@ class MH_Triangle final : public MH_StackItem {
   // Bit 0: subsegment orientation; value 16 in word 0: removal mark.
   int16_t subsegOrients[3];
   MH_Vertex* vertices[3];
-  uint32_t id = 0;  // serial number from MH_NextTriangleId
+  uint32_t id = 0;  // serial number within its pool
 
   MH_Triangle() { Reset(); }
   MH_Triangle(MH_Vertex* a, MH_Vertex* b, MH_Vertex* c) {
@@ -338,7 +345,7 @@ class MH_Pool {
   MH_StackItem* ItemAt(uint32_t index) const;
   // An item at a pseudo-random index below LiveCount() (it may be free);
   // null when nothing is live.
-  MH_StackItem* RandomItem() const;
+  MH_StackItem* RandomItem(MH_Random& random) const;
   uint32_t Count() const { return static_cast<uint32_t>(liveCount + freeCount); }
   int32_t LiveCount() const { return liveCount; }
   // Frees every block; pointers to the pool's items become invalid.
@@ -400,17 +407,19 @@ class MH_VertexPool : public MH_Pool {
 
 class MH_TrianglePool : public MH_Pool {
  public:
-  // Restarts MH_NextTriangleId at 0.
   MH_TrianglePool();
   ~MH_TrianglePool() { Clear(); }
   MH_Triangle* ItemAt(uint32_t i) const { return static_cast<MH_Triangle*>(MH_Pool::ItemAt(i)); }
-  MH_Triangle* RandomItem() const { return static_cast<MH_Triangle*>(MH_Pool::RandomItem()); }
+  MH_Triangle* RandomItem(MH_Random& random) const {
+    return static_cast<MH_Triangle*>(MH_Pool::RandomItem(random));
+  }
   void SetDummies(MH_Triangle* tri, MH_SubSeg* sub) {
     dummyTri = tri;
     dummySub = sub;
   }
-  // A triangle initialised with the dummies and stamped with the next serial
-  // number; null (counter untouched) when storage is exhausted.
+  // A triangle initialised with the dummies and stamped with the pool's next
+  // serial number (0 for the pool's first); null (counter untouched) when
+  // storage is exhausted.
   MH_Triangle* NewTriangle();
   // handle = (new triangle, 0); false when none could be had.
   bool NewTriangle(MH_OTri& handle);
@@ -422,6 +431,7 @@ class MH_TrianglePool : public MH_Pool {
   d4MH_TrgItem items;
   MH_Triangle* dummyTri = nullptr;
   MH_SubSeg* dummySub = nullptr;
+  uint32_t nextId = 0;
 };
 
 class MH_SubSegPool : public MH_Pool {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 #include <utility>
@@ -10,7 +11,6 @@
 #include "mesh/delaunay/MH_Pools.h"
 
 MH_ExactConstants MH_Exact = {};
-bool MH_ExactInitialised = false;
 
 namespace {
 
@@ -121,7 +121,9 @@ int MultiplyExpansions(int elen, const double* e, int flen, const double* f, dou
 
 }  // namespace
 
-void MH_InitExactArithmetic() {
+namespace {
+
+void InitExactArithmetic() {
   double epsilon = 1.0, splitter = 1.0, check = 1.0, lastcheck;
   bool everyOther = true;
   do {
@@ -141,7 +143,13 @@ void MH_InitExactArithmetic() {
   MH_Exact.iccErrBoundA = (10.0 + 96.0 * epsilon) * epsilon;
   MH_Exact.iccErrBoundB = (4.0 + 48.0 * epsilon) * epsilon;
   MH_Exact.iccErrBoundC = (44.0 + 576.0 * epsilon) * epsilon * epsilon;
-  MH_ExactInitialised = true;
+}
+
+}  // namespace
+
+void MH_EnsureExactArithmetic() {
+  static std::once_flag once;
+  std::call_once(once, InitExactArithmetic);
 }
 
 int MH_ExpansionSum(int elen, const double* e, int flen, const double* f, double* h) {
@@ -393,8 +401,8 @@ inline void OrderPair(E* a) {
 // The shared partition step about a random pivot: afterwards a[0..right]
 // are not after the pivot and a[left..n-1] not before it (left > right).
 template <int Axis, class E>
-void Partition(E* a, uint32_t n, int64_t& left, int64_t& right) {
-  const E& p = a[MH_RandomIndex(n)];
+void Partition(E* a, uint32_t n, int64_t& left, int64_t& right, MH_Random& random) {
+  const E& p = a[random.Index(n)];
   const double pa = Along<Axis>(p), pb = Along<1 - Axis>(p);
   left = -1;
   right = n;
@@ -410,15 +418,15 @@ void Partition(E* a, uint32_t n, int64_t& left, int64_t& right) {
 }
 
 template <class E>
-void Sort(E* a, uint32_t n) {
+void Sort(E* a, uint32_t n, MH_Random& random) {
   while (n >= 2) {
     if (n == 2) {
       OrderPair<0>(a);
       return;
     }
     int64_t left, right;
-    Partition<0>(a, n, left, right);
-    if (left > 1) Sort(a, static_cast<uint32_t>(left));
+    Partition<0>(a, n, left, right, random);
+    if (left > 1) Sort(a, static_cast<uint32_t>(left), random);
     if (right >= static_cast<int64_t>(n) - 2) return;
     // The upper part iteratively.
     a += right + 1;
@@ -427,14 +435,14 @@ void Sort(E* a, uint32_t n) {
 }
 
 template <int Axis, class E>
-void SelectMedian(E* a, uint32_t n, uint32_t median) {
+void SelectMedian(E* a, uint32_t n, uint32_t median, MH_Random& random) {
   while (n >= 2) {
     if (n == 2) {
       OrderPair<Axis>(a);
       return;
     }
     int64_t left, right;
-    Partition<Axis>(a, n, left, right);
+    Partition<Axis>(a, n, left, right, random);
     if (left > static_cast<int64_t>(median)) {
       n = static_cast<uint32_t>(left);
     } else if (right < static_cast<int64_t>(median) - 1) {
@@ -448,21 +456,21 @@ void SelectMedian(E* a, uint32_t n, uint32_t median) {
 }
 
 template <class E>
-void SelectMedianOn(E* a, uint32_t n, uint32_t median, int16_t axis) {
+void SelectMedianOn(E* a, uint32_t n, uint32_t median, int16_t axis, MH_Random& random) {
   if (axis)
-    SelectMedian<1>(a, n, median);
+    SelectMedian<1>(a, n, median, random);
   else
-    SelectMedian<0>(a, n, median);
+    SelectMedian<0>(a, n, median, random);
 }
 
 template <class E>
-void AlternateAxes(E* a, uint32_t n, int16_t axis) {
+void AlternateAxes(E* a, uint32_t n, int16_t axis, MH_Random& random) {
   const uint32_t divider = n / 2;
   if (n <= 3) axis = 0;
-  SelectMedianOn(a, n, divider, axis);
+  SelectMedianOn(a, n, divider, axis, random);
   if (n - divider >= 2) {
-    if (divider >= 2) AlternateAxes(a, divider, static_cast<int16_t>(1 - axis));
-    AlternateAxes(a + divider, n - divider, static_cast<int16_t>(1 - axis));
+    if (divider >= 2) AlternateAxes(a, divider, static_cast<int16_t>(1 - axis), random);
+    AlternateAxes(a + divider, n - divider, static_cast<int16_t>(1 - axis), random);
   }
 }
 
@@ -507,43 +515,43 @@ void RadixSortByX(SortRecord* r, uint32_t n, SortRecord* scratch) {
 
 // Returns true when the exact order was kept (no two x values differ while
 // nearly equal). scratch (n records) is needed from 2^16 records on.
-bool SortRecords(SortRecord* r, uint32_t n, SortRecord* scratch = nullptr) {
+bool SortRecords(SortRecord* r, uint32_t n, MH_Random& random, SortRecord* scratch = nullptr) {
   if (scratch && n >= (1u << 16))
     RadixSortByX(r, n, scratch);
   else
     std::sort(r, r + n, [](const SortRecord& a, const SortRecord& b) { return ExactLess<0>(a, b); });
   for (uint32_t i = 0; i + 1 < n; ++i)
     if (r[i].x != r[i + 1].x && MH_NearlyEqual(r[i].x, r[i + 1].x)) {
-      Sort(r, n);
+      Sort(r, n, random);
       return false;
     }
   return true;
 }
 
 template <int Axis>
-void SelectMedianRecords(SortRecord* r, uint32_t n, uint32_t median) {
+void SelectMedianRecords(SortRecord* r, uint32_t n, uint32_t median, MH_Random& random) {
   std::nth_element(r, r + median, r + n,
                    [](const SortRecord& a, const SortRecord& b) { return ExactLess<Axis>(a, b); });
   const double c = Along<Axis>(r[median]);
   for (uint32_t i = 0; i < n; ++i) {
     const double v = Along<Axis>(r[i]);
     if (v != c && MH_NearlyEqual(v, c)) {
-      SelectMedian<Axis>(r, n, median);
+      SelectMedian<Axis>(r, n, median, random);
       return;
     }
   }
 }
 
-void AlternateAxesRecords(SortRecord* r, uint32_t n, int16_t axis) {
+void AlternateAxesRecords(SortRecord* r, uint32_t n, int16_t axis, MH_Random& random) {
   const uint32_t divider = n / 2;
   if (n <= 3) axis = 0;
   if (axis)
-    SelectMedianRecords<1>(r, n, divider);
+    SelectMedianRecords<1>(r, n, divider, random);
   else
-    SelectMedianRecords<0>(r, n, divider);
+    SelectMedianRecords<0>(r, n, divider, random);
   if (n - divider >= 2) {
-    if (divider >= 2) AlternateAxesRecords(r, divider, static_cast<int16_t>(1 - axis));
-    AlternateAxesRecords(r + divider, n - divider, static_cast<int16_t>(1 - axis));
+    if (divider >= 2) AlternateAxesRecords(r, divider, static_cast<int16_t>(1 - axis), random);
+    AlternateAxesRecords(r + divider, n - divider, static_cast<int16_t>(1 - axis), random);
   }
 }
 
@@ -632,34 +640,34 @@ void AlternateAxesSorted(SortRecord* r, SortRecord* spare, uint32_t n, int16_t a
 }
 
 // The ordering steps of MH_OrderForTriangulation on the pointer array.
-uint32_t OrderPointers(MH_Vertex** a, uint32_t n, int16_t dwyer,
-                       void (*onDuplicate)(MH_Vertex*, void*), void* context) {
-  MH_SortVertices(a, n);
+uint32_t OrderPointers(MH_Vertex** a, uint32_t n, int16_t dwyer, const MH_DuplicateFound& onDuplicate,
+                       MH_Random& random) {
+  MH_SortVertices(a, n, random);
   uint32_t kept = 0;
   for (uint32_t j = 1; j < n; ++j) {
     if (MH_NearlyEqual(a[j]->x, a[kept]->x) && MH_NearlyEqual(a[j]->y, a[kept]->y))
-      onDuplicate(a[j], context);
+      onDuplicate(a[j]);
     else
       a[++kept] = a[j];
   }
   const uint32_t m = kept + 1;
   if (dwyer && m - m / 2 >= 2) {
-    if (m / 2 >= 2) MH_SortAlternateAxes(a, m / 2, 1);
-    MH_SortAlternateAxes(a + m / 2, m - m / 2, 1);
+    if (m / 2 >= 2) MH_SortAlternateAxes(a, m / 2, 1, random);
+    MH_SortAlternateAxes(a + m / 2, m - m / 2, 1, random);
   }
   return m;
 }
 
 }  // namespace
 
-uint32_t MH_OrderForTriangulation(MH_Vertex** a, uint32_t n, int16_t dwyer,
-                                  void (*onDuplicate)(MH_Vertex*, void*), void* context) {
+uint32_t MH_OrderForTriangulation(MH_Vertex** a, uint32_t n, int16_t dwyer, const MH_DuplicateFound& onDuplicate,
+                                  MH_Random& random) {
   if (n == 0) return 0;
   SortRecord* r = new (std::nothrow) SortRecord[2 * static_cast<size_t>(n)];
   YKey* keys = r ? new (std::nothrow) YKey[n] : nullptr;
   if (!keys) {
     delete[] r;
-    return OrderPointers(a, n, dwyer, onDuplicate, context);
+    return OrderPointers(a, n, dwyer, onDuplicate, random);
   }
   SortRecord* scratch = r + n;
   for (uint32_t i = 0; i < n; ++i) r[i] = {a[i]->x, a[i]->y, a[i]};
@@ -672,12 +680,12 @@ uint32_t MH_OrderForTriangulation(MH_Vertex** a, uint32_t n, int16_t dwyer,
       r = nullptr;
       break;
     }
-  if (!r) return OrderPointers(a, n, dwyer, onDuplicate, context);
-  const bool exact = n >= 2 ? SortRecords(r, n, scratch) : true;
+  if (!r) return OrderPointers(a, n, dwyer, onDuplicate, random);
+  const bool exact = n >= 2 ? SortRecords(r, n, random, scratch) : true;
   uint32_t kept = 0;
   for (uint32_t j = 1; j < n; ++j) {
     if (MH_NearlyEqual(r[j].x, r[kept].x) && MH_NearlyEqual(r[j].y, r[kept].y))
-      onDuplicate(r[j].v, context);
+      onDuplicate(r[j].v);
     else
       r[++kept] = r[j];
   }
@@ -691,7 +699,7 @@ uint32_t MH_OrderForTriangulation(MH_Vertex** a, uint32_t n, int16_t dwyer,
     kept = 0;
     for (uint32_t j = 1; j < m; ++j) {
       if (MH_NearlyEqual(r[j].x, r[kept].x) && MH_NearlyEqual(r[j].y, r[kept].y))
-        onDuplicate(r[j].v, context);
+        onDuplicate(r[j].v);
       else
         r[++kept] = r[j];
     }
@@ -711,23 +719,23 @@ uint32_t MH_OrderForTriangulation(MH_Vertex** a, uint32_t n, int16_t dwyer,
   return m;
 }
 
-void MH_SortVertices(MH_Vertex** a, uint32_t n) {
-  if (!WithRecords(a, n, [n](SortRecord* r) { SortRecords(r, n); })) Sort(a, n);
+void MH_SortVertices(MH_Vertex** a, uint32_t n, MH_Random& random) {
+  if (!WithRecords(a, n, [n, &random](SortRecord* r) { SortRecords(r, n, random); })) Sort(a, n, random);
 }
 
-void MH_SelectMedian(MH_Vertex** a, uint32_t n, uint32_t median, int16_t axis) {
+void MH_SelectMedian(MH_Vertex** a, uint32_t n, uint32_t median, int16_t axis, MH_Random& random) {
   if (!WithRecords(a, n, [&](SortRecord* r) {
         if (axis)
-          SelectMedianRecords<1>(r, n, median);
+          SelectMedianRecords<1>(r, n, median, random);
         else
-          SelectMedianRecords<0>(r, n, median);
+          SelectMedianRecords<0>(r, n, median, random);
       }))
-    SelectMedianOn(a, n, median, axis);
+    SelectMedianOn(a, n, median, axis, random);
 }
 
-void MH_SortAlternateAxes(MH_Vertex** a, uint32_t n, int16_t axis) {
-  if (!WithRecords(a, n, [&](SortRecord* r) { AlternateAxesRecords(r, n, axis); }))
-    AlternateAxes(a, n, axis);
+void MH_SortAlternateAxes(MH_Vertex** a, uint32_t n, int16_t axis, MH_Random& random) {
+  if (!WithRecords(a, n, [&](SortRecord* r) { AlternateAxesRecords(r, n, axis, random); }))
+    AlternateAxes(a, n, axis, random);
 }
 
 double MH_RoundToQuantum(double a, double q) { return std::floor(a / q + 0.5) * q; }

@@ -15,12 +15,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
+class MH_Random;
 class MH_Vertex;
 
 // Constants of the exact arithmetic, filled once per process by
-// MH_InitExactArithmetic (epsilon = 2^-53 and splitter = 2^27 + 1 on IEEE
-// doubles); the bounds are the published error bounds of each stage.
+// MH_EnsureExactArithmetic (epsilon = 2^-53 and splitter = 2^27 + 1 on IEEE
+// doubles) and only read after; the bounds are the published error bounds
+// of each stage.
 struct MH_ExactConstants {
   double epsilon;
   double splitter;
@@ -33,12 +36,11 @@ struct MH_ExactConstants {
   double iccErrBoundC;    // (44 + 576e) e^2
 };
 extern MH_ExactConstants MH_Exact;
-// Set once the constants are filled; tested by the mesher's constructor.
-extern bool MH_ExactInitialised;
 
-// Finds epsilon and the splitter by halving until 1 + epsilon rounds to 1,
-// then fills the bounds.
-void MH_InitExactArithmetic();
+// Fills MH_Exact the first time it is called in the process (std::call_once:
+// safe from any thread; every mesher calls it when it is made): finds epsilon
+// and the splitter by halving until 1 + epsilon rounds to 1, then the bounds.
+void MH_EnsureExactArithmetic();
 
 // Stages B-D of the orientation of a, b, c: positive counter-clockwise,
 // negative clockwise, zero collinear; exact in sign. detsum is
@@ -75,26 +77,31 @@ inline int16_t MH_NearlyEqual(double a, double b) {
 inline int16_t MH_Greater(double a, double b) { return (a > b && !MH_NearlyEqual(a, b)) ? 1 : 0; }
 inline int16_t MH_Less(double a, double b) { return (a < b && !MH_NearlyEqual(a, b)) ? 1 : 0; }
 
-// Quicksort with random pivots by x, then y (tolerant comparisons); n >= 2.
-void MH_SortVertices(MH_Vertex** a, uint32_t n);
+// Quicksort with random pivots (from random) by x, then y (tolerant
+// comparisons); n >= 2.
+void MH_SortVertices(MH_Vertex** a, uint32_t n, MH_Random& random);
 // Partitions a about position median along axis (0 x, non-zero y; ties by the
 // other coordinate): afterwards no vertex before position median is greater
 // than a vertex at or after it, so the cut there separates the two parts.
 // n >= 2.
-void MH_SelectMedian(MH_Vertex** a, uint32_t n, uint32_t median, int16_t axis);
+void MH_SelectMedian(MH_Vertex** a, uint32_t n, uint32_t median, int16_t axis, MH_Random& random);
 // Arranges a for Dwyer's alternating cuts: median split along axis, then each
 // half recursively along the other axis; n <= 3 always uses x. n >= 2.
-void MH_SortAlternateAxes(MH_Vertex** a, uint32_t n, int16_t axis);
+void MH_SortAlternateAxes(MH_Vertex** a, uint32_t n, int16_t axis, MH_Random& random);
+
+// Called for each vertex the ordering drops as a duplicate.
+using MH_DuplicateFound = std::function<void(MH_Vertex*)>;
 
 // The triangulation's ordering in one pass: sorts a[0..n-1] as
 // MH_SortVertices does and removes vertices nearly equal in x and y to the
-// last kept one (calling onDuplicate(v, context) for each, in sorted order);
-// the m kept vertices then go in exact (x, y) order and, with dwyer set,
-// each half is arranged for alternating cuts with exact median cuts (first
-// by y). Exact cuts keep the halves of every merge separated where
-// coordinates are nearly equal, which the tolerant order does not. Returns m.
-uint32_t MH_OrderForTriangulation(MH_Vertex** a, uint32_t n, int16_t dwyer,
-                                  void (*onDuplicate)(MH_Vertex*, void*), void* context);
+// last kept one (calling onDuplicate for each, in sorted order); the m kept
+// vertices then go in exact (x, y) order and, with dwyer set, each half is
+// arranged for alternating cuts with exact median cuts (first by y). Exact
+// cuts keep the halves of every merge separated where coordinates are nearly
+// equal, which the tolerant order does not. Pivots come from random.
+// Returns m.
+uint32_t MH_OrderForTriangulation(MH_Vertex** a, uint32_t n, int16_t dwyer, const MH_DuplicateFound& onDuplicate,
+                                  MH_Random& random);
 
 // a rounded to the nearest multiple of q > 0, halves upward:
 // floor(a / q + 0.5) q.

@@ -13,8 +13,11 @@
 // attempt is not good enough it is repeated with settings derived from the
 // failure, up to three attempts.
 //
-// One driver serves one run. The mesher uses process globals, so only one
-// driver may run at a time in the process.
+// One driver serves one run and is used by one thread at a time. A run's
+// state is its own (the driver, its copy of the process settings, its
+// meshers with their random indices and counters), so drivers in different
+// threads do not interfere; the pipeline serialises whole meshing runs all
+// the same.
 #pragma once
 
 #include <cstdint>

@@ -25,14 +25,12 @@ int16_t MH_Mesher::TriangulateVertices() {
       return 0;
     }
   }
-  auto dropDuplicate = [](MH_Vertex* v, void* context) {
-    auto* self = static_cast<MH_Mesher*>(context);
-    self->Trace("Warning:  A duplicate vertex at (%.6g, %.6g) appeared and was ignored.\n", v->x,
-                v->y);
+  auto dropDuplicate = [this](MH_Vertex* v) {
+    Trace("Warning:  A duplicate vertex at (%.6g, %.6g) appeared and was ignored.\n", v->x, v->y);
     v->type = MH_VertexDropped;
-    ++self->droppedCount;
+    ++droppedCount;
   };
-  const uint32_t m = MH_OrderForTriangulation(sortedVertices, n, Dwyer, dropDuplicate, this);
+  const uint32_t m = MH_OrderForTriangulation(sortedVertices, n, Dwyer, dropDuplicate, random);
   // Fewer than two distinct vertices (for instance every fed vertex at one
   // place): no triangulation can be formed.
   if (m < 2) {

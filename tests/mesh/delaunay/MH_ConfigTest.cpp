@@ -92,10 +92,13 @@ TEST(Config, ApplyConfigCopiesOnlyWhenEnabled) {
   MH_GlobalConfig.Enabled = 1;
   MH_GlobalConfig.MinAngle = 30;
   MH_GlobalConfig.SplitSeg = 0;
-  EXPECT_TRUE(m.ApplyConfig());
-  EXPECT_EQ(m.SteinerLeft, 0);
-  EXPECT_EQ(m.MinAngle, 30.0);
-  EXPECT_EQ(m.SplitSeg, 0);
+  // A mesher keeps the settings it was made with.
+  EXPECT_FALSE(m.ApplyConfig());
+  MH_Mesher later;
+  EXPECT_TRUE(later.ApplyConfig());
+  EXPECT_EQ(later.SteinerLeft, 0);
+  EXPECT_EQ(later.MinAngle, 30.0);
+  EXPECT_EQ(later.SplitSeg, 0);
   MH_GlobalConfig.Clear();
 }
 

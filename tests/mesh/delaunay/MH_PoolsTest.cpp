@@ -10,7 +10,8 @@ TEST(Pools, BlocksIndexAndLastInFirstOutReuse) {
   MH_VertexPool pool;
   EXPECT_EQ(pool.Count(), 0u);
   EXPECT_EQ(pool.ItemAt(0), nullptr);
-  EXPECT_EQ(pool.RandomItem(), nullptr);
+  MH_Random random;
+  EXPECT_EQ(pool.RandomItem(random), nullptr);
   std::vector<MH_Vertex*> vs;
   for (int i = 0; i < 3001; ++i) vs.push_back(pool.Alloc());
   EXPECT_EQ(pool.ItemAt(0), vs[0]);
@@ -61,8 +62,9 @@ TEST(Pools, FreeMarkersAndQueueRecords) {
   EXPECT_FALSE(MH_OTri(t1, 0).IsLive());
   EXPECT_EQ(tris.NewTriangle(), t1);
   EXPECT_EQ(t1->id, 3u);  // a reused triangle gets a new serial number
-  { MH_TrianglePool restart; }
-  EXPECT_EQ(MH_NextTriangleId, 0u);
+  MH_TrianglePool other;  // each pool numbers its own triangles
+  other.SetDummies(&dummyT, &dummyS);
+  EXPECT_EQ(other.NewTriangle()->id, 0u);
 
   MH_BadTriangPool bad;
   MH_BadTriang* r = bad.Alloc();
@@ -100,10 +102,16 @@ TEST(Pools, ExhaustedStorageGivesNullAndLeavesPoolUsable) {
   EXPECT_EQ(pool.LiveCount(), 0);
 }
 
-TEST(Pools, RandomIndexStaysInRange) {
+TEST(Pools, RandomIndexStaysInRangeAndRepeatsPerGenerator) {
+  MH_Random random;
   for (uint32_t n : {1u, 2u, 3u, 10u, 714024u, 4000000000u})
-    for (int i = 0; i < 200; ++i) ASSERT_LT(MH_RandomIndex(n), n);
-  EXPECT_EQ(MH_RandomIndex(1), 0u);
+    for (int i = 0; i < 200; ++i) ASSERT_LT(random.Index(n), n);
+  EXPECT_EQ(random.Index(1), 0u);
+  // A fresh generator starts the published sequence again, whatever ran before.
+  MH_Random fresh;
+  EXPECT_EQ(fresh.Index(10), 2u);
+  EXPECT_EQ(fresh.Index(10), 4u);
+  EXPECT_EQ(fresh.Index(3), 2u);
 }
 
 TEST(Handles, WalksAndBonds) {

@@ -138,6 +138,7 @@ TEST(Predicates, RoundToQuantum) {
 }
 
 TEST(Ordering, SortByXThenTolerantY) {
+  MH_Random random;
   std::mt19937 rng(23);
   std::uniform_int_distribution<int> u(0, 20);
   std::vector<MH_Vertex> store(500);
@@ -149,7 +150,7 @@ TEST(Ordering, SortByXThenTolerantY) {
   // Two values within the tolerance order by y.
   store[0] = MH_Vertex(5.0, 9.0);
   store[1] = MH_Vertex(5.0 + 1e-14, 1.0);
-  MH_SortVertices(a.data(), static_cast<uint32_t>(a.size()));
+  MH_SortVertices(a.data(), static_cast<uint32_t>(a.size()), random);
   for (size_t i = 1; i < a.size(); ++i) {
     const bool ordered = MH_Less(a[i - 1]->x, a[i]->x) ||
                          (MH_NearlyEqual(a[i - 1]->x, a[i]->x) && !MH_Greater(a[i - 1]->y, a[i]->y));
@@ -158,19 +159,21 @@ TEST(Ordering, SortByXThenTolerantY) {
 }
 
 TEST(Ordering, NotANumberStillEnds) {
+  MH_Random random;
   std::vector<MH_Vertex> store(200);
   std::vector<MH_Vertex*> a;
   for (size_t i = 0; i < store.size(); ++i) {
     store[i] = MH_Vertex(i % 7 == 0 ? NAN : double(i % 13), double(i % 5));
     a.push_back(&store[i]);
   }
-  MH_SortVertices(a.data(), static_cast<uint32_t>(a.size()));
-  MH_SortAlternateAxes(a.data(), static_cast<uint32_t>(a.size()), 1);
+  MH_SortVertices(a.data(), static_cast<uint32_t>(a.size()), random);
+  MH_SortAlternateAxes(a.data(), static_cast<uint32_t>(a.size()), 1, random);
   std::sort(a.begin(), a.end());
   EXPECT_EQ(std::unique(a.begin(), a.end()), a.end());  // a permutation
 }
 
 TEST(Ordering, MedianAndAlternateAxes) {
+  MH_Random random;
   std::mt19937 rng(29);
   std::uniform_real_distribution<double> u(0, 1);
   std::vector<MH_Vertex> store(301);
@@ -180,7 +183,7 @@ TEST(Ordering, MedianAndAlternateAxes) {
     a.push_back(&v);
   }
   const uint32_t median = 150;
-  MH_SelectMedian(a.data(), 301, median, 1);
+  MH_SelectMedian(a.data(), 301, median, 1, random);
   // The cut at the median separates the two halves along y.
   double below = -1, above = 2;
   for (uint32_t i = 0; i < 301; ++i) {
@@ -191,7 +194,7 @@ TEST(Ordering, MedianAndAlternateAxes) {
   // Three vertices are ordered by x whatever the axis asked for.
   MH_Vertex p(3, 0), q(1, 5), r(2, -5);
   MH_Vertex* three[3] = {&p, &q, &r};
-  MH_SortAlternateAxes(three, 3, 1);
+  MH_SortAlternateAxes(three, 3, 1, random);
   EXPECT_EQ(three[0], &q);
   EXPECT_EQ(three[1], &r);
   EXPECT_EQ(three[2], &p);

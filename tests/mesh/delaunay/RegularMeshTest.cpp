@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -649,6 +650,37 @@ TEST(RegularMesh, AbortIsReportedWithItsReason) {
   // A run that ends normally leaves no abort behind.
   EXPECT_EQ(mesh.TriangulateNodes(), MH_MeshResult::Done);
   EXPECT_EQ(mesh.LastAbort(), nullptr);
+}
+
+// A meshing's state is its own (random indices, serial numbers, settings):
+// the same region meshed again, or in four threads at once, gives the same
+// mesh. With a process-wide random seed a second run in the same process
+// could differ from the first.
+TEST(RegularMesh, RunsAreIndependent) {
+  auto mesh = [](std::vector<double>* out) {
+    MH_RegularMesh m;
+    m.SetElementSize(0.7);
+    m.SetAreaFactor(0.65);
+    m.SetBoundaryLayers(0);
+    Input in{{Rect(0, 0, 12, 10), Circle(4, 5, 2, 24, true)}, {}};
+    in.Feed(m);
+    ASSERT_EQ(m.GenerateQualityMesh(), MH_MeshResult::Done);
+    for (uint32_t e = 0; e < m.elements.Count(); ++e)
+      for (int k = 0; k < m.elements.At(e).count; ++k) {
+        out->push_back(m.nodes.At(uint32_t(m.elements.At(e).nodes[k])).x);
+        out->push_back(m.nodes.At(uint32_t(m.elements.At(e).nodes[k])).y);
+      }
+  };
+  std::vector<double> first, second;
+  mesh(&first);
+  mesh(&second);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first, second);
+  std::vector<std::vector<double>> results(4);
+  std::vector<std::thread> threads;
+  for (auto& r : results) threads.emplace_back(mesh, &r);
+  for (std::thread& t : threads) t.join();
+  for (const auto& r : results) EXPECT_EQ(r, first);
 }
 
 TEST(RegularMesh, SettersIgnoreValuesOutOfRange) {
