@@ -76,10 +76,11 @@ class d4MeshPrep : public MeshPrepContext {
 
   // ---- Fields (their roles are those of the steps that use them) -------------
   // The node lists of the region (outerNodeLoop, innerNodes, outerUserNodes,
-  // holeNodeLists, holeUserNodes), userPoints, planar, the line lists and
-  // the synchronizer are MeshPrepContext's.
+  // holeNodeLists, holeUserNodes, blockedNodeLists), the user points and
+  // lines (userPoints, userSegments3D, emiUserSegments, the line lists),
+  // planar, quickMode, contourUserPointsFlag, insistOnCoons and the
+  // synchronizer are MeshPrepContext's.
   std::int32_t failureState = 0;      // failure counter of the run's attempts
-  std::int32_t insistOnCoons = 0;     // Coons requested with preference 4 and no failure
   std::int32_t rollbackRequested = 0; // set when the Delaunay road ends with code 1024
   std::int32_t delaunayRetryFlag = 0; // switch between the two Delaunay roads
   std::uint8_t conservativeDelaunay = 0;
@@ -92,16 +93,11 @@ class d4MeshPrep : public MeshPrepContext {
   std::vector<std::vector<Point3D>> holePoints;          // per hole list, its nodes' points
   std::vector<std::vector<Point3D>> regionPoints;        // every hole list, then every blocked list
   std::vector<std::vector<DefNodeDataset>> holeNodeData; // per hole list, one record per item
-  std::vector<std::vector<std::int32_t>> blockedNodeLists;  // one per blocked contour
-  std::vector<UserEleData> emiUserSegments;  // user segments for the advancing front
   std::vector<std::int32_t> freeUserNodes;   // become one-node elements after meshing
-  std::int32_t quickMode = 0;                // QuickModeFlag
   std::int32_t userSizes = 1;                // UserSizeFlag
   std::vector<Point3D> returnPoints;         // added back to the provider after a mesh
-  std::vector<UserEleDataN3> userSegments3D; // user lines by two 3D points
   Point3D boxMin;
   Point3D boxMax;
-  std::int32_t contourUserPointsFlag = 0;
   std::int32_t forceCoonsOnBlockedEdges = 1;  // ForceCoonsFlag
   std::int32_t userElementsFlag = 1;          // UserElementsFlag
   std::vector<std::vector<std::int32_t>> forcedSideLists;

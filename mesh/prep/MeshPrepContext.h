@@ -42,10 +42,12 @@ using NodePieceList = std::vector<NodePiece>;
 
 class ModContour;
 
-// Node-loop helpers of the pipeline that the segment synchroniser calls.
-class PrepNodeLoopHelpers {
+// Node-list helpers of the pipeline that the synchroniser and the user lines
+// call; the pipeline's preparation offers them (MeshPrepContext::
+// NodeListHelpers).
+class PrepNodeListHelpers {
  public:
-  virtual ~PrepNodeLoopHelpers() = default;
+  virtual ~PrepNodeListHelpers() = default;
   // Inserts each extra node that lies strictly inside a piece of the loop
   // into that piece, sharing the piece's division count between the parts
   // (info, when given, is the loop's node-info list and is kept parallel).
@@ -53,10 +55,17 @@ class PrepNodeLoopHelpers {
   virtual std::int32_t InsertSynchronizedNodes(std::vector<std::int32_t>& loop,
                                                const std::vector<std::int32_t>& extra,
                                                std::vector<DefNodeDataset>* info) = 0;
-  // Reverses the direction of a node loop in place: the first node stays
-  // first, the others follow in reverse order, each division marker staying
-  // with its piece and the closing 0 at the end.
+  // Reverses a node loop in place: its nodes in reverse order, each division
+  // marker staying with its piece, the closing 0 at the end (a, b, -2, 3, c,
+  // 0 becomes c, -2, 3, b, a, 0).
   virtual void ReverseNodeList(std::vector<std::int32_t>& loop) = 0;
+  // Divides line `line` of `lines` (userLines when null) by `count` new
+  // nodes at equal steps: the line ends at the first of them and new lines
+  // through the others follow at the end of the list; the new nodes join
+  // innerNodes when toInner is set. Answers 1, or 0 (nothing changed) when
+  // an end node cannot be read.
+  virtual std::int32_t DivideUserLine(std::int32_t line, std::int32_t count, std::int32_t toInner,
+                                      std::vector<UserEleData>* lines) = 0;
 };
 
 class MeshPrepContext {
@@ -80,12 +89,27 @@ class MeshPrepContext {
   std::vector<std::int32_t> innerNodes;
   std::vector<std::vector<std::int32_t>> holeUserNodes;
 
-  // ---- User points -----------------------------------------------------------
+  // ---- User points and user lines ---------------------------------------------
 
   // The preparation's own user points (contour coordinates).
   std::vector<Point3D> userPoints;
+  // The preparation's user lines by two 3D points (contour coordinates).
+  std::vector<UserEleDataN3> userSegments3D;
+  // The region's user polylines (node lists; the boundary-only road).
+  std::vector<std::vector<std::int32_t>> blockedNodeLists;
+  // User segments for the advancing-front engine: the structure's user
+  // point pairs as node lines.
+  std::vector<UserEleData> emiUserSegments;
   // 1 when every node of the contour lies within 1000 tol of its plane.
   std::int32_t planar = 1;
+  // Non-zero: the boundary-only (quick) road of the preparation.
+  std::int32_t quickMode = 0;
+  // Non-zero: the structure's user point pairs are taken (a planar region
+  // with options' flags bit value 2).
+  std::int32_t contourUserPointsFlag = 0;
+  // Non-zero: the Coons method is insisted on; user lines are then not
+  // divided unless skipSync is set.
+  std::int32_t insistOnCoons = 0;
 
   // ---- Lines that generated elements are cut along -------------------------
   // Filled by the user-line pass of each preparation, read by the element
@@ -153,9 +177,10 @@ class MeshPrepContext {
 
   // ---- Node-list helpers of the pipeline ------------------------------------------
 
-  // The pipeline's node-loop helpers; null while the pipeline offers none
-  // (then SynchronizeContour leaves loops as they are).
-  virtual PrepNodeLoopHelpers* NodeLoopHelpers() { return nullptr; }
+  // The pipeline's node-list helpers; null while the pipeline offers none
+  // (then SynchronizeContour leaves loops as they are and user lines are not
+  // divided).
+  virtual PrepNodeListHelpers* NodeListHelpers() { return nullptr; }
   // The list of contour k's fixed vertex nodes (0 the outer contour, k the
   // k-th hole) from which the synchroniser releases the nodes inside an arc
   // piece; null when the contour keeps none. It must not be the loop being

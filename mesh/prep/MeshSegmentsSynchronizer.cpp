@@ -355,7 +355,7 @@ std::int32_t MeshSegmentsSynchronizer::SynchronizeContour(std::int32_t k, std::v
                                                           const std::vector<std::int32_t>& extra,
                                                           std::vector<DefNodeDataset>* info) {
   if (meshPrep->Options().skipSync != 0) return 1;
-  PrepNodeLoopHelpers* helpers = meshPrep->NodeLoopHelpers();
+  PrepNodeListHelpers* helpers = meshPrep->NodeListHelpers();
   if (helpers == nullptr) return 1;
   std::vector<std::int32_t> copy;
   bool kept = false, reversed = false;

@@ -85,11 +85,11 @@ class MeshSegmentsSynchronizer {
   // loop may run either way round; it is handed back in its own direction.
   // info, when given, is the loop's node-info list, kept as long as the loop.
   //   - skipSync set in the options, or no node-loop helpers offered by the
-  //     pipeline (MeshPrepContext::NodeLoopHelpers): answers 1, loop
+  //     pipeline (MeshPrepContext::NodeListHelpers): answers 1, loop
   //     untouched;
   //   - k not stored, no flagged segments in it, or the loop not matching
   //     the stored input nodes (start, order, positions within tol): the
-  //     extra nodes are only inserted (PrepNodeLoopHelpers::
+  //     extra nodes are only inserted (PrepNodeListHelpers::
   //     InsertSynchronizedNodes), whose answer is returned;
   //   - otherwise 1. The nodes that lay inside an arc piece are released
   //     from the contour's vertex list (MeshPrepContext::ContourVertexNodes).

@@ -16,7 +16,7 @@
 #include "mesh/prep/MeshPrepExtrasState.h"
 #include "modeller/kernel/ModContour.h"
 
-class FakePrep : public MeshPrepContext, public PrepNodeLoopHelpers {
+class FakePrep : public MeshPrepContext, public PrepNodeListHelpers {
  public:
   const QUARNOPT& Options() const override { return options; }
   const ModContourInfo& ContourInfo() const override { return info; }
@@ -45,7 +45,7 @@ class FakePrep : public MeshPrepContext, public PrepNodeLoopHelpers {
   bool IsPointOnContour(const Point3D&) override { return false; }
   ModContour* Contour() override { return &contour; }
   ExtStructureInterface* Structure() override { return &structure; }
-  PrepNodeLoopHelpers* NodeLoopHelpers() override { return helpers ? this : nullptr; }
+  PrepNodeListHelpers* NodeListHelpers() override { return helpers ? this : nullptr; }
 
   // Inserts every extra node lying strictly inside a straight piece of the
   // loop (no markers) after the piece's start.
@@ -70,7 +70,32 @@ class FakePrep : public MeshPrepContext, public PrepNodeLoopHelpers {
     return 1;
   }
   void ReverseNodeList(std::vector<std::int32_t>& loop) override {
-    if (loop.size() > 2) std::reverse(loop.begin() + 1, loop.end() - 1);
+    if (loop.size() > 1) std::reverse(loop.begin(), loop.end() - 1);
+  }
+  // Divides the line at equal steps (ends read as plane coordinates).
+  std::int32_t DivideUserLine(std::int32_t line, std::int32_t count, std::int32_t toInner,
+                              std::vector<UserEleData>* lines) override {
+    std::vector<UserEleData>& list = lines != nullptr ? *lines : userLines;
+    UserEleData record = list[static_cast<std::size_t>(line)];
+    Point3D a, b;
+    if (!GetNode(record.first, a) || !GetNode(record.second, b)) return 0;
+    std::vector<std::int32_t> chain;
+    for (std::int32_t i = 1; i <= count; ++i) {
+      const std::int32_t n = AddNode(a + (b - a) * (static_cast<double>(i) / (count + 1)), 1);
+      chain.push_back(n);
+      if (toInner != 0 && std::find(innerNodes.begin(), innerNodes.end(), n) == innerNodes.end())
+        innerNodes.push_back(n);
+    }
+    if (chain.empty()) return 1;
+    chain.push_back(record.second);
+    list[static_cast<std::size_t>(line)].second = chain.front();
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+      UserEleData piece = record;
+      piece.first = chain[i];
+      piece.second = chain[i + 1];
+      list.push_back(piece);
+    }
+    return 1;
   }
 
   // Adds nodes at the points (no merging) and answers their numbers.

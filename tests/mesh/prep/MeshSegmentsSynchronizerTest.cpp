@@ -95,14 +95,14 @@ TEST_F(Synchronizer, ReversedLoopIsHandedBackReversed) {
   const Dome d;
   sync.StoreOuterContour(d.nodes, d.chain);
   std::vector<std::int32_t> loop = d.Loop(prep);
-  std::reverse(loop.begin() + 1, loop.end() - 1);  // 1, 6, 5, 4, 3, 2, 0
+  std::reverse(loop.begin(), loop.end() - 1);  // 6, 5, 4, 3, 2, 1, 0
   EXPECT_EQ(sync.SynchronizeContour(0, loop, {}, nullptr), 1);
   ASSERT_GE(loop.size(), 5u);
-  EXPECT_EQ(loop[0], 1);
-  EXPECT_EQ(loop[1], 6);
-  EXPECT_EQ(loop[loop.size() - 2], 2);
+  EXPECT_EQ(loop[0], 6);
+  EXPECT_EQ(loop[loop.size() - 3], 2);
+  EXPECT_EQ(loop[loop.size() - 2], 1);
   std::vector<std::int32_t> forward(loop);
-  std::reverse(forward.begin() + 1, forward.end() - 1);
+  std::reverse(forward.begin(), forward.end() - 1);
   const std::vector<double> angles = ArcRun(prep, forward);
   // One arc piece of length 2 pi: (int)(16.76 - 0.5) = 16 divisions.
   ASSERT_EQ(angles.size(), 17u);
