@@ -313,8 +313,8 @@ bool MeshSegmentsSynchronizer::ClipUserArcToRegion(const Point3D& start, const P
   for (const ModSegmentList& list : storedSegments)
     for (std::size_t j = 0; j + 1 < list.size(); ++j) {
       const Point3D S = list[j]->point, E = list[j + 1]->point;
-      if (const ModSegmentArc* arc = AsArc(list[j])) SplitSegmentsAtCrossings(S, E, arc->through, true, r);
-      else SplitSegmentsAtCrossings(S, E, Point3D(), false, r);
+      if (const ModSegmentArc* arc = AsArc(list[j])) SplitSegmentsAtArcCrossings(S, E, arc->through, r);
+      else SplitSegmentsAtLineCrossings(S, E, r);
     }
   if (r.size() == 2) return false;
 

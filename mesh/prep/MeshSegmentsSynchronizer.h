@@ -160,6 +160,13 @@ class MeshSegmentsSynchronizer {
   // are found before the chain is split (asIs).
   void SplitSegmentsAtCrossings(const Point3D& P, const Point3D& Q, const Point3D& T, bool isArc,
                                 ModSegmentList& segments) const;
+  void SplitSegmentsAtLineCrossings(const Point3D& P, const Point3D& Q, ModSegmentList& segments) const {
+    SplitSegmentsAtCrossings(P, Q, Point3D(), false, segments);
+  }
+  void SplitSegmentsAtArcCrossings(const Point3D& P, const Point3D& Q, const Point3D& T,
+                                   ModSegmentList& segments) const {
+    SplitSegmentsAtCrossings(P, Q, T, true, segments);
+  }
 
   // Per contour (table index): the stored input nodes and segments.
   std::vector<std::vector<ModContourNode>> storedNodes;

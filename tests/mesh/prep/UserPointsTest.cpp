@@ -64,6 +64,7 @@ TEST(UserPoints, LocatedOnTheEdgeInsideOrOnAHole) {
     const char* note;     // level 0
   } cases[] = {
       {{5, 0, 0}, true, false, false, nullptr, nullptr},
+      {{10, 10, 0}, true, false, false, nullptr, nullptr},  // at a corner node: that node
       {{5, -50 * tol, 0}, true, false, false, "on contour edge", nullptr},
       {{5, 50 * tol, 0}, true, false, false, "on contour edge", nullptr},
       {{2, 2, 0}, false, true, false, nullptr, nullptr},
@@ -87,6 +88,7 @@ TEST(UserPoints, LocatedOnTheEdgeInsideOrOnAHole) {
     if (c.note) EXPECT_NE(notes[0].find(c.note), std::string::npos) << notes[0];
     // The node is made at the point itself; the tolerance is back.
     if (c.boundary) EXPECT_EQ(prep.outerUserNodes[0], prep.NodeAt(c.p));
+    EXPECT_EQ(prep.nodes.size(), 8u + (prep.NodeAt(c.p) > 8 ? 1u : 0u));
     EXPECT_EQ(GetGeomTolerance(), tol);
     EXPECT_EQ(prep.points.prepared, 1);
   }
