@@ -27,6 +27,9 @@ inline constexpr std::int16_t Fillet = 3;  // corner fillet, curvePoint its midd
 class DefEdgeNode {
  public:
   DefEdgeNode() = default;
+  virtual ~DefEdgeNode() = default;
+  DefEdgeNode(const DefEdgeNode&) = default;
+  DefEdgeNode& operator=(const DefEdgeNode&) = default;
   explicit DefEdgeNode(const Point3D& p) : point(p) {}
 
   // One tag-9 item.

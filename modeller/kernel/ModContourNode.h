@@ -42,6 +42,7 @@ std::int32_t NodeCount(std::int16_t kind);
 class ModContourElem {
  public:
   ModContourElem() = default;
+  virtual ~ModContourElem() = default;
   ModContourElem(const ModContourElem& other) { Assign(other); }
   ModContourElem& operator=(const ModContourElem& other) {
     Assign(other);

@@ -22,6 +22,7 @@
 
 class ModDataset {
  public:
+  virtual ~ModDataset() = default;
   // Null (an empty array) in the base.
   virtual std::vector<ModItem> Save() const { return {}; }
   // 0 in the base.
@@ -33,7 +34,6 @@ class ModDataset {
   ModDataset() = default;
   ModDataset(const ModDataset&) = default;
   ModDataset& operator=(const ModDataset&) = default;
-  ~ModDataset() = default;
 };
 
 // Node properties, all 0 at construction. Saved as three tag-3 items.
