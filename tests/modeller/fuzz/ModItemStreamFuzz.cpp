@@ -3,8 +3,9 @@
 // with the object unchanged.
 //
 // Input: byte 0 picks the class (contour, system, datasets, operations,
-// definitions, edge, or a bare string), byte 1 the format version being loaded, the
-// rest is read as 32-byte items.
+// definitions, edge, a bare string, or the modeller objects' references,
+// modifications, servers and objects), byte 1 the format version being
+// loaded, the rest is read as 32-byte items.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +24,10 @@
 #include "modeller/kernel/ModLCS.h"
 #include "modeller/kernel/ModOperation.h"
 #include "modeller/kernel/ModellerState.h"
+#include "modeller/objects/ModObject.h"
+#include "modeller/objects/ModReference.h"
+#include "modeller/objects/ModServer.h"
+#include "modeller/objects/ModSweeps.h"
 
 namespace {
 
@@ -73,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<ModItem> items((size - 2) / sizeof(ModItem));
   if (!items.empty()) std::memcpy(items.data(), data + 2, items.size() * sizeof(ModItem));
   ModFormatVersionScope scope(version);
-  switch (selector % 16) {
+  switch (selector % 24) {
     case 0: Exercise<ModContour>(items); break;
     case 1: Exercise<ModLCS>(items); break;
     case 2: Exercise<DefObjectDataset>(items); break;
@@ -89,7 +94,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 12: Exercise<DefContour>(items); break;
     case 13: Exercise<DefIntObj>(items); break;
     case 14: Exercise<DefEdge>(items); break;
-    default: ExerciseString(items); break;
+    case 15: ExerciseString(items); break;
+    case 16: Exercise<ModObject>(items); break;
+    case 17: Exercise<ModServer>(items); break;
+    case 18: Exercise<ModRefServer>(items); break;
+    case 19: Exercise<ModReference>(items); break;
+    case 20: Exercise<ModModification>(items); break;
+    case 21: Exercise<ModExtrusion>(items); break;
+    case 22: Exercise<ModLathe>(items); break;
+    default: Exercise<ModPyramid>(items); break;
   }
   return 0;
 }
