@@ -121,7 +121,8 @@ void BuildSupports(const ZarpModel2D& model, const MeshData& mesh, MeshAttribute
 void BuildLoadPieces(const ZarpModel2D& model, const MeshData& mesh, MeshAttributeSet& out) {
   const auto elementEdges = ElementEdgeMap(mesh);
   for (const auto& [id, load] : model.m_edgeLoads) {
-    if (!std::isfinite(load.start) || !std::isfinite(load.end)) continue;
+    // A load must span a stretch of its edge: start before end.
+    if (!std::isfinite(load.start) || !std::isfinite(load.end) || !(load.end > load.start)) continue;
     const std::vector<int>* list = NodeListOf(mesh, load.edge);
     if (list == nullptr || list->size() < 2) continue;
     const double len = mesh.edgeNodeLists.at(load.edge).length;
@@ -172,7 +173,10 @@ void AccumulateUnitDirection(std::pair<double, double>& direction, double dx, do
   const double x = direction.first + dx / length;
   const double y = direction.second + dy / length;
   const double sum = std::hypot(x, y);
-  if (sum < 1e-12) return;
+  if (sum < 1e-12) {
+    direction = {0.0, 0.0};  // opposite pieces cancel: no direction
+    return;
+  }
   direction = {x / sum, y / sum};
 }
 

@@ -53,8 +53,9 @@ struct MeshAttributeSet {
 //              = 1,                 (t1 - start) / (end - start)  otherwise
 // Element edges are numbered in element order (0: nodes 1-2, 1: 2-3, 2: 3-1
 // or 3-4, 3: 4-1); an edge shared by two elements belongs to the first.
-// Loads whose positions are not finite, pieces of zero length and pieces on
-// no element edge give no record.
+// Loads whose positions are not finite or that do not run from a start to a
+// later end (start equal to end included), pieces of zero length and pieces
+// on no element edge give no record.
 MeshAttributeSet BuildMeshAttributes(const ZarpModel2D& model, const MeshData& mesh);
 
 // The contour element lists of a consistent mesh: for every model contour other than 1
@@ -68,6 +69,6 @@ MeshAttributeSet BuildMeshAttributes(const ZarpModel2D& model, const MeshData& m
 std::map<int, std::vector<int>> BuildContourElementLists(const ZarpModel2D& model, const MeshData& mesh);
 
 // Adds the unit vector of (dx, dy) to `direction` and normalises the sum.
-// A zero (dx, dy) changes nothing; a sum of zero length (opposite pieces on
-// one line) keeps the direction it had, which lies on that line.
+// A zero (dx, dy) changes nothing; a sum of zero length (opposite pieces
+// meeting head-on) leaves no direction: (0, 0), which the builder drops.
 void AccumulateUnitDirection(std::pair<double, double>& direction, double dx, double dy);

@@ -209,10 +209,10 @@ TEST(MeshAttributes, AccumulatedDirectionsStayUnitAndKeepTheirLineWhenOpposed) {
   EXPECT_NEAR(d.first, std::sqrt(0.5), 1e-15);
   EXPECT_NEAR(d.second, std::sqrt(0.5), 1e-15);
   std::pair<double, double> e{1.0, 0.0};
-  AccumulateUnitDirection(e, -2.0, 0.0);
-  EXPECT_EQ(e, std::make_pair(1.0, 0.0));
   AccumulateUnitDirection(e, 0.0, 0.0);
   EXPECT_EQ(e, std::make_pair(1.0, 0.0));
+  AccumulateUnitDirection(e, -2.0, 0.0);
+  EXPECT_EQ(e, std::make_pair(0.0, 0.0)) << "pieces meeting head-on leave no direction";
 }
 
 TEST(MeshAttributes, UpdateThroughTheObjectFollowsTheLinkedModel) {
