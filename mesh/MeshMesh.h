@@ -14,6 +14,7 @@
 class MeshMesh;
 class MeshPrep;
 class ModContour;
+class StaticInterface;
 
 class d4MeshMesh {
  public:
@@ -21,6 +22,11 @@ class d4MeshMesh {
   virtual ~d4MeshMesh() = default;
   d4MeshMesh(const d4MeshMesh&) = delete;
   d4MeshMesh& operator=(const d4MeshMesh&) = delete;
+
+  // Erases the new elements (from elementsBefore on) whose centroid lies
+  // strictly inside a blocked contour (or, for the Coons method, a hole) and
+  // whose nodes all lie inside or on it. Answers 1.
+  std::uint8_t RemoveElementsInBlockedRegions(StaticInterface* si);
 
   MeshMesh* owner;             // not owned
   QUARNOPT options;            // copy of the options at construction
@@ -41,6 +47,26 @@ class MeshMesh {
   MeshMesh& operator=(const MeshMesh&) = delete;
 
   MeshPrep* Prep() const { return prep; }
+
+  // Runs the engine of the options' method on the prepared boundary and
+  // writes nodes and elements into the structure through the bridge:
+  //   0 Coons: the sides of BuildCoonsSides into the Coons patch mesher;
+  //   1 isoparametric: the boundary list into the isoparametric mesher;
+  //   2 Delaunay: the boundary, hole, inner and fixed node lists into the
+  //     Delaunay driver (after the node pre-pass of the EMI mesher when the
+  //     options' flags have bit value 2), the driver's quadrilaterals split
+  //     into triangles when the element code asks for triangles, then, for
+  //     quadrilateral element codes, triangle pairs merged by the
+  //     consolidation;
+  //   any other method runs no engine.
+  // kind is the node kind of the driver's new nodes (quick mode: 1). Engine
+  // failures are logged ("Coons error #%d", "Izopar error #%d", "Delaunay
+  // error #%d", "Consolidation error #%d" with their suffixes, level 2). A
+  // first Delaunay failure sets the preparation's retry flag; a Coons failure
+  // raises its failure state. The options' maxSize is restored and the
+  // engines' settings reset on every path. Answers 1 for success, 0 for
+  // failure (also at once for Coons after a failed Coons attempt of the run).
+  std::int32_t Generate(std::int16_t kind);
 
   ModContour* structure;  // not owned
   QUARNOPT* options;      // the caller's, or impl's copy

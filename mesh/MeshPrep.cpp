@@ -4,6 +4,10 @@
 #include <ctime>
 
 #include "geometry/GeomTolerance.h"
+#include "geometry/PolygonPredicates.h"
+#include "mesh/BoundaryNodeLists.h"
+#include "mesh/CoonsCorners.h"
+#include "mesh/RegionPreparation.h"
 #include "mesh/StaticCallbacks.h"
 #include "mesh/engines/ContourMeasures.h"
 #include "mesh/engines/ExtStructureInterface.h"
@@ -162,3 +166,113 @@ void MeshPrep::SetFailureState(std::int32_t v) {
 }
 
 void MeshPrep::RegisterMeshedContour() { ::RegisterMeshedContour(contourInfo.contour); }
+
+// ---- Prepare ------------------------------------------------------------------------
+
+namespace {
+
+// The convexity test of the Coons corners: the midpoint of every pair of
+// readable nodes of the outer loop lies in (or on) the loop's polygon.
+bool IsLoopConvexByMidpoints(const std::vector<std::int32_t>& loop) {
+  std::vector<Point3D> polygon;
+  NodeListToPolygon(loop.data(), polygon, &StaticNodeCoordsNormalized);
+  std::vector<Point3D> points;
+  for (const std::int32_t v : loop) {
+    if (v <= 0) continue;
+    double x = 0.0, y = 0.0, z = 0.0;
+    if (StaticGetNode(v, &x, &y, &z) == 0) points.emplace_back(x, y, 0.0);
+  }
+  for (std::size_t i = 0; i < points.size(); ++i)
+    for (std::size_t j = i + 1; j < points.size(); ++j) {
+      const double mx = (points[i].x + points[j].x) / 2.0;
+      const double my = (points[i].y + points[j].y) / 2.0;
+      if (PointInPolygon2D(mx, my, polygon, 0) == 0) return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+std::int32_t MeshPrep::Prepare(std::int32_t flag) {
+  const ModObjectAccessCriticalStarter lock(502);
+  d4MeshPrep& d = *impl;
+  ModContour* c = contour;
+  if (d.options.method == QUARN_METHOD_COONS && d.options.methodPreference == 4 && d.failureState == 0)
+    d.insistOnCoons = 1;
+  if (c == nullptr) {
+    d.prepared = 1;
+    return 0;
+  }
+  c->prepareMode = d.quickMode != 0 ? 1 : 2;
+  if (flag == 0 && d.quickMode == 0) {
+    if (d.hasFlaggedSegments == 0 && c->HasFlaggedSegments()) d.hasFlaggedSegments = 1;
+    RemoveInsertedContactNodes(c);
+    if (!c->HasFlaggedSegments()) d.InsertContactNodes(c);
+  }
+  d.FillContourPoints(d.outerPoints, c, nullptr);
+
+  StaticInterface bridge(nullptr, nullptr, nullptr);
+  bridge.Reset(c, nullptr);
+  SetCurrentStaticInterface(&bridge);
+  d.BuildOuterNodeList();
+  d.planar = d.IsPlanarWithCoarseTolerance(c) ? 1 : 0;
+  if (d.quickMode == 0 || d.planar != 0) d.PrepareRegion();
+  bridge.Reset(c, nullptr);
+  SetCurrentStaticInterface(&bridge);
+  d.innerNodes.clear();
+  d.outerUserNodes.clear();
+
+  if (flag != 0) {
+    d.ChooseMethodAutomatically();
+    if (d.options.method == QUARN_METHOD_COONS) {
+      std::array<std::int32_t, 4>& k = d.cornerNodes;
+      const double q = FindConvexCorners(&d, c, 4, d.outerNodeLoop, &k[0], &k[1], &k[2], &k[3], true, nullptr);
+      if (q < 0.9 && k[3] != 0 && !IsLoopConvexByMidpoints(d.outerNodeLoop)) k.fill(0);
+    }
+  } else if (d.quickMode != 0) {
+    if (!d.innerNodes.empty()) d.innerNodes.push_back(0);
+    d.ChooseMethodForQuickMode();
+  } else {
+    d.AssignSegmentDivisions(c);
+    if (d.planar != 0 && (d.options.flags & QUARN_FLAG_NODE_PREPASS) != 0) d.contourUserPointsFlag = 1;
+    d.innerNodes.push_back(0);
+    d.CollectUserLinePoints();
+    d.ChooseMethodAutomatically();
+  }
+  d.prepared = 1;
+  // The bridge ends with this call; the meshing step installs its own.
+  SetCurrentStaticInterface(nullptr);
+  return 0;
+}
+
+std::int32_t MeshPrep::GetHoleCount() {
+  if (impl->prepared == 0) {
+    const std::int32_t quick = impl->quickMode;
+    impl->quickMode = 1;
+    Prepare(0);
+    impl->quickMode = quick;
+  }
+  return static_cast<std::int32_t>(impl->holePoints.size());
+}
+
+std::int32_t MeshPrep::GetRegionCount() {
+  if (impl->prepared == 0) {
+    const std::int32_t quick = impl->quickMode;
+    impl->quickMode = 1;
+    Prepare(0);
+    impl->quickMode = quick;
+  }
+  return static_cast<std::int32_t>(impl->regionPoints.size());
+}
+
+void MeshPrep::GetHolePoints(std::int32_t a, std::vector<Point3D>* out) {
+  if (out == nullptr || a < 0 || static_cast<std::size_t>(a) >= impl->holePoints.size()) return;
+  const auto& list = impl->holePoints[static_cast<std::size_t>(a)];
+  out->insert(out->end(), list.begin(), list.end());
+}
+
+void MeshPrep::GetRegionPoints(std::int32_t a, std::vector<Point3D>* out) {
+  if (out == nullptr || a < 0 || static_cast<std::size_t>(a) >= impl->regionPoints.size()) return;
+  const auto& list = impl->regionPoints[static_cast<std::size_t>(a)];
+  out->insert(out->end(), list.begin(), list.end());
+}

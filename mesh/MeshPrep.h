@@ -24,6 +24,7 @@
 
 #include "geometry/Point3D.h"
 #include "geometry/UserEleData.h"
+#include "mesh/BoundaryLists.h"
 #include "mesh/engines/MeshOptions.h"
 #include "mesh/engines/StaticInterface.h"
 #include "mesh/prep/MeshPrepContext.h"
@@ -73,6 +74,123 @@ class d4MeshPrep : public MeshPrepContext {
   bool IsPlanarWithCoarseTolerance(ModContour* c);
   // insistOnCoons (no caller in the module).
   std::int32_t InsistOnCoons() const { return insistOnCoons; }
+
+  // ---- Boundary node lists (MeshPrepNodeLists.cpp; list forms in
+  // BoundaryNodeLists.h). Nodes are made with StaticAddNode (kind 1) and read
+  // through the bridge, so these run while a static interface serves the
+  // meshed contour. ----------------------------------------------------------
+
+  // outerNodeLoop: one node per point of outerPoints, in order, then 0 (no
+  // division markers); boundaryNodes becomes its copy without the 0.
+  void BuildOuterNodeList();
+  // Appends to out one node per point, each followed by (-2, k) when the
+  // contour's input node i has division count k > 0 (k' = 2k + 1 with the
+  // quadratic option, which always writes a marker), the first node again
+  // when the last segment carries a marker, and a final 0. With a contour
+  // outside quick mode its divisions are assigned first (unless a coinciding
+  // outer contour of the provider lends them, MarkSharedContour); data (when
+  // given) receives one record per item. A non-zero orientation reverses out
+  // unless NodeContourOrientation of its plain loop equals it.
+  void BuildNodeListFromPoints(std::vector<std::int32_t>& out, const std::vector<Point3D>& points,
+                               std::int16_t orientation, ModContour* contour, std::vector<DefNodeDataset>* data);
+  // Inserts every node of nodes that lies strictly inside a segment of list
+  // into that segment, sharing the segment's division count between the two
+  // parts by the node's distance from the ends (a part shorter than 1.5
+  // target sizes gets none; a segment of division mode 2 keeps none). A node
+  // on no segment is left out. data, when given, is kept parallel.
+  // Nothing is done with the options' skipSync set. Answers 1.
+  std::int32_t InsertSynchronizedNodes(std::vector<std::int32_t>& list, const std::vector<std::int32_t>& nodes,
+                                       std::vector<DefNodeDataset>* data);
+  // Divides user line `line` of lines (null: userLines) by count nodes at
+  // i/(count + 1), i = 1..count, added (unique) to innerNodes when toInner,
+  // else to freeUserNodes; the line keeps its first node and ends at the
+  // first division node, and one copy of its record per further piece is
+  // appended. 0 when an end node cannot be read (nothing changes); 1
+  // otherwise, also when the provider supplies intermediate points for a line
+  // of userLines (then nothing changes either).
+  std::int32_t DivideUserLine(std::int32_t line, std::int32_t count, std::int32_t toInner,
+                              std::vector<UserEleData>* lines);
+  // The node p + (q - p) i/(n + 1), appended to out unless none was made.
+  void AddDivisionNode(std::vector<std::int32_t>& out, const Point3D& p, const Point3D& q, std::int32_t n,
+                       std::int32_t i);
+  // Takes out of innerNodes every node lying inside or on a hole list, then
+  // appends 0.
+  void RemoveInnerNodesInHoles();
+  // Appends every node item of the set's lists that is a boundary node
+  // (boundaryNodes), repeats kept, then 0. Answers 1.
+  std::int32_t CollectBoundaryNodes(std::vector<std::int32_t>& out, const WorkingListSet& set);
+  // NodeListLength2D through StaticGetNode with global 3D coordinates.
+  double NodeListLength3D(const std::vector<std::int32_t>& list);
+
+  // ---- Region preparation (RegionPreparation.cpp) ------------------------------
+
+  // Inserts into c's input nodes, with mark 2, every node of the provider's
+  // other unmeshed contour pieces that lies strictly inside one of c's edges.
+  // Answers the provider's contour count.
+  std::int32_t InsertContactNodes(ModContour* c);
+  // Classifies the provider's contours against the meshed contour into holes,
+  // blocked contours and unrelated contours; builds holeNodeLists (with
+  // holeNodeData and holeUserNodes), blockedNodeLists, holePoints and
+  // regionPoints; claims or releases the contour marks.
+  void PrepareRegion();
+  // Gives every input node of c a division count and mode: taken over from a
+  // meshed piece of the provider that shares the segment (mode 2), else
+  // computed from the options (mode 1). Answers 1.
+  std::int32_t AssignSegmentDivisions(ModContour* c);
+  // When an outer contour of the provider coincides with c, every input node
+  // of c gets division mode 2 (contour code not 0) or 1 and the answer is 1;
+  // else 0.
+  std::int32_t MarkSharedContour(ModContour* c);
+  // Collects, for every user line of userLines whose nodes read, the
+  // provider's intermediate points of the line into userLinePoints.
+  void CollectUserLinePoints();
+
+  // ---- Coons corners (CoonsCorners.cpp) ------------------------------------------
+
+  // FindCoonsCorners on the meshed contour with n = 3 (evenWeight 0), 4
+  // (evenWeight 0) and 4 (evenWeight 1): the corners are written (in loop
+  // order) only when exactly n came back, else all outputs are 0. Answer:
+  // the quality (0 none, 1 best).
+  double FindTriangleCorners(const std::vector<std::int32_t>& loop, std::int32_t* c1, std::int32_t* c2,
+                             std::int32_t* c3, bool projected, std::int32_t* usedPredefined);
+  double FindQuadCorners(const std::vector<std::int32_t>& loop, std::int32_t* c1, std::int32_t* c2,
+                         std::int32_t* c3, std::int32_t* c4, bool projected, std::int32_t* usedPredefined);
+  double FindRectangleCorners(const std::vector<std::int32_t>& loop, std::int32_t* c1, std::int32_t* c2,
+                              std::int32_t* c3, std::int32_t* c4, bool projected, std::int32_t* usedPredefined);
+
+  // ---- Method choice (MethodChoice.cpp) ----------------------------------------------
+
+  // Settles options.method (and coonsVariant) from the hard rules and the
+  // candidates' scores, then copies the options into the owner's.
+  void ChooseMethodAutomatically();
+  // The quick-mode settings of the options, then ChooseMethodAutomatically.
+  void ChooseMethodForQuickMode();
+
+  // ---- Coons side balancing (CoonsBalancing.cpp) --------------------------------------
+
+  // Equalises the interior node counts of the sides that face each other in
+  // the options' Coons variant (sides s1..s4; the three-sided variants
+  // ignore s4); segments whose divisions are taken from a shared segment are
+  // changed only when forcing is allowed. full and segments are the whole
+  // boundary list and its node data records. Answers 1.
+  std::int32_t BalanceCoonsSides(const std::vector<std::int32_t>& full, const std::vector<DefNodeDataset>& segments,
+                                 std::vector<std::int32_t>& s1, std::vector<std::int32_t>& s2,
+                                 std::vector<std::int32_t>& s3, std::vector<std::int32_t>& s4, std::int32_t flag,
+                                 std::int32_t index);
+  // Matches the interior node counts of sides a and b (target: wanted
+  // divisions per side, -1 none), logging and forcing as allowed. Answers 1.
+  std::int32_t CheckCoonsOnBlockedEdges(const std::vector<std::int32_t>& full,
+                                        const std::vector<DefNodeDataset>& segments, std::vector<std::int32_t>& a,
+                                        std::vector<std::int32_t>& b, std::int32_t target);
+  // Rewrites side so that it carries count interior nodes where its free
+  // segments allow, adding to the longest pieces and taking from the
+  // shortest. Answers 1.
+  std::int32_t RedistributeSideDivisions(const std::vector<std::int32_t>& full,
+                                         const std::vector<DefNodeDataset>& segments,
+                                         std::vector<std::int32_t>& side, std::int32_t count, bool force);
+  // Moves the mesh nodes on every forced side back onto the division points
+  // the side had before forcing.
+  void SnapNodesOnForcedSides();
 
   // ---- Fields (their roles are those of the steps that use them) -------------
   // The node lists of the region (outerNodeLoop, innerNodes, outerUserNodes,
@@ -142,6 +260,22 @@ class MeshPrep {
   void SetConservativeDelaunay(std::uint8_t v) { impl->conservativeDelaunay = v; }
   // Records the contour id of contourInfo in the meshed-contour registry.
   void RegisterMeshedContour();
+
+  // Prepares the contour under the modeller lock (reason 502): contact
+  // nodes, the outer node loop, the region (holes, blocked contours and their
+  // node lists), segment divisions, user points and lines, and the method
+  // choice, which is written into the options. flag 0 is the road of the
+  // mesher facade; a non-zero flag only settles the method (and the Coons
+  // corners). Answers 0 on every road; an empty contour gives empty lists.
+  std::int32_t Prepare(std::int32_t flag);
+  // The numbers of hole and region point lists, preparing the boundary alone
+  // (quick mode for that call) when Prepare has not run yet.
+  std::int32_t GetHoleCount();
+  std::int32_t GetRegionCount();
+  // Append the points of hole list a, or region list a, to out; an index
+  // outside the lists appends nothing.
+  void GetHolePoints(std::int32_t a, std::vector<Point3D>* out);
+  void GetRegionPoints(std::int32_t a, std::vector<Point3D>* out);
 
   ModContour* contour;                // not owned
   QUARNOPT* options;                  // the caller's, or impl's copy; not owned

@@ -68,19 +68,6 @@ HRESULT ZarpMesh2D::Clear() {
   return S_OK;
 }
 
-HRESULT ZarpMesh2D::GenerateMesh(VARIANT_BOOL* ok) {
-  if (ok == nullptr) return E_POINTER;
-  *ok = VARIANT_FALSE;
-  return ComBoundary(S_FALSE, [&] {
-    const RunLock run;
-    GetMeshLog()->Clear();
-    if (model_ == nullptr || model_->m_contours.empty()) return S_FALSE;
-    // The meshing pipeline is not built yet: every request fails, leaving the
-    // mesh as it was.
-    return S_FALSE;
-  });
-}
-
 HRESULT ZarpMesh2D::GetNodeCount(LONG* n) {
   if (n == nullptr) return E_POINTER;
   *n = mesh_.NodeCount();

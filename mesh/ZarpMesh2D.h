@@ -43,6 +43,7 @@
 #include "model/ZarpInterfaces.h"
 #include "platform/ComObject.h"
 
+class ExtMesher2d;
 class ZarpModel2D;
 
 // Private identifier, not in the type library: QueryInterface for it answers
@@ -86,10 +87,30 @@ class ZarpMesh2D : public IDispatchImpl<IZarpMesh2D>,
   // elementCount 0, no elements and no node coordinates; both cursors at the
   // start; everything else stays.
   HRESULT Clear() override;
-  // Meshes the linked model; ok -1 on success. Without a model, or with a
-  // model without contours, ok 0 and S_FALSE with nothing changed. One
-  // meshing runs at a time in the process (the run lock); each empties the
-  // meshing log when it starts.
+  // Meshes the linked model (MeshRequest.cpp); ok -1 on success. Without a
+  // model, or with a model without contours, ok 0 and S_FALSE with nothing
+  // changed. One meshing runs at a time in the process (the run lock); each
+  // empties the meshing log when it starts.
+  //
+  // The model's nodes become the first mesh nodes, in id order (a node's mesh
+  // index, written into the model, is its position); its outer contour
+  // (id 1) and holes become rings, arcs split at the smaller of the boundary
+  // spacing and the element size; every edge becomes boundary segments. The
+  // geometric tolerance comes from the model scale when it is positive and
+  // finite, otherwise (0, unset, not finite) from the model's extent (1e-10 of
+  // it, 1e-10 for a model without extent), so no meshing inherits the
+  // tolerance of an earlier one.
+  //
+  // Failure (ok 0, S_FALSE): an element size or boundary spacing that is not
+  // finite and positive, a node coordinate that is not finite, a model node
+  // that does not get a mesh point of its own (it lies within the merge
+  // distance of another), a request estimated above the meshing's element
+  // bound, a failure of the pipeline, or a result that is not a mesh of the
+  // region: no elements, an element index outside the nodes, or element
+  // areas that do not add up to the region's area (outer ring less the hole
+  // rings, arcs as split) within 1e-9 relative. On failure the mesh, its edge
+  // and contour lists, supports, skew directions and load pieces are empty
+  // and every model node's mesh index is -1; the meshing log says why.
   HRESULT GenerateMesh(VARIANT_BOOL* ok) override;
   HRESULT GetNodeCount(LONG* n) override;
   HRESULT GetElementCount(LONG* n) override;
@@ -165,6 +186,18 @@ class ZarpMesh2D : public IDispatchImpl<IZarpMesh2D>,
 
  private:
   void RewindCursors();
+  // The meshing behind GenerateMesh; true on success.
+  bool RunMeshing();
+  // Clears every derived member and the model nodes' mesh indices.
+  void FailMeshing();
+  // The closed ring (mesher point indices, no closing repeat) of a contour's
+  // edges in walking order, arcs split on first use. False when the contour
+  // names an edge or node the model does not hold.
+  bool SplitContourSegments(const ModelContour& contour, ExtMesher2d& mesher, std::vector<int>& ring);
+  // Creates the arc's entry of arcPointsByEdge_: the mesh index of its first
+  // node, its interior points from the first node towards the second, the
+  // mesh index of its second node. False when an end node is missing.
+  bool SplitArc(int edgeId, const ModelEdge& edge, ExtMesher2d& mesher);
 
   MeshData mesh_;
   ZarpModel2D* model_ = nullptr;  // one counted reference while linked

@@ -55,6 +55,16 @@ class d4ExtMesher2d : public ExtStructureInterface {
   // refinement entry of that node.
   RefinementRecord GetRefinementRecord(std::int32_t node) override;
 
+  // Appends to lists, per segment in order, the mesh nodes (0-based, by the
+  // coordinates x and y) lying on it, sorted from its first point to its
+  // second, each once. A node lies on a segment when it is within e of the
+  // segment's line and inside the segment's box widened by e, with e a
+  // millionth of the larger extent of the nodes. The search walks the segment
+  // in sub-steps over a bucket grid of the nodes, so collinear node sets and
+  // long segments are searched in bounded steps.
+  void MatchSegmentsToMeshNodes(const std::vector<double>& x, const std::vector<double>& y,
+                                std::vector<std::vector<int>>& lists) const;
+
   // A refinement entry: the node number (point index + 1) and the payload
   // {x, y, second value, third value, size}.
   struct Refinement {

@@ -83,6 +83,10 @@ class MeshPipelineState {
   // (model length) is used when no size is given.
   std::int32_t divisionUsesDefaultSize = 0;
   double defaultDivisionSize = 1.0;
+  // Not 0: the automatic method choice shows its corner qualities, corner
+  // nodes and scores through the platform's message sink. 0 at load; nothing
+  // in the module sets it.
+  std::int32_t methodStatisticsDisplay = 0;
 
   // ---- Current provider and static interface ------------------------------------
   // Set by the facade before a run and by each step; never cleared after a

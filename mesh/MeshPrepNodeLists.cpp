@@ -1,0 +1,278 @@
+// The preparation's boundary node list operations (d4MeshPrep members).
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "geometry/GeomTolerance.h"
+#include "geometry/PointPredicates.h"
+#include "geometry/PolygonPredicates.h"
+#include "mesh/BoundaryNodeLists.h"
+#include "mesh/MeshPrep.h"
+#include "mesh/StaticCallbacks.h"
+#include "mesh/engines/ContourMeasures.h"
+#include "mesh/engines/ExtStructureInterface.h"
+#include "mesh/engines/MeshPipelineState.h"
+#include "modeller/kernel/ModContour.h"
+
+namespace {
+
+bool ReadNormalized(std::int32_t node, Point3D& p) {
+  double x = 0.0, y = 0.0;
+  if (StaticGetNodeNormalized(node, &x, &y) != 0) return false;
+  p = Point3D(x, y, 0.0);
+  return true;
+}
+
+bool ReadNode(std::int32_t node, Point3D& p) {
+  double x = 0.0, y = 0.0, z = 0.0;
+  if (StaticGetNode(node, &x, &y, &z) != 0) return false;
+  p = Point3D(x, y, z);
+  return true;
+}
+
+// Index of the node item that follows the node item at i (past its division
+// pair), the list's first item where the list ends or a 0 stands there.
+std::size_t SuccessorIndex(const std::vector<std::int32_t>& list, std::size_t i) {
+  std::size_t s = i + 1;
+  if (s < list.size() && list[s] == -2) s += 2;
+  if (s >= list.size() || list[s] == 0) return 0;
+  return s;
+}
+
+}  // namespace
+
+void d4MeshPrep::BuildOuterNodeList() {
+  outerNodeLoop.clear();
+  for (const Point3D& p : outerPoints) outerNodeLoop.push_back(StaticAddNode(p.x, p.y, p.z, 1));
+  boundaryNodes = outerNodeLoop;
+  outerNodeLoop.push_back(0);
+}
+
+void d4MeshPrep::BuildNodeListFromPoints(std::vector<std::int32_t>& out, const std::vector<Point3D>& points,
+                                         std::int16_t orientation, ModContour* contour,
+                                         std::vector<DefNodeDataset>* data) {
+  const bool quadratic = options.quadratic == 1;
+  if (quickMode == 0 && contour != nullptr && MarkSharedContour(contour) == 0) AssignSegmentDivisions(contour);
+  const std::size_t start = out.size();
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const Point3D& p = points[i];
+    out.push_back(StaticAddNode(p.x, p.y, p.z, 1));
+    if (contour == nullptr || i >= contour->inputNodes.size()) continue;
+    const DefNodeDataset& record = contour->inputNodes[i].dataset;
+    if (data != nullptr) data->push_back(record);
+    std::int32_t c = record.divisionCount;
+    if (c > 0 || quadratic) {
+      if (quadratic) c = 2 * c + 1;
+      out.push_back(-2);
+      out.push_back(c);
+      if (data != nullptr) {
+        data->push_back(record);
+        data->push_back(record);
+      }
+    }
+  }
+  if (out.size() - start > 2 && out[out.size() - 2] == -2) {
+    out.push_back(out[start]);
+    if (data != nullptr && !data->empty()) data->push_back(data->front());
+  }
+  if (orientation != 0) {
+    const std::vector<std::int32_t> own(out.begin() + static_cast<std::ptrdiff_t>(start), out.end());
+    const std::vector<std::int32_t> loop = PlainNodeLoop(own);
+    const std::int16_t o = NodeContourOrientation(loop.data(), &StaticNodeCoordsNormalized);
+    if (o != orientation && own.size() > 1) {
+      std::vector<std::int32_t> reversed = own;
+      ReverseNodeList(reversed);
+      out.resize(start);
+      out.insert(out.end(), reversed.begin(), reversed.end());
+    }
+  }
+  out.push_back(0);
+}
+
+std::int32_t d4MeshPrep::InsertSynchronizedNodes(std::vector<std::int32_t>& list,
+                                                 const std::vector<std::int32_t>& nodes,
+                                                 std::vector<DefNodeDataset>* data) {
+  if (options.skipSync != 0) return 1;
+  const double e = GetGeomTolerance();
+  for (const std::int32_t m : nodes) {
+    Point3D v;
+    if (m <= 0 || !ReadNormalized(m, v)) continue;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const std::int32_t a = list[i];
+      if (a == 0) continue;
+      if (a == -2) {
+        ++i;
+        continue;
+      }
+      if (a < 0) continue;
+      const std::size_t si = SuccessorIndex(list, i);
+      const std::int32_t succ = list[si];
+      if (m == a || m == succ || succ <= 0) continue;
+      Point3D pa, pn;
+      if (!ReadNormalized(a, pa) || !ReadNormalized(succ, pn)) continue;
+      if (PointOnSegment3D(pa, pn, v, 1) == 0) continue;
+
+      // m lies inside the segment a -> succ.
+      const bool hasPair = i + 2 < list.size() && list[i + 1] == -2;
+      const std::int32_t k = hasPair ? list[i + 2] : 0;
+      auto recordAt = [&](std::size_t pos) {
+        return data != nullptr && pos < data->size() ? (*data)[pos] : DefNodeDataset();
+      };
+      if (k <= 0) {
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(i + 1), m);
+        if (data != nullptr && i < data->size())
+          data->insert(data->begin() + static_cast<std::ptrdiff_t>(i + 1), recordAt(i));
+        break;
+      }
+      const std::int32_t mode = data != nullptr && i < data->size() ? (*data)[i].divisionMode : 0;
+      std::vector<std::int32_t> replacement;
+      if (mode != 2) {
+        const double dA = (pa - v).Length();
+        const double dN = (pn - v).Length();
+        const double length = (pa - pn).Length();
+        bool fromA = true;
+        if (dN > dA + e) {
+          fromA = true;
+        } else if (dA > dN + e) {
+          fromA = false;
+        } else {
+          fromA = !(pa.x > pn.x + e || (std::fabs(pa.x - pn.x) <= e && pa.y > pn.y + e));
+        }
+        const double step = e + length / static_cast<double>(k + 1);
+        std::int32_t s = fromA ? static_cast<std::int32_t>(std::floor(dA / step))
+                               : k - static_cast<std::int32_t>(std::floor(dN / step)) - 1;
+        const ModContour* c = owner != nullptr ? owner->contour : nullptr;
+        double ratio = std::numeric_limits<double>::infinity();
+        if (s > 0) {
+          SegmentDivisionCountOfNodes(&options, c, pa, v, -1, -1.0, &ratio);
+          if (ratio < 1.5) s = 0;
+        }
+        std::int32_t f = k - s - 1;
+        if (f > 0) {
+          ratio = std::numeric_limits<double>::infinity();
+          SegmentDivisionCountOfNodes(&options, c, v, pn, -1, -1.0, &ratio);
+          if (ratio < 1.5) f = 0;
+        }
+        if (s > 0) {
+          replacement.push_back(-2);
+          replacement.push_back(s);
+        }
+        replacement.push_back(m);
+        if (f > 0) {
+          replacement.push_back(-2);
+          replacement.push_back(f);
+        }
+      } else {
+        replacement.push_back(m);
+      }
+      const DefNodeDataset record = recordAt(i);
+      if (replacement.size() == 1) {
+        list[i + 1] = m;
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i + 2));
+        if (data != nullptr && i + 2 < data->size()) data->erase(data->begin() + static_cast<std::ptrdiff_t>(i + 2));
+      } else {
+        list[i + 1] = replacement[0];
+        list[i + 2] = replacement[1];
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(i + 3), replacement.begin() + 2, replacement.end());
+        if (data != nullptr && i + 3 <= data->size())
+          data->insert(data->begin() + static_cast<std::ptrdiff_t>(i + 3), replacement.size() - 2, record);
+      }
+      break;
+    }
+  }
+  return 1;
+}
+
+std::int32_t d4MeshPrep::DivideUserLine(std::int32_t line, std::int32_t count, std::int32_t toInner,
+                                        std::vector<UserEleData>* lines) {
+  std::vector<UserEleData>& target = lines != nullptr ? *lines : userLines;
+  if (line < 0 || static_cast<std::size_t>(line) >= target.size()) return 0;
+  const UserEleData record = target[static_cast<std::size_t>(line)];
+  Point3D p, q;
+  if (!ReadNode(record.first, p) || !ReadNode(record.second, q)) return 0;
+  if (&target == &userLines && MeshPipeline().linePointsSwitch != 0) {
+    ExtStructureInterface* s = GetCurrentStructure();
+    std::vector<Point3D> points;
+    if (s != nullptr && s->GetLinePoints(&points, p, q) != 0 && !points.empty()) return 1;
+  }
+  if (count <= 0) return 1;
+  std::vector<std::int32_t> chain;
+  for (std::int32_t i = 1; i <= count; ++i) AddDivisionNode(chain, p, q, count, i);
+  for (const std::int32_t n : chain) AppendUnique(toInner != 0 ? innerNodes : freeUserNodes, n);
+  if (chain.empty()) return 1;
+  chain.push_back(record.second);
+  for (std::size_t k = 0; k + 1 < chain.size(); ++k) {
+    UserEleData piece = record;
+    piece.first = chain[k];
+    piece.second = chain[k + 1];
+    target.push_back(piece);
+  }
+  target[static_cast<std::size_t>(line)].second = chain.front();
+  return 1;
+}
+
+void d4MeshPrep::AddDivisionNode(std::vector<std::int32_t>& out, const Point3D& p, const Point3D& q, std::int32_t n,
+                                 std::int32_t i) {
+  const double f = static_cast<double>(i) / static_cast<double>(n + 1);
+  const Point3D r = p + f * (q - p);
+  const std::int32_t node = StaticAddNode(r.x, r.y, r.z, 1);
+  if (node != 0) out.push_back(node);
+}
+
+void d4MeshPrep::RemoveInnerNodesInHoles() {
+  std::vector<std::int32_t> taken;
+  for (const std::int32_t n : innerNodes)
+    if (n != 0) taken.push_back(n);
+  innerNodes.clear();
+  std::vector<std::vector<std::int32_t>> loops;
+  for (const std::vector<std::int32_t>& hole : holeNodeLists) loops.push_back(PlainNodeLoop(hole));
+  for (const std::int32_t n : taken) {
+    double x = 0.0, y = 0.0;
+    bool inHole = false;
+    if (StaticGetNodeNormalized(n, &x, &y) == 0)
+      for (const std::vector<std::int32_t>& loop : loops)
+        if (PointInNodeContour(x, y, loop.data(), &StaticNodeCoordsNormalized, 1) != 0 ||
+            PointOnNodeContour(x, y, loop.data(), &StaticNodeCoordsNormalized) != 0) {
+          inHole = true;
+          break;
+        }
+    if (!inHole) innerNodes.push_back(n);
+  }
+  innerNodes.push_back(0);
+}
+
+std::int32_t d4MeshPrep::CollectBoundaryNodes(std::vector<std::int32_t>& out, const WorkingListSet& set) {
+  std::vector<std::int32_t> sorted(boundaryNodes.begin(), boundaryNodes.end());
+  std::sort(sorted.begin(), sorted.end());
+  for (std::size_t l = 0; l < set.lists.size(); ++l) {
+    const std::int32_t* list = set.lists[l];
+    if (list == nullptr) continue;
+    for (const std::int32_t* it = list; *it != 0; ++it) {
+      if (*it == -2) {
+        if (it[1] == 0) break;
+        ++it;
+        continue;
+      }
+      if (*it == -1 || (*it >= -5 && *it <= -3)) continue;
+      if (std::binary_search(sorted.begin(), sorted.end(), *it)) out.push_back(*it);
+    }
+  }
+  out.push_back(0);
+  return 1;
+}
+
+double d4MeshPrep::NodeListLength3D(const std::vector<std::int32_t>& list) {
+  std::vector<std::int32_t> plain;
+  ExpandNodeList(plain, list, nullptr, nullptr, nullptr);
+  ModContour* c = owner != nullptr ? owner->contour : nullptr;
+  auto global = [&](const Point3D& p) { return c != nullptr ? c->InverseTransformPoint(p) : p; };
+  double length = 0.0;
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    Point3D p, q;
+    if (plain[i] <= 0 || !ReadNode(plain[i], p)) continue;
+    const std::int32_t next = i + 1 < plain.size() && plain[i + 1] > 0 ? plain[i + 1] : plain[i];
+    if (!ReadNode(next, q)) continue;
+    length += (global(q) - global(p)).Length();
+  }
+  return length;
+}

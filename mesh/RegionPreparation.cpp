@@ -1,0 +1,400 @@
+// Region preparation (d4MeshPrep members and their free helpers).
+#include "mesh/RegionPreparation.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "geometry/GeomTolerance.h"
+#include "geometry/ObjAnalAccelerator.h"
+#include "geometry/PointPredicates.h"
+#include "geometry/PolygonPredicates.h"
+#include "mesh/BoundaryNodeLists.h"
+#include "mesh/MeshPrep.h"
+#include "mesh/StaticCallbacks.h"
+#include "mesh/engines/ContourMeasures.h"
+#include "mesh/engines/ExtStructureInterface.h"
+#include "mesh/engines/MeshPipelineState.h"
+#include "modeller/kernel/ModContour.h"
+
+namespace {
+
+// Division counts are stored in 16 bits.
+constexpr std::int32_t kMaxStoredDivisions = 32767;
+
+// True when an accelerator is current and contour i's box lies apart from
+// the meshed contour's box (no accelerator: nothing is skipped).
+bool SkippedByAccelerator(std::int32_t i, const d4MeshPrep& prep) {
+  const ObjAnalAccelerator* a = ObjAnalAccelerator::Current();
+  if (a == nullptr || i < 0) return false;
+  return a->IsContourBoxApart(static_cast<std::uint32_t>(i), BoundingBox3D(prep.boxMin, prep.boxMax));
+}
+
+// One contour of the provider taken into the region work.
+struct Region {
+  std::vector<Point3D> points;  // in the meshed contour's frame
+  std::int32_t number = 0;      // the provider's contour number
+  std::int32_t hole = 1;        // B
+  std::int32_t blocked = 1;     // C
+  std::int16_t outer = 0;
+  std::unique_ptr<ModContour> piece;
+};
+
+// One entry of the piece table of AssignSegmentDivisions.
+struct PieceEntry {
+  std::unique_ptr<ModContour> piece;  // null: c itself, or none
+  std::int32_t flag = 0;
+};
+using PieceTable = std::vector<std::vector<PieceEntry>>;
+
+std::unique_ptr<ModContour> TakePiece(ExtStructureInterface* s, std::int32_t j, ModContourInfo* info) {
+  return std::unique_ptr<ModContour>(s->GetContourPiece(j, info));
+}
+
+// Copies the division data of a meshed neighbouring piece onto the segment
+// a -> b of c when the piece has a segment holding both ends.
+void CopySharedSegmentData(d4MeshPrep& prep, ModContourNode& a, const ModContourNode& b, const PieceTable& table) {
+  for (const std::vector<PieceEntry>& entries : table)
+    for (const PieceEntry& e : entries) {
+      if (e.piece == nullptr || e.flag == 0 || e.piece->GetElementCount() == 0) continue;
+      prep.PrepareContourPoints(e.piece.get());
+      const std::vector<ModContourNode>& in = e.piece->inputNodes;
+      for (std::size_t k = 0; k < in.size(); ++k) {
+        const ModContourNode& p = in[k];
+        const ModContourNode& q = in[(k + 1) % in.size()];
+        if (PointOnSegment3D(p.position, q.position, a.position, 0) == 0 ||
+            PointOnSegment3D(p.position, q.position, b.position, 0) == 0)
+          continue;
+        a.dataset = p.dataset;
+        if (SegmentsCoincide3D(a.position, b.position, p.position, q.position) == 0) a.dataset.divisionCount = 0;
+        a.dataset.divisionMode = 2;
+      }
+    }
+}
+
+}  // namespace
+
+void RemoveInsertedContactNodes(ModContour* c) {
+  if (c == nullptr) return;
+  auto& in = c->inputNodes;
+  in.erase(std::remove_if(in.begin(), in.end(), [](const ModContourNode& n) { return (n.dataset.mark & 2) != 0; }),
+           in.end());
+}
+
+bool ClaimContourMark(std::int32_t i, std::int32_t id, ExtStructureInterface* s, bool single) {
+  if (s == nullptr || i < 1 || id < 0) return false;
+  if (s->GetContourMark(i) == id) return false;
+  if (single && !(s->SelectContour(i) < 2 && s->IsOuterContour(i) == 0)) return false;
+  s->SetContourMark(i, id);
+  return true;
+}
+
+bool ReleaseContourMark(std::int32_t i, std::int32_t id, ExtStructureInterface* s, bool single) {
+  if (s == nullptr || i <= 0 || id <= 0) return false;
+  if (s->GetContourMark(i) != id) return false;
+  if (single && !(s->SelectContour(i) < 2)) return false;
+  s->SetContourMark(i, 0);
+  return true;
+}
+
+bool BoxesOverlapWithin(const Box2D& a, const Box2D& b, double ea, double eb) {
+  const double x0 = std::max(a.xmin, b.xmin);
+  const double y0 = std::max(a.ymin, b.ymin);
+  const double x1 = std::min(a.xmax, b.xmax);
+  const double y1 = std::min(a.ymax, b.ymax);
+  const double e = (ea + eb) / 2.0;
+  return x1 > x0 - e && y1 > y0 - e;
+}
+
+bool ContoursCoincide(const ModContour* a, const ModContour* b) {
+  if (a == nullptr || b == nullptr) return false;
+  if (a->inputNodes.size() != b->inputNodes.size()) return false;
+  const double limit = 1000.0 * GetGeomTolerance();
+  for (const ModContourNode& p : a->inputNodes) {
+    const bool found = std::any_of(b->inputNodes.begin(), b->inputNodes.end(),
+                                   [&](const ModContourNode& q) { return p.position.Distance(q.position) < limit; });
+    if (!found) return false;
+  }
+  return true;
+}
+
+// ---- d4MeshPrep -----------------------------------------------------------------
+
+std::int32_t d4MeshPrep::InsertContactNodes(ModContour* c) {
+  ExtStructureInterface* s = GetCurrentStructure();
+  if (s == nullptr || c == nullptr) return 0;
+  const std::int32_t count = s->GetContourCount();
+  for (std::int32_t i = 1; i <= count; ++i) {
+    if (s->IsContourUsable(i) == 0 || SkippedByAccelerator(i, *this)) continue;
+    const std::int32_t n = s->SelectContour(i);
+    for (std::int32_t j = 0; j < n; ++j) {
+      const std::unique_ptr<ModContour> piece = TakePiece(s, j, nullptr);
+      if (piece == nullptr || piece->GetElementCount() != 0) continue;
+      std::vector<ModContourNode>& in = c->inputNodes;
+      if (in.size() < 2) continue;
+      // Each insertion makes one piece node a node of c, after which it ends
+      // edges and lies inside none; the bound guards degenerate input.
+      std::size_t budget = piece->inputNodes.size();
+      for (std::size_t k = 0; k < in.size();) {
+        const bool last = k + 1 == in.size();
+        bool inserted = false;
+        for (ModContourNode& node : piece->inputNodes) {
+          s->PrepareUserPoint(&node.position, 0);
+          const Point3D a = in[k].position;
+          const Point3D b = in[last ? 0 : k + 1].position;
+          if (budget == 0 || PointOnSegment3D(a, b, node.position, 1) == 0) continue;
+          ModContourNode contact(node.position);
+          contact.dataset.mark = 2;
+          if (last) {
+            in.insert(in.begin(), contact);
+            ++k;  // edge k still ends at the new first node
+          } else {
+            in.insert(in.begin() + static_cast<std::ptrdiff_t>(k + 1), contact);
+          }
+          --budget;
+          inserted = true;
+          break;
+        }
+        if (!inserted) ++k;
+      }
+    }
+  }
+  return count;
+}
+
+void d4MeshPrep::PrepareRegion() {
+  ExtStructureInterface* s = GetCurrentStructure();
+  ModContour* m = owner != nullptr ? owner->contour : nullptr;
+  if (s == nullptr || m == nullptr) return;
+  const std::int32_t id = owner->contourInfo.contour;
+
+  // 1. The usable contours that lie in m's plane.
+  std::vector<Region> regions;
+  const std::int32_t count = s->GetContourCount();
+  for (std::int32_t i = 1; i <= count; ++i) {
+    if (s->IsContourUsable(i) == 0) continue;
+    if (SkippedByAccelerator(i, *this)) {
+      ReleaseContourMark(i, id, s, true);
+      continue;
+    }
+    const std::int32_t n = std::min<std::int32_t>(s->SelectContour(i), 1);
+    const std::int16_t outer = s->IsOuterContour(i);
+    if (n != 1) continue;
+    std::unique_ptr<ModContour> piece = TakePiece(s, 0, nullptr);
+    if (piece == nullptr) continue;
+    PrepareContourPoints(piece.get());
+    std::vector<Point3D> scratch;
+    if (::FillContourPoints(scratch, piece.get(), m) == 0) continue;
+    Region r;
+    r.number = i;
+    r.outer = outer;
+    ::AppendPointsOfContour(r.points, piece.get(), m);
+    r.piece = std::move(piece);
+    if (quickMode == 0) BuildNodeListFromPoints(boundaryNodes, r.points, 0, nullptr, nullptr);
+    regions.push_back(std::move(r));
+  }
+
+  // 2. Classification against the meshed contour's polygon L.
+  std::vector<Point3D> L;
+  ::AppendPointsOfContour(L, m, nullptr);
+  for (Region& r : regions) {
+    const std::vector<Point3D>& P = r.points;
+    if (PolygonContainsPolygon(L, P, 0) != 0) {
+      if (PolygonContainsPolygon(P, L, 0) != 0) {
+        r.hole = 0;
+        r.blocked = 0;
+      } else if (PolygonContainsPolygon(L, P, 1) == 0) {
+        r.hole = 0;  // inside but touching: blocked
+      }
+    } else if (ShrunkPolygonEdgesCross(L, P, 100.0 * GetGeomTolerance()) != 0) {
+      r.hole = 0;
+      if (PolygonContainsPolygon(P, L, 0) != 0 || r.outer != 0) r.blocked = 0;
+    } else {
+      r.hole = 0;
+      if (!IsContourMeshed(r.number) || PolygonContainsPolygon(P, L, 0) != 0) r.blocked = 0;
+    }
+  }
+
+  // 3. A hole strictly inside another hole is dropped.
+  for (Region& r : regions) {
+    if (r.hole == 0) continue;
+    for (Region& t : regions)
+      if (t.hole != 0 && PolygonContainsPolygon(r.points, t.points, 1) != 0) {
+        t.hole = 0;
+        t.blocked = 0;
+      }
+  }
+  // 4. Holes whose outlines meet another hole or blocked contour are blocked.
+  for (Region& r : regions) {
+    if (r.hole == 0) continue;
+    for (Region& t : regions) {
+      if (&t == &r || (t.hole == 0 && t.blocked == 0)) continue;
+      if (PolygonEdgesCross(r.points, t.points) != 0) {
+        r.hole = 0;
+        r.blocked = 1;
+        break;
+      }
+    }
+  }
+
+  // 5. Points handed back to the provider after the mesh.
+  if (userSizes != 0) {
+    for (const Point3D& p : L) returnPoints.push_back(m->InverseTransformPoint(p));
+    for (const Region& r : regions)
+      if (r.hole != 0)
+        for (const Point3D& p : r.points) returnPoints.push_back(m->InverseTransformPoint(p));
+  }
+
+  // 6. Contact nodes of the holes.
+  if (quickMode == 0)
+    for (Region& r : regions) {
+      if (r.hole == 0) continue;
+      InsertContactNodes(r.piece.get());
+      r.points.clear();
+      ::AppendPointsOfContour(r.points, r.piece.get(), m);
+    }
+
+  // 7. Node lists of holes and blocked contours; marks.
+  for (Region& r : regions) {
+    if (r.hole != 0) {
+      holeNodeLists.emplace_back();
+      holeNodeData.emplace_back();
+      holeUserNodes.emplace_back();
+      std::vector<std::int32_t> list;
+      std::vector<DefNodeDataset> data;
+      BuildNodeListFromPoints(list, r.points, 1, r.piece.get(), &data);
+      holeNodeLists.back() = std::move(list);
+      holeNodeData.back() = std::move(data);
+      ClaimContourMark(r.number, id, s, true);
+      if (quickMode == 0 && r.piece->HasFlaggedSegments()) hasFlaggedSegments = 1;
+    } else if (r.blocked != 0) {
+      std::vector<std::int32_t> list;
+      BuildNodeListFromPoints(list, r.points, 0, nullptr, nullptr);
+      blockedNodeLists.push_back(std::move(list));
+      ClaimContourMark(r.number, id, s, true);
+      if (quickMode == 0 && r.piece->HasFlaggedSegments()) hasFlaggedSegments = 1;
+    } else {
+      ReleaseContourMark(r.number, id, s, false);
+    }
+  }
+  // 8. The pieces go with the regions.
+  regions.clear();
+
+  // 9-10. With the contour union switch at 0, holes whose boxes overlap
+  // (BoxesOverlapWithin, margins a millionth of each outline's length) would
+  // be united by the line-and-arc boolean solver, which this build does not
+  // hold; the switch stays 1 on every road, and the holes are used as they
+  // are.
+
+  // 11. Every hole list runs the hole way round (NodeContourOrientation +1).
+  for (std::size_t h = 0; h < holeNodeLists.size(); ++h) {
+    std::vector<std::int32_t>& hole = holeNodeLists[h];
+    std::vector<std::int32_t> expansion;
+    if (MeshPipeline().holeExpansionSwitch != 0) {
+      ExpandNodeList(expansion, hole, &StaticAddNode, &StaticGetNodeNormalized,
+                     h < holeNodeData.size() ? &holeNodeData[h] : nullptr);
+      hole = expansion;
+    } else {
+      expansion = PlainNodeLoop(hole);
+    }
+    if (NodeContourOrientation(expansion.data(), &StaticNodeCoordsNormalized) != 1) ReverseNodeList(hole);
+  }
+
+  // 12. Point lists of the holes and blocked contours.
+  auto pointsOf = [&](const std::vector<std::int32_t>& list) {
+    std::vector<Point3D> points;
+    for (std::size_t k = 0; k < list.size(); ++k) {
+      if (list[k] == -2) {
+        ++k;
+        continue;
+      }
+      if (list[k] > 0 && static_cast<std::size_t>(list[k]) <= m->nodes.size())
+        points.push_back(m->nodes[static_cast<std::size_t>(list[k] - 1)].position);
+    }
+    return points;
+  };
+  for (const std::vector<std::int32_t>& hole : holeNodeLists) {
+    holePoints.push_back(pointsOf(hole));
+    regionPoints.push_back(holePoints.back());
+  }
+  for (const std::vector<std::int32_t>& blocked : blockedNodeLists) regionPoints.push_back(pointsOf(blocked));
+}
+
+std::int32_t d4MeshPrep::AssignSegmentDivisions(ModContour* c) {
+  ExtStructureInterface* s = GetCurrentStructure();
+  if (c == nullptr) return 1;
+  PieceTable table;
+  if (!c->inputNodes.empty() && s != nullptr) {
+    const std::int16_t savedMode = s->SetMode(-1);
+    s->SetMode(1);
+    const std::int32_t count = s->GetContourCount();
+    table.resize(static_cast<std::size_t>(std::max(count, 0)) + 1);
+    for (std::int32_t i = 1; i <= count; ++i) {
+      if (s->IsContourUsable(i) == 0 || SkippedByAccelerator(i, *this)) continue;
+      const std::int32_t n = s->SelectContour(i);
+      std::vector<PieceEntry>& entries = table[static_cast<std::size_t>(i)];
+      for (std::int32_t j = 0; j < n; ++j) {
+        PieceEntry e;
+        e.flag = s->GetContourCode(i);
+        ModContourInfo info(-1, -1, -1);
+        e.piece = TakePiece(s, j, &info);
+        if (ContoursCoincide(c, e.piece.get())) {
+          e.piece.reset();
+        } else {
+          for (const ContourUserPointRecord& record : *GetContourUserPointRecords())
+            if (record.info == info) e.flag = 1;
+        }
+        entries.push_back(std::move(e));
+      }
+    }
+    s->SetMode(savedMode);
+  }
+
+  const ModContour* meshed = owner != nullptr ? owner->contour : c;
+  std::vector<ModContourNode>& in = c->inputNodes;
+  for (std::size_t k = 0; k < in.size(); ++k) {
+    ModContourNode& a = in[k];
+    const ModContourNode& b = in[(k + 1) % in.size()];
+    CopySharedSegmentData(*this, a, b, table);
+    if (a.dataset.divisionMode == 0) {
+      const std::int32_t n =
+          SegmentDivisionCountOfNodes(&options, meshed, a.position, b.position, options.divisionsU, -1.0, nullptr);
+      a.dataset.divisionCount = static_cast<std::int16_t>(std::clamp(n, 0, kMaxStoredDivisions));
+      a.dataset.divisionMode = 1;
+    }
+  }
+  return 1;
+}
+
+std::int32_t d4MeshPrep::MarkSharedContour(ModContour* c) {
+  ExtStructureInterface* s = GetCurrentStructure();
+  if (s == nullptr || c == nullptr) return 0;
+  const std::int32_t count = s->GetContourCount();
+  for (std::int32_t i = 1; i <= count; ++i) {
+    if (s->IsContourUsable(i) == 0 || SkippedByAccelerator(i, *this) || s->IsOuterContour(i) == 0) continue;
+    const std::int32_t code = s->GetContourCode(i);
+    const std::int32_t n = s->SelectContour(i);
+    for (std::int32_t j = 0; j < n; ++j) {
+      const std::unique_ptr<ModContour> piece = TakePiece(s, j, nullptr);
+      if (!ContoursCoincide(c, piece.get())) continue;
+      for (ModContourNode& node : c->inputNodes) node.dataset.divisionMode = static_cast<std::int16_t>(code != 0 ? 2 : 1);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void d4MeshPrep::CollectUserLinePoints() {
+  ExtStructureInterface* s = GetCurrentStructure();
+  if (s == nullptr) return;
+  for (std::size_t r = userLines.size(); r-- > 0;) {
+    double ax = 0.0, ay = 0.0, az = 0.0, bx = 0.0, by = 0.0, bz = 0.0;
+    if (StaticGetNode(userLines[r].first, &ax, &ay, &az) != 0 || StaticGetNode(userLines[r].second, &bx, &by, &bz) != 0)
+      continue;
+    std::vector<Point3D> q;
+    s->GetLinePoints(&q, Point3D(ax, ay, az), Point3D(bx, by, bz));
+    if (q.empty()) continue;
+    if (userLinePoints.size() < r + 1) userLinePoints.resize(r + 1);
+    userLinePoints[r] = std::move(q);
+  }
+}

@@ -1,0 +1,310 @@
+// Meshing whole models through the mesh object: coverage, conformity,
+// numbering, edge node lists, contour element lists, load pieces and the
+// failures that leave everything cleared.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <numbers>
+
+#include <gtest/gtest.h>
+
+#include "mesh/engines/MeshPipelineState.h"
+#include "platform/Bstr.h"
+#include "tests/mesh/MeshingFixture.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+std::string LogText() {
+  std::string out;
+  MESH_Log* log = GetMeshLog();
+  for (std::int32_t i = 0; i < log->Count(); ++i) {
+    MESH_LogItem* item = log->Next(i);
+    if (item != nullptr) out += std::string(item->text.c_str()) + "\n";
+  }
+  return out;
+}
+
+// The area of the polygon inscribed in the circle through the mesh nodes that
+// lie on it: the hole of a plate as the mesh splits it.
+double InscribedArea(const MeshData& m, double cx, double cy, double r) {
+  std::vector<double> angles;
+  for (int i = 0; i < m.NodeCount(); ++i)
+    if (std::fabs(std::hypot(m.nodeX[i] - cx, m.nodeY[i] - cy) - r) < 1e-9 * r)
+      angles.push_back(std::atan2(m.nodeY[i] - cy, m.nodeX[i] - cx));
+  std::sort(angles.begin(), angles.end());
+  double area = 0.0;
+  for (std::size_t k = 0; k < angles.size(); ++k) {
+    const double next = k + 1 < angles.size() ? angles[k + 1] : angles[0] + 2.0 * kPi;
+    area += 0.5 * r * r * std::sin(next - angles[k]);
+  }
+  return area;
+}
+
+int CountOfSize(const MeshData& m, std::size_t n) {
+  return static_cast<int>(std::count_if(m.elements.begin(), m.elements.end(), [n](const auto& e) { return e.size() == n; }));
+}
+
+// ---- Regions of both element types ------------------------------------------------
+
+struct RegionCase {
+  const char* name;
+  std::function<void(MeshedModel&)> build;
+  double size;
+  int holes;
+  // The region's area from the mesh's own boundary nodes where arcs are split.
+  std::function<double(const MeshData&)> area;
+};
+
+const RegionCase kRegions[] = {
+    {"square", [](MeshedModel& s) { s.Figure(Rectangle(0, 0, 10, 10), false); }, 1.0, 0,
+     [](const MeshData&) { return 100.0; }},
+    {"L shape",
+     [](MeshedModel& s) { s.Figure({{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 10}, {0, 10}}, false); }, 0.7, 0,
+     [](const MeshData&) { return 100.0 - 36.0; }},
+    {"plate with a round hole",
+     [](MeshedModel& s) {
+       s.Figure(Rectangle(0, 0, 10, 6), false);
+       s.Figure(Circle(5, 3, 1.5), true);
+     },
+     0.4, 1, [](const MeshData& m) { return 60.0 - InscribedArea(m, 5, 3, 1.5); }},
+    {"wall with an opening and an inner contour",
+     [](MeshedModel& s) {
+       s.Figure(Rectangle(0, 0, 12, 6), false);
+       s.Figure(Rectangle(1, 1, 3, 4.5), true);
+       s.Figure(Rectangle(6, 1, 10, 5), false);
+     },
+     0.5, 1, [](const MeshData&) { return 72.0 - 7.0; }},
+};
+
+TEST(GenerateMesh, RegionsConformForBothElementTypes) {
+  for (const RegionCase& c : kRegions)
+    for (const LONG type : {0, 1}) {
+      SCOPED_TRACE(std::string(c.name) + (type == 0 ? ", triangles" : ", quadrilaterals"));
+      MeshedModel s;
+      c.build(s);
+      ASSERT_TRUE(s.Mesh(type, c.size)) << LogText();
+      const MeshData& m = s.mesh->Mesh();
+      ExpectConformingMesh(m, c.area(m), c.holes);
+      if (type == 0) {
+        EXPECT_EQ(CountOfSize(m, 3), m.elementCount) << "element type 0 gives triangles only";
+      } else {
+        EXPECT_GT(CountOfSize(m, 4), m.elementCount / 2) << "element type 1 gives mostly quadrilaterals";
+      }
+      // Numbering: mesh node i is the i-th model node by id.
+      int i = 0;
+      for (const auto& [id, node] : s.model->m_nodes) {
+        EXPECT_EQ(node.meshIndex, i);
+        EXPECT_EQ(m.nodeX[static_cast<std::size_t>(i)], node.x);
+        EXPECT_EQ(m.nodeY[static_cast<std::size_t>(i)], node.y);
+        LONG meshNode = -2;
+        Face(s.mesh)->GetMeshNodeOfModelNode(id, &meshNode);
+        EXPECT_EQ(meshNode, i);
+        ++i;
+      }
+    }
+}
+
+// Every outer and hole edge's node list runs from its first node to its
+// second, its pieces are exactly the mesh's boundary edges on it, and the
+// straight ones sum to the edge's length.
+TEST(GenerateMesh, EdgeNodeListsFollowTheBoundary) {
+  for (const LONG type : {0, 1}) {
+    MeshedModel s;
+    kRegions[2].build(s);
+    ASSERT_TRUE(s.Mesh(type, 0.4)) << LogText();
+    const MeshData& m = s.mesh->Mesh();
+    const MeshTopology t(m);
+    std::set<std::pair<int, int>> pieces;
+    for (const auto& [id, edge] : s.model->m_edges) {
+      const auto list = m.edgeNodeLists.find(id);
+      ASSERT_NE(list, m.edgeNodeLists.end()) << "edge " << id;
+      const std::vector<int>& n = list->second.nodes;
+      ASSERT_GE(n.size(), 2u);
+      EXPECT_EQ(n.front(), s.model->m_nodes.at(edge.node1).meshIndex);
+      EXPECT_EQ(n.back(), s.model->m_nodes.at(edge.node2).meshIndex);
+      double length = 0.0;
+      for (std::size_t k = 0; k + 1 < n.size(); ++k) {
+        length += std::hypot(m.nodeX[n[k + 1]] - m.nodeX[n[k]], m.nodeY[n[k + 1]] - m.nodeY[n[k]]);
+        pieces.insert({std::min(n[k], n[k + 1]), std::max(n[k], n[k + 1])});
+      }
+      EXPECT_NEAR(list->second.length, length, 1e-12 * length);
+      if (!edge.isArc) {
+        const ModelNode& a = s.model->m_nodes.at(edge.node1);
+        const ModelNode& b = s.model->m_nodes.at(edge.node2);
+        EXPECT_NEAR(length, std::hypot(b.x - a.x, b.y - a.y), 1e-12) << "edge " << id;
+      }
+    }
+    const auto boundary = t.BoundaryEdges();
+    const std::set<std::pair<int, int>> boundarySet(boundary.begin(), boundary.end());
+    EXPECT_EQ(boundarySet, pieces)
+        << "the boundary edges are the pieces of the edge node lists";
+  }
+}
+
+TEST(GenerateMesh, InnerContourListsTheElementsInsideIt) {
+  MeshedModel s;
+  kRegions[3].build(s);
+  ASSERT_TRUE(s.Mesh(0, 0.5)) << LogText();
+  const MeshData& m = s.mesh->Mesh();
+  ASSERT_EQ(m.contourElementLists.size(), 1u);
+  const std::vector<int>& inside = m.contourElementLists.at(2);
+  EXPECT_FALSE(inside.empty());
+  for (std::size_t e = 0; e < m.elements.size(); ++e) {
+    double cx = 0.0, cy = 0.0;
+    for (const int v : m.elements[e]) {
+      cx += m.nodeX[v] / m.elements[e].size();
+      cy += m.nodeY[v] / m.elements[e].size();
+    }
+    const bool listed = std::find(inside.begin(), inside.end(), static_cast<int>(e)) != inside.end();
+    const bool within = cx > 6.0 && cx < 10.0 && cy > 1.0 && cy < 5.0;
+    const bool clear = cx < 6.0 - 1e-9 || cx > 10.0 + 1e-9 || cy < 1.0 - 1e-9 || cy > 5.0 + 1e-9;
+    if (within) EXPECT_TRUE(listed) << "element " << e;
+    if (clear) EXPECT_FALSE(listed) << "element " << e;
+  }
+}
+
+// The load-splitting example: an edge load from 0.3 to 0.7 on an edge of four
+// equal pieces lies on the second and third piece.
+TEST(GenerateMesh, EdgeLoadIsCutIntoPieces) {
+  MeshedModel s;
+  s.Figure(Rectangle(0, 0, 4, 4), false);
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  BSTR name = AnsiToBstr("Live");
+  s.model->AddLoadCase(name, &ok);
+  LONG edge = -1, load = -1;
+  s.model->GetContourEdge(1, 0, &edge, &ok);
+  s.model->AddEdgeLoad(edge, name, VARIANT_TRUE, 0.3, 0.7, 0, -1, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0, &load, &ok);
+  SysFreeString(name);
+  ASSERT_EQ(ok, VARIANT_TRUE);
+  ASSERT_TRUE(s.Mesh(0, 1.0)) << LogText();
+  const MeshData& m = s.mesh->Mesh();
+  ASSERT_EQ(m.edgeNodeLists.at(edge).nodes.size(), 5u) << "four equal pieces";
+  ASSERT_EQ(m.loadRecords.size(), 2u);
+  const MeshLoadRecord& a = m.loadRecords[0];
+  const MeshLoadRecord& b = m.loadRecords[1];
+  const std::vector<int>& n = m.edgeNodeLists.at(edge).nodes;
+  EXPECT_EQ(a.firstNode, n[1]);
+  EXPECT_EQ(a.secondNode, n[2]);
+  EXPECT_NEAR(a.pieceStart, 0.2, 1e-12);
+  EXPECT_NEAR(a.pieceEnd, 1.0, 1e-12);
+  EXPECT_NEAR(a.loadStart, 0.0, 1e-12);
+  EXPECT_NEAR(a.loadEnd, 0.5, 1e-12);
+  EXPECT_EQ(b.firstNode, n[2]);
+  EXPECT_EQ(b.secondNode, n[3]);
+  EXPECT_NEAR(b.pieceStart, 0.0, 1e-12);
+  EXPECT_NEAR(b.pieceEnd, 0.8, 1e-12);
+  EXPECT_NEAR(b.loadStart, 0.5, 1e-12);
+  EXPECT_NEAR(b.loadEnd, 1.0, 1e-12);
+  for (const MeshLoadRecord& r : m.loadRecords) {
+    const std::vector<int>& e = m.elements[static_cast<std::size_t>(r.element)];
+    const auto k = static_cast<std::size_t>(r.localEdge);
+    const int p = e[k], q = e[(k + 1) % e.size()];
+    EXPECT_TRUE((p == r.firstNode && q == r.secondNode) || (p == r.secondNode && q == r.firstNode))
+        << "the record names the element edge of its piece";
+  }
+}
+
+// ---- Failures --------------------------------------------------------------------------
+
+struct BadModel {
+  const char* name;
+  std::function<void(MeshedModel&)> spoil;
+};
+
+const BadModel kBadModels[] = {
+    {"element size 0", [](MeshedModel& s) { Face(s.mesh)->put_ElementSize(0.0); }},
+    {"element size below 0", [](MeshedModel& s) { Face(s.mesh)->put_ElementSize(-1.0); }},
+    {"element size not a number",
+     [](MeshedModel& s) { Face(s.mesh)->put_ElementSize(std::numeric_limits<double>::quiet_NaN()); }},
+    {"element size infinite",
+     [](MeshedModel& s) { Face(s.mesh)->put_ElementSize(std::numeric_limits<double>::infinity()); }},
+    {"boundary spacing 0", [](MeshedModel& s) { Face(s.mesh)->put_BoundarySpacing(0.0); }},
+    {"boundary spacing not a number",
+     [](MeshedModel& s) { Face(s.mesh)->put_BoundarySpacing(std::numeric_limits<double>::quiet_NaN()); }},
+    {"far too many elements", [](MeshedModel& s) { Face(s.mesh)->put_ElementSize(1e-5); }},
+    {"node coordinate not finite",
+     [](MeshedModel& s) { s.model->m_nodes.begin()->second.x = std::numeric_limits<double>::quiet_NaN(); }},
+    {"two model nodes within the merge distance",
+     [](MeshedModel& s) {
+       s.model->put_ModelScale(1.0);  // tolerance 1: nodes merge within 100
+     }},
+    {"edge naming a missing node", [](MeshedModel& s) { s.model->m_edges.begin()->second.node1 = 999; }},
+    {"contour naming a missing edge", [](MeshedModel& s) { s.model->m_contours.at(1).edgeIds[0] = 999; }},
+    {"collinear contour",
+     [](MeshedModel& s) {
+       for (auto& [id, node] : s.model->m_nodes) {
+         node.x = id;
+         node.y = 2.0 * id;
+       }
+     }},
+    {"crossing contour",
+     [](MeshedModel& s) {
+       ModelNode& last = std::next(s.model->m_nodes.begin(), 3)->second;
+       last.x = 3.0;  // (0, 10) to (3, -5): the closing edges cross the first
+       last.y = -5.0;
+     }},
+    {"arc of radius not a number",
+     [](MeshedModel& s) {
+       ModelEdge& e = s.model->m_edges.begin()->second;
+       e.isArc = true;
+       e.radius = std::numeric_limits<double>::quiet_NaN();
+     }},
+};
+
+TEST(GenerateMesh, BadModelsFailWithEverythingCleared) {
+  for (const BadModel& bad : kBadModels) {
+    SCOPED_TRACE(bad.name);
+    MeshedModel s;
+    s.Figure(Rectangle(0, 0, 10, 10), false);
+    s.Figure(Rectangle(2, 2, 4, 4), true);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    LONG edge = -1, load = -1;
+    BSTR name = AnsiToBstr("Dead");
+    s.model->AddLoadCase(name, &ok);
+    s.model->GetContourEdge(1, 0, &edge, &ok);
+    s.model->SetEdgeSupport(edge, VARIANT_FALSE, 1, 1, 0, 0, 0, 0, &ok);
+    s.model->AddEdgeLoad(edge, name, VARIANT_TRUE, 0, 1, 0, -1, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0, &load, &ok);
+    SysFreeString(name);
+    ASSERT_TRUE(s.Mesh(0, 1.0)) << LogText();
+    ASSERT_FALSE(s.mesh->LoadRecords().empty());
+
+    bad.spoil(s);
+    ok = VARIANT_TRUE;
+    EXPECT_EQ(Face(s.mesh)->GenerateMesh(&ok), S_FALSE);
+    EXPECT_EQ(ok, VARIANT_FALSE);
+    EXPECT_FALSE(LogText().empty()) << "the log says why";
+    const MeshData& m = s.mesh->Mesh();
+    EXPECT_EQ(m.elementCount, 0);
+    EXPECT_TRUE(m.elements.empty());
+    EXPECT_TRUE(m.nodeX.empty());
+    EXPECT_TRUE(m.nodeY.empty());
+    EXPECT_TRUE(m.edgeNodeLists.empty());
+    EXPECT_TRUE(m.contourElementLists.empty());
+    EXPECT_TRUE(m.nodeSupports.empty());
+    EXPECT_TRUE(m.nodeDirections.empty());
+    EXPECT_TRUE(m.loadRecords.empty());
+    for (const auto& [id, node] : s.model->m_nodes) EXPECT_EQ(node.meshIndex, -1) << "model node " << id;
+  }
+}
+
+TEST(GenerateMesh, WithoutModelOrContoursNothingChanges) {
+  ZarpMesh2D* mesh = NewMesh();
+  VARIANT_BOOL ok = VARIANT_TRUE;
+  EXPECT_EQ(Face(mesh)->GenerateMesh(nullptr), E_POINTER);
+  EXPECT_EQ(Face(mesh)->GenerateMesh(&ok), S_FALSE);
+  EXPECT_EQ(ok, VARIANT_FALSE);
+  ASSERT_TRUE(mesh->ReplaceMesh(HandMesh()).ok());
+  ZarpModel2D* model = new ZarpModel2D;
+  model->AddRef();
+  Face(mesh)->SetModel(model);
+  EXPECT_EQ(Face(mesh)->GenerateMesh(&ok), S_FALSE);
+  EXPECT_EQ(mesh->Mesh(), HandMesh()) << "a model without contours changes nothing";
+  Face(mesh)->SetModel(nullptr);
+  model->Release();
+  Face(mesh)->Release();
+}
+
+}  // namespace
