@@ -145,10 +145,18 @@ std::int32_t MeshGener::BuildCoonsSides(std::vector<std::int32_t>& s0, std::vect
   target.push_back(0);
   if (reverse) ReverseNodeList(target);
 
-  if (!coons) return 1;
-
   MeshPrep* prep = step.prep;
   d4MeshPrep& d = *prep->impl;
+  if (o.skipSync == 0) {
+    d.synchronizer.SynchronizeContour(0, target, d.outerUserNodes, &records);
+    for (std::size_t j = 0; j < d.holeNodeLists.size(); ++j) {
+      static const std::vector<std::int32_t> none;
+      const std::vector<std::int32_t>& extra = j < d.holeUserNodes.size() ? d.holeUserNodes[j] : none;
+      d.synchronizer.SynchronizeContour(static_cast<std::int32_t>(j) + 1, d.holeNodeLists[j], extra, nullptr);
+    }
+  }
+  if (!coons) return 1;
+
   const std::vector<std::int32_t> whole = full;  // for the balancing
   const std::vector<std::int32_t> loop = PlainNodeLoop(full);
   const bool three = IsShortCodeBelow3(d.options.coonsVariant);

@@ -150,7 +150,7 @@ std::int16_t FeedAndRunDelaunay(MeshPrep& prep, std::int32_t count, const std::i
                                 std::int32_t* const* lists, double h, double areaFactor, std::int16_t boundaryLayers,
                                 bool prepassGood, std::int16_t kind, bool trianglesOnly) {
   const std::int32_t n = count - 4;
-  if (n <= 0 || counts == nullptr || lists == nullptr) return MH_RegularMesh::kBadInput;
+  if (n <= 0 || counts == nullptr || lists == nullptr) return static_cast<std::int16_t>(MH_MeshResult::BadInput);
   const bool quick = prep.QuickModeFlag(-1) != 0;
   std::vector<std::int32_t> map;
   MH_RegularMesh driver;
@@ -181,7 +181,7 @@ std::int16_t FeedAndRunDelaunay(MeshPrep& prep, std::int32_t count, const std::i
   AddSegmentLoops(driver.loops, driver, map, prep.impl->userLinePieces);
   AddSegmentLoops(driver.loops, driver, map, prep.impl->userLines);
 
-  const std::int16_t c = quick ? driver.TriangulateNodes() : driver.GenerateQualityMesh();
+  const auto c = static_cast<std::int16_t>(quick ? driver.TriangulateNodes() : driver.GenerateQualityMesh());
   if (c == 0) {
     const std::int32_t cut = prep.UserElementsFlag(-1);
     prep.UserElementsFlag(0);

@@ -12,6 +12,8 @@
 #include "mesh/engines/ContourMeasures.h"
 #include "mesh/engines/ExtStructureInterface.h"
 #include "mesh/engines/MeshPipelineState.h"
+#include "mesh/prep/UserLines.h"
+#include "mesh/prep/UserPoints.h"
 #include "modeller/kernel/ModContour.h"
 #include "modeller/kernel/ModLCS.h"
 #include "modeller/kernel/ModObjectAccessLock.h"
@@ -206,6 +208,7 @@ std::int32_t MeshPrep::Prepare(std::int32_t flag) {
   c->prepareMode = d.quickMode != 0 ? 1 : 2;
   if (flag == 0 && d.quickMode == 0) {
     if (d.hasFlaggedSegments == 0 && c->HasFlaggedSegments()) d.hasFlaggedSegments = 1;
+    d.synchronizer.StoreOuterContour(c->inputNodes, c->segments);
     RemoveInsertedContactNodes(c);
     if (!c->HasFlaggedSegments()) d.InsertContactNodes(c);
   }
@@ -230,11 +233,16 @@ std::int32_t MeshPrep::Prepare(std::int32_t flag) {
       if (q < 0.9 && k[3] != 0 && !IsLoopConvexByMidpoints(d.outerNodeLoop)) k.fill(0);
     }
   } else if (d.quickMode != 0) {
+    const bool hadBlocked = !d.blockedNodeLists.empty();
+    if (!d.userPoints.empty()) AddUserPoints(d);
+    if (!d.userSegments3D.empty() || hadBlocked) ApplyUserLinesAndElements(d);
     if (!d.innerNodes.empty()) d.innerNodes.push_back(0);
     d.ChooseMethodForQuickMode();
   } else {
     d.AssignSegmentDivisions(c);
     if (d.planar != 0 && (d.options.flags & QUARN_FLAG_NODE_PREPASS) != 0) d.contourUserPointsFlag = 1;
+    AddStructurePoints(d);
+    ApplyUserLinesAndElements(d);
     d.innerNodes.push_back(0);
     d.CollectUserLinePoints();
     d.ChooseMethodAutomatically();

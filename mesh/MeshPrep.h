@@ -36,7 +36,7 @@ class MeshPrep;
 class ModContour;
 class ModLCS;
 
-class d4MeshPrep : public MeshPrepContext {
+class d4MeshPrep : public MeshPrepContext, public PrepNodeListHelpers {
  public:
   // Default options and size record; the box of the owner's contour.
   explicit d4MeshPrep(MeshPrep* owner);
@@ -55,6 +55,10 @@ class d4MeshPrep : public MeshPrepContext {
   ModContour* Contour() override;
   // The provider current at the owner's construction.
   ExtStructureInterface* Structure() override;
+  // This object: InsertSynchronizedNodes, ReverseNodeList (the free
+  // function of BoundaryNodeLists.h) and DivideUserLine below.
+  PrepNodeListHelpers* NodeListHelpers() override { return this; }
+  void ReverseNodeList(std::vector<std::int32_t>& loop) override;
 
   // Seeds the C generator with the time and replaces each random mark of the
   // run's options by a draw (QUARNOPT), then copies the options back to the
@@ -100,7 +104,7 @@ class d4MeshPrep : public MeshPrepContext {
   // on no segment is left out. data, when given, is kept parallel.
   // Nothing is done with the options' skipSync set. Answers 1.
   std::int32_t InsertSynchronizedNodes(std::vector<std::int32_t>& list, const std::vector<std::int32_t>& nodes,
-                                       std::vector<DefNodeDataset>* data);
+                                       std::vector<DefNodeDataset>* data) override;
   // Divides user line `line` of lines (null: userLines) by count nodes at
   // i/(count + 1), i = 1..count, added (unique) to innerNodes when toInner,
   // else to freeUserNodes; the line keeps its first node and ends at the
@@ -109,7 +113,7 @@ class d4MeshPrep : public MeshPrepContext {
   // otherwise, also when the provider supplies intermediate points for a line
   // of userLines (then nothing changes either).
   std::int32_t DivideUserLine(std::int32_t line, std::int32_t count, std::int32_t toInner,
-                              std::vector<UserEleData>* lines);
+                              std::vector<UserEleData>* lines) override;
   // The node p + (q - p) i/(n + 1), appended to out unless none was made.
   void AddDivisionNode(std::vector<std::int32_t>& out, const Point3D& p, const Point3D& q, std::int32_t n,
                        std::int32_t i);

@@ -41,6 +41,8 @@ std::size_t SuccessorIndex(const std::vector<std::int32_t>& list, std::size_t i)
 
 }  // namespace
 
+void d4MeshPrep::ReverseNodeList(std::vector<std::int32_t>& loop) { ::ReverseNodeList(loop); }
+
 void d4MeshPrep::BuildOuterNodeList() {
   outerNodeLoop.clear();
   for (const Point3D& p : outerPoints) outerNodeLoop.push_back(StaticAddNode(p.x, p.y, p.z, 1));

@@ -247,14 +247,17 @@ void d4MeshPrep::PrepareRegion() {
 
   // 6. Contact nodes of the holes.
   if (quickMode == 0)
-    for (Region& r : regions) {
+    for (std::size_t k = 0; k < regions.size(); ++k) {
+      Region& r = regions[k];
       if (r.hole == 0) continue;
-      InsertContactNodes(r.piece.get());
+      const ModSegmentList* stored = synchronizer.GetHoleSegments(static_cast<std::int32_t>(k));
+      if (stored == nullptr || !stored->HasFlaggedSegments()) InsertContactNodes(r.piece.get());
       r.points.clear();
       ::AppendPointsOfContour(r.points, r.piece.get(), m);
     }
 
   // 7. Node lists of holes and blocked contours; marks.
+  std::int32_t h = -1;
   for (Region& r : regions) {
     if (r.hole != 0) {
       holeNodeLists.emplace_back();
@@ -266,13 +269,19 @@ void d4MeshPrep::PrepareRegion() {
       holeNodeLists.back() = std::move(list);
       holeNodeData.back() = std::move(data);
       ClaimContourMark(r.number, id, s, true);
-      if (quickMode == 0 && r.piece->HasFlaggedSegments()) hasFlaggedSegments = 1;
+      if (quickMode == 0) {
+        if (r.piece->HasFlaggedSegments()) hasFlaggedSegments = 1;
+        synchronizer.StoreHoleContour(++h, r.piece->inputNodes, r.piece->segments);
+      }
     } else if (r.blocked != 0) {
       std::vector<std::int32_t> list;
       BuildNodeListFromPoints(list, r.points, 0, nullptr, nullptr);
       blockedNodeLists.push_back(std::move(list));
       ClaimContourMark(r.number, id, s, true);
-      if (quickMode == 0 && r.piece->HasFlaggedSegments()) hasFlaggedSegments = 1;
+      if (quickMode == 0) {
+        if (r.piece->HasFlaggedSegments()) hasFlaggedSegments = 1;
+        synchronizer.StoreHoleContour(++h, r.piece->inputNodes, r.piece->segments);
+      }
     } else {
       ReleaseContourMark(r.number, id, s, false);
     }

@@ -144,11 +144,24 @@ TEST(GenerateMesh, EdgeNodeListsFollowTheBoundary) {
   }
 }
 
+// The inner contour's edges become element edges inside the region, and its
+// contour element list holds the elements whose centroid lies in it.
 TEST(GenerateMesh, InnerContourListsTheElementsInsideIt) {
   MeshedModel s;
   kRegions[3].build(s);
   ASSERT_TRUE(s.Mesh(0, 0.5)) << LogText();
   const MeshData& m = s.mesh->Mesh();
+  const MeshTopology t(m);
+  for (const int32_t edge : s.model->m_contours.at(2).edgeIds) {
+    const std::vector<int>& n = m.edgeNodeLists.at(edge).nodes;
+    ASSERT_GE(n.size(), 2u) << "edge " << edge;
+    EXPECT_GE(n.size(), 5u) << "edge " << edge << " is divided by the element size";
+    for (std::size_t k = 0; k + 1 < n.size(); ++k) {
+      const auto found = t.edges.find({std::min(n[k], n[k + 1]), std::max(n[k], n[k + 1])});
+      ASSERT_NE(found, t.edges.end()) << "edge " << edge << " piece " << k << " is not an element edge";
+      EXPECT_EQ(found->second, 2) << "an interior edge lies between two elements";
+    }
+  }
   ASSERT_EQ(m.contourElementLists.size(), 1u);
   const std::vector<int>& inside = m.contourElementLists.at(2);
   EXPECT_FALSE(inside.empty());
