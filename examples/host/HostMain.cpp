@@ -1,6 +1,7 @@
 // Example host: loads the module the way an application would, builds a wall
 // with a round opening through IZarpModel2D, saves it, restores it and checks
-// that the restored model reads back the same.
+// that the restored model reads back the same, then meshes it through
+// IZarpMesh2D.
 // Usage: vaskerin_host [path to libvaskerin.so]
 #include <dlfcn.h>
 #include <stdlib.h>
@@ -184,6 +185,41 @@ std::string Summary(IZarpModel2D* m) {
   return out;
 }
 
+// Meshes the model with a mesh object of the module: quadrilaterals of about
+// 0.25 m, arcs split at 0.25 m, then prints what a host reads back.
+int MeshPlate(DllGetClassObjectFn getClassObject, IZarpModel2D* model, IZarpMesh2D** out) {
+  IClassFactory* factory = nullptr;
+  HRESULT hr = getClassObject(CLSID_ZarpMesh2D, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+  if (FAILED(hr)) return Fail("DllGetClassObject(ZarpMesh2D)", hr);
+  IZarpMesh2D* mesh = nullptr;
+  hr = factory->CreateInstance(nullptr, IID_IZarpMesh2D, reinterpret_cast<void**>(&mesh));
+  factory->Release();
+  if (FAILED(hr)) return Fail("CreateInstance(ZarpMesh2D)", hr);
+  *out = mesh;
+
+  hr = mesh->SetModel(model);
+  if (hr != S_OK) return Fail("SetModel", hr);
+  mesh->put_ElementType(1);  // 0 triangles, 1 quadrilaterals
+  mesh->put_ElementSize(0.25);
+  mesh->put_BoundarySpacing(0.25);
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  hr = mesh->GenerateMesh(&ok);
+  if (hr != S_OK || ok != VARIANT_TRUE) return Fail("GenerateMesh", hr);
+
+  LONG nodes = 0, elements = 0, edgeLists = 0, quads = 0;
+  mesh->GetNodeCount(&nodes);
+  mesh->GetElementCount(&elements);
+  mesh->GetEdgeNodeListCount(&edgeLists);
+  for (LONG e = 0; e < elements; ++e) {
+    LONG isQuad = 0, n1 = 0, n2 = 0, n3 = 0, n4 = 0;
+    mesh->GetElement(e, &isQuad, &n1, &n2, &n3, &n4);
+    quads += isQuad;
+  }
+  std::printf("mesh: %d nodes, %d elements (%d quadrilaterals, %d triangles), %d edge node lists\n", nodes,
+              elements, quads, elements - quads, edgeLists);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -254,7 +290,14 @@ int main(int argc, char** argv) {
   }
   std::remove(archivePath.c_str());
 
-  // 7. Release everything; the module must then agree to be unloaded.
+  // 7. Mesh the plate and print the node and element counts.
+  IZarpMesh2D* mesh = nullptr;
+  if (MeshPlate(getClassObject, model, &mesh) != 0) return 1;
+
+  // 8. Release everything (the mesh first lets go of its model); the module
+  //    must then agree to be unloaded.
+  mesh->SetModel(nullptr);
+  mesh->Release();
   restored->Release();
   version->Release();
   model->Release();
@@ -262,7 +305,7 @@ int main(int argc, char** argv) {
   std::printf("DllCanUnloadNow: %s\n", hr == S_OK ? "S_OK" : "S_FALSE");
   if (hr != S_OK) return Fail("DllCanUnloadNow", hr);
 
-  // 8. Unregister, remove the temporary store and close the module.
+  // 9. Unregister, remove the temporary store and close the module.
   hr = unregisterServer();
   if (FAILED(hr)) return Fail("DllUnregisterServer", hr);
   SetRegistryPath("");
