@@ -86,6 +86,13 @@ class ImplicitLine2D {
   // makes this line degenerate.
   void CombineNormalized(const ImplicitLine2D& other, bool sum);
 
+  // Defined in the contour library (contour/LAContourOps.cpp):
+  // the direction (-b, a); its polar angle; a copy combined with other by
+  // CombineNormalized (sum: an angle bisector).
+  Point2D Direction() const;
+  double DirectionAngle() const;
+  ImplicitLine2D Combined(const ImplicitLine2D& other, bool sum) const;
+
  private:
   void Reset() { validity_ = 0; normCurrent_ = 0; }
   void ComputeNorm() const;

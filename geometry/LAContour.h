@@ -15,6 +15,10 @@
 #include "geometry/ImplicitLine2D.h"
 #include "geometry/Point2D.h"
 
+struct Affine2D;
+struct BoundingBox2D;
+struct Rotation2D;
+
 struct LAEdge {
   std::int32_t type = 0;  // 0 line, 1 arc
   Point2D start;
@@ -35,6 +39,12 @@ struct LAEdge {
 
   bool IsArc() const { return type == 1; }
   double ArcRadius() const { return (start - centre).Length(); }
+
+  // Defined in the contour library (contour/LAContourOps.h has the contracts).
+  Point2D ArcEndPoint() const;
+  Point2D ArcMidPoint() const;
+  double SectorArea() const;
+  static LAEdge& MakeArc(LAEdge& out, const Point2D& p, double r);
 };
 
 class LAContour : public std::vector<LAEdge> {
@@ -57,4 +67,13 @@ class LAContour : public std::vector<LAEdge> {
     out.SetEndpoints((*this)[i].start, (*this)[i + 1 < size() ? i + 1 : 0].start);
     return 1;
   }
+
+  // Defined in the contour library (contour/LAContourOps.h has the contracts).
+  void Clear() { clear(); }
+  std::uint8_t GetBoundingBox(BoundingBox2D& out) const;
+  BoundingBox2D BoundingBox() const;
+  void Translate(const Point2D& offset);
+  void Rotate(const Rotation2D& rotation);
+  void Transform(const Affine2D& map);
+  std::int16_t Orientation() const;
 };

@@ -99,6 +99,8 @@ struct Affine2D {
 
   // p*M + t; for a LocalFrame2D the global point of local coordinates.
   constexpr Point2D TransformPoint(const Point2D& p) const { return p * m + t; }
+  // TransformPoint by value (defined in the contour library).
+  Point2D Apply(const Point2D& p) const;
 
   // General inverse: linear part N = M^-1, translation (-t)*N. Returns 0, or
   // -1 for a singular linear part, when out is (M, -t*M) (not an inverse).
