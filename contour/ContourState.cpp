@@ -1,0 +1,6 @@
+#include "contour/ContourState.h"
+
+ContourState& GetContourState() {
+  static ContourState state;
+  return state;
+}

@@ -1,0 +1,119 @@
+#pragma once
+// LAS_Solver: unions, differences and intersections of regions bounded by
+// straight segments and circular arcs, given as processed-contour trees.
+//
+// It builds an arrangement of both operands' boundaries: points within the
+// tolerance (a length) of each other become one node, edges become elements
+// between nodes, crossing elements are split until elements meet only at
+// their ends, and the bounded faces are traced as loops. Each loop is kept or
+// not by its relation to the operands (code 0 union: in A or B; 1 difference:
+// in A and not in B; 2 intersection: in A and B), neighbouring loops with the
+// same mark merge, and the loops are nested into a new tree (through the
+// given factory) where kept loops are solids and loops inside them that are
+// not kept are holes. A loop running along an operand's boundary counts as
+// inside it.
+//
+// A solver serves one operation: its arrays are filled by it and never reset,
+// so a caller makes a new solver per operation. Results are new trees owned by
+// the caller; the operands are read, not changed. Nothing is reported: edges
+// whose ends merge within the tolerance are refused (-1), empty operands give
+// a region without solids, and a walk that does not close gives no loop.
+// Every lookup is a linear scan, so the cost grows with the square of the
+// element count.
+
+#include <cstdint>
+#include <vector>
+
+#include "contour/LasElements.h"
+#include "contour/LasLoops.h"
+#include "contour/ProContour.h"
+#include "geometry/Arc2D.h"
+#include "geometry/ImplicitLine2D.h"
+#include "geometry/Solver2d.h"
+
+class LAS_Solver : public Solver2d {
+ public:
+  // Operation codes of BooleanContours.
+  static constexpr std::int32_t kUnion = 0;
+  static constexpr std::int32_t kDifference = 1;
+  static constexpr std::int32_t kIntersection = 2;
+
+  explicit LAS_Solver(double tolerance);
+  virtual ~LAS_Solver();
+  LAS_Solver(const LAS_Solver&) = delete;
+  LAS_Solver& operator=(const LAS_Solver&) = delete;
+
+  // New trees; null operands count as empty regions; a null factory gives
+  // null.
+  ProComplexContour* UniteContours(ProComplexContour* a, ProComplexContour* b, ProContourFactory* factory);
+  ProComplexContour* SubtractContours(ProComplexContour* a, ProComplexContour* b, ProContourFactory* factory);
+  ProComplexContour* IntersectContours(ProComplexContour* a, ProComplexContour* b, ProContourFactory* factory);
+  ProComplexContour* BooleanContours(ProComplexContour* a, ProComplexContour* b, std::int32_t code,
+                                     ProContourFactory* factory);
+  // A with overlaps resolved: the faces inside A, merged and nested anew.
+  ProComplexContour* NormalizeContours(ProComplexContour* a, ProContourFactory* factory);
+  // Null for an empty list, the one tree itself for a list of one; otherwise
+  // the union of all, each step on a fresh solver of this tolerance (the
+  // intermediate results are deleted; the final one belongs to the caller).
+  ProComplexContour* UniteAll(const std::vector<ProComplexContour*>& trees, ProContourFactory* factory);
+  // Appends the pieces of s inside the tree (their middles in it), cut at
+  // the crossings with the tree's edges and at s's own ends.
+  void ClipSegmentToTree(ProComplexContour* tree, const ImplicitSegment2D& s, std::vector<ImplicitSegment2D>& out);
+
+  // The first node within the tolerance of p, or a new one.
+  std::int32_t AddNode(const Point2D& p);
+  // Element indices, -1 when the ends merge; an existing element joining the
+  // same nodes (an arc: the same arc) is returned instead of a new one. A
+  // full-circle arc (|sweep| within the tolerance of 2 pi) is added as two
+  // halves.
+  std::int32_t AddLine(const Point2D& start, const Point2D& end);
+  std::int32_t AddArc(const Point2D& start, const Point2D& end, const Point2D& centre, double sweep);
+  std::int32_t AddSegment(const ImplicitSegment2D& s) { return AddLine(s.Start(), s.End()); }
+  std::int32_t AddArc2D(const Arc2D& a) { return AddArc(a.StartPoint(), a.EndPoint(), a.centre, a.sweep); }
+  // Every edge (closed 1), or every edge but the last (closed 0: an open
+  // chain); a single line edge adds nothing.
+  void AddContourEdges(const LAContour* contour, std::int32_t closed);
+  // Every hole then the outline of every solid; returns the solid count.
+  std::int32_t AddTreeEdges(ProComplexContour* tree);
+  void RemoveElement(LAS_Element* e);
+  // Removes the nodes no element ends at or turns about (arc centres), and
+  // renumbers every element's node indices.
+  void RemoveIsolatedNodes();
+  // Splits crossing elements until elements meet only at their ends; an
+  // element is replaced only by two pieces, and the examination of one
+  // position is bounded by the element count. Returns the element count.
+  std::int32_t SplitAtIntersections();
+  // Appends every node to sortedNodes, by x then y (exact; stable).
+  void SortNodes();
+
+  Point2D NodePoint(std::int32_t i) const { return nodes[static_cast<std::size_t>(i)]->point; }
+  LasNode* NodeAt(std::int32_t i) const;
+  LAS_Element* ElementAt(std::int32_t i) const;
+  LAS_Arc* ArcAt(std::int32_t i) const;
+  LAS_Line* LineAt(std::int32_t i) const;
+  std::int32_t IndexOfNode(const LasNode* n) const;
+  std::int32_t IndexOfElement(const LAS_Element* e) const;
+
+  // Faces of the arrangement: loops from every sorted node.
+  void WalkFaces();
+  void ClassifyLoops(ProComplexContour* a, ProComplexContour* b, std::int32_t code);
+  // 1 when the contour lies inside a solid of the tree and in none of its
+  // holes.
+  std::int32_t LoopInTree(const LAContour& c, ProComplexContour* tree);
+  void MergeLoops();
+  ProComplexContour* BuildResult(ProContourFactory* factory);
+
+  // The arrangement (public for the half-plane cuts and the face walk).
+  std::vector<LasNode*> nodes;           // owned; index = position
+  std::vector<LAS_Element*> elements;    // owned; index = position
+  std::vector<LasNode*> sortedNodes;     // not owned
+  std::vector<LasLoop*> loops;           // owned
+
+ private:
+  // 1 when element i needs no split against the later ones; 0 after a split.
+  std::int32_t SplitElementAt(std::int32_t i);
+  // Replaces e by its two pieces at p (node ip); false when that does not
+  // give two pieces.
+  bool SplitElement(LAS_Element* e, const Point2D& p);
+  std::int32_t MergeLoopAt(std::size_t i);
+};

@@ -1,0 +1,162 @@
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
+#include <gtest/gtest.h>
+
+#include "ContourTestSupport.h"
+#include "ContourTreeSupport.h"
+#include "contour/LAS_Solver.h"
+
+namespace {
+constexpr double pi = std::numbers::pi;
+using Tree = std::unique_ptr<ProComplexContour>;
+
+Tree Apply(std::int32_t code, const Tree& a, const Tree& b, double tol = 1e-9) {
+  LAS_Solver s(tol);
+  ProContourFactory f;
+  return Tree(s.BooleanContours(a.get(), b.get(), code, &f));
+}
+
+// Every outline and hole closed (the last edge repeats the first start, each
+// edge ends where the next starts), solids counter-clockwise, holes clockwise.
+void ExpectWellFormed(ProComplexContour* r) {
+  ASSERT_NE(r, nullptr);
+  for (std::int32_t i = 0; i < r->GetChildCount(); ++i) {
+    ProSolidContour* s = r->GetChild(static_cast<std::uint32_t>(i));
+    EXPECT_EQ(s->Orientation(), -1);
+    EXPECT_GE(s->size(), 3u);
+    for (std::int32_t h = 0; h < s->GetChildCount(); ++h) {
+      ProClosedContour* hole = s->GetChild(static_cast<std::uint32_t>(h));
+      EXPECT_EQ(hole->Orientation(), 1);
+    }
+    const LAEdge& last = s->back();
+    EXPECT_EQ(last.type, 0);
+    EXPECT_NEAR((last.start - s->front().start).Length(), 0.0, 1e-12);
+  }
+}
+
+TEST(LineArcBooleans, SquaresDisjointSameAndNested) {
+  const Tree a(Region({RectPath(0, 0, 1, 1)})), far(Region({RectPath(3, 0, 4, 1)}));
+  Tree u = Apply(LAS_Solver::kUnion, a, far);
+  ExpectWellFormed(u.get());
+  EXPECT_EQ(u->GetChildCount(), 2);
+  EXPECT_NEAR(RegionArea(u.get()), 2.0, 1e-12);
+  EXPECT_EQ(Apply(LAS_Solver::kIntersection, a, far)->GetChildCount(), 0);
+
+  const Tree again(Region({RectPath(0, 0, 1, 1)}));
+  Tree same = Apply(LAS_Solver::kUnion, a, again);
+  EXPECT_EQ(same->GetChildCount(), 1);
+  EXPECT_NEAR(RegionArea(same.get()), 1.0, 1e-12);
+  EXPECT_EQ(Apply(LAS_Solver::kDifference, a, again)->GetChildCount(), 0);
+
+  const Tree big(Region({RectPath(0, 0, 4, 4)})), small(Region({RectPath(1, 1, 2, 2)}));
+  Tree d = Apply(LAS_Solver::kDifference, big, small);
+  ExpectWellFormed(d.get());
+  ASSERT_EQ(d->GetChildCount(), 1);
+  EXPECT_EQ(d->GetChild(0)->GetChildCount(), 1);
+  EXPECT_NEAR(RegionArea(d.get()), 15.0, 1e-12);
+}
+
+TEST(LineArcBooleans, OverlappingCornersAndSharedSide) {
+  const Tree a(Region({RectPath(0, 0, 2, 2)})), b(Region({RectPath(1, 1, 3, 3)}));
+  Tree u = Apply(LAS_Solver::kUnion, a, b), i = Apply(LAS_Solver::kIntersection, a, b);
+  Tree d = Apply(LAS_Solver::kDifference, a, b);
+  ExpectWellFormed(u.get());
+  ExpectWellFormed(i.get());
+  ExpectWellFormed(d.get());
+  ASSERT_EQ(u->GetChildCount(), 1);
+  EXPECT_NEAR(RegionArea(u.get()), 7.0, 1e-12);
+  EXPECT_EQ(u->GetChild(0)->size(), 9u);  // 8 corners and the closing edge
+  EXPECT_NEAR(RegionArea(i.get()), 1.0, 1e-12);
+  EXPECT_NEAR(RegionArea(d.get()), 3.0, 1e-12);
+  // Two squares sharing a side merge into the rectangle; the side is gone.
+  const Tree left(Region({RectPath(0, 0, 1, 1)})), right(Region({RectPath(1, 0, 2, 1)}));
+  Tree r = Apply(LAS_Solver::kUnion, left, right);
+  ASSERT_EQ(r->GetChildCount(), 1);
+  EXPECT_NEAR(RegionArea(r.get()), 2.0, 1e-12);
+  for (const LAEdge& e : *r->GetChild(0)) EXPECT_FALSE(e.start.x == 1.0 && e.start.y == 0.5);
+  EXPECT_NEAR(ContourArea(*r->GetChild(0)), 2.0, 1e-12);
+}
+
+TEST(LineArcBooleans, CirclesLensAndArea) {
+  const double r = 1.0, dist = 1.2;
+  const Tree a(Region({CirclePath({0, 0}, r)})), b(Region({CirclePath({dist, 0}, r)}));
+  const double lens = 2 * r * r * std::acos(dist / (2 * r)) - dist / 2 * std::sqrt(4 * r * r - dist * dist);
+  Tree i = Apply(LAS_Solver::kIntersection, a, b);
+  ExpectWellFormed(i.get());
+  EXPECT_NEAR(RegionArea(i.get()), lens, 1e-9);
+  Tree u = Apply(LAS_Solver::kUnion, a, b);
+  EXPECT_NEAR(RegionArea(u.get()), 2 * pi - lens, 1e-9);
+  const Tree none(new ProComplexContour);
+  Tree single = Apply(LAS_Solver::kUnion, a, none);
+  EXPECT_NEAR(RegionArea(single.get()), pi, 1e-12);
+  // A round hole: a square minus a circle inside it.
+  const Tree sq(Region({RectPath(-2, -2, 2, 2)}));
+  Tree holed = Apply(LAS_Solver::kDifference, sq, a);
+  ExpectWellFormed(holed.get());
+  ASSERT_EQ(holed->GetChildCount(), 1);
+  EXPECT_EQ(holed->GetChild(0)->GetChildCount(), 1);
+  EXPECT_NEAR(RegionArea(holed.get()), 16 - pi, 1e-9);
+}
+
+namespace bg = boost::geometry;
+using BPoint = bg::model::d2::point_xy<double>;
+using BPolygon = bg::model::polygon<BPoint, false>;
+using BMulti = bg::model::multi_polygon<BPolygon>;
+
+BPolygon Polygonised(const LAContour& c) {
+  // Arcs in 1024 pieces each: a circle's area within about 2e-6 of pi r^2.
+  BPolygon out;
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    const LAEdge& e = c[i];
+    if (!e.IsArc()) {
+      bg::append(out.outer(), BPoint(e.start.x, e.start.y));
+      continue;
+    }
+    const int k = 1024;
+    for (int j = 0; j < k; ++j) {
+      const Point2D p = e.centre + Rotation2D(e.sweep * j / k).Apply(e.start - e.centre);
+      bg::append(out.outer(), BPoint(p.x, p.y));
+    }
+  }
+  bg::correct(out);
+  return out;
+}
+
+TEST(LineArcBooleans, RandomCirclesAndRectanglesAgainstPolygonisedOracle) {
+  const unsigned seed = TestSeed(2024);
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(-1.0, 1.0), size(0.4, 1.5);
+  const auto shape = [&]() {
+    const Point2D c(u(rng), u(rng));
+    if (rng() % 2 == 0) return CirclePath(c, size(rng));
+    const double w = size(rng), h = size(rng);
+    return RectPath(c.x - w, c.y - h, c.x + w, c.y + h);
+  };
+  for (int trial = 0; trial < 40; ++trial) {
+    const LAContour sa = shape(), sb = shape();
+    const Tree a(Region({sa})), b(Region({sb}));
+    Tree un = Apply(LAS_Solver::kUnion, a, b), in = Apply(LAS_Solver::kIntersection, a, b);
+    Tree di = Apply(LAS_Solver::kDifference, a, b);
+    ExpectWellFormed(un.get());
+    ExpectWellFormed(in.get());
+    ExpectWellFormed(di.get());
+    const double areaA = ContourArea(sa), areaB = ContourArea(sb);
+    const double au = RegionArea(un.get()), ai = RegionArea(in.get()), ad = RegionArea(di.get());
+    EXPECT_NEAR(au + ai, areaA + areaB, 1e-8) << "seed " << seed << " trial " << trial;
+    EXPECT_NEAR(ad, areaA - ai, 1e-8) << "seed " << seed << " trial " << trial;
+    BMulti ou, oi;
+    bg::union_(Polygonised(sa), Polygonised(sb), ou);
+    bg::intersection(Polygonised(sa), Polygonised(sb), oi);
+    EXPECT_NEAR(au, bg::area(ou), 1e-5 * (areaA + areaB)) << "seed " << seed << " trial " << trial;
+    EXPECT_NEAR(ai, bg::area(oi), 1e-5 * (areaA + areaB)) << "seed " << seed << " trial " << trial;
+  }
+}
+
+}  // namespace
