@@ -30,6 +30,14 @@ using EngineSetNodeFn = std::int16_t (*)(std::int32_t node, double x, double y);
 // (3 nodes), 1 (6), 4 (4) and 2 (8); the EMI engines pass a 0-terminated
 // array. Answers the element number, below 1 on failure.
 using EngineAddElementFn = std::int32_t (*)(std::int32_t* nodes, std::int16_t type);
+// The structure's own node callbacks in three dimensions, used by the Coons
+// and isoparametric engines (the pipeline's StaticAddNode and StaticGetNode):
+// addNode makes the node (x, y, z) with the flag (1 on the region's border,
+// 0 inside) and answers its 1-based number (an existing node within the
+// store's merge distance may be answered), below 1 on failure; getNode writes
+// the node's coordinates and answers 0 when found.
+using EngineAddNodeXyzFn = std::int32_t (*)(double x, double y, double z, std::int16_t flag);
+using EngineGetNodeXyzFn = std::int16_t (*)(std::int32_t node, double* x, double* y, double* z);
 // An array owned by the store whose entries 1..n are the element's node
 // numbers in element order (entry 0 is not a node); null when there is no such
 // element.
@@ -116,9 +124,9 @@ struct EngineCallbacks {
 struct EngineBridge {
   // StaticAddNode: adds (x, y, z) with the node kind; the 1-based node number
   // (an existing node within the merge distance is answered), < 1 on failure.
-  std::int32_t (*addNode)(double x, double y, double z, std::int16_t kind) = nullptr;
+  EngineAddNodeXyzFn addNode = nullptr;
   // StaticGetNode: 0 when the node exists and its coordinates were written.
-  std::int16_t (*getNode)(std::int32_t node, double* x, double* y, double* z) = nullptr;
+  EngineGetNodeXyzFn getNode = nullptr;
   EngineAddNodeFn addNodeDenormalized = nullptr;   // StaticAddNodeDenormalized
   EngineGetNodeFn getNodeNormalized = nullptr;     // StaticGetNodeNormalized
   EngineSetNodeFn setNodeDenormalized = nullptr;   // StaticSetNodeDenormalized

@@ -77,6 +77,44 @@ enum class ConsolidationCode : std::int16_t {
   kBadThreshold = 115,   // the candidate threshold lies outside [-1, 1]
 };
 
+// Codes of the Coons-patch engine. AllocCoons answers the code of the first
+// work array it could not allocate (kSide0Lengths .. kSide2Records); MeshCoons
+// answers that same code, before anything is meshed, when the last AllocCoons
+// failed. The remaining negative codes are MeshCoons's own.
+enum class CoonsCode : std::int16_t {
+  kOk = 0,
+  kSide0Lengths = -1,      // allocation: side 0 cumulative lengths (also any n below 1 or too large)
+  kSide2Lengths = -2,
+  kSide3Lengths = -3,
+  kSide1Lengths = -4,
+  kCurrentLine = -5,       // current grid line of node numbers
+  kPreviousLine = -6,
+  kSide0Nodes = -7,        // expanded side lists
+  kSide1Nodes = -8,
+  kSide2Nodes = -9,
+  kSide3Nodes = -10,
+  kReverseScratch = -11,   // scratch list of the side-reversal command
+  kSide0Records = -12,     // side records of the three-sided patch
+  kSide1Records = -13,
+  kSide2Records = -14,
+  kUnequalCounts = -1,     // a three-sided patch whose sides' counts differ where they must agree
+  kNoTemporary = -15,      // a temporary row of the three-sided rows could not be had
+  kNotAllocated = -16,     // no work arrays: AllocCoons was not called, or FreeCoons came after it
+  kBadInput = -17,         // a null argument, a count or type out of range, a malformed side list,
+                           // or a side of zero or non-finite length
+};
+
+// Codes of the isoparametric engine.
+enum class IsoparametricCode : std::int16_t {
+  kOk = 0,
+  kNoMemory = 1,     // the grid array could not be had (also a grid beyond kMaxIsoparametricGrid)
+  kNodeRead = 2,     // a boundary node could not be read (or has non-finite coordinates)
+  kAddNode = 3,      // addNode answered below 1
+  kAddElement = 4,   // addElement answered below 1
+  kBadType = 5,      // element type code other than 1, 2, 3 or 4
+  kTooFewCorners = 6,  // a or b below 2
+};
+
 // The numeric value of a code, as the entries answer it.
 template <typename Code>
 constexpr std::int16_t CodeValue(Code c) {

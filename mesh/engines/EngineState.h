@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "geometry/UserEleData.h"
+#include "mesh/engines/CoonsWorkArrays.h"
 #include "mesh/engines/EngineCallbacks.h"
 #include "mesh/engines/MeshOptions.h"
 
@@ -118,6 +119,13 @@ struct EmiSettings {
   std::vector<std::int32_t> refinementEngineNodes;
 };
 
+// Settings of the standalone front mesher: the draw switch (off at start) and
+// the draw-line callback it calls directly while the switch is on.
+struct StandaloneFrontSettings {
+  std::int16_t drawMode = 0;
+  EngineDrawLineFn drawLine = NoCallback;
+};
+
 struct EngineState {
   GridSlots grid;
   ContourSlots contour;
@@ -129,6 +137,8 @@ struct EngineState {
   SegmentListState segments;
   ConsolidationState consolidation;
   EmiSettings emi;
+  CoonsWorkArrays coons;
+  StandaloneFrontSettings standalone;
   EngineBridge bridge;
 };
 

@@ -1,0 +1,152 @@
+// The isoparametric engine over a recording store.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "PatchRecorder.h"
+#include "mesh/engines/IsoparametricMesher.h"
+
+namespace {
+
+// Eight boundary nodes of the rectangle [0, w] x [0, h], clockwise from the
+// origin (so the elements come out counter-clockwise), mid-side nodes at the
+// side midpoints: node 1 (0, 0), 3 (0, h), 5 (w, h), 7 (w, 0); xi runs up the
+// left side, eta along x.
+std::vector<std::int32_t> Rectangle(PatchRecorder& r, double w, double h) {
+  const double xy[8][2] = {{0, 0}, {0, h / 2}, {0, h}, {w / 2, h}, {w, h}, {w, h / 2}, {w, 0}, {w / 2, 0}};
+  std::vector<std::int32_t> b;
+  for (const auto& p : xy) b.push_back(r.Input(p[0], p[1]));
+  b.push_back(0);
+  return b;
+}
+
+std::int16_t Mesh(std::vector<std::int32_t>& b, std::int16_t a, std::int16_t bb, std::int16_t type) {
+  return MeshIsoparametric(b.data(), a, bb, type, &PatchRecorder::AddNode, &PatchRecorder::GetNode,
+                           &PatchRecorder::AddElement);
+}
+
+}  // namespace
+
+TEST(IsoparametricMesher, NodeAndElementCountsFollowTheGrid) {
+  struct Case {
+    std::int16_t a, b, type;
+  };
+  const Case cases[] = {{2, 2, 3}, {2, 2, 4}, {2, 2, 1}, {2, 2, 2}, {4, 3, 3}, {4, 3, 4},
+                        {4, 3, 1}, {4, 3, 2}, {3, 5, 2}, {7, 2, 1}};
+  for (const Case& c : cases) {
+    PatchRecorder r;
+    std::vector<std::int32_t> b = Rectangle(r, 6, 4);
+    ASSERT_EQ(Mesh(b, c.a, c.b, c.type), 0);
+    const int cells = (c.a - 1) * (c.b - 1);
+    const int fine = (2 * c.a - 1) * (2 * c.b - 1);
+    const int nodes = c.type >= 3 ? c.a * c.b : c.type == 1 ? fine : fine - cells;
+    const int elements = (c.type == 4 || c.type == 2) ? cells : 2 * cells;
+    const std::string name = "a " + std::to_string(c.a) + " b " + std::to_string(c.b) + " type " +
+                             std::to_string(c.type);
+    EXPECT_EQ(r.Created(), nodes) << name;
+    EXPECT_EQ(static_cast<int>(r.elements.size()), elements) << name;
+    EXPECT_EQ(r.ElementsOfType(c.type), elements) << name;
+    // Border points: the grid's outline, every other point inside.
+    const int columns = c.type >= 3 ? c.a : 2 * c.a - 1, rows = c.type >= 3 ? c.b : 2 * c.b - 1;
+    const int inside = (columns - 2) * (rows - 2) - (c.type == 2 ? cells : 0);
+    EXPECT_EQ(r.CreatedWithFlag(0), inside) << name;
+    EXPECT_EQ(r.CreatedWithFlag(1), nodes - inside) << name;
+    r.ExpectConformingCover(24.0);
+  }
+}
+
+TEST(IsoparametricMesher, SmallestGridsNameTheirNodes) {
+  PatchRecorder r;
+  std::vector<std::int32_t> b = Rectangle(r, 2, 2);
+  ASSERT_EQ(Mesh(b, 2, 2, 3), 0);
+  // Grid G(i, j) = node 9 + i + 2 j: (0,0), (0,2), (2,0), (2,2).
+  ASSERT_EQ(r.elements.size(), 2u);
+  EXPECT_EQ(r.elements[0].nodes, (std::vector<std::int32_t>{9, 11, 12}));
+  EXPECT_EQ(r.elements[1].nodes, (std::vector<std::int32_t>{9, 12, 10}));
+  EXPECT_DOUBLE_EQ(r.Node(10).y, 2.0);
+  EXPECT_DOUBLE_EQ(r.Node(11).x, 2.0);
+
+  PatchRecorder q;
+  b = Rectangle(q, 2, 2);
+  ASSERT_EQ(Mesh(b, 2, 2, 2), 0);
+  ASSERT_EQ(q.elements.size(), 1u);
+  // Columns of 3 with the centre left out: rows 0 (9, 10, 11), 1 (12, 13), 2
+  // (14, 15, 16).
+  EXPECT_EQ(q.elements[0].nodes, (std::vector<std::int32_t>{9, 12, 14, 15, 16, 13, 11, 10}));
+}
+
+// A rectangle with mid-side nodes at the midpoints maps to an evenly spaced
+// grid; moving the mid-side node of one side bends that side into a parabola
+// and the grid lines along it less and less towards the opposite side, which
+// stays straight: the offset of a grid point is delta N_6(xi, eta).
+TEST(IsoparametricMesher, MovedMidsideNodeBendsItsSideIntoAParabola) {
+  for (double delta : {0.0, 0.5}) {
+    PatchRecorder r;
+    std::vector<std::int32_t> b = Rectangle(r, 4, 2);
+    r.nodes[5].x += delta;  // node 6, the middle of the side x = 4
+    ASSERT_EQ(Mesh(b, 5, 5, 4), 0);
+    for (std::int32_t j = 0; j < 5; ++j) {
+      for (std::int32_t i = 0; i < 5; ++i) {
+        const Point3D& p = r.Node(9 + i + 5 * j);
+        const double xi = -1 + 0.5 * i, eta = -1 + 0.5 * j;
+        EXPECT_NEAR(p.x, 4.0 * j / 4 + delta * 0.5 * (1 - xi * xi) * (1 + eta), 1e-12);
+        EXPECT_NEAR(p.y, 2.0 * i / 4, 1e-12);
+      }
+    }
+  }
+}
+
+TEST(IsoparametricMesher, FailuresAreAnsweredInTheirOrder) {
+  {
+    PatchRecorder r;
+    std::vector<std::int32_t> b = Rectangle(r, 1, 1);
+    EXPECT_EQ(Mesh(b, 1, 3, 3), CodeValue(IsoparametricCode::kTooFewCorners));
+    EXPECT_EQ(Mesh(b, 3, -2, 0), CodeValue(IsoparametricCode::kTooFewCorners));
+    EXPECT_EQ(r.Calls(), 0);
+    EXPECT_EQ(Mesh(b, 3, 3, 0), CodeValue(IsoparametricCode::kBadType));
+    EXPECT_EQ(r.getNodeCalls, 8) << "type 0 is refused after the boundary was read";
+    EXPECT_EQ(r.addNodeCalls, 0);
+    b[4] = 99;
+    EXPECT_EQ(Mesh(b, 3, 3, 0), CodeValue(IsoparametricCode::kNodeRead));
+    EXPECT_EQ(r.addNodeCalls, 0);
+    EXPECT_EQ(MeshIsoparametric(nullptr, 3, 3, 3, &PatchRecorder::AddNode, &PatchRecorder::GetNode,
+                                &PatchRecorder::AddElement),
+              CodeValue(IsoparametricCode::kNodeRead));
+  }
+  {
+    PatchRecorder r;
+    std::vector<std::int32_t> b = Rectangle(r, 1, 1);
+    r.nodes[2].y = std::nan("");
+    EXPECT_EQ(Mesh(b, 3, 3, 3), CodeValue(IsoparametricCode::kNodeRead));
+    EXPECT_EQ(r.addNodeCalls, 0);
+  }
+  {
+    PatchRecorder r;
+    std::vector<std::int32_t> b = Rectangle(r, 1, 1);
+    EXPECT_EQ(MeshIsoparametric(b.data(), 3, 3, 3, nullptr, &PatchRecorder::GetNode, &PatchRecorder::AddElement),
+              CodeValue(IsoparametricCode::kAddNode));
+    EXPECT_EQ(MeshIsoparametric(b.data(), 3, 3, 3, &PatchRecorder::AddNode, &PatchRecorder::GetNode, nullptr),
+              CodeValue(IsoparametricCode::kAddElement));
+    EXPECT_EQ(r.addNodeCalls, 0);
+    EXPECT_EQ(Mesh(b, 32767, 32767, 1), CodeValue(IsoparametricCode::kNoMemory));
+    EXPECT_EQ(r.addNodeCalls, 0);
+  }
+  {
+    PatchRecorder r;
+    std::vector<std::int32_t> b = Rectangle(r, 1, 1);
+    r.failAddNodeAt = 4;
+    EXPECT_EQ(Mesh(b, 3, 3, 4), CodeValue(IsoparametricCode::kAddNode));
+    EXPECT_EQ(r.Created(), 3) << "nodes made before the failure stay";
+    EXPECT_TRUE(r.elements.empty());
+  }
+  {
+    PatchRecorder r;
+    std::vector<std::int32_t> b = Rectangle(r, 1, 1);
+    r.failAddElementAt = 2;
+    EXPECT_EQ(Mesh(b, 3, 3, 3), CodeValue(IsoparametricCode::kAddElement));
+    EXPECT_EQ(r.elements.size(), 1u);
+  }
+}
