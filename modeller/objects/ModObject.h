@@ -39,11 +39,17 @@
 // contours). userInt5, drawFlags, referencePoint, the translation fields and
 // the system cache are never saved.
 //
+// Editing: handles with shape-keeping moves for the special primitives
+// (ModObjectHandles.cpp, ModObjectMoveHandle.cpp, ModObjectShapes.cpp), and
+// the modification edit that shows modification parameters in global
+// coordinates (ModObjectEdit.cpp).
+//
 // Ownership: the object owns its children, definition, contours,
 // secondServer, lcsCache and editLock; the servers own their members; nodes
 // and edges are values. Not synchronised: one thread at a time; only a
 // modification edit takes the process-wide modeller lock.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -62,8 +68,30 @@
 #include "modeller/kernel/ModObjectDef.h"
 #include "modeller/kernel/ModObjectServices.h"
 #include "modeller/objects/ModServer.h"
+#include "modeller/objects/ModSweeps.h"
 
 class DefAcisObject;
+class RMarkerView;
+
+// Primitive shape codes of shapeKind (assigned by the owner; 0 and every
+// other value: no special shape).
+namespace ModShapeKind {
+inline constexpr std::int32_t Sector = 1;
+inline constexpr std::int32_t Box = 3;
+inline constexpr std::int32_t Frustum = 4;
+inline constexpr std::int32_t Cylinder = 5;
+inline constexpr std::int32_t Parallelogram = 6;
+inline constexpr std::int32_t Sphere = 7;
+inline constexpr std::int32_t UprightQuad = 8;
+}  // namespace ModShapeKind
+
+// |length(b - a) - length(d - c)| below the geometric tolerance.
+bool SameLength(const Point3D& a, const Point3D& b, const Point3D& c, const Point3D& d);
+// b - a runs along the z axis (its length and |z| differ by less than the
+// tolerance).
+bool IsAlongZ(const Point3D& a, const Point3D& b);
+// b - a is level (|z| below the tolerance).
+bool IsLevel(const Point3D& a, const Point3D& b);
 
 class ModObject : public Mod, public M_ObjEditable, public ModModifiedObject {
  public:
@@ -149,14 +177,153 @@ class ModObject : public Mod, public M_ObjEditable, public ModModifiedObject {
   // child's).
   void CollectEdgeSegments(std::vector<Segment3D>& segments);
 
-  // ---- Editable (handles; the rest of the editing is in ModObjectHandles) ----
+  // ---- Drawing and handles (ModObjectHandles.cpp) ----
+  // Rediscretises, then draws into the first argument that is an RView (else
+  // the second): with drawFlags bit 1 every edge segment whose two ends are
+  // shown, as a line of style 2; with bit 0 a point cross at every node (when
+  // the view offers markers). Without a view nothing.
+  void Draw(RZoom3* zoom, RPix* pix, void* argument) override;
+  // False; nothing written.
+  bool GetBoundingBox(Point3D* min, Point3D* max) override;
+  // 0.0.
+  double ScreenDistanceSquared(RZoom3* view, const ScreenPoint& point) override;
+  // The handle at the cursor, advancing it; null (the cursor unchanged where
+  // a shape's computed handle does not exist) past the handles. A composite
+  // answers its children's handles in turn (referencePoint keeps the last one
+  // mapped through the composite's modifications). A primitive in force as a
+  // special shape (see GetHandleMode) adds computed handles: the top of a
+  // cylinder (4-7), frustum (4-7, a cone only 4) or box (8-11, its top centre
+  // 13), the centre of a parallelogram (8), sphere (3) or box base (12);
+  // they are written into the definition's point list (grown to at least
+  // four entries first) or into referencePoint. A definition without handles
+  // offers its anchor point (ComputeAnchorPoint) as handle 0 and makes the
+  // object not editable. A host definition with edges offers the edges' end
+  // nodes (copied into one process-wide point).
+  Point3D* NextPoint(PointCursor& cursor) override;
+  // The handle's mode: 0 composite or plain; 1 a circle's handles 0-3, a
+  // cylinder's 4-6, a sphere's, a frustum's but 7; 4 a cylinder's 7, a
+  // frustum's 7 (a cone's 4), a box's 8-11 and 13; 3 a parallelogram's or
+  // box's 0 and 1; 2 their 2 and 3. A typed value is read as a radius for
+  // mode 1, an extrusion length for mode 4 and a side length for 2 and 3.
+  std::int32_t GetHandleMode(std::int32_t i) override;
   // Composite: the children's NextHandle, walked with their GetPointCount;
   // past the last child null (the cursor advances). Primitive: the
   // definition's point at the cursor, or null without advancing past its
   // GetPointCount.
   Point3D* NextHandle(PointCursor& cursor) override;
+  // For a contour or polyline definition: an edit edge (i, i + 1) for every
+  // line segment i (the last to 0 when closed); arcs give none. Appended to
+  // the edit-edge list.
+  void BuildEdgeList() override;
   // The editable part of Clone(0), owned by the caller.
   std::unique_ptr<M_ObjEditable> CloneForEdit() override;
+  // Looks for a point of the object visible in the view (null: every point
+  // is visible): the centroid of the first element of the object's first
+  // contour (its second child when it has one) or outline whose nodes are
+  // all visible, else, for an outline, its first node when visible; for a
+  // host definition its node data. A point found becomes the definition's
+  // point-list entry 0 (appended when the list is empty) and out. 1 when
+  // found.
+  std::int32_t ComputeAnchorPoint(Point3D& out, RZoom3* view);
+  // 1 without a marker view; else the view's IsInWindow of p's view position.
+  std::int32_t IsPointVisible(const Point3D& p, RMarkerView* view);
+
+  // ---- Handle moving (ModObjectMoveHandle.cpp) ----
+  // Moves handle i (as NextPoint counts) by d, keeping the shape: a circle's
+  // radius or centre, a sector, a cylinder's or box's height, a sphere, a
+  // frustum's top, a parallelogram's or box's corners and edges; other
+  // planar outlines in a vertical plane move the handles that share a wall
+  // coordinate together; else the handle moves alone. Then Rebuild and
+  // Discretize. True; a handle that does not exist on an outline that is no
+  // vertical plane gives the inherited constrained move of 2 d.
+  bool MoveHandle(std::int32_t i, const Point3D& d) override;
+  // Sets a typed value for handle i: a radius, an extrusion length or a side
+  // length by the handle's mode. False when the handle does not exist, |x| is
+  // not above the tolerance, the object is a composite or no rule applies.
+  bool MoveHandleBy(std::int32_t i, double x) override;
+  // Moves corner a of the parallelogram a, b, c, e (b and e its neighbours, c
+  // opposite) to a + d keeping the sides' directions; the out-of-plane part
+  // of d lifts all four. 1 when moved; 0 (nothing changed) for a degenerate
+  // frame or when two corners would come within the tolerance.
+  std::int32_t MoveParallelogramCorner(Point3D& a, Point3D& b, Point3D& c, Point3D& e, const Point3D& d);
+  // Moves the edge a-b by the in-plane part of d; the opposite edge c-e
+  // follows along the edge direction; all four take the out-of-plane part.
+  // 1 when moved; 0 as above.
+  std::int32_t MoveParallelogramEdge(Point3D& a, Point3D& b, Point3D& c, Point3D& e, const Point3D& d);
+  // For a contour or polyline definition of more than 3 segments whose
+  // points lie in a vertical plane: lcs becomes that plane's frame (y up, z
+  // along the normal); 1. Else 0 (lcs untouched).
+  std::int32_t FitPlanarLcs(ModLCS& lcs);
+
+  // ---- Modification edit (ModObjectEdit.cpp) ----
+  // Takes the modeller lock (reason 13, held in editLock), keeps a copy of
+  // the modification server in secondServer, empties the systems caches when
+  // clearCaches is set, and converts every modification's parameters (and
+  // its sub-operations') from local to global coordinates. False (nothing
+  // done) when an edit is already open.
+  bool BeginModificationEdit(std::int32_t clearCaches);
+  // Drops secondServer, empties the caches when clearCaches is set, converts
+  // the parameters back (last modification first) and leaves the lock.
+  // Nothing but the answer when no edit is open. Returns the object.
+  ModObject* EndModificationEdit(std::int32_t clearCaches);
+  // Converts the parameters of modification i (with its sub-operations when
+  // withSubOperations is set) to local (toLocal set) or global coordinates,
+  // in the system after modification i - 1 (sub-operation j in the system
+  // after sub-operation j - 1). Points map as points, vectors as the
+  // difference of two mapped points.
+  void ConvertModification(std::int32_t i, std::int32_t withSubOperations, std::int32_t toLocal);
+  void ConvertModificationToGlobal(std::int32_t i, std::int32_t withSubOperations) {
+    ConvertModification(i, withSubOperations, 0);
+  }
+  void ConvertModificationToLocal(std::int32_t i, std::int32_t withSubOperations) {
+    ConvertModification(i, withSubOperations, 1);
+  }
+  void ConvertModificationOperation(std::int32_t i, std::int32_t j, std::int32_t toLocal);
+  // Empties the system caches of every modification and of its references.
+  void ClearModificationCaches();
+  bool IsEditOpen() const { return editLock != nullptr; }
+
+  // A modification edit for a scope: opened by the constructor unless one is
+  // open already, and then ended by the destructor with the same flag.
+  class EditScope {
+   public:
+    EditScope(ModObject& o, std::int32_t clearCaches)
+        : object_(o), flag_(clearCaches), opened_(o.BeginModificationEdit(clearCaches)) {}
+    ~EditScope() {
+      if (opened_) object_.EndModificationEdit(flag_);
+    }
+    EditScope(const EditScope&) = delete;
+    EditScope& operator=(const EditScope&) = delete;
+
+   private:
+    ModObject& object_;
+    std::int32_t flag_;
+    bool opened_;
+  };
+
+  // ---- Primitive shapes (ModObjectShapes.cpp) ----
+  // Whether the definition and modifications have the structure of a shape
+  // (a host definition answers by its primitive code alone; a composite 0):
+  // a sector (contour of an arc and two lines, the last line's point the
+  // arc's centre), a circular segment (an arc and a line), a parallelogram
+  // (four lines of opposite sides of equal length), a box (that with one
+  // extrusion), a cylinder (a circle with one extrusion), a frustum (that
+  // with one scaling sub-operation), a sphere (a half-disc profile lathed by
+  // a full turn), an upright quadrilateral (four lines, two of them vertical
+  // and one level).
+  std::int32_t IsSector();
+  std::int32_t IsCircularSegment();
+  std::int32_t IsParallelogram();
+  std::int32_t IsBox();
+  std::int32_t IsCylinder();
+  std::int32_t IsFrustum();
+  std::int32_t IsSphere();
+  std::int32_t IsUprightQuad();
+  // The test of shape code k (ModShapeKind); 0 for any other code.
+  std::int32_t IsShape(std::int32_t k);
+  // shapeKind is k and its test answers 1, the definition being no host
+  // definition: the shape's special handles are in force.
+  bool ShapeInForce(std::int32_t k);
 
   // ---- What the kernel's operation systems use ----
   std::int32_t GetModificationCount() override { return modifications.GetMemberCount(); }
@@ -256,4 +423,24 @@ class ModObject : public Mod, public M_ObjEditable, public ModModifiedObject {
   std::unique_ptr<ModObject> NewMappedCopy(bool inverse);
   // Reads the block (see Load); the caller restores the format version.
   std::int32_t LoadBlock(const ModItemSpan& items, std::int32_t start);
+  // Converts the parameters of a modification or sub-operation with the
+  // system's forward (toLocal) or inverse map.
+  static void ConvertParameters(Mod* m, ModLCS& lcs, bool toLocal);
+  // The definition's point list with at least four entries.
+  std::vector<Point3D>& GrownPointList();
+  // The direction of the only extrusion (modification 0), read inside an
+  // edit; false when there is none.
+  bool ReadExtrusionInEdit(Point3D& v, std::int32_t clearCaches);
+  // The extrusion of modification 0, or null.
+  ModExtrusion* FirstExtrusion();
+  // The scaling of the extrusion's only reference, or null.
+  ModScale* FrustumScale();
+  // The first four segment points of a contour definition (null entries when
+  // absent).
+  std::array<Point3D*, 4> ContourCorners();
+  // The steps of MoveHandle (ModObjectMoveHandle.cpp): the shape rules, the
+  // planar rule in the fitted frame l, and the many-segment planar rule.
+  bool MoveByShapeRule(std::int32_t i, Point3D* h, const Point3D& d);
+  bool MoveInPlanarFrame(std::int32_t i, Point3D* h, const Point3D& d, ModLCS& l);
+  void LevelManySegmentOutline(Point3D* h, const Point3D& d);
 };

@@ -1,5 +1,7 @@
 // Servers and references: composition, the records, copies, and a reference
 // whose nested object is no operation.
+#include <numbers>
+
 #include "ObjectsTestSupport.h"
 #include "modeller/kernel/ModellerState.h"
 #include "modeller/objects/ModObjectOutline.h"
