@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 ./scripts/deps.sh
 jobs=$(nproc)
 programs=(test_platform test_geometry test_model test_module)
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVASKERIN_TSAN=ON \
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVASKERIN_DEBUG_INFO=-g1 -DVASKERIN_TSAN=ON \
       -DVASKERIN_TESTS=ON -DVASKERIN_EXAMPLES=OFF -DVASKERIN_BENCH=OFF
 cmake --build build/tsan -j"$jobs" --target "${programs[@]}"
 # halt_on_error: the first race fails the run; second_deadlock_stack: both
