@@ -147,6 +147,12 @@ TEST(LineArcBooleans, RandomCirclesAndRectanglesAgainstPolygonisedOracle) {
     ExpectWellFormed(un.get());
     ExpectWellFormed(in.get());
     ExpectWellFormed(di.get());
+    for (ProComplexContour* r : {un.get(), in.get(), di.get()})
+      for (std::int32_t k = 0; k < r->GetChildCount(); ++k) {
+        BPolygon outline = Polygonised(*r->GetChild(static_cast<std::uint32_t>(k)));
+        bg::unique(outline);
+        EXPECT_FALSE(bg::intersects(outline)) << "self-crossing outline, seed " << seed << " trial " << trial;
+      }
     const double areaA = ContourArea(sa), areaB = ContourArea(sb);
     const double au = RegionArea(un.get()), ai = RegionArea(in.get()), ad = RegionArea(di.get());
     EXPECT_NEAR(au + ai, areaA + areaB, 1e-8) << "seed " << seed << " trial " << trial;
