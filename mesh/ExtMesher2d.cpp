@@ -14,6 +14,8 @@
 ExtMesher2d::ExtMesher2d() : provider_(std::make_unique<d4ExtMesher2d>()) {}
 
 ExtMesher2d::~ExtMesher2d() {
+  // The process's current structure must not outlive the provider it names.
+  if (GetCurrentStructure() == provider_.get()) SetCurrentStructure(nullptr);
   for (ModContour* c : provider_->innerContours) delete c;
   provider_->innerContours.clear();
 }

@@ -22,7 +22,8 @@
 class ExtMesher2d {
  public:
   ExtMesher2d();
-  // Deletes the hole contours, then the provider.
+  // Clears the process's current structure when it is this facade's
+  // provider, then deletes the hole contours and the provider.
   virtual ~ExtMesher2d();
   ExtMesher2d(const ExtMesher2d&) = delete;
   ExtMesher2d& operator=(const ExtMesher2d&) = delete;

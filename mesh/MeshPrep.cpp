@@ -1,7 +1,6 @@
 #include "mesh/MeshPrep.h"
 
-#include <cstdlib>
-#include <ctime>
+#include <random>
 
 #include "geometry/GeomTolerance.h"
 #include "geometry/PolygonPredicates.h"
@@ -52,15 +51,18 @@ ModContour* d4MeshPrep::Contour() { return owner->contour; }
 ExtStructureInterface* d4MeshPrep::Structure() { return owner->structure; }
 
 void d4MeshPrep::RandomizeOptions() {
-  std::srand(static_cast<unsigned>(static_cast<std::uint64_t>(std::time(nullptr)) & 0xFFFFFFFFu));
+  // The run's own generator with a fixed seed: the same input always draws
+  // the same choices, and the process's C generator is left alone.
+  std::minstd_rand draw(kOptionDrawSeed);
+  auto pick = [&draw](int n) { return static_cast<std::int16_t>(draw() % static_cast<unsigned>(n)); };
   QUARNOPT& o = options;
-  if (o.methodPreference == 5) o.methodPreference = static_cast<std::int16_t>(std::rand() % 3);
-  if (o.typePreference == 5) o.typePreference = static_cast<std::int16_t>(std::rand() % 2);
-  if (o.coonsPreference == 5) o.coonsPreference = static_cast<std::int16_t>(std::rand() % 5);
-  if (o.isoVariantPreference == 5) o.isoVariantPreference = static_cast<std::int16_t>(std::rand() % 2);
-  if (o.coonsWeight == 3) o.coonsWeight = static_cast<std::int16_t>(std::rand() % 3);
-  if (o.isoWeight == 3) o.isoWeight = static_cast<std::int16_t>(std::rand() % 3);
-  if (o.delaunayWeight == 3) o.delaunayWeight = static_cast<std::int16_t>(std::rand() % 3);
+  if (o.methodPreference == 5) o.methodPreference = pick(3);
+  if (o.typePreference == 5) o.typePreference = pick(2);
+  if (o.coonsPreference == 5) o.coonsPreference = pick(5);
+  if (o.isoVariantPreference == 5) o.isoVariantPreference = pick(2);
+  if (o.coonsWeight == 3) o.coonsWeight = pick(3);
+  if (o.isoWeight == 3) o.isoWeight = pick(3);
+  if (o.delaunayWeight == 3) o.delaunayWeight = pick(3);
   if (owner->options != nullptr) owner->options->Copy(o);
 }
 

@@ -60,10 +60,11 @@ class d4MeshPrep : public MeshPrepContext, public PrepNodeListHelpers {
   PrepNodeListHelpers* NodeListHelpers() override { return this; }
   void ReverseNodeList(std::vector<std::int32_t>& loop) override;
 
-  // Seeds the C generator with the time and replaces each random mark of the
-  // run's options by a draw (QUARNOPT), then copies the options back to the
-  // owner's.
+  // Replaces each random mark of the run's options by a draw (QUARNOPT) from
+  // a generator of the run seeded with kOptionDrawSeed, then copies the
+  // options back to the owner's.
   void RandomizeOptions();
+  static constexpr std::uint32_t kOptionDrawSeed = 20240601u;
   // AppendPointsOfContour and FillContourPoints (ContourMeasures.h).
   void AppendPointsOfContour(std::vector<Point3D>& out, ModContour* c, Mod* frame);
   std::int32_t FillContourPoints(std::vector<Point3D>& out, ModContour* c, Mod* frame);

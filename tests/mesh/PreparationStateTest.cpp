@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "geometry/GeomTolerance.h"
 #include "mesh/engines/ContourMeasures.h"
 #include "mesh/engines/ExtStructureInterface.h"
@@ -57,6 +59,18 @@ TEST_F(Preparation, OptionsAreCopiedAndTheirRandomMarksDrawn) {
   EXPECT_LE(o.methodPreference, 2);
   EXPECT_LE(o.coonsWeight, 2);
   EXPECT_TRUE(drawn.impl->options.IsEqual(o));
+
+  // The draws are the run's own: the same input draws the same, and the C
+  // generator's sequence is not touched.
+  std::srand(7);
+  const int expected = std::rand();
+  std::srand(7);
+  QUARNOPT again;
+  again.methodPreference = 5;
+  again.coonsWeight = 3;
+  MeshPrep repeated(&c, &again, nullptr, nullptr, nullptr);
+  EXPECT_TRUE(again.IsEqual(o)) << "two runs of the same input choose alike";
+  EXPECT_EQ(std::rand(), expected);
 
   MeshPrep own(&c, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(own.options, &own.impl->options) << "no options given: the run's own copy";
