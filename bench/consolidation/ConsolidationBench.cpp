@@ -106,6 +106,12 @@ Store QualityMesh(double maxArea) {
   m.SetBoundingBox(0, 100, 0, 100);
   m.TriangulateVertices();
   m.BuildVertexMap();
+  // The triangulation arranges the vertices within the pool: each corner is
+  // found again by its node index.
+  for (std::uint32_t i = 0; i < m.vertexPool->Count(); ++i) {
+    MH_Vertex* v = m.vertexPool->ItemAt(i);
+    if (v->nodeIndex >= 0 && v->nodeIndex < 4) vs[static_cast<size_t>(v->nodeIndex)] = v;
+  }
   for (int i = 0; i < 4; ++i) m.insertsegment(vs[i], vs[(i + 1) % 4], 0);
   m.RemoveUnwantedTriangles(nullptr, 0);
   m.RefineQuality();
