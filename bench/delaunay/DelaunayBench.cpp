@@ -133,6 +133,11 @@ std::vector<MH_Vertex*> FeedOurs(MH_Mesher& m, const std::vector<Pt>& pts) {
   m.SetBoundingBox(x0, x1, y0, y1);
   m.TriangulateVertices();
   m.BuildVertexMap();
+  // The triangulation arranged the vertices within the pool.
+  for (uint32_t i = 0; i < m.vertexPool->Count(); ++i) {
+    MH_Vertex* v = m.vertexPool->ItemAt(i);
+    if (v->nodeIndex >= 0) vs[static_cast<size_t>(v->nodeIndex)] = v;
+  }
   return vs;
 }
 

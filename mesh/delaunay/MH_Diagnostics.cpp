@@ -28,9 +28,9 @@ void MH_Trace::Points(const char* heading, const MH_Vertex* o, const MH_Vertex* 
   std::fprintf(file_, "    (%.6g, %.6g) (%.6g, %.6g) (%.6g, %.6g)\n", o->x, o->y, d->x, d->y, a->x, a->y);
 }
 
-void MH_Trace::Triangle(const MH_OTri& h, const MH_Triangle* dummyTri, const MH_SubSeg* dummySub) {
+void MH_Trace::Triangle(const MH_OTri& h, const MH_Triangle* dummyTri) {
   if (!file_) return;
-  const unsigned long name = showIds_ ? h.Id() : 0UL;
+  const unsigned long name = showIds_ && h.tri != dummyTri ? h.Id() : 0UL;
   std::fprintf(file_, "triangle x%lx with orientation %hd:\n", name, h.orient);
   for (int i = 0; i < 3; ++i) {
     MH_OTri n;
@@ -52,7 +52,7 @@ void MH_Trace::Triangle(const MH_OTri& h, const MH_Triangle* dummyTri, const MH_
   for (int i = 0; i < 3; ++i) {
     MH_OSub s;
     h.SubsegAt(i, s);
-    if (s.sub != dummySub) std::fprintf(file_, "    [%d] = x%lx  %d\n", 6 + i, 0UL, s.orient);
+    if (s.sub) std::fprintf(file_, "    [%d] = x%lx  %d\n", 6 + i, 0UL, s.orient);
   }
 }
 

@@ -32,8 +32,8 @@ class MH_Trace {
   // "    (x, y) (x, y) (x, y)" of three vertices, after a heading line.
   void Points(const char* heading, const MH_Vertex* o, const MH_Vertex* d, const MH_Vertex* a);
   // Dump of a triangle: its neighbours (dummyTri: outer space), its three
-  // corners and the subsegments on its edges (dummySub: none).
-  void Triangle(const MH_OTri& h, const MH_Triangle* dummyTri, const MH_SubSeg* dummySub);
+  // corners and the subsegments on its edges.
+  void Triangle(const MH_OTri& h, const MH_Triangle* dummyTri);
   // Dump of a subsegment: its neighbours along the segment, ends, triangles
   // on both sides and the ends of its segment.
   void Subsegment(const MH_OSub& s, const MH_Triangle* dummyTri, const MH_SubSeg* dummySub);

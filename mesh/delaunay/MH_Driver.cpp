@@ -92,6 +92,13 @@ MH_Feed MH_Driver::InsertVertices(MH_NodeArray& nodes) {
   m.SetBoundingBox(box.MinX(), box.MaxX(), box.MinY(), box.MaxY());
   m.TriangulateVertices();
   m.BuildVertexMap();
+  // The triangulation arranged the vertices within the pool: each node is
+  // linked again to its vertex, found by the vertex's node index.
+  if (m.vertexPool)
+    for (uint32_t i = 0; i < m.vertexPool->Count(); ++i) {
+      MH_Vertex* v = m.vertexPool->ItemAt(i);
+      if (v && !v->IsFree() && v->nodeIndex >= 0 && uint32_t(v->nodeIndex) < n) nodes.At(uint32_t(v->nodeIndex)).vertex = v;
+    }
   return MH_Feed::Fed;
 }
 

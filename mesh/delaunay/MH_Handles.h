@@ -3,17 +3,21 @@
 // MH_OTri names one directed edge of a triangle: edge o runs from its origin
 // vertices[(o+1)%3] to its destination vertices[(o+2)%3]; its apex, the vertex
 // opposite, is vertices[o]. Triangles are kept counter-clockwise, so the apex
-// lies left of the edge. neighbours[o] with neighbourOrients[o] is the same
-// edge seen from the adjacent triangle; subsegs[o] with bit 0 of
-// subsegOrients[o] is the subsegment lying on edge o.
+// lies left of the edge. link[o] (MH_Pools.h) names the same edge seen from
+// the adjacent triangle; a subsegment lying on edge o is kept in the
+// triangle block's subsegment array.
 //
 // MH_OSub names one side of a subsegment: side o has origin vertices[o],
 // destination vertices[1-o], segment origin vertices[2+o] and segment
 // destination vertices[3-o]; triangles[o] is the triangle edge on that side.
 //
-// Handles are plain values that own nothing and trust their pointer: an edge
-// without neighbour or subsegment links to the mesher's dummy triangle or
-// dummy subsegment, never to null. Truth values are 16-bit (1 true, 0 false).
+// Handles are plain values that own nothing and trust their pointer. An edge
+// without a neighbour links to the mesher's dummy triangle, never to null; a
+// triangle edge without a subsegment answers a null subsegment (Subseg),
+// while the links of a subsegment to its neighbours along the segment name
+// the mesher's dummy subsegment when there is none. Only triangles of a
+// triangle pool with subsegments enabled can carry subsegments. Truth
+// values are 16-bit (1 true, 0 false).
 #pragma once
 
 #include <cstdint>
@@ -23,9 +27,6 @@
 // Next and previous edge of a triangle.
 inline constexpr int16_t MH_PlusOne[3] = {1, 2, 0};
 inline constexpr int16_t MH_MinusOne[3] = {2, 0, 1};
-
-// The value 16 in subsegOrients[0] marks a triangle for removal (carving).
-inline constexpr int16_t MH_RemovalMark = 16;
 
 struct MH_OTri {
   MH_Triangle* tri = nullptr;
@@ -43,12 +44,16 @@ struct MH_OTri {
   void SetTri(MH_Triangle* t) { tri = t; }
   void SetOrient(int16_t o) { orient = o; }
 
-  uint32_t Id() const { return tri ? tri->id : 0; }
+  // Pool-wide index of a triangle of a triangle pool; 0 for a null handle.
+  uint32_t Id() const {
+    return tri ? MH_TriangleBlocks::HeaderOf(tri)->index * MH_TriangleBlocks::kPerBlock + MH_TriangleBlocks::SlotOf(tri)
+               : 0;
+  }
   // Not null, not free, with three vertices and three neighbours.
   int16_t IsLive() const {
     if (!tri || tri->IsFree()) return 0;
     for (int i = 0; i < 3; ++i)
-      if (!tri->vertices[i] || !tri->neighbours[i]) return 0;
+      if (!tri->vertices[i] || !tri->link[i]) return 0;
     return 1;
   }
 
@@ -60,7 +65,7 @@ struct MH_OTri {
   void SetApex(MH_Vertex* v) const { tri->vertices[orient] = v; }
 
   // The same edge in the adjacent triangle.
-  MH_OTri Opposite() const { return {tri->neighbours[orient], tri->neighbourOrients[orient]}; }
+  MH_OTri Opposite() const { return {tri->Neighbour(orient), tri->NeighbourOrient(orient)}; }
   void Opposite(MH_OTri& out) const { out = Opposite(); }
   void ToOpposite() { *this = Opposite(); }
   // Next / previous edge counter-clockwise in the same triangle.
@@ -94,40 +99,41 @@ struct MH_OTri {
   void ToFarPrev() { *this = FarPrev(); }
 
   // Neighbour / subsegment of edge i mod 3 (i >= 0), whatever orient is.
-  void NeighbourAt(int i, MH_OTri& out) const {
-    out = {tri->neighbours[i % 3], tri->neighbourOrients[i % 3]};
-  }
+  void NeighbourAt(int i, MH_OTri& out) const { out = {tri->Neighbour(i % 3), tri->NeighbourOrient(i % 3)}; }
   inline void SubsegAt(int i, MH_OSub& out) const;
 
   // Links this edge and other both ways.
   void Bond(const MH_OTri& other) const {
-    tri->neighbours[orient] = other.tri;
-    tri->neighbourOrients[orient] = other.orient;
-    other.tri->neighbours[other.orient] = tri;
-    other.tri->neighbourOrients[other.orient] = orient;
+    SetLink(tri, orient, other);
+    SetLink(other.tri, other.orient, *this);
   }
   // One-sided: this edge faces outer space.
-  void Dissolve(MH_Triangle* dummyTri) const {
-    tri->neighbours[orient] = dummyTri;
-    tri->neighbourOrients[orient] = 0;
-  }
+  void Dissolve(MH_Triangle* dummyTri) const { SetLink(tri, orient, MH_OTri(dummyTri, 0)); }
 
+  // Whether the edge carries a subsegment.
+  bool HasSubseg() const { return (tri->link[orient] & MH_Triangle::kSubsegBit) != 0; }
+  // The subsegment on this edge, or a null handle.
   inline MH_OSub Subseg() const;
   inline void Subseg(MH_OSub& out) const;
-  // Attaches s to this edge both ways; keeps the removal mark.
+  // Attaches s to this edge both ways.
   inline void BondSubseg(const MH_OSub& s) const;
-  // The edge gets no subsegment (on edge 0 this also clears the removal mark).
-  void DissolveSubseg(MH_SubSeg* dummySub) const {
-    tri->subsegs[orient] = dummySub;
-    tri->subsegOrients[orient] = 0;
-  }
+  // The edge gets no subsegment.
+  void DissolveSubseg() const { tri->link[orient] &= ~MH_Triangle::kSubsegBit; }
 
-  void MarkForRemoval() const { tri->subsegOrients[0] |= MH_RemovalMark; }
-  void UnmarkForRemoval() const { tri->subsegOrients[0] &= static_cast<int16_t>(~MH_RemovalMark); }
-  int16_t IsMarkedForRemoval() const { return (tri->subsegOrients[0] & MH_RemovalMark) ? 1 : 0; }
+  void MarkForRemoval() const { tri->link[0] |= MH_Triangle::kFlagBit; }
+  void UnmarkForRemoval() const { tri->link[0] &= ~MH_Triangle::kFlagBit; }
+  int16_t IsMarkedForRemoval() const { return (tri->link[0] & MH_Triangle::kFlagBit) ? 1 : 0; }
 
   int16_t Equals(const MH_OTri& o) const { return tri == o.tri && orient == o.orient ? 1 : 0; }
   void Copy(MH_OTri& out) const { out = *this; }
+
+ private:
+  // link[o] of t names h; the edge's subsegment and flag bits stay.
+  static void SetLink(MH_Triangle* t, int o, const MH_OTri& h) {
+    uintptr_t& l = t->link[o];
+    l = (l & (MH_Triangle::kSubsegBit | MH_Triangle::kFlagBit)) | reinterpret_cast<uintptr_t>(h.tri) |
+        static_cast<uintptr_t>(h.orient);
+  }
 };
 
 struct MH_OSub {
@@ -199,17 +205,16 @@ struct MH_OSub {
 
 // ---------------------------------------------------------------------------
 
-inline void MH_OTri::SubsegAt(int i, MH_OSub& out) const {
-  out = {tri->subsegs[i % 3], static_cast<int16_t>(tri->subsegOrients[i % 3] & 1)};
-}
 inline MH_OSub MH_OTri::Subseg() const {
-  return {tri->subsegs[orient], static_cast<int16_t>(tri->subsegOrients[orient] & 1)};
+  if (!HasSubseg()) return {};
+  const uintptr_t entry = MH_TriangleBlocks::SubsegEntry(tri, orient);
+  return {reinterpret_cast<MH_SubSeg*>(entry & ~uintptr_t(1)), static_cast<int16_t>(entry & 1)};
 }
+inline void MH_OTri::SubsegAt(int i, MH_OSub& out) const { out = MH_OTri(tri, static_cast<int16_t>(i % 3)).Subseg(); }
 inline void MH_OTri::Subseg(MH_OSub& out) const { out = Subseg(); }
 inline void MH_OTri::BondSubseg(const MH_OSub& s) const {
-  tri->subsegs[orient] = s.sub;
-  tri->subsegOrients[orient] =
-      static_cast<int16_t>((tri->subsegOrients[orient] & ~1) | (s.orient & 1));
+  MH_TriangleBlocks::SubsegEntry(tri, orient) = reinterpret_cast<uintptr_t>(s.sub) | uintptr_t(s.orient & 1);
+  tri->link[orient] |= MH_Triangle::kSubsegBit;
   s.sub->triangles[s.orient] = tri;
   s.sub->triOrients[s.orient] = orient;
 }
@@ -217,11 +222,11 @@ inline void MH_OTri::BondSubseg(const MH_OSub& s) const {
 inline MH_OTri MH_Vertex::AdjTri() const { return {adjTri, adjOrient}; }
 inline void MH_Vertex::SetAdjTri(const MH_OTri& h) {
   adjTri = h.tri;
-  adjOrient = h.orient;
+  adjOrient = static_cast<int8_t>(h.orient);
 }
 inline void MH_Triangle::SetNeighbour(int i, const MH_OTri& h) {
-  neighbours[i % 3] = h.tri;
-  neighbourOrients[i % 3] = h.orient;
+  uintptr_t& l = link[i % 3];
+  l = (l & (kSubsegBit | kFlagBit)) | reinterpret_cast<uintptr_t>(h.tri) | static_cast<uintptr_t>(h.orient);
 }
 inline void MH_SubSeg::SetAdjacent(int i, const MH_OSub& h) {
   const int j = i == 0 ? 0 : 1;

@@ -59,7 +59,7 @@ bool MH_Mesher::NearVertex(const MH_Vertex* p, MH_OTri& h) const {
 int32_t MH_Mesher::BuildVertexMap() {
   Trace("    Constructing mapping from vertices to triangles.\n");
   int32_t count = 0;
-  trianglePool->ForEachSlot<MH_Triangle>([&count](MH_Triangle& t) {
+  trianglePool->ForEachSlot([&count](MH_Triangle& t) {
     for (int16_t o = 0; o < 3; ++o) {
       const MH_OTri h(&t, o);
       if (MH_Vertex* v = h.Org()) {
@@ -170,7 +170,7 @@ MH_LocateResult MH_Mesher::SearchPoint(const MH_Vertex* p, MH_OTri& h, int16_t s
       o = a;
     }
     h = back.Opposite();
-    if (segmentsActive && stopAtSubseg && back.Subseg().sub != dummySub) {
+    if (segmentsActive && stopAtSubseg && back.HasSubseg()) {
       h = back;
       return MH_LocateResult::OutsideMesh;
     }
@@ -229,9 +229,9 @@ MH_Direction MH_Mesher::finddirection(MH_OTri& h, const MH_Vertex* p) {
 namespace {
 
 // Puts subsegment s on edge e, or no subsegment when s is the dummy.
-inline void PutSubseg(const MH_OTri& e, const MH_OSub& s, MH_SubSeg* dummySub) {
-  if (s.sub == dummySub)
-    e.DissolveSubseg(dummySub);
+inline void PutSubseg(const MH_OTri& e, const MH_OSub& s) {
+  if (!s.sub)
+    e.DissolveSubseg();
   else
     e.BondSubseg(s);
 }
@@ -262,15 +262,15 @@ void MH_Mesher::FlipEdges(MH_OTri& h, MH_OTri& top, bool inverse) {
     const MH_OSub tl = topLeft.Subseg(), bl = botLeft.Subseg();
     const MH_OSub br = botRight.Subseg(), tr = topRight.Subseg();
     if (!inverse) {
-      PutSubseg(topRight, tl, dummySub);
-      PutSubseg(topLeft, bl, dummySub);
-      PutSubseg(botLeft, br, dummySub);
-      PutSubseg(botRight, tr, dummySub);
+      PutSubseg(topRight, tl);
+      PutSubseg(topLeft, bl);
+      PutSubseg(botLeft, br);
+      PutSubseg(botRight, tr);
     } else {
-      PutSubseg(botLeft, tl, dummySub);
-      PutSubseg(botRight, bl, dummySub);
-      PutSubseg(topRight, br, dummySub);
-      PutSubseg(topLeft, tr, dummySub);
+      PutSubseg(botLeft, tl);
+      PutSubseg(botRight, bl);
+      PutSubseg(topRight, br);
+      PutSubseg(topLeft, tr);
     }
   }
 }
@@ -310,7 +310,7 @@ MH_InsertResult MH_Mesher::insertvertex(MH_Vertex* v, MH_OTri& h, const MH_OSub*
   if (location == MH_LocateResult::InsideTriangle && segmentsActive && !(split && split->sub)) {
     const MH_OTri edges[3] = {horiz, horiz.Next(), horiz.Prev()};
     for (const MH_OTri& e : edges) {
-      if (e.Subseg().sub != dummySub && NearlyOnSegment(e.Org(), e.Dest(), v)) {
+      if (e.HasSubseg() && NearlyOnSegment(e.Org(), e.Dest(), v)) {
         horiz = e;
         location = MH_LocateResult::OnEdge;
         break;
@@ -337,7 +337,7 @@ MH_InsertResult MH_Mesher::insertvertex(MH_Vertex* v, MH_OTri& h, const MH_OSub*
   if (location == MH_LocateResult::OnEdge || location == MH_LocateResult::OutsideMesh) {
     if (segmentsActive && !(split && split->sub)) {
       const MH_OSub broken = horiz.Subseg();
-      if (broken.sub != dummySub) {
+      if (broken.sub) {
         if (segmentFlaws) {
           const bool queue =
               NoBisect == 0 || (NoBisect == 1 && horiz.Opposite().tri != dummyTri);
@@ -425,14 +425,14 @@ MH_InsertResult MH_Mesher::insertvertex(MH_Vertex* v, MH_OTri& h, const MH_OSub*
     }
     if (segmentsActive) {
       const MH_OSub s = botRight.Subseg();
-      if (s.sub != dummySub) {
-        botRight.DissolveSubseg(dummySub);
+      if (s.sub) {
+        botRight.DissolveSubseg();
         newBotRight.BondSubseg(s);
       }
       if (mirror) {
         const MH_OSub ts = topRight.Subseg();
-        if (ts.sub != dummySub) {
-          topRight.DissolveSubseg(dummySub);
+        if (ts.sub) {
+          topRight.DissolveSubseg();
           newTopRight.BondSubseg(ts);
         }
       }
@@ -513,13 +513,13 @@ MH_InsertResult MH_Mesher::insertvertex(MH_Vertex* v, MH_OTri& h, const MH_OSub*
     horiz.SetApex(v);
     if (segmentsActive) {
       const MH_OSub ls = botLeft.Subseg();
-      if (ls.sub != dummySub) {
-        botLeft.DissolveSubseg(dummySub);
+      if (ls.sub) {
+        botLeft.DissolveSubseg();
         newBotLeft.BondSubseg(ls);
       }
       const MH_OSub rs = botRight.Subseg();
-      if (rs.sub != dummySub) {
-        botRight.DissolveSubseg(dummySub);
+      if (rs.sub) {
+        botRight.DissolveSubseg();
         newBotRight.BondSubseg(rs);
       }
     }
@@ -565,7 +565,7 @@ MH_InsertResult MH_Mesher::insertvertex(MH_Vertex* v, MH_OTri& h, const MH_OSub*
     bool doFlip = true;
     if (segmentsActive) {
       const MH_OSub s = horiz.Subseg();
-      if (s.sub != dummySub) {
+      if (s.sub) {
         doFlip = false;
         if (segmentFlaws && TestSubsegEncroached(s)) result = MH_InsertResult::EncroachesSubseg;
       }
@@ -642,7 +642,7 @@ void MH_Mesher::flip(MH_OTri& h) {
   MH_Vertex* bot = h.Apex();
   MH_OTri top = h.Opposite();
   // A boundary edge has nothing to flip with, and a subsegment must stay.
-  if (top.tri == dummyTri || (segmentsActive && h.Subseg().sub != dummySub))
+  if (top.tri == dummyTri || (segmentsActive && h.HasSubseg()))
     Fail(MH_AbortReason::Inconsistent, "flip", right->x, right->y);
   MH_Vertex* far = top.Apex();
   FlipEdges(h, top, false);
@@ -663,7 +663,7 @@ void MH_Mesher::unflip(MH_OTri& h) {
   MH_Vertex* left = h.Dest();
   MH_Vertex* bot = h.Apex();
   MH_OTri top = h.Opposite();
-  if (top.tri == dummyTri || (segmentsActive && h.Subseg().sub != dummySub))
+  if (top.tri == dummyTri || (segmentsActive && h.HasSubseg()))
     Fail(MH_AbortReason::Inconsistent, "unflip", right->x, right->y);
   MH_Vertex* far = top.Apex();
   FlipEdges(h, top, true);
@@ -694,10 +694,10 @@ void MH_Mesher::UndoFlips() {
         h.SetApex(botLeft.Dest());
         h.ToNext();
         h.Bond(botLCasing);
-        PutSubseg(h, botLeft.Subseg(), dummySub);
+        PutSubseg(h, botLeft.Subseg());
         h.ToNext();
         h.Bond(botRCasing);
-        PutSubseg(h, botRight.Subseg(), dummySub);
+        PutSubseg(h, botRight.Subseg());
         trianglePool->KillTriangle(botLeft);
         trianglePool->KillTriangle(botRight);
         break;
@@ -708,7 +708,7 @@ void MH_Mesher::UndoFlips() {
         MH_Vertex* rightV = botRight.Dest();
         h.SetOrg(rightV);
         glue.Bond(botRight.Opposite());
-        PutSubseg(glue, botRight.Subseg(), dummySub);
+        PutSubseg(glue, botRight.Subseg());
         trianglePool->KillTriangle(botRight);
         glue = h.Opposite();
         if (glue.tri != dummyTri) {
@@ -716,7 +716,7 @@ void MH_Mesher::UndoFlips() {
           const MH_OTri topRight = glue.DestNext();
           glue.SetOrg(rightV);
           glue.Bond(topRight.Opposite());
-          PutSubseg(glue, topRight.Subseg(), dummySub);
+          PutSubseg(glue, topRight.Subseg());
           trianglePool->KillTriangle(topRight);
         }
         --hullEdgeCount;
@@ -758,9 +758,9 @@ void MH_Mesher::deletevertex(MH_OTri& h) {
   h.Bond(leftTri.Opposite());
   hRight.Bond(rightTri.Opposite());
   const MH_OSub ls = leftTri.Subseg();
-  if (ls.sub != dummySub) h.BondSubseg(ls);
+  if (ls.sub) h.BondSubseg(ls);
   const MH_OSub rs = rightTri.Subseg();
-  if (rs.sub != dummySub) hRight.BondSubseg(rs);
+  if (rs.sub) hRight.BondSubseg(rs);
   h.SetOrg(leftTri.Org());
   if (NoBisect == 0) CheckTriangleQuality(h);
   trianglePool->KillTriangle(leftTri);

@@ -53,8 +53,7 @@ MH_MeshReport MH_CheckMesh(MH_Mesher& m) {
         if (nb.Org() != t.Dest() || nb.Dest() != t.Org()) return fail("shared edge differs", t);
       }
       const MH_OSub s = t.Subseg();
-      if (!s.sub) return fail("null subsegment link", t);
-      if (s.sub != m.dummySub) {
+      if (s.sub) {
         if (s.sub->IsFree()) return fail("free subsegment on edge", t);
         if (!s.Triangle().Equals(t)) return fail("subsegment not linked back", t);
         if (s.Org() != t.Dest() || s.Dest() != t.Org()) return fail("subsegment ends differ", t);
@@ -96,7 +95,7 @@ MH_MeshReport MH_CheckDelaunay(MH_Mesher& m) {
       t.orient = o;
       const MH_OTri nb = t.Opposite();
       if (nb.tri == m.dummyTri || !nb.IsLive() || nb.IsMarkedForRemoval()) continue;
-      if (t.Subseg().sub != m.dummySub) continue;
+      if (t.HasSubseg()) continue;
       if (m.InCircleTest(t.Org(), t.Dest(), t.Apex(), nb.Apex()) > 0.0) {
         r.ok = false;
         r.message = Describe("edge not locally Delaunay", t);

@@ -27,9 +27,9 @@ MH_Mesher::MH_Mesher(const MH_Config& processSettings) : settings(processSetting
   topQueue = -1;
   dummyTri = &dummyTriangle;
   dummySub = &dummySubsegment;
-  dummyTriangle.Init(dummyTri, dummySub);
+  dummyTriangle.Init(dummyTri);
   dummySubsegment.Init(dummyTri, dummySub);
-  trianglePool->SetDummies(dummyTri, dummySub);
+  trianglePool->SetDummies(dummyTri);
   subsegPool->SetDummies(dummyTri, dummySub);
   for (int i = 0; i < 3; ++i) boundVertices[i] = &placeholders[i];
   MH_EnsureExactArithmetic();
@@ -38,7 +38,6 @@ MH_Mesher::MH_Mesher(const MH_Config& processSettings) : settings(processSetting
 }
 
 MH_Mesher::~MH_Mesher() {
-  delete[] sortedVertices;
   delete carvePool;
   delete badTrianglePool;
   delete encroachedPool;

@@ -124,7 +124,7 @@ class MH_Mesher {
   void SetBoundingBox(double xMin, double xMax, double yMin, double yMax);
   // Triangle / subsegment dumps into the trace (nothing when it is closed).
   void TraceTriangle(const MH_OTri& h) {
-    if (trace.IsOpen()) trace.Triangle(h, dummyTri, dummySub);
+    if (trace.IsOpen()) trace.Triangle(h, dummyTri);
   }
   void TraceSubsegment(const MH_OSub& s) {
     if (trace.IsOpen()) trace.Subsegment(s, dummyTri, dummySub);
@@ -188,8 +188,12 @@ class MH_Mesher {
   // nothing. hullEdgeCount gets the full count; the result saturates at
   // 32767.
   int16_t TriangulateVertices();
-  void DivideAndTriangulate(MH_Vertex** array, uint32_t n, int16_t axis, MH_OTri& farLeft,
-                            MH_OTri& farRight);
+  // Triangulates the n vertices at positions first .. first + n - 1 of the
+  // arranged order (at(i) gives the vertex at position i) by Guibas and
+  // Stolfi's divide and conquer; farLeft / farRight: the hull edges at its
+  // leftmost and rightmost vertex.
+  template <class At>
+  void DivideAndTriangulate(At at, uint32_t first, uint32_t n, int16_t axis, MH_OTri& farLeft, MH_OTri& farRight);
   void JoinTriangulations(MH_OTri& farLeft, MH_OTri& innerLeft, MH_OTri& innerRight,
                           MH_OTri& farRight, int16_t axis);
   int16_t RemoveGhostTriangles(const MH_OTri& start);
@@ -257,7 +261,6 @@ class MH_Mesher {
   MH_SubSegPool* subsegPool = nullptr;      // owned
   MH_FlipStackPool* flipPool = nullptr;     // owned
   MH_BadSubSegPool* encroachedPool = nullptr;  // owned
-  MH_Vertex** sortedVertices = nullptr;  // owned, only while TriangulateVertices runs
   double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
   double minAngleCos2 = 0;
   double maxArea = 0;
@@ -318,6 +321,10 @@ class MH_Mesher {
 
  private:
   bool IsBad(const MH_OTri& t, const ShortestEdge& se);
+  // Moves the vertices within the pool so that its first `kept` slots hold
+  // order[0 .. kept-1] in that order and the dropped duplicates follow;
+  // false (nothing moved) when the pool holds a released vertex.
+  bool ArrangePool(std::vector<MH_Vertex*>& order, uint32_t kept, const std::vector<MH_Vertex*>& dropped);
   // A vertex for the mesher to create: takes one point of the SteinerLeft
   // budget; ends the attempt (abort) when the budget is spent or storage is
   // exhausted. The budget thus bounds every path that adds a vertex.

@@ -111,9 +111,9 @@ void MH_Mesher::splitencsegs(int16_t triangleFlaws) {
       // Other segments meeting this one at o or d make the split point a
       // power of two along it (concentric shells).
       MH_OTri test = enc.Next();
-      bool acuteOrg = test.Subseg().sub != dummySub;
+      bool acuteOrg = test.HasSubseg();
       test.ToNext();
-      bool acuteDest = test.Subseg().sub != dummySub;
+      bool acuteDest = test.HasSubseg();
       // Chew's rule: refinement vertices inside the diametral circle go.
       if (!ConformDel && !acuteOrg && !acuteDest) {
         MH_Vertex* a = enc.Apex();
@@ -127,10 +127,10 @@ void MH_Mesher::splitencsegs(int16_t triangleFlaws) {
       test = enc.Opposite();
       if (test.IsLive() && test.tri != dummyTri) {
         test.ToNext();
-        const bool acuteDest2 = test.Subseg().sub != dummySub;
+        const bool acuteDest2 = test.HasSubseg();
         acuteDest = acuteDest || acuteDest2;
         test.ToNext();
-        const bool acuteOrg2 = test.Subseg().sub != dummySub;
+        const bool acuteOrg2 = test.HasSubseg();
         acuteOrg = acuteOrg || acuteOrg2;
         if (!ConformDel && !acuteOrg2 && !acuteDest2) {
           MH_Vertex* a = test.Org();
@@ -243,13 +243,13 @@ bool MH_Mesher::IsBad(const MH_OTri& t, const ShortestEdge& se) {
   // two segment-splitting vertices equally far from the corner where their
   // segments meet is left alone (splitting it would not terminate).
   if (se.b1->type == MH_VertexSegmentSplit && se.b2->type == MH_VertexSegmentSplit &&
-      se.e.Subseg().sub == dummySub) {
+      !se.e.HasSubseg()) {
     MH_OTri e1 = se.e, e2 = se.e;
     bool found = true;
     do {
       e1.ToOrgPrev();
       if (e1.tri == dummyTri) found = false;
-    } while (found && e1.Subseg().sub == dummySub);
+    } while (found && !e1.HasSubseg());
     MH_Vertex *org1 = nullptr, *dest1 = nullptr, *org2 = nullptr, *dest2 = nullptr;
     if (found) {
       org1 = e1.Subseg().SegOrg();
@@ -257,7 +257,7 @@ bool MH_Mesher::IsBad(const MH_OTri& t, const ShortestEdge& se) {
       do {
         e2.ToDestNext();
         if (e2.tri == dummyTri) found = false;
-      } while (found && e2.Subseg().sub == dummySub);
+      } while (found && !e2.HasSubseg());
     }
     if (found) {
       org2 = e2.Subseg().SegOrg();
@@ -306,18 +306,18 @@ int MH_Mesher::QueueIndex(double key) {
     len = 1.0 / key;
     positive = false;
   }
-  // exponent ~ 2 log2(len): repeated squaring finds the power of two.
+  // The power of two k with len / 2^k in (1, 2] (k = 0 for len up to 2),
+  // read off the floating-point exponent; the scaling is exact.
   double exponent = 0.0;
-  while (len > 2.0 && std::isfinite(len)) {
-    double inc = 1.0, mult = 0.5;
-    while (len * mult * mult > 1.0) {
-      inc *= 2.0;
-      mult *= mult;
-    }
-    len *= mult;
-    exponent += inc;
+  if (!std::isfinite(len)) {
+    exponent = 4096.0;
+  } else if (len > 2.0) {
+    int e = 0;
+    const double m = std::frexp(len, &e);  // len = m 2^e, m in [0.5, 1)
+    const int k = (m == 0.5 ? e - 1 : e) - 1;
+    len = std::ldexp(len, -k);
+    exponent = k;
   }
-  if (!std::isfinite(len)) exponent = 4096.0;
   exponent = 2.0 * exponent + (len > 1.4142135623730951 ? 1.0 : 0.0);
   const double q = positive ? 2047.0 - exponent : 2048.0 + exponent;
   if (q < 0.0) return 0;
@@ -351,6 +351,15 @@ MH_BadTriang* MH_Mesher::PopBadTriangle() {
   MH_BadTriang* rec = queueHead[topQueue];
   queueHead[topQueue] = rec->next;
   if (rec == queueTail[topQueue]) topQueue = nextQueue[topQueue];
+  // The refinement is bound by memory latency: the next record to come out
+  // (usually fetched by the previous pop) names its triangle and successor,
+  // which are fetched now, a whole insertion ahead of their use.
+  if (topQueue >= 0) {
+    if (const MH_BadTriang* next = queueHead[topQueue]) {
+      __builtin_prefetch(next->tri);
+      __builtin_prefetch(next->next);
+    }
+  }
   return rec;
 }
 

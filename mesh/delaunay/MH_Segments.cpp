@@ -88,7 +88,7 @@ bool MH_Mesher::WalkSegment(MH_OTri& h, MH_Vertex* e2, int16_t mark) {
   }
   MH_OTri cross = h.Next();
   const MH_OSub crossSub = cross.Subseg();
-  if (crossSub.sub == dummySub) return false;
+  if (!crossSub.sub) return false;
   const bool through = segmentintersection(cross, crossSub, e2, mark);
   h = cross;
   if (!through) AddSubsegment(h, mark);
@@ -209,7 +209,7 @@ void MH_Mesher::LegalizeEdge(const MH_OTri& first) {
   while (!pending.empty()) {
     MH_OTri e = pending.back();
     pending.pop_back();
-    if (!e.IsLive() || e.Subseg().sub != dummySub) continue;
+    if (!e.IsLive() || e.HasSubseg()) continue;
     const MH_OTri across = e.Opposite();
     if (across.tri == dummyTri || !across.IsLive()) continue;
     if (InCircleTest(e.Org(), e.Dest(), e.Apex(), across.Apex()) <= 0.0) continue;
@@ -256,7 +256,7 @@ void MH_Mesher::ForceSegmentByFlips(const MH_OTri& start, MH_Vertex* e2, int16_t
           fixup.ToOrgPrev();
         }
         const MH_OSub s = fixup.Subseg();
-        if (s.sub == dummySub) {
+        if (!s.sub) {
           flip(fixup);
         } else {
           collision = true;
@@ -275,7 +275,7 @@ void MH_Mesher::RestoreDelaunayFlips(MH_OTri& h, int16_t leftSide) {
   MH_OTri nearT = h.Next();
   MH_OTri farT = nearT.Opposite();
   if (farT.tri == dummyTri) return;
-  if (nearT.Subseg().sub != dummySub) return;
+  if (nearT.HasSubseg()) return;
   const MH_Vertex* nearV = nearT.Apex();
   const MH_Vertex* leftV = nearT.Org();
   const MH_Vertex* rightV = nearT.Dest();
@@ -300,7 +300,11 @@ void MH_Mesher::AddSubsegment(const MH_OTri& h, int16_t mark) {
   if (o->mark == 0) o->mark = mark;
   if (d->mark == 0) d->mark = mark;
   const MH_OSub existing = h.Subseg();
-  if (existing.sub == dummySub) {
+  if (!existing.sub) {
+    // Triangles keep their subsegments in arrays of their blocks, made when
+    // the first segment goes in.
+    if (!trianglePool->SubsegsEnabled() && !trianglePool->EnableSubsegs())
+      Fail(MH_AbortReason::StorageExhausted, "AddSubsegment");
     MH_SubSeg* ns = subsegPool->NewSubSeg();
     if (!ns) Fail(MH_AbortReason::StorageExhausted, "AddSubsegment");
     MH_OSub s(ns, 0);
@@ -330,7 +334,7 @@ void MH_Mesher::MarkConcavities() {
   do {
     if (!h.IsMarkedForRemoval()) {
       const MH_OSub s = h.Subseg();
-      if (s.sub == dummySub) {
+      if (!s.sub) {
         h.MarkForRemoval();
         MH_VirTriang* rec = carvePool->Alloc();
         if (!rec) Fail(MH_AbortReason::StorageExhausted, "RemoveUnwantedTriangles");
@@ -390,7 +394,7 @@ void MH_Mesher::DeleteMarkedTriangles() {
       MH_OTri nb = t.Opposite();
       const MH_OSub s = t.Subseg();
       if (nb.tri == dummyTri || nb.IsMarkedForRemoval()) {
-        if (s.sub != dummySub) {
+        if (s.sub) {
           // Neighbours along the segment must not keep a link to it.
           for (const MH_OSub side : {s, s.Reverse()}) {
             const MH_OSub adj = side.Adjacent();
@@ -398,13 +402,9 @@ void MH_Mesher::DeleteMarkedTriangles() {
               adj.Dissolve(dummySub);
           }
           subsegPool->KillSubSeg(s);
-          if (nb.tri != dummyTri) {
-            nb.UnmarkForRemoval();
-            nb.DissolveSubseg(dummySub);
-            nb.MarkForRemoval();
-          }
+          if (nb.tri != dummyTri) nb.DissolveSubseg();
         }
-      } else if (s.sub == dummySub) {
+      } else if (!s.sub) {
         Trace("    Marking (%.6g, %.6g) (%.6g, %.6g) (%.6g, %.6g)\n", nb.Org()->x, nb.Org()->y,
                 nb.Dest()->x, nb.Dest()->y, nb.Apex()->x, nb.Apex()->y);
         nb.MarkForRemoval();
@@ -505,7 +505,7 @@ void MH_Mesher::SpreadAndClearMarks(double, double) {
     for (int16_t j = 0; j < 3; ++j) {
       t.orient = j;
       MH_OTri nb = t.Opposite();
-      if (nb.IsLive() && !nb.IsMarkedForRemoval() && t.Subseg().sub == dummySub) {
+      if (nb.IsLive() && !nb.IsMarkedForRemoval() && !t.HasSubseg()) {
         Trace("    Marking (%.6g, %.6g) (%.6g, %.6g) (%.6g, %.6g)\n", nb.Org()->x,
                 nb.Org()->y, nb.Dest()->x, nb.Dest()->y, nb.Apex()->x, nb.Apex()->y);
         nb.MarkForRemoval();

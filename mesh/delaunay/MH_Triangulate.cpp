@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <new>
+#include <vector>
 
 #include "mesh/delaunay/MH_Mesher.h"
 #include "mesh/delaunay/MH_Predicates.h"
@@ -11,73 +12,99 @@
 int16_t MH_Mesher::TriangulateVertices() {
   const uint32_t n = vertexPool->Count();
   Trace("  Sorting vertices.\n");
-  sortedVertices = new (std::nothrow) MH_Vertex*[n > 0 ? n : 1];
-  if (!sortedVertices) return 0;
+  std::vector<MH_Vertex*> order;
+  try {
+    order.resize(n);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
   for (uint32_t i = 0; i < n; ++i) {
-    sortedVertices[i] = vertexPool->VertexAt(i);
+    MH_Vertex* v = vertexPool->VertexAt(i);
+    order[i] = v;
     // A coordinate that is not a finite number, or so large that the
     // in-circle test's fourth powers would overflow, has no place in a
     // triangulation (the tests could not order it): nothing is formed.
-    const double x = sortedVertices[i]->x, y = sortedVertices[i]->y;
-    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e75 || std::fabs(y) > 1e75) {
-      delete[] sortedVertices;
-      sortedVertices = nullptr;
+    if (!std::isfinite(v->x) || !std::isfinite(v->y) || std::fabs(v->x) > 1e75 || std::fabs(v->y) > 1e75)
       return 0;
-    }
   }
-  auto dropDuplicate = [this](MH_Vertex* v) {
+  std::vector<MH_Vertex*> dropped;
+  auto dropDuplicate = [&](MH_Vertex* v) {
     Trace("Warning:  A duplicate vertex at (%.6g, %.6g) appeared and was ignored.\n", v->x, v->y);
     v->type = MH_VertexDropped;
     ++droppedCount;
+    dropped.push_back(v);
   };
-  const uint32_t m = MH_OrderForTriangulation(sortedVertices, n, Dwyer, dropDuplicate, random);
+  const uint32_t m = MH_OrderForTriangulation(order.data(), n, Dwyer, dropDuplicate, random);
   // Fewer than two distinct vertices (for instance every fed vertex at one
   // place): no triangulation can be formed.
-  if (m < 2) {
-    delete[] sortedVertices;
-    sortedVertices = nullptr;
-    return 0;
-  }
+  if (m < 2) return 0;
   Trace("  Forming triangulation.\n");
   MH_OTri farLeft, farRight;
-  // The merges read vertex coordinates in the arranged order, while the
-  // vertices lie in the pool in feeding order. For locality the recursion
-  // runs on stand-in copies laid out in the arranged order; afterwards every
-  // triangle is pointed back at the real vertices. The result is the same
-  // triangulation (same coordinates, same tests).
-  MH_Vertex* standIns = new (std::nothrow) MH_Vertex[m];
-  MH_Vertex** work = standIns ? new (std::nothrow) MH_Vertex*[m] : nullptr;
-  if (work) {
-    for (uint32_t i = 0; i < m; ++i) {
-      standIns[i].x = sortedVertices[i]->x;
-      standIns[i].y = sortedVertices[i]->y;
-      work[i] = &standIns[i];
-    }
-    DivideAndTriangulate(work, m, 0, farLeft, farRight);
-    const auto first = reinterpret_cast<uintptr_t>(standIns);
-    const auto last = reinterpret_cast<uintptr_t>(standIns + m);
-    MH_Vertex** real = sortedVertices;
-    trianglePool->ForEachSlot<MH_Triangle>([&](MH_Triangle& t) {
-      for (MH_Vertex*& v : t.vertices) {
-        const auto p = reinterpret_cast<uintptr_t>(v);
-        if (p >= first && p < last) v = real[(p - first) / sizeof(MH_Vertex)];
-      }
-    });
+  if (ArrangePool(order, m, dropped)) {
+    // The pool's first m slots hold the vertices in the arranged order: the
+    // merges read them in memory order.
+    std::vector<MH_Vertex*>().swap(order);
+    const MH_VertexPool& pool = *vertexPool;
+    DivideAndTriangulate([&pool](uint32_t i) { return pool.ItemAt(i); }, 0, m, 0, farLeft, farRight);
   } else {
-    DivideAndTriangulate(sortedVertices, m, 0, farLeft, farRight);
+    DivideAndTriangulate([&order](uint32_t i) { return order[i]; }, 0, m, 0, farLeft, farRight);
   }
-  delete[] work;
-  delete[] standIns;
-  delete[] sortedVertices;
-  sortedVertices = nullptr;
   const int16_t hull = RemoveGhostTriangles(farLeft);
   CheckStep("TriangulateVertices");
   return hull;
 }
 
-void MH_Mesher::DivideAndTriangulate(MH_Vertex** a, uint32_t n, int16_t axis, MH_OTri& farLeft,
+bool MH_Mesher::ArrangePool(std::vector<MH_Vertex*>& order, uint32_t kept, const std::vector<MH_Vertex*>& dropped) {
+  const uint32_t n = vertexPool->Count();
+  // A released vertex holds the pool's free list by its address: then the
+  // vertices stay where they are.
+  if (static_cast<uint32_t>(vertexPool->LiveCount()) != n || kept + dropped.size() != n || order.size() < n)
+    return false;
+  // Each vertex's pool index, kept for the moment in its vertex-map link
+  // (unused until BuildVertexMap); then the order becomes, in place, the
+  // pool index each slot receives its vertex from (no second array: a mesh
+  // of 10^6 points is counted in megabytes).
+  for (uint32_t i = 0; i < n; ++i) vertexPool->ItemAt(i)->adjTri = reinterpret_cast<MH_Triangle*>(uintptr_t(i));
+  auto asIndex = [](uintptr_t i) { return reinterpret_cast<MH_Vertex*>(i); };
+  for (uint32_t k = 0; k < kept; ++k) order[k] = asIndex(reinterpret_cast<uintptr_t>(order[k]->adjTri));
+  for (uint32_t k = 0; k < dropped.size(); ++k)
+    order[kept + k] = asIndex(reinterpret_cast<uintptr_t>(dropped[k]->adjTri));
+  // Slot k receives the vertex of slot order[k]: gathered from a copy of the
+  // vertices (independent loads, which the memory serves in parallel), or,
+  // without room for the copy, by following the permutation's cycles.
+  if (MH_Vertex* copy = new (std::nothrow) MH_Vertex[n]) {
+    for (uint32_t i = 0; i < n; ++i) copy[i] = *vertexPool->ItemAt(i);
+    for (uint32_t k = 0; k < n; ++k) *vertexPool->ItemAt(k) = copy[reinterpret_cast<uintptr_t>(order[k])];
+    delete[] copy;
+  } else {
+    MH_Vertex* const placed = asIndex(UINTPTR_MAX);
+    for (uint32_t start = 0; start < n; ++start) {
+      if (order[start] == placed) continue;
+      const MH_Vertex first = *vertexPool->ItemAt(start);
+      uint32_t k = start;
+      while (true) {
+        const uint32_t from = uint32_t(reinterpret_cast<uintptr_t>(order[k]));
+        order[k] = placed;
+        if (from == start) {
+          *vertexPool->ItemAt(k) = first;
+          break;
+        }
+        *vertexPool->ItemAt(k) = *vertexPool->ItemAt(from);
+        k = from;
+      }
+    }
+  }
+  for (uint32_t i = 0; i < n; ++i) vertexPool->ItemAt(i)->adjTri = nullptr;
+  return true;
+}
+
+template <class At>
+void MH_Mesher::DivideAndTriangulate(At at, uint32_t first, uint32_t n, int16_t axis, MH_OTri& farLeft,
                                      MH_OTri& farRight) {
   Trace("  Triangulating %ld vertices.\n", static_cast<long>(n));
+  MH_Vertex* a[3] = {nullptr, nullptr, nullptr};
+  if (n <= 3)
+    for (uint32_t i = 0; i < n; ++i) a[i] = at(first + i);
   if (n == 2) {
     farLeft = NewTri();
     farLeft.SetOrg(a[0]);
@@ -169,8 +196,8 @@ void MH_Mesher::DivideAndTriangulate(MH_Vertex** a, uint32_t n, int16_t axis, MH
   }
   const uint32_t divider = n / 2;
   MH_OTri innerLeft, innerRight;
-  DivideAndTriangulate(a, divider, static_cast<int16_t>(1 - axis), farLeft, innerLeft);
-  DivideAndTriangulate(a + divider, n - divider, static_cast<int16_t>(1 - axis), innerRight,
+  DivideAndTriangulate(at, first, divider, static_cast<int16_t>(1 - axis), farLeft, innerLeft);
+  DivideAndTriangulate(at, first + divider, n - divider, static_cast<int16_t>(1 - axis), innerRight,
                        farRight);
   Trace("  Joining triangulations with %ld and %ld vertices.\n", static_cast<long>(divider),
         static_cast<long>(n - divider));

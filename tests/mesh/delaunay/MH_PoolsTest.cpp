@@ -12,13 +12,14 @@ TEST(Pools, BlocksIndexAndLastInFirstOutReuse) {
   EXPECT_EQ(pool.ItemAt(0), nullptr);
   MH_Random random;
   EXPECT_EQ(pool.RandomItem(random), nullptr);
+  constexpr uint32_t kBlock = MH_PlainBlocks<MH_Vertex, 4096>::kPerBlock;
   std::vector<MH_Vertex*> vs;
-  for (int i = 0; i < 3001; ++i) vs.push_back(pool.Alloc());
+  for (uint32_t i = 0; i <= kBlock; ++i) vs.push_back(pool.Alloc());
   EXPECT_EQ(pool.ItemAt(0), vs[0]);
-  EXPECT_EQ(pool.ItemAt(2999), vs[2999]);
-  EXPECT_EQ(pool.ItemAt(3000), vs[3000]);  // slot 0 of the second block
+  EXPECT_EQ(pool.ItemAt(kBlock - 1), vs[kBlock - 1]);
+  EXPECT_EQ(pool.ItemAt(kBlock), vs[kBlock]);  // slot 0 of the second block
   EXPECT_EQ(pool.VertexAt(17), pool.ItemAt(17));
-  EXPECT_EQ(pool.ItemAt(6000), nullptr);
+  EXPECT_EQ(pool.ItemAt(2 * kBlock), nullptr);
 
   MH_Vertex* a = vs[10];
   MH_Vertex* b = vs[20];
@@ -27,44 +28,48 @@ TEST(Pools, BlocksIndexAndLastInFirstOutReuse) {
   pool.Release(b);
   EXPECT_EQ(a->type, MH_VertexFree);
   EXPECT_TRUE(a->IsFree());
-  EXPECT_EQ(pool.Count(), 3001u);
-  EXPECT_EQ(pool.LiveCount(), 2999);
+  EXPECT_EQ(pool.Count(), kBlock + 1);
+  EXPECT_EQ(pool.LiveCount(), int32_t(kBlock - 1));
   EXPECT_EQ(pool.Alloc(), b);
   MH_Vertex* again = pool.Alloc();
   EXPECT_EQ(again, a);
   EXPECT_EQ(again->x, 0.0);
   EXPECT_EQ(again->type, MH_VertexInput);
   EXPECT_EQ(again->nodeIndex, -1);
-  EXPECT_EQ(pool.Count(), 3001u);
+  EXPECT_EQ(pool.Count(), kBlock + 1);
 
   pool.Release(nullptr);
-  EXPECT_EQ(pool.LiveCount(), 3001);
+  EXPECT_EQ(pool.LiveCount(), int32_t(kBlock + 1));
 }
 
 TEST(Pools, FreeMarkersAndQueueRecords) {
   MH_Triangle dummyT;
-  MH_SubSeg dummyS;
   MH_TrianglePool tris;
-  tris.SetDummies(&dummyT, &dummyS);
+  tris.SetDummies(&dummyT);
   MH_Triangle* t0 = tris.NewTriangle();
   MH_Triangle* t1 = tris.NewTriangle();
   MH_Triangle* t2 = tris.NewTriangle();
-  EXPECT_EQ(t0->id, 0u);
-  EXPECT_EQ(t1->id, 1u);
-  EXPECT_EQ(t2->id, 2u);
-  EXPECT_EQ(t1->neighbours[0], &dummyT);
-  EXPECT_EQ(t1->subsegs[2], &dummyS);
+  EXPECT_EQ(MH_OTri(t0, 0).Id(), 0u);
+  EXPECT_EQ(MH_OTri(t2, 1).Id(), 2u);
+  EXPECT_EQ(t1->Neighbour(0), &dummyT);
+  EXPECT_FALSE(MH_OTri(t1, 2).HasSubseg());
+  EXPECT_EQ(MH_OTri(t1, 2).Subseg().sub, nullptr);
   tris.KillTriangle(t0);
   tris.KillTriangle(t1);
   EXPECT_TRUE(t1->IsFree());
-  EXPECT_EQ(t1->neighbourOrients[2], -1);
-  EXPECT_EQ(t1->neighbours[2], t0);  // the previous free-list head
+  EXPECT_EQ(t1->NextFree(), t0);  // the previous free-list head
   EXPECT_FALSE(MH_OTri(t1, 0).IsLive());
   EXPECT_EQ(tris.NewTriangle(), t1);
-  EXPECT_EQ(t1->id, 3u);  // a reused triangle gets a new serial number
-  MH_TrianglePool other;  // each pool numbers its own triangles
-  other.SetDummies(&dummyT, &dummyS);
-  EXPECT_EQ(other.NewTriangle()->id, 0u);
+  EXPECT_FALSE(t1->IsFree());
+  // Triangles sit 16-byte aligned, in blocks aligned to their size, so that
+  // links have four tag bits and a triangle finds its block's header.
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(t2) % 16, 0u);
+  EXPECT_EQ(MH_TriangleBlocks::HeaderOf(t2), MH_TriangleBlocks::HeaderOf(t0));
+  while (tris.Count() <= MH_TriangleBlocks::kPerBlock) tris.NewTriangle();
+  MH_Triangle* second = tris.ItemAt(MH_TriangleBlocks::kPerBlock);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(MH_OTri(second, 0).Id(), MH_TriangleBlocks::kPerBlock);
+  EXPECT_NE(MH_TriangleBlocks::HeaderOf(second), MH_TriangleBlocks::HeaderOf(t0));
 
   MH_BadTriangPool bad;
   MH_BadTriang* r = bad.Alloc();
@@ -84,22 +89,20 @@ TEST(Pools, FreeMarkersAndQueueRecords) {
   EXPECT_EQ(flips.Alloc(), flips.ItemAt(4));  // highest index heads the free list
 }
 
-// A strategy whose storage is exhausted.
-class NoStorage : public d4MH_Item {
- public:
-  NoStorage() : d4MH_Item(10) {}
-  void FreeBlock(void*) override {}
-  MH_StackItem* ItemAt(uint32_t, void*) override { return nullptr; }
-  void* NewBlock() override { return nullptr; }
-};
-
 TEST(Pools, ExhaustedStorageGivesNullAndLeavesPoolUsable) {
-  NoStorage strategy;
-  MH_Pool pool(&strategy);
+  MH_VertexPool pool;
+  pool.SetBlockLimit(0);  // storage that cannot grow
   EXPECT_EQ(pool.Alloc(), nullptr);
   EXPECT_EQ(pool.Alloc(), nullptr);
   EXPECT_EQ(pool.Count(), 0u);
   EXPECT_EQ(pool.LiveCount(), 0);
+  pool.SetBlockLimit(1);
+  constexpr uint32_t kBlock = MH_PlainBlocks<MH_Vertex, 4096>::kPerBlock;
+  for (uint32_t i = 0; i < kBlock; ++i) ASSERT_NE(pool.Alloc(), nullptr);
+  EXPECT_EQ(pool.Alloc(), nullptr);  // the second block is refused
+  EXPECT_EQ(pool.LiveCount(), int32_t(kBlock));
+  pool.Release(pool.ItemAt(7));
+  EXPECT_EQ(pool.Alloc(), pool.ItemAt(7));  // released items still serve
 }
 
 TEST(Pools, RandomIndexStaysInRangeAndRepeatsPerGenerator) {
@@ -116,9 +119,8 @@ TEST(Pools, RandomIndexStaysInRangeAndRepeatsPerGenerator) {
 
 TEST(Handles, WalksAndBonds) {
   MH_Mesher m;
-  MH_Triangle a, b;
-  a.Init(m.dummyTri, m.dummySub);
-  b.Init(m.dummyTri, m.dummySub);
+  MH_Triangle& a = *m.trianglePool->NewTriangle();
+  MH_Triangle& b = *m.trianglePool->NewTriangle();
   MH_OTri h(&a, 1);
   EXPECT_TRUE(h.Next().Next().Next().Equals(h));
   EXPECT_TRUE(h.Next().Prev().Equals(h));
@@ -135,7 +137,9 @@ TEST(Handles, WalksAndBonds) {
   h.NeighbourAt(4, n);
   EXPECT_TRUE(n.Equals(g));
 
-  // The removal mark survives subsegment bonds, not dissolves on edge 0.
+  // The removal mark, neighbour links and subsegments of one triangle live
+  // side by side without disturbing one another.
+  ASSERT_TRUE(m.trianglePool->EnableSubsegs());
   MH_SubSeg s;
   s.Init(m.dummyTri, m.dummySub);
   MH_OTri e2(&a, 2);
@@ -144,10 +148,18 @@ TEST(Handles, WalksAndBonds) {
   MH_OTri e0(&a, 0);
   e0.BondSubseg(MH_OSub(&s, 1));
   EXPECT_TRUE(e0.IsMarkedForRemoval());
+  EXPECT_TRUE(e0.HasSubseg());
+  EXPECT_FALSE(h.HasSubseg());
+  EXPECT_EQ(e0.Subseg().sub, &s);
   EXPECT_EQ(e0.Subseg().orient, 1);
   EXPECT_EQ(e0.Subseg().Triangle().tri, &a);
-  e0.DissolveSubseg(m.dummySub);
+  EXPECT_TRUE(h.Opposite().Equals(g));
+  e0.DissolveSubseg();
+  EXPECT_TRUE(e0.IsMarkedForRemoval());
+  EXPECT_EQ(e0.Subseg().sub, nullptr);
+  e0.UnmarkForRemoval();
   EXPECT_FALSE(e0.IsMarkedForRemoval());
+  EXPECT_TRUE(h.Opposite().Equals(g));
 
   MH_Vertex v0, v1, v2, v3;
   MH_SubSeg t;

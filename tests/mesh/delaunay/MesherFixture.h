@@ -27,7 +27,9 @@ inline void Configure(MH_Mesher& m, double maxArea, double minAngle = 25.0, int1
 }
 
 // Feeds the points (mark 1, nodeIndex = position) and triangulates; returns
-// the vertices in feed order and TriangulateVertices' result in *hull.
+// the vertices in feed order (found after the triangulation by their node
+// index: it arranges them within the pool) and TriangulateVertices' result
+// in *hull.
 inline std::vector<MH_Vertex*> Feed(MH_Mesher& m, const std::vector<P>& pts, int16_t* hull = nullptr) {
   std::vector<MH_Vertex*> vs;
   double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
@@ -47,6 +49,10 @@ inline std::vector<MH_Vertex*> Feed(MH_Mesher& m, const std::vector<P>& pts, int
   const int16_t h = m.TriangulateVertices();
   if (hull) *hull = h;
   m.BuildVertexMap();
+  for (uint32_t i = 0; i < m.vertexPool->Count(); ++i) {
+    MH_Vertex* v = m.vertexPool->ItemAt(i);
+    if (v->nodeIndex >= 0 && size_t(v->nodeIndex) < vs.size()) vs[size_t(v->nodeIndex)] = v;
+  }
   return vs;
 }
 
