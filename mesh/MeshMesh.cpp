@@ -10,13 +10,15 @@
 #include "mesh/BoundaryNodeLists.h"
 #include "mesh/CoonsSides.h"
 #include "mesh/DelaunayFeed.h"
-#include "mesh/EngineEntries.h"
 #include "mesh/MeshPrep.h"
 #include "mesh/StaticCallbacks.h"
+#include "mesh/engines/CoonsMesher.h"
 #include "mesh/engines/ContourMeasures.h"
+#include "mesh/engines/EmiMesher.h"
 #include "mesh/engines/EngineCodes.h"
 #include "mesh/engines/EngineState.h"
 #include "mesh/engines/ExtStructureInterface.h"
+#include "mesh/engines/IsoparametricMesher.h"
 #include "mesh/engines/MeshLog.h"
 #include "mesh/engines/MeshPipelineState.h"
 #include "mesh/engines/QuadConsolidator.h"
@@ -38,13 +40,6 @@ MeshMesh::MeshMesh(MeshPrep* prep, ModContour* structure, QUARNOPT* options, Mes
 }
 
 namespace {
-
-// The structured engines take two-dimensional node callbacks.
-std::int32_t AddNode2D(double x, double y, std::int16_t kind) { return StaticAddNode(x, y, 0.0, kind); }
-std::int16_t GetNode2D(std::int32_t node, double* x, double* y) {
-  double z = 0.0;
-  return StaticGetNode(node, x, y, &z);
-}
 
 // Ends the step's bridge: the interface dies with the step.
 struct CurrentInterfaceScope {
@@ -146,17 +141,17 @@ std::int32_t MeshMesh::Generate(std::int16_t kind) {
       const std::int16_t v = o.coonsVariant;
       std::int16_t t = o.elementCode;
       if (IsShortCodeBelow3(v)) {
-        EngineEntry::SetCoonsVariant(v == 0 ? 1 : v == 1 ? 2 : 0);
+        SetCoonsVariant(v == 0 ? 1 : v == 1 ? 2 : 0);
       } else {
         if (v == 3) t = t == QUARN_ELEMENT_T3 ? QUARN_ELEMENT_Q4 : t == QUARN_ELEMENT_T6 ? QUARN_ELEMENT_Q8 : t;
         if (v == 4) t = t == QUARN_ELEMENT_Q4 ? QUARN_ELEMENT_T3 : t == QUARN_ELEMENT_Q8 ? QUARN_ELEMENT_T6 : t;
         counts[2] = 0;
         counts[3] = 0;
       }
-      EngineEntry::AllocCoons(std::max({0, counts[0], counts[1], counts[2], counts[3]}) + 10);
+      AllocCoons(std::max({0, counts[0], counts[1], counts[2], counts[3]}) + 10);
       Record(*impl, structure);
       if (counts[0] != 0 && counts[1] != 0) {
-        c = EngineEntry::MeshCoons(counts, lists, t, &AddNode2D, &GetNode2D, &StaticAddElement);
+        c = MeshCoons(counts, lists, t, &StaticAddNode, &StaticGetNode, &StaticAddElement, 1);
         if (c != 0) {
           prep->SetFailureState(prep->GetFailureState() + 1);
           ok = 0;
@@ -165,7 +160,7 @@ std::int32_t MeshMesh::Generate(std::int16_t kind) {
           MESH_Log::AddFormatted(MESH_LOG_ERROR, "Coons error #%d%s", c, suffix);
         }
       }
-      EngineEntry::FreeCoons();
+      FreeCoons();
       d.SnapNodesOnForcedSides();
       if (removeBlocked) impl->RemoveElementsInBlockedRegions(&si);
       FreeBoundaryArrays(&lists, &counts, set.lists.empty() ? 0 : static_cast<std::int32_t>(set.lists.size()));
@@ -176,8 +171,8 @@ std::int32_t MeshMesh::Generate(std::int16_t kind) {
     Record(*impl, structure);
     std::vector<std::int32_t> boundary = s0;
     if (boundary.empty() || boundary.back() != 0) boundary.push_back(0);
-    c = EngineEntry::MeshIsoparametric(boundary.data(), o.divisionsU, o.divisionsV, o.elementCode, &AddNode2D,
-                                       &GetNode2D, &StaticAddElement);
+    c = MeshIsoparametric(boundary.data(), o.divisionsU, o.divisionsV, o.elementCode, &StaticAddNode,
+                          &StaticGetNode, &StaticAddElement);
     if (c != 0) {
       ok = 0;
       MESH_Log::AddFormatted(MESH_LOG_ERROR, "Izopar error #%d", c);
@@ -209,7 +204,7 @@ std::int32_t MeshMesh::Generate(std::int16_t kind) {
       for (auto& h : d.holeNodeLists) AddEngineList(set, h);
       d.RemoveInnerNodesInHoles();
 
-      MeshSizeRecord* engineSize = EngineEntry::EmiGetSizeRecord();
+      MeshSizeRecord* engineSize = EmiGetSizeRecord();
       engineSize->mode = sizeRecord->mode;
       engineSize->size = sizeRecord->size;
       engineSize->secondSize = sizeRecord->secondSize;
@@ -217,8 +212,8 @@ std::int32_t MeshMesh::Generate(std::int16_t kind) {
       std::vector<std::int32_t> f;
       d.CollectBoundaryNodes(f, set);
       std::vector<std::int32_t> g = (sizeRecord->mode & 1) != 0 ? f : std::vector<std::int32_t>{0};
-      EngineEntry::EmiSetUserNodeList(f.data());
-      EngineEntry::EmiSetFixedNodeList(g.data());
+      EmiSetUserNodeList(f.data());
+      EmiSetFixedNodeList(g.data());
       AddEngineList(set, d.innerNodes);
       AddEngineList(set, g);
       AddEngineList(set, s1);
@@ -238,8 +233,8 @@ std::int32_t MeshMesh::Generate(std::int16_t kind) {
       std::int16_t e = o.elementCode;
       if (e == QUARN_ELEMENT_Q4) e = QUARN_ELEMENT_T3;
       if (e == QUARN_ELEMENT_Q8) e = QUARN_ELEMENT_T6;
-      EngineEntry::EmiSetElementSize(sizeRecord->size);
-      EngineEntry::EmiSetQuickMode(d.quickMode);
+      EmiSetElementSize(sizeRecord->size);
+      EmiSetQuickMode(d.quickMode);
 
       const QUARNOPT& own = d.options;
       double h = state.defaultDivisionSize;
@@ -274,10 +269,10 @@ std::int32_t MeshMesh::Generate(std::int16_t kind) {
         EmiSetConstraintSegments(pairs, framed);
       }
 
-      if (EngineEntry::EmiIsTargetSizeFixed() == 0) EngineEntry::EmiSetTargetSize(h);
+      if (EmiIsTargetSizeFixed() == 0) EmiSetTargetSize(h);
       const double m0 = o.maxSize;
-      const double t = EngineEntry::EmiGetTargetSize();
-      if (EngineEntry::EmiIsTargetSizeFixed() != 0 && t > 0.0 && o.maxSize > t)
+      const double t = EmiGetTargetSize();
+      if (EmiIsTargetSizeFixed() != 0 && t > 0.0 && o.maxSize > t)
         o.maxSize = t;
       else if (h > 0.0 && o.maxSize > h)
         o.maxSize = h;
@@ -287,7 +282,7 @@ std::int32_t MeshMesh::Generate(std::int16_t kind) {
         if (quick || QuarnoptHasFlag4(&o)) {
           bool prepassGood = false;
           if ((o.flags & QUARN_FLAG_NODE_PREPASS) != 0) {
-            c = EngineEntry::RunEmiMesher(e, count, counts, lists, &o, &si, 1);
+            c = RunEmiMesher(e, count, counts, lists, &o, &si, 1);
             prepassGood = c == 0;
           }
           if (count - 4 > 0) {
@@ -295,9 +290,9 @@ std::int32_t MeshMesh::Generate(std::int16_t kind) {
             c = FeedAndRunDelaunay(*prep, count, counts, lists, h, o.areaFactor, o.boundaryLayers, prepassGood, kind,
                                    trianglesOnly);
           }
-          if (c != 0 && skip) c = EngineEntry::RunEmiMesher(e, count, counts, lists, &o, &si, 0);
+          if (c != 0 && skip) c = RunEmiMesher(e, count, counts, lists, &o, &si, 0);
         } else {
-          c = EngineEntry::RunEmiMesher(e, count, counts, lists, &o, &si, 0);
+          c = RunEmiMesher(e, count, counts, lists, &o, &si, 0);
         }
       }
 
@@ -306,10 +301,10 @@ std::int32_t MeshMesh::Generate(std::int16_t kind) {
       state.normalizer.Clear();
       if (c != 0) ok = 0;
       prep->SetDelaunayRetryFlag(!retry && c != 0 ? 1 : 0);
-      EngineEntry::EmiSetFixedNodeList(nullptr);
-      EngineEntry::EmiSetUserNodeList(nullptr);
-      EngineEntry::EmiSetQuickMode(0);
-      EngineEntry::EmiSetTargetSize(-1.0);
+      EmiSetFixedNodeList(nullptr);
+      EmiSetUserNodeList(nullptr);
+      EmiSetQuickMode(0);
+      EmiSetTargetSize(-1.0);
       if (skip) EmitFreeUserNodes(d.freeUserNodes);
       if (c != 0) {
         std::string text = "Delaunay error #" + std::to_string(c);

@@ -220,6 +220,48 @@ TEST(GenerateMesh, EdgeLoadIsCutIntoPieces) {
   }
 }
 
+TEST(GenerateMesh, InteriorModelPointIsAMeshNode) {
+  MeshedModel s;
+  s.Figure(Rectangle(0, 0, 10, 10), false);
+  LONG point = -1;
+  ASSERT_EQ(s.model->AddContourPoint(5.3, 4.7, &point), S_OK);
+  ASSERT_TRUE(s.Mesh(0, 1.0)) << LogText();
+  const MeshData& m = s.mesh->Mesh();
+  ExpectConformingMesh(m, 100.0, 0);
+  const int index = s.model->m_nodes.at(point).meshIndex;
+  EXPECT_EQ(m.nodeX[index], 5.3);
+  EXPECT_EQ(m.nodeY[index], 4.7);
+  EXPECT_EQ(MeshTopology(m).usedNodes.count(index), 1u) << "elements meet at the model point";
+}
+
+// A node mesh size refines the mesh about its node (the graded node pre-pass
+// on the Delaunay road); switched off, the size is not used.
+TEST(GenerateMesh, NodeMeshSizesRefineAroundTheirNode) {
+  auto meanAreaAtOrigin = [](const MeshData& m) {
+    double sum = 0.0;
+    int n = 0;
+    for (const auto& e : m.elements)
+      if (std::find(e.begin(), e.end(), 0) != e.end()) {
+        sum += SignedArea(m, e);
+        ++n;
+      }
+    return n > 0 ? sum / n : 0.0;
+  };
+  double plain = 0.0, refined = 0.0, switchedOff = 0.0;
+  for (const int mode : {0, 1, 2}) {
+    MeshedModel s;
+    s.Figure(Rectangle(0, 0, 10, 10), false);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    if (mode != 0) s.model->SetNodeMeshSize(1, 0.2, &ok);
+    if (mode == 2) Face(s.mesh)->put_UseNodeMeshSizes(VARIANT_FALSE);
+    ASSERT_TRUE(s.Mesh(0, 1.0)) << LogText();
+    ExpectConformingMesh(s.mesh->Mesh(), 100.0, 0);
+    (mode == 0 ? plain : mode == 1 ? refined : switchedOff) = meanAreaAtOrigin(s.mesh->Mesh());
+  }
+  EXPECT_LT(refined, 0.25 * plain);
+  EXPECT_EQ(switchedOff, plain);
+}
+
 // ---- Failures --------------------------------------------------------------------------
 
 struct BadModel {
