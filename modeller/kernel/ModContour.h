@@ -79,7 +79,10 @@ class ModContour : public Mod {
   // behind a presence flag; the corner count and corners.
   std::vector<ModItem> Save() override;
   // Reads the save format, appending to the lists; -1 (contour unchanged) for
-  // refused items. Children from format 9 (child2 from 21), corners from 22.
+  // refused items. The system is built by its kind (CreateModFromItems): an
+  // object of another kind in its place is read past and a default system
+  // taken. Children from format 9 (child2 from 21), both kept; corners from
+  // 22.
   std::int32_t Load(const ModItemSpan& items, std::int32_t start) override;
   // Into a ModContour (not itself): kind; a clone of the system; clones of
   // the children (child1 not with flag 2); the input nodes appended; the

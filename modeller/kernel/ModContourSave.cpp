@@ -18,6 +18,7 @@
 // Segments, node datasets of nodes, auxiliary node fields, stored counts,
 // the prepare mode and the search caches are not saved.
 #include "modeller/kernel/ModContour.h"
+#include "modeller/kernel/ModItemFactory.h"
 #include "modeller/kernel/ModellerState.h"
 
 std::vector<ModItem> ModContour::Save() {
@@ -55,12 +56,20 @@ std::int32_t ModContour::Load(const ModItemSpan& items, std::int32_t start) {
   std::int32_t k = kind;
   s.ReadInt(k);
 
-  // The local system: a ModLCS of one of its kinds.
+  // The local system, built by its kind. Another kind of object in its place
+  // is read past and the contour takes a default system; items that no class
+  // accepts refuse the contour (its next field cannot be found).
   std::unique_ptr<ModLCS> system;
-  const ModItem* head = s.Peek();
-  if (!head || !IsLcsKind(head->IntValue())) return -1;
-  system = std::make_unique<ModLCS>();
-  s.ReadNested([&](const ModItemSpan& span, std::int32_t at) { return system->Load(span, at); });
+  s.ReadNested([&](const ModItemSpan& span, std::int32_t at) {
+    std::int32_t consumed = -1;
+    std::unique_ptr<Mod> read = CreateModFromItems(span, &consumed, at);
+    if (auto* l = dynamic_cast<ModLCS*>(read.get())) {
+      read.release();
+      system.reset(l);
+    }
+    return read || system ? consumed : -1;
+  }, true);
+  if (!system) system = std::make_unique<ModLCS>();
 
   std::int32_t n = 0;
   s.ReadCount(n);

@@ -56,4 +56,9 @@ class ModModifiedObject {
   virtual std::unique_ptr<M_ObjEditable> NewEditLCS() = 0;
   // The point list of an object outline, null when the editable is no outline.
   virtual const std::vector<Point3D>* OutlinePoints(M_ObjEditable* editable) = 0;
+  // A new outline without segments whose points are the object's handle
+  // points (its editable part walked with NextHandle from cursor 0) and which
+  // remembers the parameter x (a buffered object outline); the caller owns
+  // it. Null when the object has no editable part.
+  virtual std::unique_ptr<M_ObjEditable> NewBufferedOutline(double x) = 0;
 };

@@ -9,7 +9,9 @@
 // Apart from the lock nothing here is synchronised: the modeller is used from
 // one thread at a time (the mesh pipeline runs one meshing at a time).
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "geometry/Point3D.h"
@@ -17,6 +19,7 @@
 #include "modeller/kernel/ModItemStream.h"
 #include "modeller/kernel/ModObjectAccessLock.h"
 
+class Mod;
 class RSimpleStorage;
 
 // Creates the candidate storage of a contour's node finder in place of the
@@ -71,6 +74,9 @@ struct ModellerProcessState {
 
   ModNodeStorageFactory* storageFactory = nullptr;  // not owned
   ModExplodeBufferHook* explodeBuffer = nullptr;    // not owned
+  // Constructors of the modeller objects' kinds, indexed by kind code (see
+  // RegisterModObjectKind); null where none is registered.
+  std::array<std::unique_ptr<Mod> (*)(), 18> objectKindConstructors{};
 
   ModellerSettings settings;
 

@@ -3,14 +3,16 @@
 // with the object unchanged.
 //
 // Input: byte 0 picks the class (contour, system, datasets, operations,
-// definitions, edge, a bare string, or the modeller objects' references,
-// modifications, servers and objects), byte 1 the format version being
-// loaded, the rest is read as 32-byte items.
+// definitions, edge, a bare string, the modeller objects' references,
+// modifications, servers and objects, node displacement) or one of the two
+// factories, which build the class the first item names; byte 1 the format
+// version being loaded, the rest is read as 32-byte items.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "modeller/kernel/DefArc.h"
@@ -21,7 +23,9 @@
 #include "modeller/kernel/DefPolyLine.h"
 #include "modeller/kernel/ModContour.h"
 #include "modeller/kernel/ModDataset.h"
+#include "modeller/kernel/ModItemFactory.h"
 #include "modeller/kernel/ModLCS.h"
+#include "modeller/kernel/ModMesh.h"
 #include "modeller/kernel/ModOperation.h"
 #include "modeller/kernel/ModellerState.h"
 #include "modeller/objects/ModObject.h"
@@ -60,6 +64,34 @@ void Exercise(const std::vector<ModItem>& items) {
   Check(Same(saved, again.Save()));
 }
 
+// Builds the object the items name through a factory (build); a build must
+// consume what was there at most, and what it saves must build again into
+// the same items. A refusal builds nothing. A bare operation saves the Mod
+// int of its root, which names no class unless it was loaded from its kind:
+// such an object need not build again.
+template <class Build>
+void ExerciseFactory(const std::vector<ModItem>& items, Build&& build) {
+  std::int32_t consumed = 0;
+  const auto object = build(ModItemSpan(items), &consumed);
+  if (!object) {
+    Check(consumed == -1);
+    return;
+  }
+  Check(consumed >= 0 && consumed <= static_cast<std::int32_t>(items.size()));
+  const std::vector<ModItem> saved = object->Save();
+  if (saved.empty()) return;  // kinds that save nothing of their own
+  ModFormatVersionScope current(kModCurrentFormatVersion);
+  std::int32_t again = 0;
+  const auto rebuilt = build(ModItemSpan(saved), &again);
+  if (!rebuilt) {
+    const auto& built = *object;
+    Check(typeid(built) == typeid(ModOperation) && saved[0].IntValue() != ModKind::Operation);
+    return;
+  }
+  Check(again == static_cast<std::int32_t>(saved.size()));
+  Check(Same(saved, rebuilt->Save()));
+}
+
 void ExerciseString(const std::vector<ModItem>& items) {
   ModItemStream s(items, 0);
   s.SetPosition(0);
@@ -78,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<ModItem> items((size - 2) / sizeof(ModItem));
   if (!items.empty()) std::memcpy(items.data(), data + 2, items.size() * sizeof(ModItem));
   ModFormatVersionScope scope(version);
-  switch (selector % 24) {
+  switch (selector % 27) {
     case 0: Exercise<ModContour>(items); break;
     case 1: Exercise<ModLCS>(items); break;
     case 2: Exercise<DefObjectDataset>(items); break;
@@ -102,7 +134,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 20: Exercise<ModModification>(items); break;
     case 21: Exercise<ModExtrusion>(items); break;
     case 22: Exercise<ModLathe>(items); break;
-    default: Exercise<ModPyramid>(items); break;
+    case 23: Exercise<ModPyramid>(items); break;
+    case 24: Exercise<ModMesh>(items); break;
+    case 25:
+      ExerciseFactory(items, [](const ModItemSpan& span, std::int32_t* n) { return CreateModFromItems(span, n, 0); });
+      break;
+    default:
+      ExerciseFactory(items,
+                      [](const ModItemSpan& span, std::int32_t* n) { return CreateObjectDefFromItems(span, n, 0); });
+      break;
   }
   return 0;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 #include "KernelTestSupport.h"
 #include "geometry/GeomTolerance.h"
 #include "modeller/kernel/ModContour.h"
@@ -260,10 +262,43 @@ TEST(Contour, OldFormatsAndDamagedStreams) {
   huge[8] = ModItem(std::int32_t{1 << 30});  // an input-node count the items cannot hold
   ModContour target;
   EXPECT_EQ(target.Load(huge, 0), -1);
-  std::vector<ModItem> notSystem = items;
-  notSystem[1] = ModItem(std::int32_t{2});  // a translation where the system belongs
-  EXPECT_EQ(target.Load(notSystem, 0), -1);
   EXPECT_TRUE(target.inputNodes.empty());
+}
+
+TEST(Contour, ObjectOfAnotherKindWhereTheSystemBelongs) {
+  ModContour c;
+  AddInputSquare(c);
+  c.lcs->translate.vector = Point3D(0, 0, 4);
+  const std::vector<ModItem> items = c.Save();
+  constexpr std::size_t kSystemItems = 7;
+  const auto withSystem = [&](const std::vector<ModItem>& system) {
+    std::vector<ModItem> v{items[0]};
+    v.insert(v.end(), system.begin(), system.end());
+    v.insert(v.end(), items.begin() + 1 + kSystemItems, items.end());
+    return v;
+  };
+
+  // A translation in its place is read past; the contour takes a default
+  // system and reads the rest.
+  const std::vector<ModItem> translated = withSystem(ModTranslate(Point3D(1, 2, 3)).Save());
+  ModContour back;
+  EXPECT_EQ(back.Load(translated, 0), static_cast<std::int32_t>(translated.size()));
+  ASSERT_NE(back.lcs, nullptr);
+  EXPECT_EQ(typeid(*back.lcs), typeid(ModLCS));
+  EXPECT_TRUE(SameItems(back.lcs->Save(), ModLCS().Save()));
+  EXPECT_EQ(back.inputNodes.size(), 4u);
+
+  // Items that no class accepts leave the contour's next field unknown: the
+  // contour is refused and keeps its own system.
+  std::vector<ModItem> zeroScale = ModLCS().Save();
+  zeroScale[2] = ModItem(Point3D(0, 1, 1));
+  for (const std::vector<ModItem>& system : {std::vector<ModItem>{ModItem(std::int32_t{99})}, zeroScale}) {
+    ModContour target;
+    target.lcs->translate.vector = Point3D(5, 5, 5);
+    EXPECT_EQ(target.Load(withSystem(system), 0), -1);
+    ExpectNear(target.lcs->translate.vector, Point3D(5, 5, 5));
+    EXPECT_TRUE(target.inputNodes.empty());
+  }
 }
 
 }  // namespace

@@ -137,6 +137,7 @@ class FakeObject : public ModModifiedObject {
     auto* o = dynamic_cast<FakeOutline*>(e);
     return o ? &o->handles : nullptr;
   }
+  std::unique_ptr<M_ObjEditable> NewBufferedOutline(double) override { return nullptr; }
   std::vector<FakeModification> mods = std::vector<FakeModification>(2);
 };
 
