@@ -26,8 +26,9 @@
 //
 // Operations split by concern: ModContour.cpp (construction, copying,
 // accessors), ModContourMesh.cpp (nodes and elements of the virtual
-// interface), ModContourSave.cpp (save format); later files add the walkers
-// and offsets, normals and node frames, and the surface mesh library.
+// interface), ModContourSave.cpp (save format), ContourWalkers.cpp (walkers
+// and offsets), ModContourNormals.cpp (normals and node frames); the surface
+// mesh library is defined by the mesh pipeline.
 //
 // Not synchronised: one caller at a time.
 
@@ -180,9 +181,22 @@ class ModContour : public Mod {
   void OffsetNodes(double distance, double minimumSpacing, std::vector<Point3D>& points,
                    std::vector<std::int32_t>* indices);
 
-  // ---- Normals and node frames (0-based element and node indices) ----
+  // ---- Normals and node frames (ModContourNormals.cpp; 0-based indices) ----
+  // normal = (0, 0, 0), then the unit normal of element i from its first
+  // corner triple, or its second when the first spans no plane. False (normal
+  // zero) when i names no element, its node count has no corner triples, or
+  // neither triple spans a plane (a corner that names no node spans none).
   bool GetElementNormal(std::int32_t i, Point3D& normal);
+  // normals = one entry per node: the area-weighted sum of the normals of
+  // the elements around the node, normalised (see ModContourNormals.h); with
+  // the radialNodeNormals setting the direction from the global x axis to
+  // the node instead; all negated when reverse is non-zero. Element node
+  // indices that name no node are skipped. Returns the number of normals.
   std::int32_t ComputeNodeNormals(std::vector<Point3D>& normals, std::int32_t reverse);
+  // frame = the frame at node i whose z axis is normal i (z along the normal,
+  // x horizontal, y = z x x), from the given normals or, when null, from
+  // ComputeNodeNormals. 1 when i names a node and a normal and the frame is
+  // valid; 0 otherwise, the frame untouched when i names none.
   std::int32_t GetNodeFrame(std::int32_t i, LocalFrame3D& frame, const std::vector<Point3D>* normals);
 
   // ---- Surface mesh library (0-based indices) ----
