@@ -335,6 +335,13 @@ const std::vector<Point3D>* ModObject::OutlinePoints(M_ObjEditable* editable) {
   return outline ? &outline->points : nullptr;
 }
 
+std::unique_ptr<M_ObjEditable> ModObject::NewBufferedOutline(double x) {
+  std::vector<Point3D> points;
+  PointCursor c;
+  while (const Point3D* h = NextHandle(c)) points.push_back(*h);
+  return std::make_unique<ModBufferedObjectOutline>(x, points, std::vector<Segment3D>{});
+}
+
 std::int32_t ModObject::KeepsShape(std::int32_t inPlane) {
   const auto keeps = [](const ModObjectDef& d) {
     return d.GetKind() == DefKind::PolyLine || d.GetKind() == DefKind::Contour;

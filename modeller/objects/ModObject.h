@@ -337,6 +337,9 @@ class ModObject : public Mod, public M_ObjEditable, public ModModifiedObject {
   std::unique_ptr<M_ObjEditable> NewEditLCS() override;
   // The points of an object outline; null for any other editable.
   const std::vector<Point3D>* OutlinePoints(M_ObjEditable* editable) override;
+  // A new ModBufferedObjectOutline holding x, this object's handle points
+  // (NextHandle from cursor 0) and no segments; the caller owns it.
+  std::unique_ptr<M_ObjEditable> NewBufferedOutline(double x) override;
 
   // ---- Structure ----
   bool IsComposite() const { return !definition; }

@@ -32,6 +32,7 @@
 #include "modeller/objects/ModReference.h"
 #include "modeller/objects/ModServer.h"
 #include "modeller/objects/ModSweeps.h"
+#include "modeller/objects/ObjectItemFactory.h"
 
 namespace {
 
@@ -105,6 +106,7 @@ void ExerciseString(const std::vector<ModItem>& items) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
+  RegisterObjectItemKinds();  // the factories build the objects' kinds too
   const std::uint8_t selector = data[0];
   const std::int32_t version = data[1] % (kModCurrentFormatVersion + 1);
   std::vector<ModItem> items((size - 2) / sizeof(ModItem));

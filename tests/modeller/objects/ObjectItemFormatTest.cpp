@@ -1,7 +1,13 @@
 // The object's item format: the current layout item by item, round trips,
 // older versions, the old layout, and refused streams.
+#include <typeinfo>
+
 #include "ObjectsTestSupport.h"
+#include "modeller/kernel/ModItemFactory.h"
+#include "modeller/kernel/ModMesh.h"
 #include "modeller/kernel/ModellerState.h"
+#include "modeller/objects/ModObjectOutline.h"
+#include "modeller/objects/ObjectItemFactory.h"
 
 namespace {
 
@@ -320,6 +326,60 @@ TEST(ObjectItems, NestingDeeperThanTheLimitIsRefused) {
   ModObject b;
   EXPECT_EQ(b.Load(deep, 0), -1);
   EXPECT_EQ(b.GetChildCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The objects' kinds, registered with the kernel's item factory, are rebuilt
+// by it like the kernel's own; a node displacement nested in a reference
+// comes back too.
+TEST(ObjectItems, KindsThroughTheKernelFactory) {
+  RegisterObjectItemKinds();
+  auto mesh = std::make_unique<ModMesh>();
+  mesh->AddDisplacement(2, Point3D(0, 0, 1));
+  auto modification = std::make_unique<ModModification>();
+  modification->AddReference(std::make_unique<ModReference>(std::move(mesh)));
+  auto server = std::make_unique<ModServer>();
+  server->AddMember(std::make_unique<ModExtrusion>(Point3D(0, 0, 2)));
+
+  std::vector<std::unique_ptr<Mod>> all;
+  all.push_back(std::make_unique<ModReference>(std::make_unique<ModTranslate>(Point3D(1, 2, 3))));
+  all.push_back(std::make_unique<ModExtrusion>(Point3D(0, 0, 2)));
+  all.push_back(std::make_unique<ModLathe>(Point3D(), Point3D(0, 1, 0), 0.5));
+  all.push_back(std::make_unique<ModPyramid>());
+  all.push_back(std::move(server));
+  all.push_back(std::make_unique<ModRefServer>());
+  all.push_back(RichComposite());
+  all.push_back(std::move(modification));
+  for (const auto& original : all) {
+    const std::vector<ModItem> items = original->Save();
+    std::int32_t consumed = 0;
+    std::unique_ptr<Mod> back = CreateModFromItems(items, &consumed, 0);
+    ASSERT_NE(back, nullptr) << items[0].IntValue();
+    const Mod& o = *original;
+    const Mod& b = *back;
+    EXPECT_EQ(typeid(b), typeid(o));
+    EXPECT_EQ(consumed, static_cast<std::int32_t>(items.size()));
+    EXPECT_TRUE(SameItems(items, back->Save())) << items[0].IntValue();
+  }
+  auto* m = dynamic_cast<ModModification*>(all.back().get());
+  ASSERT_NE(m, nullptr);
+  ASSERT_NE(dynamic_cast<ModMesh*>(m->GetReference(0)->operation.get()), nullptr);
+}
+
+TEST(ObjectItems, BufferedOutlineHoldsTheHandles) {
+  std::unique_ptr<ModObject> square = MakeSquare(2.0);
+  std::unique_ptr<M_ObjEditable> outline = square->NewBufferedOutline(0.25);
+  auto* b = dynamic_cast<ModBufferedObjectOutline*>(outline.get());
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->parameter, 0.25);
+  EXPECT_TRUE(b->segments.empty());
+  const std::vector<Point3D>* points = square->OutlinePoints(outline.get());
+  ASSERT_NE(points, nullptr);
+  ASSERT_EQ(points->size(), 4u);
+  ExpectNear((*points)[2], Point3D(2, 2, 0));
 }
 
 }  // namespace
