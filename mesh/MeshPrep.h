@@ -149,6 +149,13 @@ class d4MeshPrep : public MeshPrepContext, public PrepNodeListHelpers {
   // Collects, for every user line of userLines whose nodes read, the
   // provider's intermediate points of the line into userLinePoints.
   void CollectUserLinePoints();
+  // When two hole lists' boxes overlap (within a millionth of their
+  // outlines' lengths), replaces every hole list by the outlines of the
+  // union of the holes (the line-and-arc boolean solver; holes inside the
+  // union are not used), each running the hole way round, and answers true;
+  // holeNodeData is emptied and holeUserNodes holds an empty list per new
+  // hole. Without an overlap nothing changes and the answer is false.
+  bool UniteOverlappingHoles();
 
   // ---- Coons corners (CoonsCorners.cpp) ------------------------------------------
 

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "contour/LAS_Solver.h"
+#include "contour/ProContour.h"
 #include "geometry/GeomTolerance.h"
 #include "geometry/ObjAnalAccelerator.h"
 #include "geometry/PointPredicates.h"
@@ -289,14 +291,13 @@ void d4MeshPrep::PrepareRegion() {
   // 8. The pieces go with the regions.
   regions.clear();
 
-  // 9-10. With the contour union switch at 0, holes whose boxes overlap
-  // (BoxesOverlapWithin, margins a millionth of each outline's length) would
-  // be united by the line-and-arc boolean solver, which this build does not
-  // hold; the switch stays 1 on every road, and the holes are used as they
-  // are.
+  // 9-10. With the contour union switch at 0, holes whose boxes overlap are
+  // united into one outline each (already oriented the hole way round).
+  const bool united = MeshPipeline().contourUnionSwitch == 0 && UniteOverlappingHoles();
 
-  // 11. Every hole list runs the hole way round (NodeContourOrientation +1).
-  for (std::size_t h = 0; h < holeNodeLists.size(); ++h) {
+  // 11. Otherwise every hole list runs the hole way round
+  // (NodeContourOrientation +1).
+  for (std::size_t h = 0; h < holeNodeLists.size() && !united; ++h) {
     std::vector<std::int32_t>& hole = holeNodeLists[h];
     std::vector<std::int32_t> expansion;
     if (MeshPipeline().holeExpansionSwitch != 0) {
@@ -327,6 +328,84 @@ void d4MeshPrep::PrepareRegion() {
     regionPoints.push_back(holePoints.back());
   }
   for (const std::vector<std::int32_t>& blocked : blockedNodeLists) regionPoints.push_back(pointsOf(blocked));
+}
+
+bool d4MeshPrep::UniteOverlappingHoles() {
+  // Boxes, and margins of a millionth of each outline's length.
+  std::vector<Box2D> boxes;
+  std::vector<double> margins;
+  for (const std::vector<std::int32_t>& hole : holeNodeLists) {
+    const std::vector<std::int32_t> loop = PlainNodeLoop(hole);
+    Box2D b;
+    NodeContourBounds(loop.data(), &StaticNodeCoordsNormalized, b.xmin, b.ymin, b.xmax, b.ymax);
+    boxes.push_back(b);
+    margins.push_back(NodeListLength2D(loop) * 1e-6);
+  }
+  bool overlap = false;
+  for (std::size_t n = 0; n < boxes.size() && !overlap; ++n)
+    for (std::size_t k = 0; k < n && !overlap; ++k)
+      overlap = BoxesOverlapWithin(boxes[n], boxes[k], margins[n], margins[k]);
+  if (!overlap) return false;
+
+  // Each hole's outline, division points included (not those of segments
+  // whose divisions a shared segment fixes), united one after another.
+  ProContourFactory factory;
+  std::unique_ptr<ProComplexContour> result;
+  for (std::size_t h = 0; h < holeNodeLists.size(); ++h) {
+    const std::vector<std::int32_t>& list = holeNodeLists[h];
+    const std::vector<DefNodeDataset>* data = h < holeNodeData.size() ? &holeNodeData[h] : nullptr;
+    LAContour outline;
+    auto point = [](std::int32_t node, Point2D& p) { return StaticGetNodeNormalized(node, &p.x, &p.y) == 0; };
+    for (std::size_t i = 0; i < list.size() && list[i] != 0; ++i) {
+      const std::int32_t v = list[i];
+      if (v > 0) {
+        Point2D p;
+        if (point(v, p)) outline.emplace_back(p);
+        continue;
+      }
+      if (v != -2 || i + 1 >= list.size()) continue;
+      const std::size_t at = ++i;
+      const std::int32_t k = list[at];
+      if (data != nullptr && at < data->size() && (*data)[at].divisionMode == 2) continue;
+      const std::int32_t after = at + 1 < list.size() && list[at + 1] != 0 ? list[at + 1] : list[0];
+      Point2D a, b;
+      if (at < 2 || !point(list[at - 2], a) || !point(after, b)) continue;
+      for (std::int32_t j = 1; j <= k; ++j) {
+        const double f = static_cast<double>(j) / static_cast<double>(k + 1);
+        outline.emplace_back(Point2D(a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f));
+      }
+    }
+    if (outline.empty()) continue;
+    outline.push_back(outline.front());
+    std::unique_ptr<ProComplexContour> operand(factory.NewComplex());
+    ProSolidContour* solid = factory.NewSolid();
+    solid->SetEdges(&outline);
+    operand->AddChild(solid);
+    LAS_Solver solver(GetGeomTolerance());
+    result.reset(solver.UniteContours(result.get(), operand.get(), &factory));
+  }
+
+  // The outlines of the union's solids are the holes now; holes inside them
+  // are not used.
+  holeNodeLists.clear();
+  holeNodeData.clear();
+  holeUserNodes.clear();
+  if (result == nullptr) return true;
+  for (std::int32_t s = 0; s < result->GetChildCount(); ++s) {
+    const ProSolidContour* solid = result->GetChild(static_cast<std::uint32_t>(s));
+    if (solid == nullptr) continue;
+    std::vector<std::int32_t> list;
+    for (const LAEdge& e : *solid) {
+      const std::int32_t node = StaticAddNode(e.start.x, e.start.y, 0.0, 1);
+      if (node == 0 || (!list.empty() && node == list.front())) continue;
+      list.push_back(node);
+    }
+    list.push_back(0);
+    if (NodeContourOrientation(list.data(), &StaticNodeCoordsNormalized) != 1) ReverseNodeList(list);
+    holeNodeLists.push_back(std::move(list));
+    holeUserNodes.emplace_back();
+  }
+  return true;
 }
 
 std::int32_t d4MeshPrep::AssignSegmentDivisions(ModContour* c) {

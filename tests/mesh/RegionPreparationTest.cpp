@@ -85,6 +85,26 @@ TEST_F(Region, ContoursTouchingCrossingNestedOrOutside) {
   EXPECT_EQ(d.holePoints[0].front().x, 1.0);
 }
 
+TEST_F(Region, UnionOfHolesWhoseBoxesOverlap) {
+  // An L-shaped hole and a small hole in its notch: their boxes overlap, the
+  // holes do not. With the union switch at 0 they are united into the same
+  // two outlines, division points included.
+  SetContourUnionSwitch(0);
+  Prepare(kOuter, {{{2, 2, 0}, {7, 2, 0}, {7, 4, 0}, {4, 4, 0}, {4, 7, 0}, {2, 7, 0}}, Box(5, 5, 6, 6)});
+  SetContourUnionSwitch(1);
+  const d4MeshPrep& d = *prep_->impl;
+  ASSERT_EQ(d.holeNodeLists.size(), 2u);
+  EXPECT_TRUE(d.holeNodeData.empty());
+  StaticInterface bridge(&mesher_.Provider().outer, nullptr, nullptr);
+  std::size_t nodes = 0;
+  for (const List& hole : d.holeNodeLists) {
+    EXPECT_EQ(NodeContourOrientation(hole.data(), &StaticNodeCoordsNormalized), 1);
+    for (const std::int32_t v : hole) EXPECT_GE(v, 0) << "plain node lists";
+    nodes += hole.size() - 1;
+  }
+  EXPECT_GT(nodes, 10u) << "the division points became nodes of the outlines";
+}
+
 TEST_F(Region, ContactNodesAreInsertedOnceAndRemovedAgain) {
   // The hole's corner (5, 0) lies inside the outer bottom edge and is
   // inserted; its corner (10, 0) is an end node of the outer contour and is
