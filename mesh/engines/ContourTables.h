@@ -15,6 +15,7 @@
 // Codes: EmiCode (EngineCodes.h).
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "mesh/engines/EngineCallbacks.h"
@@ -45,6 +46,12 @@ class ContourTables {
   // numbers of its row (the full table for type 1); 10, -1.
   std::int16_t WriteBack(std::int32_t count, std::int32_t* counts, std::int32_t** lists, std::int16_t type);
   void Close();
+  // Takes tables built elsewhere: the node table (one row per contour, then
+  // the inner user points) and, for 6-node runs, the full table.
+  void Adopt(std::vector<Row> nodes, std::vector<Row> full) {
+    table_ = std::move(nodes);
+    full_ = std::move(full);
+  }
 
   const std::vector<Row>& NodeTable() const { return table_; }
   // Row i of the node table, for a stage that marks used records in place.

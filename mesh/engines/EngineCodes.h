@@ -115,6 +115,21 @@ enum class IsoparametricCode : std::int16_t {
   kTooFewCorners = 6,  // a or b below 2
 };
 
+// Codes of the standalone front mesher (the front's own codes 2 to 6 pass
+// through with the meanings of FrontCode).
+enum class StandaloneCode : std::int16_t {
+  kOk = 0,
+  kNoMemory = -1,          // a work table could not be had (also a grid beyond its candidate limit)
+  kNodeRead = 1,           // getNode failed during expansion or smoothing
+  kNoCandidate = 2,        // zero contour length, no grid rows, a front edge without candidate, a front left open
+  kZeroEdge = 3,           // a front edge of zero length
+  kCallbackFailed = 4,     // addNode or addElement failed, or the triangle buffer is full
+  kRingGrowth = 5,         // a front ring could not grow
+  kNoUpdateCase = 6,       // the front update found no case
+  kBadInput = 7,           // type other than 1 or 3, a list format error, an odd contour count in a 6-node run
+  kTooManyTriangles = 8,   // a grid node in more than 12 triangles
+};
+
 // The numeric value of a code, as the entries answer it.
 template <typename Code>
 constexpr std::int16_t CodeValue(Code c) {

@@ -121,7 +121,7 @@ struct EmiSettings {
 
 // Settings of the standalone front mesher: the draw switch (off at start) and
 // the draw-line callback it calls directly while the switch is on.
-struct StandaloneFrontSettings {
+struct StandaloneFrontState {
   std::int16_t drawMode = 0;
   EngineDrawLineFn drawLine = NoCallback;
 };
@@ -138,7 +138,7 @@ struct EngineState {
   ConsolidationState consolidation;
   EmiSettings emi;
   CoonsWorkArrays coons;
-  StandaloneFrontSettings standalone;
+  StandaloneFrontState standalone;
   EngineBridge bridge;
 };
 

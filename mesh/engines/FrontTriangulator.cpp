@@ -264,10 +264,8 @@ void FrontWork::NoteEdge(double ax, double ay, double bx, double by) {
   maxEdge_ = std::max(maxEdge_, std::hypot(bx - ax, by - ay));
 }
 
-std::int16_t FrontWork::BuildInteriorNodeTable(std::int32_t count, std::int32_t** lists, EngineGetNodeFn getNode) {
+std::int16_t FrontWork::SetUpFrame() {
   const auto& rows = tables_.NodeTable();
-  std::int64_t interiorCount = 0;
-  for (std::int32_t i = FixedNodeListIndex(count); i < count; ++i) interiorCount += n_[i];
   const std::int32_t lastContour = contourCount_ - 1;
   u0_ = n_[lastContour] > 0 ? rows[lastContour][n_[lastContour] - 1].sequence + 1 : 1;
   const std::int32_t users = n_[contourCount_];
@@ -275,7 +273,7 @@ std::int16_t FrontWork::BuildInteriorNodeTable(std::int32_t count, std::int32_t*
   base0_ = type_ == 1 ? 2 * n_[0] : n_[0];
   baseOther_ = 0;
   for (std::int32_t i = 0; i < contourCount_; ++i) baseOther_ = std::max(baseOther_, n_[i]);
-  factor0_ = factorOther_ = 30;
+  factor0_ = factorOther_ = settings_.ringFactor;
 
   double length = 0.0;
   std::int64_t total = 0;
@@ -291,7 +289,13 @@ std::int16_t FrontWork::BuildInteriorNodeTable(std::int32_t count, std::int32_t*
   if (total == 0) return C(EmiCode::kNoNode);
   if (length == 0.0) return C(EmiCode::kBadGridStep);
   tolerance_ = 1e-7 * length / static_cast<double>(total);
+  return 0;
+}
 
+std::int16_t FrontWork::BuildInteriorNodeTable(std::int32_t count, std::int32_t** lists, EngineGetNodeFn getNode) {
+  if (const std::int16_t code = SetUpFrame()) return code;
+  std::int64_t interiorCount = 0;
+  for (std::int32_t i = FixedNodeListIndex(count); i < count; ++i) interiorCount += n_[i];
   interior_.reserve(static_cast<std::size_t>(interiorCount) + 1);
   std::int32_t seq = i0_;
   for (std::int32_t i = FixedNodeListIndex(count); i < count; ++i) {
@@ -333,7 +337,7 @@ std::int16_t FrontWork::RunSweeps() {
   }
   for (std::int32_t i = 0; i < contourCount_; ++i) {
     FrontRing& ring = rings[i];
-    const std::int64_t capacity = 30LL * (i == 0 ? n_[0] : baseOther_);
+    const std::int64_t capacity = static_cast<std::int64_t>(settings_.ringFactor) * (i == 0 ? n_[0] : baseOther_);
     ring.slots.assign(static_cast<std::size_t>(std::max<std::int64_t>(capacity, n_[i] + 1)), -1);
     for (std::int32_t k = 0; k < n_[i]; ++k) {
       const EngineNodeRecord& r = rows[i][k];
@@ -359,11 +363,12 @@ int FrontWork::ScoreCandidate(Sweep sweep, const Candidate& p) {
   const double a3 = -(dx_ / h2_) * mx_ - (dy_ / h2_) * my_;
   const double a4 = -(dx_ / h2_) * my_ + (dy_ / h2_) * mx_;
   const double v = a1 * p.y - a2 * p.x + a4;
-  if (std::fabs(v) < tolerance_) return 0;
+  if (settings_.collinearityTest && std::fabs(v) < tolerance_) return 0;
   const double u = a1 * p.x + a2 * p.y + a3;
   const double s = (v + (u * u - 1.0) / v) / 2.0;
   if (hasBest_ && s >= bestScore_ - tolerance_) {
     if (p.sequence == best_.sequence) return 1;
+    if (!settings_.tieBreak) return 0;
     // The second candidate replaces the best when it lies strictly
     // counter-clockwise of it as seen from T (the larger angle at T).
     if ((p.x - tx_) * (best_.y - ty_) - (p.y - ty_) * (best_.x - tx_) < 0.0) best_ = p;
@@ -467,6 +472,7 @@ bool FrontWork::CrossesFront(double ax, double ay, double bx, double by) const {
   const double ymin = std::min(ay, by), ymax = std::max(ay, by);
   const bool vertical = xmax - xmin < tol;
   const double slope = vertical ? 0.0 : (by - ay) / (bx - ax);
+  const bool tolerant = settings_.tolerantCrossings;
   auto coincide = [tol](double px, double py, double qx, double qy) {
     return std::fabs(px - qx) <= tol && std::fabs(py - qy) <= tol;
   };
@@ -476,9 +482,13 @@ bool FrontWork::CrossesFront(double ax, double ay, double bx, double by) const {
     const FrontRecord& s = pool_[Next(rings[owner_[rh]], rh)];
     const double ox = std::min(r.x, s.x), tx = std::max(r.x, s.x);
     const double uy = std::min(r.y, s.y), vy = std::max(r.y, s.y);
-    if (ox + tol >= xmax || xmin >= tx - tol || uy + tol >= ymax || ymin >= vy - tol) return false;
-    if (coincide(r.x, r.y, ax, ay) || coincide(r.x, r.y, bx, by) || coincide(s.x, s.y, ax, ay) ||
-        coincide(s.x, s.y, bx, by)) {
+    if (tolerant) {
+      if (ox + tol >= xmax || xmin >= tx - tol || uy + tol >= ymax || ymin >= vy - tol) return false;
+      if (coincide(r.x, r.y, ax, ay) || coincide(r.x, r.y, bx, by) || coincide(s.x, s.y, ax, ay) ||
+          coincide(s.x, s.y, bx, by)) {
+        return false;
+      }
+    } else if (ox >= xmax || tx <= xmin || uy >= ymax || vy <= ymin) {
       return false;
     }
     const double a = xmin - ox, b = xmax - tx, c = ymin - uy, d = ymax - vy;
@@ -503,7 +513,8 @@ bool FrontWork::CrossesFront(double ax, double ay, double bx, double by) const {
     }
     if (!ySet) y = ay + slope * (x - ax);
     const double ylo = std::max(ymin, uy), yhi = std::min(ymax, vy);
-    return (y - ylo > tol && yhi - y > tol) || (std::fabs(ylo - y) < tol && std::fabs(y - yhi) < tol);
+    if (y - ylo > tol && yhi - y > tol) return true;
+    return tolerant ? std::fabs(ylo - y) < tol && std::fabs(y - yhi) < tol : ylo == y && y == yhi;
   };
   if (fullScan_) {
     for (const FrontRing& ring : rings) {
@@ -591,13 +602,14 @@ std::int16_t FrontWork::SweepFronts(Sweep sweep) {
       }
       idle = 0;
       if (pool_[hh].x - pool_[th].x == 0.0 && pool_[hh].y - pool_[th].y == 0.0) return F(FrontCode::kZeroEdge);
-      if (EngineCancelled(slots.cancel) != 0) return C(EmiCode::kCancelled);
+      if (settings_.polls && EngineCancelled(slots.cancel) != 0) return C(EmiCode::kCancelled);
       Candidate c{};
       if (const std::int16_t code = SearchCandidate(sweep, th, hh, &c)) return code;
       if (sweep == Sweep::kFirst && pool_[th].mark == 1) {
         pool_[th].mark = static_cast<std::int8_t>(CircleIsEmpty(pool_[th].sequence, pool_[hh].sequence));
       }
-      if (static_cast<std::int64_t>(triangles.size()) >= 30LL * total_) return F(FrontCode::kBufferFull);
+      if (static_cast<std::int64_t>(triangles.size()) >= static_cast<std::int64_t>(settings_.bufferFactor) * total_)
+        return F(FrontCode::kBufferFull);
       const FrontRecord t = pool_[th];
       const FrontRecord h = pool_[hh];
       // The triangle, drawn shrunk towards its centroid.
@@ -605,25 +617,37 @@ std::int16_t FrontWork::SweepFronts(Sweep sweep) {
       const double gy = (t.y + h.y + c.y) / 3.0;
       auto sx = [&](double v) { return v + 0.2 * (gx - v); };
       auto sy = [&](double v) { return v + 0.2 * (gy - v); };
-      EngineDrawLine(slots.drawLine, sx(t.x), sy(t.y), sx(h.x), sy(h.y));
-      EngineDrawLine(slots.drawLine, sx(h.x), sy(h.y), sx(c.x), sy(c.y));
-      EngineDrawLine(slots.drawLine, sx(c.x), sy(c.y), sx(t.x), sy(t.y));
+      if (settings_.polls) {
+        EngineDrawLine(slots.drawLine, sx(t.x), sy(t.y), sx(h.x), sy(h.y));
+        EngineDrawLine(slots.drawLine, sx(h.x), sy(h.y), sx(c.x), sy(c.y));
+        EngineDrawLine(slots.drawLine, sx(c.x), sy(c.y), sx(t.x), sy(t.y));
+      }
+      // A point without a node number is referred to by minus its sequence.
+      auto ref = [](std::int32_t node, std::int32_t seq) { return node != 0 ? node : -seq; };
       FrontTriangle tri;
-      tri.nodes[0] = t.node;
-      tri.nodes[2] = h.node;
-      tri.nodes[4] = c.node;
+      tri.nodes[0] = ref(t.node, t.sequence);
+      tri.nodes[2] = ref(h.node, h.sequence);
+      tri.nodes[4] = ref(c.node, c.sequence);
       if (type_ == 1 && sweep == Sweep::kFirst) {
         tri.nodes[1] = ContourMidsideNode(t.sequence, h.sequence);
         tri.nodes[3] = ContourMidsideNode(h.sequence, c.sequence);
         tri.nodes[5] = ContourMidsideNode(c.sequence, t.sequence);
       }
       triangles.push_back(tri);
+      if (settings_.onTriangle) {
+        if (const std::int16_t code = settings_.onTriangle(tri)) return code;
+      }
       NoteEdge(h.x, h.y, c.x, c.y);
       NoteEdge(c.x, c.y, t.x, t.y);
       if (const std::int16_t code = UpdateFront(sweep, q, t, h, c)) return code;
-      EngineDrawLine(slots.drawLine, h.x, h.y, c.x, c.y);
-      EngineDrawLine(slots.drawLine, c.x, c.y, t.x, t.y);
-      if (const std::int16_t answer = EngineCancelled(slots.cancel)) return answer;
+      if (settings_.polls) {
+        EngineDrawLine(slots.drawLine, h.x, h.y, c.x, c.y);
+        EngineDrawLine(slots.drawLine, c.x, c.y, t.x, t.y);
+        if (const std::int16_t answer = EngineCancelled(slots.cancel)) return answer;
+      } else if (settings_.edgeDraw != nullptr) {
+        settings_.edgeDraw(h.x, h.y, c.x, c.y);
+        settings_.edgeDraw(c.x, c.y, t.x, t.y);
+      }
     }
   }
   return 0;
@@ -851,6 +875,42 @@ std::int16_t FrontWork::Run(std::int32_t count, std::int32_t* counts, std::int32
     code = F(FrontCode::kCleanupException);
   }
   return code;
+}
+
+std::int16_t FrontWork::SweepPrepared(std::int16_t type, std::vector<ContourTables::Row> nodeRows,
+                                      std::vector<ContourTables::Row> fullRows,
+                                      std::vector<EngineNodeRecord> interior) {
+  triangles.clear();
+  if (nodeRows.empty()) return C(EmiCode::kNoNode);
+  type_ = type;
+  contourCount_ = static_cast<std::int32_t>(nodeRows.size()) - 1;
+  n_.assign(nodeRows.size(), 0);
+  for (std::size_t i = 0; i < nodeRows.size(); ++i) n_[i] = static_cast<std::int32_t>(nodeRows[i].size());
+  if (contourCount_ < 1) return C(EmiCode::kNoNode);
+  tables_.Adopt(std::move(nodeRows), std::move(fullRows));
+  interior_ = std::move(interior);
+  std::int16_t code = SetUpFrame();
+  if (code == 0) {
+    total_ = i0_ + static_cast<std::int32_t>(interior_.size());
+    code = RunSweeps();
+  }
+  tables_.Close();
+  rings.clear();
+  pool_.clear();
+  interior_.clear();
+  bySequence_.clear();
+  return code;
+}
+
+FrontSettings StandaloneFrontSettings() {
+  FrontSettings s;
+  s.ringFactor = 3;
+  s.bufferFactor = 3;
+  s.polls = false;
+  s.collinearityTest = false;
+  s.tieBreak = false;
+  s.tolerantCrossings = false;
+  return s;
 }
 
 std::int16_t TriangulateFront(std::int32_t count, std::int32_t* counts, std::int32_t** lists, std::int16_t type,

@@ -22,8 +22,13 @@
 // number; the candidates a search meets are processed in the order a scan of
 // the rings and tables would meet them, so the result is the scan's.
 // FrontWork::SetFullScan selects the plain scans (the reference).
+//
+// The standalone front mesher (StandaloneFrontMesher.h) runs the same front
+// over tables it builds itself, with its own settings (FrontSettings).
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "mesh/engines/ContourTables.h"
@@ -78,13 +83,60 @@ struct FrontTriangle {
   std::int32_t nodes[6] = {};
 };
 
+// How a front run behaves. The defaults are the EMI triangulator's; the
+// standalone front mesher runs with StandaloneFrontSettings().
+struct FrontSettings {
+  // Rings start with room for ringFactor x their growth base and grow by
+  // doubling the factor; the triangle buffer holds bufferFactor x N
+  // triangles (N the node total), beyond which the sweep answers 4.
+  std::int32_t ringFactor = 30;
+  std::int32_t bufferFactor = 30;
+  // Cancel polls and drawing through the front module's slots (the triangle
+  // drawn shrunk, then its two new edges).
+  bool polls = true;
+  // Scoring: a candidate closer to the edge's line than the tolerance is no
+  // candidate; a tied candidate counter-clockwise of the best replaces it.
+  // Without them a tie keeps the first best.
+  bool collinearityTest = true;
+  bool tieBreak = true;
+  // Crossing test: boxes must overlap by more than the tolerance and edges
+  // that share an end with the segment are skipped; without it the boxes
+  // are compared exactly, no edge is skipped for a shared end, and the last
+  // (touching) test asks for exact equality.
+  bool tolerantCrossings = true;
+  // Without polls: draws the two new edges of every triangle (null: none).
+  EngineDrawLineFn edgeDraw = nullptr;
+  // Called after each recorded triangle (node references: the node number,
+  // or minus the sequence number for a point without one); a non-zero answer
+  // ends the sweep with it.
+  std::function<std::int16_t(const FrontTriangle&)> onTriangle;
+};
+
+// The settings of the standalone front mesher: factors 3, no polls, no
+// collinearity test, no tie-break, exact crossing boxes.
+FrontSettings StandaloneFrontSettings();
+
 // One run's working state. TriangulateFront builds one; tests drive it.
 class FrontWork {
  public:
   void SetFullScan(bool on) { fullScan_ = on; }
+  void Configure(FrontSettings settings) { settings_ = std::move(settings); }
   std::int16_t Run(std::int32_t count, std::int32_t* counts, std::int32_t** lists, std::int16_t type,
                    std::int32_t* outCount, std::int32_t** outElements, EngineAddNodeFn addNode,
                    EngineGetNodeFn getNode, EngineAddElementFn addElement);
+
+  // Runs both sweeps over tables the caller built, and leaves the recorded
+  // triangles in `triangles` (nothing is created). nodeRows: one row per
+  // contour (the outer first; corners only for type 1), then the row of
+  // inner user points (possibly empty), with sequence numbers running on
+  // from 1 over the rows; fullRows (type 1): every contour's nodes, corner
+  // and mid-side alternating. interior: the interior points, sequence
+  // numbers running on after the rows. A point's node number may be 0 (the
+  // triangles then refer to it by minus its sequence number).
+  // Codes: 16 no contour node, 15 zero contour length, 3, 2, 4, 5, 6 of the
+  // sweeps, or the answer of onTriangle; 2 also for a front left open.
+  std::int16_t SweepPrepared(std::int16_t type, std::vector<ContourTables::Row> nodeRows,
+                             std::vector<ContourTables::Row> fullRows, std::vector<EngineNodeRecord> interior);
 
   // ---- Rings -----------------------------------------------------------------
   // k <= 0: the record -k places before the tail; k > 0: the k-th from the
@@ -112,6 +164,9 @@ class FrontWork {
   enum class Sweep { kFirst, kSecond };
 
   std::int16_t BuildInteriorNodeTable(std::int32_t count, std::int32_t** lists, EngineGetNodeFn getNode);
+  // U0, I0, the ring growth bases and factors, and the tolerance from the
+  // mean contour edge length; 16 no contour node, 15 zero length.
+  std::int16_t SetUpFrame();
   std::int16_t RunSweeps();
   std::int16_t SweepFronts(Sweep sweep);
   std::int16_t SearchCandidate(Sweep sweep, std::int32_t t, std::int32_t h, Candidate* chosen);
@@ -139,6 +194,7 @@ class FrontWork {
   const EngineNodeRecord* StaticRecord(std::int32_t sequence) const;
 
   bool fullScan_ = false;
+  FrontSettings settings_;
   std::int16_t type_ = 3;
   std::int32_t contourCount_ = 0;  // NC
   std::vector<std::int32_t> n_;    // working counts
