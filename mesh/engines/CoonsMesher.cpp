@@ -173,7 +173,7 @@ CoonsRun::CoonsRun(CoonsWorkArrays& work, std::int16_t type, EngineAddNodeXyzFn 
       getNode_(getNode),
       addElement_(addElement) {}
 
-bool CoonsRun::SideListsValid(std::int32_t sides, std::int32_t** lists) {
+bool CoonsRun::SideListsValid(std::int32_t sides, const std::int32_t* const* lists) {
   for (std::int32_t s = 0; s < sides; ++s) {
     const std::int32_t* raw = lists[s];
     if (raw[0] <= 0) return false;
@@ -206,7 +206,8 @@ bool CoonsRun::SideListsValid(std::int32_t sides, std::int32_t** lists) {
   return true;
 }
 
-std::int16_t CoonsRun::ExpandSides(std::int32_t sides, const std::int32_t* counts, std::int32_t** lists) {
+std::int16_t CoonsRun::ExpandSides(std::int32_t sides, const std::int32_t* counts,
+                                   const std::int32_t* const* lists) {
   sides_ = sides;
   for (std::int32_t s = 0; s < sides; ++s) count_[s] = counts[s];
   for (std::int32_t s = 0; s < sides; ++s) {
@@ -214,12 +215,11 @@ std::int16_t CoonsRun::ExpandSides(std::int32_t sides, const std::int32_t* count
     // last side, else the next list's first item.
     const std::int32_t next = s + 1 < sides ? lists[s + 1][0] : w_.sides[0][0];
     if (std::int16_t c = ExpandSide(s, count_[s], lists[s], next); c != 0) return c;
-    lists[s] = w_.sides[s];
   }
   return 0;
 }
 
-std::int16_t CoonsRun::ExpandSide(int s, std::int32_t n, std::int32_t* raw, std::int32_t nextFirst) {
+std::int16_t CoonsRun::ExpandSide(int s, std::int32_t n, const std::int32_t* raw, std::int32_t nextFirst) {
   std::int32_t* e = w_.sides[s];
   // Positions 0 .. n are written at most; nodes beyond are not made.
   std::int32_t at = 0;

@@ -62,8 +62,7 @@ inline constexpr std::int32_t kMaxCoonsEntries = 1 << 24;
 std::int16_t AllocCoons(std::int32_t n);
 
 // Frees every work array; MeshCoons then answers kNotAllocated until the next
-// AllocCoons. Lists that MeshCoons pointed at its expanded sides dangle after
-// it.
+// AllocCoons.
 void FreeCoons();
 
 // Stores the three-sided variant: 1 or 2 as given, any other value as 0.
@@ -74,10 +73,11 @@ std::int16_t GetCoonsVariant();
 
 // Meshes one patch.
 //   counts: four int32 side counts (counts[3] is read for four sides only);
-//   lists: four side lists (lists[3] read for four sides only). On success
-//     and on the failures after the sides were expanded, the entries of lists
-//     point at the engine's expanded sides (count - 1 nodes, then 0; valid
-//     until FreeCoons); the caller's arrays are neither freed nor changed;
+//   lists: four side lists (lists[3] read for four sides only); neither the
+//     array nor the lists are changed, so the caller frees its own lists as
+//     it allocated them. The expanded sides (count - 1 nodes, then 0) stay
+//     in the work arrays (Engines().coons.sides) until the next MeshCoons or
+//     FreeCoons;
 //   type: element type code 1, 2, 3 or 4;
 //   addNode(x, y, z, flag): makes a node, flag 1 on the border, 0 inside; its
 //     answer is not examined (a 0 keeps the four-sided grid's quadrilaterals

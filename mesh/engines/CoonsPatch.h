@@ -37,13 +37,13 @@ class CoonsRun {
   // operands (centre and ratio above 0, counts not below 0) and are followed
   // by a node or the end, and every next side begins with a node. False
   // when one does not.
-  static bool SideListsValid(std::int32_t sides, std::int32_t** lists);
+  static bool SideListsValid(std::int32_t sides, const std::int32_t* const* lists);
 
-  // Expands side s of the patch into the work arrays and points lists[s] at
-  // it. sides: 3 or 4; counts: the side counts (N0, N1, N2 for three sides;
-  // N0, N1, N0, N1 for four). CoonsCode kBadInput when a command lacks a
-  // previous node or the side ends without a node; else 0.
-  std::int16_t ExpandSides(std::int32_t sides, const std::int32_t* counts, std::int32_t** lists);
+  // Expands every side of the patch into the work arrays (the lists are
+  // only read). sides: 3 or 4; counts: the side counts (N0, N1, N2 for three
+  // sides; N0, N1, N0, N1 for four). CoonsCode kBadInput when a command
+  // lacks a previous node or the side ends without a node; else 0.
+  std::int16_t ExpandSides(std::int32_t sides, const std::int32_t* counts, const std::int32_t* const* lists);
   // Measures the expanded sides; kBadInput for a side of zero or non-finite
   // length, else 0.
   std::int16_t MeasureSides();
@@ -95,7 +95,7 @@ class CoonsRun {
   // Node m (0 .. N_s - 1) of side s: its expanded node, or the next corner.
   std::int32_t SideNode(int s, std::int32_t m) const;
   double Fraction(int s, std::int32_t m) const;  // L_s[m] / T_s
-  std::int16_t ExpandSide(int s, std::int32_t n, std::int32_t* raw, std::int32_t nextFirst);
+  std::int16_t ExpandSide(int s, std::int32_t n, const std::int32_t* raw, std::int32_t nextFirst);
   void SplitCell(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d);
   // Node of the skipped column c of the quadratic grid at the even row j.
   std::int32_t QuadMidColumnNode(std::int32_t c, std::int32_t j);

@@ -29,12 +29,15 @@ struct Patch {
     EXPECT_EQ(AllocCoons(m + 10), 0);
     const std::int16_t code = MeshCoons(counts, lists, type, &PatchRecorder::AddNode, &PatchRecorder::GetNode,
                                         &PatchRecorder::AddElement, 1);
+    // The caller's lists stay its own: it frees them after FreeCoons.
+    for (std::size_t s = 0; s < 4; ++s)
+      EXPECT_EQ(lists[s], s < sides.size() ? sides[s].data() : nullptr) << "side " << s;
     return code;
   }
-  // Expanded side s (valid until FreeCoons).
+  // Expanded side s, from the work arrays (valid until FreeCoons).
   std::vector<std::int32_t> Expanded(int s) const {
     std::vector<std::int32_t> out;
-    for (const std::int32_t* p = lists[s]; *p != 0; ++p) out.push_back(*p);
+    for (const std::int32_t* p = Engines().coons.sides[s]; *p != 0; ++p) out.push_back(*p);
     return out;
   }
   ~Patch() { FreeCoons(); }
