@@ -41,9 +41,13 @@ std::int16_t MeshIsoparametric(std::int32_t* boundary, std::int16_t a, std::int1
   if (boundary == nullptr || getNode == nullptr) return C(IsoparametricCode::kNodeRead);
 
   Point3D p[8];
+  std::size_t item = 0;
   for (int k = 0; k < 8; ++k) {
+    while (boundary[item] == -2 && boundary[item + 1] >= 0) item += 2;  // a division marker
+    const std::int32_t node = boundary[item++];
+    if (node <= 0) return C(IsoparametricCode::kNodeRead);
     double x = 0.0, y = 0.0, z = 0.0;
-    if (getNode(boundary[k], &x, &y, &z) != 0) return C(IsoparametricCode::kNodeRead);
+    if (getNode(node, &x, &y, &z) != 0) return C(IsoparametricCode::kNodeRead);
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return C(IsoparametricCode::kNodeRead);
     p[k] = Point3D(x, y, z);
   }

@@ -51,14 +51,17 @@ inline constexpr std::int64_t kMaxIsoparametricGrid = std::int64_t{1} << 26;
 // The serendipity shape function N_k (k = 1..8) at (xi, eta); 0 for another k.
 double SerendipityShape(int k, double xi, double eta);
 
-// Meshes the region. boundary: the first eight entries are the node numbers
-// of boundary nodes 1..8 (read, never kept). a, b: corner counts along xi and
+// Meshes the region. boundary: a 0-terminated node list whose first eight
+// node items are boundary nodes 1..8 (read, never kept); division markers
+// -2 k between them (as the meshing step's boundary lists carry) are passed
+// over, since the region is defined by its eight nodes alone. a, b: corner counts along xi and
 // eta. type: element type code (3 three-node triangle, 4 four-node
 // quadrilateral, 1 six-node triangle, 2 eight-node quadrilateral). addElement
 // receives 3, 4, 6 or 8 node numbers followed by a 0.
 // Codes (IsoparametricCode), checked in this order:
 //   6 a or b below 2 (no callback called);
-//   2 boundary or getNode null, or a boundary node that getNode does not find
+//   2 boundary or getNode null, a list that ends or holds another command
+//     before its eighth node, or a boundary node that getNode does not find
 //     or whose coordinates are not finite (nothing created);
 //   3 addNode null, 4 addElement null (nothing created);
 //   5 type not 1..4 (after the boundary was read, nothing created);

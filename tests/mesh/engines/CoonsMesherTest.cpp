@@ -452,3 +452,32 @@ TEST(CoonsTriangularPatches, BlendReproducesItsSidesAndAffineInterior) {
   }
   FreeCoons();
 }
+
+// A 60-degree sector of radius 3 whose arc is side 1 (an arc command about
+// the apex): every variant covers the polygon of its boundary nodes with
+// counter-clockwise elements, all nodes inside the sector.
+TEST(CoonsTriangularPatches, CurvedThreeSidedRegionIsCovered) {
+  for (std::int16_t type : {3, 1}) {
+    for (std::int16_t variant : {0, 1, 2}) {
+      PatchRecorder r;
+      const std::int32_t o = r.Input(0, 0), a = r.Input(3, 0);
+      const std::int32_t b = r.Input(1.5, 3 * std::sqrt(3.0) / 2);
+      Patch p;
+      p.sides = {{o, 0}, {a, -1, o, 5, 0}, {b, 0}};
+      p.counts[0] = p.counts[1] = p.counts[2] = 7;
+      SetCoonsVariant(variant);
+      ASSERT_EQ(p.Mesh(type), 0) << "variant " << variant << " type " << type;
+      // The corner polygon: six chords of 10 degrees, or three of 20.
+      const int chords = type == 1 ? 3 : 6;
+      const double polygon = 0.5 * 9 * chords * std::sin(std::numbers::pi / 3 / chords);
+      r.ExpectConformingCover(polygon);
+      for (std::size_t n = 1; n < r.nodes.size(); ++n) {
+        const Point3D& q = r.nodes[n];
+        EXPECT_LE(q.Length(), 3 + 1e-12);
+        EXPECT_GE(q.y, -1e-12);
+        EXPECT_LE(q.y, std::sqrt(3.0) * q.x + 1e-12);
+      }
+    }
+  }
+  SetCoonsVariant(0);
+}

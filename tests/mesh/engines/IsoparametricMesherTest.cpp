@@ -58,6 +58,24 @@ TEST(IsoparametricMesher, NodeAndElementCountsFollowTheGrid) {
   }
 }
 
+// The meshing step's boundary list carries a division marker after each
+// node; the engine passes over them and meshes the same grid.
+TEST(IsoparametricMesher, DivisionMarkersBetweenTheNodesArePassedOver) {
+  PatchRecorder r;
+  std::vector<std::int32_t> b = Rectangle(r, 6, 4);
+  std::vector<std::int32_t> marked;
+  for (int k = 0; k < 8; ++k) {
+    marked.push_back(b[k]);
+    marked.push_back(-2);
+    marked.push_back(k % 3);
+  }
+  marked.push_back(0);
+  ASSERT_EQ(Mesh(marked, 3, 4, 4), 0);
+  EXPECT_EQ(r.Created(), 12);
+  EXPECT_EQ(r.elements.size(), 6u);
+  r.ExpectConformingCover(24.0);
+}
+
 TEST(IsoparametricMesher, SmallestGridsNameTheirNodes) {
   PatchRecorder r;
   std::vector<std::int32_t> b = Rectangle(r, 2, 2);
@@ -115,6 +133,16 @@ TEST(IsoparametricMesher, FailuresAreAnsweredInTheirOrder) {
     EXPECT_EQ(MeshIsoparametric(nullptr, 3, 3, 3, &PatchRecorder::AddNode, &PatchRecorder::GetNode,
                                 &PatchRecorder::AddElement),
               CodeValue(IsoparametricCode::kNodeRead));
+  }
+  {
+    // Lists that end, or hold another command, before their eighth node.
+    PatchRecorder r;
+    std::vector<std::int32_t> b = Rectangle(r, 1, 1);
+    std::vector<std::int32_t> four = {b[0], b[2], b[4], b[6], 0};
+    EXPECT_EQ(Mesh(four, 3, 3, 3), CodeValue(IsoparametricCode::kNodeRead));
+    std::vector<std::int32_t> arc = {b[0], -1, b[1], 2, b[2], b[3], b[4], b[5], b[6], b[7], 0};
+    EXPECT_EQ(Mesh(arc, 3, 3, 3), CodeValue(IsoparametricCode::kNodeRead));
+    EXPECT_EQ(r.addNodeCalls, 0);
   }
   {
     PatchRecorder r;
