@@ -8,6 +8,7 @@
 #include "mesh/MeshPrep.h"
 #include "mesh/StaticCallbacks.h"
 #include "mesh/engines/MeshLog.h"
+#include "mesh/engines/MeshPipelineState.h"
 #include "modeller/kernel/ModContour.h"
 
 namespace {
@@ -237,10 +238,10 @@ void d4MeshPrep::SnapNodesOnForcedSides() {
   };
   bool moved = false;
   for (const std::vector<std::int32_t>& side : forcedSideLists) {
-    for (std::size_t i = 0; i < side.size() && side[i] != 0; ++i) {
-      if (side[i] <= 0) continue;
+    // Segments: a node, its optional division pair, the next node.
+    for (std::size_t i = 0, next = 0; i < side.size() && side[i] > 0; i = next) {
       std::int32_t n = 0;
-      std::size_t next = i + 1;
+      next = i + 1;
       if (next < side.size() && side[next] == -2) {
         n = next + 1 < side.size() ? side[next + 1] : 0;
         next += 2;
@@ -269,8 +270,10 @@ void d4MeshPrep::SnapNodesOnForcedSides() {
       }
     }
   }
-  if (moved && c->nodeIndex != nullptr) {
+  if (!moved) return;
+  if (c->nodeIndex != nullptr) {
     c->nodeIndex.reset();
     c->nodeFinder.reset();
   }
+  MeshPipeline().nodeCache.clear();  // positions read before the move are stale
 }

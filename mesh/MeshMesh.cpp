@@ -151,7 +151,10 @@ std::int32_t MeshMesh::Generate(std::int16_t kind) {
       AllocCoons(std::max({0, counts[0], counts[1], counts[2], counts[3]}) + 10);
       Record(*impl, structure);
       if (counts[0] != 0 && counts[1] != 0) {
-        c = MeshCoons(counts, lists, t, &StaticAddNode, &StaticGetNode, &StaticAddElement, 1);
+        // The engine points the side entries at its own expanded sides; the
+        // arrays built here stay ours to free.
+        std::int32_t* sides[4] = {lists[0], lists[1], lists[2], lists[3]};
+        c = MeshCoons(counts, sides, t, &StaticAddNode, &StaticGetNode, &StaticAddElement, 1);
         if (c != 0) {
           prep->SetFailureState(prep->GetFailureState() + 1);
           ok = 0;
@@ -169,8 +172,9 @@ std::int32_t MeshMesh::Generate(std::int16_t kind) {
     }
   } else if (o.method == QUARN_METHOD_ISOPARAMETRIC) {
     Record(*impl, structure);
-    std::vector<std::int32_t> boundary = s0;
-    if (boundary.empty() || boundary.back() != 0) boundary.push_back(0);
+    // The engine reads the boundary's first eight entries as its nodes: the
+    // list without division markers.
+    std::vector<std::int32_t> boundary = PlainNodeLoop(s0);
     c = MeshIsoparametric(boundary.data(), o.divisionsU, o.divisionsV, o.elementCode, &StaticAddNode,
                           &StaticGetNode, &StaticAddElement);
     if (c != 0) {
