@@ -19,9 +19,8 @@ MH_Mesher::MH_Mesher(const MH_Config& processSettings) : settings(processSetting
   recentTri.Clear();
   badTrianglePool = new MH_BadTriangPool;
   carvePool = new MH_VirTriangPool;
+  queues.resize(MH_QueueCount);
   for (int i = 0; i < MH_QueueCount; ++i) {
-    queueHead[i] = nullptr;
-    queueTail[i] = nullptr;
     nextQueue[i] = -1;
   }
   topQueue = -1;

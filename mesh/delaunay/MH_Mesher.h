@@ -296,8 +296,17 @@ class MH_Mesher {
   MH_Vertex placeholders[3];
   MH_FlipStack* flipTop = nullptr;
   MH_BadTriangPool* badTrianglePool = nullptr;  // owned
-  MH_BadTriang* queueHead[MH_QueueCount];
-  MH_BadTriang* queueTail[MH_QueueCount];
+  // The bad-triangle queues: queue q holds its records in order from
+  // position queueHead[q] of queues[q] (first in, first out). The records
+  // of a queue lie side by side, so the ones about to come out are fetched
+  // ahead of their use. nextQueue links each non-empty queue to the next
+  // lower non-empty one, topQueue names the highest (-1: all empty).
+  struct BadQueue {
+    std::vector<MH_BadTriang*> records;
+    size_t head = 0;
+    bool Empty() const { return head == records.size(); }
+  };
+  std::vector<BadQueue> queues;  // MH_QueueCount of them
   int16_t nextQueue[MH_QueueCount];
   int16_t topQueue = -1;
   MH_VirTriangPool* carvePool = nullptr;  // owned

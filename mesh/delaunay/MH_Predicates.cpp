@@ -493,17 +493,33 @@ inline uint64_t RadixKey(double v);
 // on x (four 16-bit passes through the scratch room), then runs of equal x
 // ordered by y.
 void RadixSortByX(SortRecord* r, uint32_t n, SortRecord* scratch) {
+  // The four digit histograms in one reading pass; a digit every key shares
+  // (the sign and exponent of coordinates of one order of magnitude) needs
+  // no pass of its own. After an odd number of passes one copy brings the
+  // records back to r.
   static thread_local std::vector<uint32_t> count;
+  count.assign(4u << 16, 0);
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint64_t k = RadixKey(r[i].x);
+    for (int d = 0; d < 4; ++d) ++count[(uint32_t(d) << 16) + ((k >> (16 * d)) & 0xFFFF)];
+  }
   SortRecord* from = r;
   SortRecord* to = scratch;
-  for (int shift = 0; shift < 64; shift += 16) {
-    count.assign((1u << 16) + 1, 0);
-    for (uint32_t i = 0; i < n; ++i) ++count[((RadixKey(from[i].x) >> shift) & 0xFFFF) + 1];
-    for (uint32_t b = 0; b < (1u << 16); ++b) count[b + 1] += count[b];
-    for (uint32_t i = 0; i < n; ++i) to[count[(RadixKey(from[i].x) >> shift) & 0xFFFF]++] = from[i];
+  for (int d = 0; d < 4; ++d) {
+    uint32_t* c = count.data() + (uint32_t(d) << 16);
+    const uint32_t firstKey = (RadixKey(r[0].x) >> (16 * d)) & 0xFFFF;
+    if (c[firstKey] == n) continue;  // one digit for all: the order stands
+    uint32_t sum = 0;
+    for (uint32_t b = 0; b < (1u << 16); ++b) {
+      const uint32_t k = c[b];
+      c[b] = sum;
+      sum += k;
+    }
+    const int shift = 16 * d;
+    for (uint32_t i = 0; i < n; ++i) to[c[(RadixKey(from[i].x) >> shift) & 0xFFFF]++] = from[i];
     std::swap(from, to);
   }
-  // Four passes: the result is back in r.
+  if (from != r) std::copy(from, from + n, r);
   for (uint32_t i = 0; i < n;) {
     uint32_t j = i + 1;
     while (j < n && r[j].x == r[i].x) ++j;

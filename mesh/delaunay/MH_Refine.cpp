@@ -27,7 +27,10 @@ void MH_Mesher::RefineQuality() {
     splitencsegs(0);
   }
   if (MinAngle > 0.0 || FixedArea) {
-    for (int i = 0; i < MH_QueueCount; ++i) queueHead[i] = nullptr;
+    for (BadQueue& q : queues) {
+      q.records.clear();
+      q.head = 0;
+    }
     topQueue = -1;
     ListBadTriangles();
     qualityPhase = 1;
@@ -328,37 +331,40 @@ int MH_Mesher::QueueIndex(double key) {
 void MH_Mesher::PushBadTriangle(MH_BadTriang* rec) {
   trace.Points("  Queueing bad triangle:\n", rec->Org(), rec->Dest(), rec->Apex());
   const int q = QueueIndex(rec->Key());
-  if (!queueHead[q]) {
+  BadQueue& queue = queues[size_t(q)];
+  if (queue.Empty()) {
+    // Link the queue into the chain of non-empty queues.
+    queue.records.clear();
+    queue.head = 0;
     if (q > topQueue) {
       nextQueue[q] = topQueue;
       topQueue = static_cast<int16_t>(q);
     } else {
       int i = q + 1;
-      while (!queueHead[i]) ++i;
+      while (queues[size_t(i)].Empty()) ++i;
       nextQueue[q] = nextQueue[i];
       nextQueue[i] = static_cast<int16_t>(q);
     }
-    queueHead[q] = rec;
-  } else {
-    queueTail[q]->next = rec;
   }
-  queueTail[q] = rec;
+  queue.records.push_back(rec);
   rec->next = nullptr;
 }
 
 MH_BadTriang* MH_Mesher::PopBadTriangle() {
   if (topQueue < 0) return nullptr;
-  MH_BadTriang* rec = queueHead[topQueue];
-  queueHead[topQueue] = rec->next;
-  if (rec == queueTail[topQueue]) topQueue = nextQueue[topQueue];
-  // The refinement is bound by memory latency: the next record to come out
-  // (usually fetched by the previous pop) names its triangle and successor,
-  // which are fetched now, a whole insertion ahead of their use.
-  if (topQueue >= 0) {
-    if (const MH_BadTriang* next = queueHead[topQueue]) {
-      __builtin_prefetch(next->tri);
-      __builtin_prefetch(next->next);
-    }
+  BadQueue& queue = queues[size_t(topQueue)];
+  MH_BadTriang* rec = queue.records[queue.head++];
+  if (queue.Empty()) {
+    topQueue = nextQueue[topQueue];
+  } else {
+    // The refinement waits on memory: most records come out stale, and
+    // telling so reads the record and its triangle, with little work between
+    // two stale ones. The record eight places ahead is fetched now, and the
+    // triangle of the one four places ahead (its record fetched four pops
+    // ago), so that both are at hand when they come out.
+    const size_t n = queue.records.size();
+    if (queue.head + 8 < n) __builtin_prefetch(queue.records[queue.head + 8]);
+    if (queue.head + 4 < n) __builtin_prefetch(queue.records[queue.head + 4]->tri);
   }
   return rec;
 }

@@ -221,7 +221,7 @@ TEST(Refine, QueueNumbersByKey) {
     MH_BadTriang rec;
     rec.Set(t, c.key, t.Org(), t.Dest(), t.Apex());
     m.PushBadTriangle(&rec);
-    EXPECT_EQ(m.queueHead[c.queue], &rec);
+    EXPECT_EQ(m.topQueue, c.queue);
     EXPECT_EQ(m.PopBadTriangle(), &rec);
     EXPECT_EQ(m.topQueue, -1);
   }
