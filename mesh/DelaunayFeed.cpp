@@ -33,7 +33,9 @@ void ForEachNodeItem(const std::int32_t* items, std::int32_t count, Visit visit)
 void AssignEngineList(std::vector<std::int32_t>& out, const std::int32_t* items, std::int32_t count) {
   if (items != nullptr) {
     std::int64_t counted = 0;
-    for (std::size_t i = 0; items[i] != 0 && counted < count; ++i) {
+    // The count is tested first: a list that the engines edited in place may
+    // end at its count without a 0.
+    for (std::size_t i = 0; counted < count && items[i] != 0; ++i) {
       const std::int32_t v = items[i];
       out.push_back(v);
       if (v == -2) {

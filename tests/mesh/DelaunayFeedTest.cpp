@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "mesh/BoundaryLists.h"
 #include "mesh/delaunay/MH_RegularMesh.h"
 #include "tests/mesh/BridgeFixture.h"
@@ -28,6 +30,12 @@ TEST(DelaunayFeed, AssignEngineListStopsAtItsCount) {
   const List empty{0};
   AssignEngineList(out, empty.data(), 3);
   EXPECT_TRUE(out.empty());
+  // A list that ends at its count without a 0 (as the node pre-pass leaves a
+  // contour list whose edges it split) is not read past its end.
+  const std::unique_ptr<std::int32_t[]> unended(new std::int32_t[3]{5, 6, 7});
+  out.clear();
+  AssignEngineList(out, unended.get(), 3);
+  EXPECT_EQ(out, (List{5, 6, 7, 0}));
 }
 
 class Feed : public BridgeTest {};
