@@ -104,6 +104,32 @@ Outcome PlateWithHole(HostedAnalysis& h, const KnownAnswer& row) {
   return o;
 }
 
+// A quarter of a thick ring, radii a and b, held by symmetry supports on
+// x = 0 and y = 0, under a pressure p on its inner arc given across the arc in
+// the edge's axes; both arcs are model arcs. The inner radial displacement is
+// the mean of ux at (a, 0) and uy at (0, a).
+Outcome ThickRing(HostedAnalysis& h, const KnownAnswer& row) {
+  const double a = 1.0, b = 2.0, p = 1.0, E = 1000.0, nu = 0.3, s = std::sqrt(0.5);
+  const LONG c = h.Figure({{a, 0}, {b, 0, true, b * s, b * s}, {0, b}, {0, a, true, a * s, a * s}});
+  h.SetMaterial(E, nu, 1.0);
+  h.SupportEdge(h.ContourEdge(c, 0), true, {false, true});
+  h.SupportEdge(h.ContourEdge(c, 2), true, {true, false});
+  h.AddLoadCase("p");
+  // The inner arc runs from (0, a) to (a, 0): across it is away from the centre.
+  h.EdgeLoad(h.ContourEdge(c, 3), "p", false, 0.0, 1.0, {0, p}, {0, p});
+  EXPECT_TRUE(h.Mesh(row.elementType, row.size, row.size));
+  EXPECT_EQ(h.Calculate(0), 0);
+  Outcome o;
+  o.loadCase = "p";
+  o.expected = row.known * p * a / (E * (b * b - a * a)) * ((1.0 - nu) * a * a + (1.0 + nu) * b * b);
+  o.measured = (h.Displacement("p", h.MeshNode(h.ContourNode(c, 0)), 0) +
+                h.Displacement("p", h.MeshNode(h.ContourNode(c, 3)), 1)) / 2.0;
+  // The pressure on the arc's chords sums to p a along each axis, through the centre.
+  o.load = {p * a, p * a, 0.0};
+  o.length = b;
+  return o;
+}
+
 // A square plate of side a under pressure q, its edges held in w (and in
 // both rotations when clamped).
 Outcome SquarePlate(HostedAnalysis& h, const KnownAnswer& row) {
@@ -182,8 +208,8 @@ Outcome Grillage(HostedAnalysis& h, const KnownAnswer& row) {
 }
 
 const std::map<std::string, std::function<Outcome(HostedAnalysis&, const KnownAnswer&)>> kCases = {
-    {"cantilever", Cantilever}, {"plate-with-hole", PlateWithHole}, {"simply-supported", SquarePlate},
-    {"clamped", SquarePlate},   {"grillage", Grillage}};
+    {"cantilever", Cantilever}, {"plate-with-hole", PlateWithHole}, {"thick-ring", ThickRing},
+    {"simply-supported", SquarePlate}, {"clamped", SquarePlate}, {"grillage", Grillage}};
 
 // Reactions `r` balance loads of resultant `load` to 1e-9 of the loads'
 // size (forces plus moments over `length`).
@@ -284,50 +310,68 @@ struct LoadBook {
 // membranes (plane stress and plane strain), a clamp of the rotation about it
 // for plates. Node loads, partial linear edge loads along and across edges
 // and in global axes (plates: transverse forces and moments, and a pressure),
-// on triangles and quadrilaterals.
+// on triangles and quadrilaterals; the trapezoid is drawn either way round,
+// so that element edges run with or against the model edges (a load piece
+// applied at the wrong end would leave a moment).
 TEST(GeneratedMeshAnalysis, ReactionsBalanceTheLoadsWithSkewSupports) {
-  for (const LONG analysisType : {0, 1, 2})
-    for (const LONG elementType : {0, 1}) {
-      SCOPED_TRACE("analysis type " + std::to_string(analysisType) + ", element type " + std::to_string(elementType));
-      const bool plate = analysisType == 2;
-      HostedAnalysis h;
-      // (0,0), (6,0), (4,3), (0,3): edges bottom, sloping, top, left.
-      const LONG c = h.Figure({{0, 0}, {6, 0}, {4, 3}, {0, 3}});
-      h.SetMaterial(1000.0, 0.25, 0.2);
-      h.SupportEdge(h.ContourEdge(c, 3), true, plate ? std::vector<bool>{false, false, true} : std::vector<bool>{true, true});
-      h.SupportEdge(h.ContourEdge(c, 1), false,
-                    plate ? std::vector<bool>{false, false, true, false, true} : std::vector<bool>{false, true});
-      h.AddLoadCase("mixed");
-      LoadBook loads{h, "mixed", plate, {}};
-      loads.Node(h.ContourNode(c, 2), 4, 3, {0.7, -1.3, -0.9, 0.4, 0.6});
-      loads.Edge(h.ContourEdge(c, 0), 0, 0, 6, 0, false, 0.3, 1.0, {0, 1, 2, 0.5, -0.3}, {1, 0, -1, 0.2, 0.1});
-      loads.Edge(h.ContourEdge(c, 2), 4, 3, 0, 3, true, 0.1, 0.85, {1.5, -2, -1.5, 0.3, 0.2}, {-0.5, 3, 2.5, -0.1, 0.4});
-      loads.Edge(h.ContourEdge(c, 1), 6, 0, 4, 3, false, 0.2, 0.7, {0.5, -1, 1.2, -0.4, 0.3}, {2, 0.25, 0.6, 0.8, -0.2});
-      if (plate) {
-        h.Pressure(c, "mixed", 0.8);
-        // The trapezoid: area 15, centroid (38 / 15, 7 / 5).
-        loads.Add(38.0 / 15.0, 7.0 / 5.0, 0.8 * 15.0, 0.0);
-      }
-      ASSERT_TRUE(h.Mesh(elementType, 0.5, 0.5));
-      ASSERT_EQ(h.Calculate(analysisType), 0);
-      ExpectBalanced(h.Reactions("mixed", analysisType), loads.sum, 6.0, analysisType);
-      // Along the sloping edge the supports hold nothing along it (membranes)
-      // and no moment about the edge's normal (plates): the reactions there,
-      // reported in global axes, have no component on the free local dof.
-      const std::vector<LONG> sloping = h.EdgeNodes(h.ContourEdge(c, 1));
-      ASSERT_GE(sloping.size(), 5u);
-      const double tx = -2.0 / std::sqrt(13.0), ty = 3.0 / std::sqrt(13.0);
-      BSTR name = SysAllocString(u"mixed");
-      for (const LONG node : sloping) {
-        double r[2] = {0.0, 0.0};
-        for (LONG k = 0; k < 2; ++k) {
-          VARIANT_BOOL ok = VARIANT_FALSE;
-          EXPECT_EQ(h.fem->GetReactionAtNode(name, node, (plate ? 3 : 0) + k, &r[k], &ok), S_OK);
-          EXPECT_EQ(ok, VARIANT_TRUE);
+  struct Drawing {
+    const char* name;
+    std::vector<Vertex> corners;
+    LONG bottom, sloping, top, left;  // edge positions in the contour
+  };
+  const Drawing drawings[] = {{"counter-clockwise", {{0, 0}, {6, 0}, {4, 3}, {0, 3}}, 0, 1, 2, 3},
+                              {"clockwise", {{0, 0}, {0, 3}, {4, 3}, {6, 0}}, 3, 2, 1, 0}};
+  for (const Drawing& d : drawings)
+    for (const LONG analysisType : {0, 1, 2})
+      for (const LONG elementType : {0, 1}) {
+        SCOPED_TRACE(std::string(d.name) + ", analysis type " + std::to_string(analysisType) + ", element type " +
+                     std::to_string(elementType));
+        const bool plate = analysisType == 2;
+        HostedAnalysis h;
+        const LONG c = h.Figure(d.corners);
+        h.SetMaterial(1000.0, 0.25, 0.2);
+        h.SupportEdge(h.ContourEdge(c, d.left), true,
+                      plate ? std::vector<bool>{false, false, true} : std::vector<bool>{true, true});
+        h.SupportEdge(h.ContourEdge(c, d.sloping), false,
+                      plate ? std::vector<bool>{false, false, true, false, true} : std::vector<bool>{false, true});
+        h.AddLoadCase("mixed");
+        LoadBook loads{h, "mixed", plate, {}};
+        // A load on edge k of the drawing, given along the edge as drawn.
+        const auto edgeLoad = [&](LONG k, bool globalAxes, double start, double end, std::vector<double> sv,
+                                  std::vector<double> ev) {
+          const Vertex& a = d.corners[static_cast<size_t>(k)];
+          const Vertex& b = d.corners[static_cast<size_t>((k + 1) % 4)];
+          loads.Edge(h.ContourEdge(c, k), a.x, a.y, b.x, b.y, globalAxes, start, end, sv, ev);
+        };
+        loads.Node(h.ContourNode(c, 2), 4, 3, {0.7, -1.3, -0.9, 0.4, 0.6});
+        edgeLoad(d.bottom, false, 0.3, 1.0, {0, 1, 2, 0.5, -0.3}, {1, 0, -1, 0.2, 0.1});
+        edgeLoad(d.top, true, 0.1, 0.85, {1.5, -2, -1.5, 0.3, 0.2}, {-0.5, 3, 2.5, -0.1, 0.4});
+        edgeLoad(d.sloping, false, 0.2, 0.7, {0.5, -1, 1.2, -0.4, 0.3}, {2, 0.25, 0.6, 0.8, -0.2});
+        if (plate) {
+          h.Pressure(c, "mixed", 0.8);
+          // The trapezoid: area 15, centroid (38 / 15, 7 / 5).
+          loads.Add(38.0 / 15.0, 7.0 / 5.0, 0.8 * 15.0, 0.0);
         }
-        EXPECT_NEAR(tx * r[0] + ty * r[1], 0.0, 1e-9 * loads.scale()) << "node " << node;
-        EXPECT_GT(std::fabs(ty * r[0] - tx * r[1]), 1e-6) << "node " << node << " holds across the edge";
+        ASSERT_TRUE(h.Mesh(elementType, 0.5, 0.5));
+        ASSERT_EQ(h.Calculate(analysisType), 0);
+        ExpectBalanced(h.Reactions("mixed", analysisType), loads.sum, 6.0, analysisType);
+        // Along the sloping edge the supports hold nothing along it (membranes)
+        // and no moment about the edge's normal (plates): the reactions there,
+        // reported in global axes, have no component on the free local dof.
+        const std::vector<LONG> sloping = h.EdgeNodes(h.ContourEdge(c, d.sloping));
+        ASSERT_GE(sloping.size(), 5u);
+        const double tx = -2.0 / std::sqrt(13.0), ty = 3.0 / std::sqrt(13.0);
+        BSTR name = SysAllocString(u"mixed");
+        for (const LONG node : sloping) {
+          double r[2] = {0.0, 0.0};
+          for (LONG k = 0; k < 2; ++k) {
+            VARIANT_BOOL ok = VARIANT_FALSE;
+            EXPECT_EQ(h.fem->GetReactionAtNode(name, node, (plate ? 3 : 0) + k, &r[k], &ok), S_OK);
+            EXPECT_EQ(ok, VARIANT_TRUE);
+          }
+          EXPECT_NEAR(tx * r[0] + ty * r[1], 0.0, 1e-9 * loads.scale()) << "node " << node;
+          EXPECT_GT(std::fabs(ty * r[0] - tx * r[1]), 1e-6) << "node " << node << " holds across the edge";
+        }
+        SysFreeString(name);
       }
-      SysFreeString(name);
-    }
 }
