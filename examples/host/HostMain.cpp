@@ -306,28 +306,28 @@ int AnalysePlate(DllGetClassObjectFn getClassObject, IZarpModel2D* model, IZarpM
   std::printf("8. analysed in plane stress: both load cases solved; %d mesh nodes are supported\n", supported);
 
   const std::vector<LONG> hole = HoleNodes(model, mesh);
+  if (hole.empty()) return Fail("reading the opening's mesh nodes", E_FAIL);
   struct Case {
     const char* name;
     double loadX, loadY;  // N, the sum of the case's loads
-    double mean;          // Pa, the load over the wall's full section
+    const char* mean;     // what the load causes on average over a horizontal section
+    double meanStress;    // Pa
   };
-  const Case cases[] = {{"Dead", 0, kTopLoad * kWidth, kTopLoad / kThickness},
-                        {"Live", kCornerLoad, 0, kCornerLoad / (kHeight * kThickness)}};
+  const Case cases[] = {{"Dead", 0, kTopLoad * kWidth, "vertical", kTopLoad / kThickness},
+                        {"Live", kCornerLoad, 0, "shear", kCornerLoad / (kWidth * kThickness)}};
   for (const Case& c : cases) {
     const Text name(c.name);
     const std::vector<NodeStress> stress = ReadStresses(fem, name.b, nodes);
-    LONG peakNode = -1;
+    LONG peakNode = hole.front();
     for (LONG n : hole)
-      if (peakNode < 0 || std::fabs(stress[static_cast<size_t>(n)].Peak()) >
-                              std::fabs(stress[static_cast<size_t>(peakNode)].Peak()))
+      if (std::fabs(stress[static_cast<size_t>(n)].Peak()) > std::fabs(stress[static_cast<size_t>(peakNode)].Peak()))
         peakNode = n;
     double x = 0, y = 0;
     mesh->GetNode(peakNode, &x, &y);
     const double peak = stress[static_cast<size_t>(peakNode)].Peak();
-    std::printf("  load case \"%s\": peak stress at the opening %.1f kPa (%s) at (%.2f, %.2f) m,\n"
-                "    %.2f times the mean %s stress of %.1f kPa\n",
-                c.name, peak / 1e3, peak < 0 ? "compression" : "tension", x, y, std::fabs(peak / c.mean),
-                c.loadY != 0 ? "vertical" : "shear", std::fabs(c.mean) / 1e3);
+    std::printf("  load case \"%s\": peak stress at the opening %.1f kPa (%s) at (%.2f, %.2f) m;\n"
+                "    the mean %s stress over a horizontal section of the wall is %.1f kPa\n",
+                c.name, peak / 1e3, peak < 0 ? "compression" : "tension", x, y, c.mean, c.meanStress / 1e3);
 
     double rx = 0, ry = 0;
     for (LONG i = 0; i < supported; ++i) {
@@ -441,6 +441,8 @@ int main(int argc, char** argv) {
       path = argv[i];
     }
   }
+
+  std::printf("Vaskerin example host: a wall with a round opening, from a model to a mesh to its stresses\n");
 
   // 1. Open the module and find its four entry points.
   void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
