@@ -1,5 +1,7 @@
 #include "mesh/delaunay/MH_Pools.h"
 
+#include <sys/mman.h>
+
 #include <new>
 
 #include "mesh/delaunay/MH_Handles.h"
@@ -10,8 +12,17 @@ static_assert(alignof(MH_Triangle) == 16 && sizeof(MH_TriangleBlockHeader) % 16 
               "triangles are 16-byte aligned in their blocks: four tag bits in each link");
 
 MH_Triangle* MH_TriangleBlocks::New() {
-  void* raw = ::operator new(kTriangleBlockBytes, std::align_val_t(kTriangleBlockBytes), std::nothrow);
-  if (!raw) return nullptr;
+  // Twice the block from the system, trimmed to one aligned block: no
+  // allocator bookkeeping beside it, and nothing of it kept when freed.
+  void* map = mmap(nullptr, 2 * kTriangleBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (map == MAP_FAILED) return nullptr;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(map);
+  const uintptr_t aligned = (start + kTriangleBlockBytes - 1) & ~(kTriangleBlockBytes - 1);
+  if (aligned > start) munmap(map, aligned - start);
+  const uintptr_t end = start + 2 * kTriangleBlockBytes;
+  if (end > aligned + kTriangleBlockBytes)
+    munmap(reinterpret_cast<void*>(aligned + kTriangleBlockBytes), end - aligned - kTriangleBlockBytes);
+  void* raw = reinterpret_cast<void*>(aligned);
   auto* header = new (raw) MH_TriangleBlockHeader{nullptr, 0, 0};
   auto* first = reinterpret_cast<MH_Triangle*>(reinterpret_cast<char*>(header) + sizeof(MH_TriangleBlockHeader));
   // Every slot default-constructed (links and vertices null), as walks over
@@ -24,7 +35,7 @@ void MH_TriangleBlocks::Free(MH_Triangle* first) {
   if (!first) return;
   MH_TriangleBlockHeader* header = HeaderOf(first);
   delete[] header->subsegs;
-  ::operator delete(header, std::align_val_t(kTriangleBlockBytes));
+  munmap(header, kTriangleBlockBytes);
 }
 
 bool MH_TriangleBlocks::AddSubsegs(MH_Triangle* first) {

@@ -497,8 +497,7 @@ void RadixSortByX(SortRecord* r, uint32_t n, SortRecord* scratch) {
   // (the sign and exponent of coordinates of one order of magnitude) needs
   // no pass of its own. After an odd number of passes one copy brings the
   // records back to r.
-  static thread_local std::vector<uint32_t> count;
-  count.assign(4u << 16, 0);
+  std::vector<uint32_t> count(4u << 16, 0);
   for (uint32_t i = 0; i < n; ++i) {
     const uint64_t k = RadixKey(r[i].x);
     for (int d = 0; d < 4; ++d) ++count[(uint32_t(d) << 16) + ((k >> (16 * d)) & 0xFFFF)];
@@ -613,8 +612,7 @@ YKey MedianByY(const SortRecord* r, uint32_t n, uint32_t k, YKey* keys) {
   constexpr uint32_t kRadixThreshold = 1u << 15;
   if (n >= kRadixThreshold) {
     // Highest 16 bits first, then narrow the candidates to one bucket.
-    static thread_local std::vector<uint32_t> count;
-    count.assign(1u << 16, 0);
+    std::vector<uint32_t> count(1u << 16, 0);
     for (uint32_t i = 0; i < n; ++i) ++count[RadixKey(r[i].y) >> 48];
     uint32_t bucket = 0, below = 0;
     while (below + count[bucket] <= k) below += count[bucket++];

@@ -357,6 +357,12 @@ MH_BadTriang* MH_Mesher::PopBadTriangle() {
   if (queue.Empty()) {
     topQueue = nextQueue[topQueue];
   } else {
+    // A queue that never empties drops the records taken from it once they
+    // are half of it (moving the other half: constant time per record).
+    if (queue.head >= 4096 && 2 * queue.head >= queue.records.size()) {
+      queue.records.erase(queue.records.begin(), queue.records.begin() + long(queue.head));
+      queue.head = 0;
+    }
     // The refinement waits on memory: most records come out stale, and
     // telling so reads the record and its triangle, with little work between
     // two stale ones. The record eight places ahead is fetched now, and the
