@@ -592,8 +592,14 @@ bool WithRecords(MH_Vertex** a, uint32_t n, F f) {
 // needs no selection. Every cut is exact, so the two halves of each merge
 // are separated as the merge requires, even where coordinates are nearly
 // equal.
+//
+// A record's place in exact (y, x) order within its part: the order-
+// preserving integer image of y, then its position in the part (the part is
+// sorted by x, so position breaks ties of y as x does). Integer keys compare
+// without the floating-point branches of unordered values.
 struct YKey {
-  double y, x;
+  uint64_t y;
+  uint32_t position;
 };
 
 // Order-preserving unsigned image of a finite double (-0 taken as +0).
@@ -604,11 +610,12 @@ inline uint64_t RadixKey(double v) {
   return (u >> 63) ? ~u : (u | (uint64_t{1} << 63));
 }
 
-// The (y, x) of the record of rank k (0-based) in exact (y, x) order. Large
+inline bool ByYX(const YKey& a, const YKey& b) { return a.y < b.y || (a.y == b.y && a.position < b.position); }
+
+// The key of the record of rank k (0-based) in exact (y, x) order. Large
 // parts use a radix selection on y (two histogram passes instead of the
 // comparisons of nth_element), small ones nth_element; keys has room for n.
 YKey MedianByY(const SortRecord* r, uint32_t n, uint32_t k, YKey* keys) {
-  auto byYX = [](const YKey& a, const YKey& b) { return a.y < b.y || (a.y == b.y && a.x < b.x); };
   constexpr uint32_t kRadixThreshold = 1u << 15;
   if (n >= kRadixThreshold) {
     // Highest 16 bits first, then narrow the candidates to one bucket.
@@ -617,13 +624,15 @@ YKey MedianByY(const SortRecord* r, uint32_t n, uint32_t k, YKey* keys) {
     uint32_t bucket = 0, below = 0;
     while (below + count[bucket] <= k) below += count[bucket++];
     uint32_t c = 0;
-    for (uint32_t i = 0; i < n; ++i)
-      if ((RadixKey(r[i].y) >> 48) == bucket) keys[c++] = {r[i].y, r[i].x};
-    std::nth_element(keys, keys + (k - below), keys + c, byYX);
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint64_t y = RadixKey(r[i].y);
+      if ((y >> 48) == bucket) keys[c++] = {y, i};
+    }
+    std::nth_element(keys, keys + (k - below), keys + c, ByYX);
     return keys[k - below];
   }
-  for (uint32_t i = 0; i < n; ++i) keys[i] = {r[i].y, r[i].x};
-  std::nth_element(keys, keys + k, keys + n, byYX);
+  for (uint32_t i = 0; i < n; ++i) keys[i] = {RadixKey(r[i].y), i};
+  std::nth_element(keys, keys + k, keys + n, ByYX);
   return keys[k];
 }
 
@@ -640,8 +649,7 @@ void AlternateAxesSorted(SortRecord* r, SortRecord* spare, uint32_t n, int16_t a
     const YKey m = MedianByY(r, n, divider, keys);
     uint32_t lo = 0, hi = divider;
     for (uint32_t i = 0; i < n; ++i) {
-      const double y = r[i].y;
-      if (y < m.y || (y == m.y && r[i].x < m.x))
+      if (ByYX({RadixKey(r[i].y), i}, m))
         spare[lo++] = r[i];
       else
         spare[hi++] = r[i];
