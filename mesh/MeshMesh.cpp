@@ -149,6 +149,8 @@ std::int32_t MeshMesh::Generate(std::int16_t kind) {
         counts[3] = 0;
       }
       AllocCoons(std::max({0, counts[0], counts[1], counts[2], counts[3]}) + 10);
+      // MeshCoons points the entries at its own expanded sides, which FreeCoons frees.
+      const std::vector<std::int32_t*> ownLists(lists, lists + set.lists.size());
       Record(*impl, structure);
       if (counts[0] != 0 && counts[1] != 0) {
         // The engine points the side entries at its own expanded sides; the
@@ -164,6 +166,7 @@ std::int32_t MeshMesh::Generate(std::int16_t kind) {
         }
       }
       FreeCoons();
+      std::copy(ownLists.begin(), ownLists.end(), lists);
       d.SnapNodesOnForcedSides();
       if (removeBlocked) impl->RemoveElementsInBlockedRegions(&si);
       FreeBoundaryArrays(&lists, &counts, set.lists.empty() ? 0 : static_cast<std::int32_t>(set.lists.size()));
