@@ -165,17 +165,25 @@ std::int16_t GatherFixedNodes(std::int32_t count, std::int32_t* counts, std::int
   const std::int16_t mode = s.sizeRecord.mode;
   const std::int32_t user = UserPointListIndex(count);
   const std::int32_t fixed = FixedNodeListIndex(count);
-  // 1. The contours' explicit nodes, each once, in order.
+  // 1. The contours' explicit nodes, each once, in order. A command's
+  // operands (a division's count, an arc's or circle's centre and count) are
+  // no contour nodes; a list that ends inside a command ends there.
   std::vector<std::int32_t> a;
   for (std::int32_t i = 0; i < ContourListCount(count); ++i) {
     const std::int32_t* list = lists[i];
     if (list == nullptr) continue;
-    for (std::int32_t j = 0; list[j] != kNodeListEnd; ++j) {
-      if (list[j] == kNodeListDivision) {
+    for (std::int32_t j = 0; list[j] != kNodeListEnd;) {
+      const std::int32_t item = list[j];
+      if (item > 0) {
+        a.push_back(item);
         ++j;
         continue;
       }
-      if (list[j] > 0) a.push_back(list[j]);
+      std::int32_t operands = 0;
+      if (item == kNodeListDivision) operands = 1;
+      if (item == kNodeListArc || item == kNodeListArcLong || item == kNodeListCircle) operands = 2;
+      ++j;
+      for (std::int32_t o = 0; o < operands && list[j] != kNodeListEnd; ++o) ++j;
     }
   }
   std::int32_t na = static_cast<std::int32_t>(a.size());

@@ -140,6 +140,26 @@ TEST(EmiDriver, DefaultSizesRegisterTheFixedListOnce) {
   ResetSettings();
 }
 
+TEST(EmiDriver, StageOneTakesNoCommandOperandsForContourNodes) {
+  // Default sizes on the graded path: the contours' own nodes become the
+  // fixed nodes. The centre and count of an arc or circle and the count of a
+  // division are operands, not nodes on the contour.
+  ResetSettings();
+  QUARNOPT o;
+  o.flags = QUARN_FLAG_NODE_PREPASS;
+  Engines().emi.currentOptions = &o;
+  TestListSet set({{1, 2, -1, 7, 3, 4, -2, 6, 5, 0}, {-6, 8, 9, 10, 0}, {0}, {0}, {0}, {0}}, {14, 10, 0, 0, 0, 0});
+  ASSERT_EQ(GatherFixedNodes(6, set.counts(), set.lists()), 0);
+  EXPECT_EQ(set.List(3), (std::vector<std::int32_t>{1, 2, 4, 5, 10}));
+  EXPECT_EQ(Engines().emi.spacingNodes, (std::vector<std::int32_t>{1, 2, 4, 5, 10}));
+  // A list that ends inside a command is read no further.
+  TestListSet cut({{1, 2, -1, 0}, {0}, {0}, {0}, {0}}, {3, 0, 0, 0, 0});
+  ASSERT_EQ(GatherFixedNodes(5, cut.counts(), cut.lists()), 0);
+  EXPECT_EQ(cut.List(2), (std::vector<std::int32_t>{1, 2}));
+  Engines().emi.currentOptions = nullptr;
+  ResetSettings();
+}
+
 }  // namespace
 
 namespace {
