@@ -72,7 +72,11 @@ std::int16_t ContourTables::Expand(std::int32_t first, std::int32_t end, const s
       ++pos;
       return 0;
     };
-    auto read = [&](std::int32_t node, double* x, double* y) { return getNode(node, x, y) == 0; };
+    // A node the store cannot give, or gives at coordinates that are not
+    // numbers, is a failed read.
+    auto read = [&](std::int32_t node, double* x, double* y) {
+      return getNode(node, x, y) == 0 && std::isfinite(*x) && std::isfinite(*y);
+    };
     std::int32_t i = 0;
     while (pos < n) {
       const std::int32_t item = list[i];

@@ -38,8 +38,8 @@ class ContourTables {
   std::int16_t Open(std::int32_t count, const std::int32_t* counts, std::int16_t type);
   // Expands the lists into the tables (see the header); every appended node
   // is made with addNode(x, y, 1), and the record then takes the list's own
-  // node number for a node item. 7, 9, 10, 13, 16, -2 (cancel slot of
-  // contour preparation).
+  // node number for a node item. 7, 9 (also a node read at coordinates that
+  // are not numbers), 10, 13, 16, -2 (cancel slot of contour preparation).
   std::int16_t Fill(std::int32_t count, const std::int32_t* counts, std::int32_t** lists, std::int16_t type,
                     EngineAddNodeFn addNode, EngineGetNodeFn getNode);
   // Replaces every contour list by a plain array of exactly counts[i] node

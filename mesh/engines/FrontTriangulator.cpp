@@ -287,7 +287,7 @@ std::int16_t FrontWork::SetUpFrame() {
     total += n_[i];
   }
   if (total == 0) return C(EmiCode::kNoNode);
-  if (length == 0.0) return C(EmiCode::kBadGridStep);
+  if (length == 0.0 || !std::isfinite(length)) return C(EmiCode::kBadGridStep);
   tolerance_ = 1e-7 * length / static_cast<double>(total);
   return 0;
 }
@@ -301,7 +301,9 @@ std::int16_t FrontWork::BuildInteriorNodeTable(std::int32_t count, std::int32_t*
   for (std::int32_t i = FixedNodeListIndex(count); i < count; ++i) {
     for (std::int32_t j = 0; j < n_[i] && lists[i] != nullptr; ++j) {
       EngineNodeRecord r{lists[i][j], seq++, 0.0, 0.0};
-      if (getNode(r.node, &r.x, &r.y) != 0) return C(EmiCode::kCallbackFailed);
+      if (getNode(r.node, &r.x, &r.y) != 0 || !std::isfinite(r.x) || !std::isfinite(r.y)) {
+        return C(EmiCode::kCallbackFailed);
+      }
       interior_.push_back(r);
     }
   }

@@ -45,7 +45,8 @@
 // the elements made so far stay in the store and are handed back.
 // Codes: 18 type, 10 fewer than 5 lists, 1 no working copy, the codes of the
 // contour tables (11, 12, 7, 9, 13, 16, -2, -1), 16 no contour node, 15 zero
-// contour length, -1 memory, 9 a callback failed, 3 a front edge of zero
+// contour length, -1 memory, 9 a callback failed (also a node read at
+// coordinates that are not numbers), 3 a front edge of zero
 // length, -2 cancelled before a search, a cancel callback's own non-zero
 // answer after a triangle or during creation, 2 no candidate within the
 // widest circle, 4 the triangle buffer (30 x nodes) is full, 5 a ring could

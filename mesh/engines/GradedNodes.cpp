@@ -300,6 +300,7 @@ std::int16_t GradedRun::AssignRingSpacings() {
   const std::int32_t innerList = UserPointListIndex(listCount);
   for (std::int32_t i = 0; i < InnerCount(); ++i) {
     const Point2D p = NodePoint(lists[innerList][i]);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return kBad;
     int inside = 0;
     if (const std::int16_t code = PointInContours(p, &inside)) return code;
     if (inside == 0) return kOutside;
@@ -308,6 +309,7 @@ std::int16_t GradedRun::AssignRingSpacings() {
   for (std::int32_t c = 0; c < contourCount; ++c) {
     for (std::int32_t j = 0; j < ContourCountOf(c); ++j) {
       const Point2D p = NodePoint(ListItem(c, j));
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) return kBad;
       const GradedNode record{p.x, p.y, 0.0, static_cast<std::int16_t>(c + 1), 0};
       if (const std::int16_t code = StoreNode(record)) return code;
     }

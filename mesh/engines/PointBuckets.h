@@ -19,6 +19,13 @@ class PointBuckets {
     y0_ = ymin;
     const double w = std::max(xmax - xmin, 0.0);
     const double h = std::max(ymax - ymin, 0.0);
+    if (!std::isfinite(w) || !std::isfinite(h)) {
+      // Extents that are not numbers: one cell holds every point.
+      inv_ = 0.0;
+      nx_ = ny_ = 1;
+      cells_.assign(1, {});
+      return;
+    }
     double c = cell > 0.0 && std::isfinite(cell) ? cell : std::max({w, h, 1.0});
     const double cap = 4.0 * static_cast<double>(expected) + 64.0;
     while ((w / c + 1.0) * (h / c + 1.0) > cap) c *= 1.5;

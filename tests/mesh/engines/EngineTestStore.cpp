@@ -107,6 +107,7 @@ std::int32_t EngineTestStore::Insert(double x, double y, double z) {
 std::int32_t EngineTestStore::Add(double x, double y) { return Insert(x, y, 0.0); }
 
 std::int32_t EngineTestStore::Merge(double x, double y, double z) {
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return 0;  // no node there
   const double cell = mergeDistance > 0.0 ? mergeDistance * 4.0 : 1e-12;
   const long long cx = static_cast<long long>(std::floor(x / cell));
   const long long cy = static_cast<long long>(std::floor(y / cell));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <random>
@@ -112,6 +113,28 @@ TEST(FrontTriangulator, ASquareGivesTheTwoTrianglesOfTheScan) {
   EXPECT_EQ(half.code, 5);
   EXPECT_TRUE(half.elements.empty());
   EXPECT_EQ(s.ElementTotal(), elementsBefore);
+}
+
+TEST(FrontTriangulator, CoordinatesThatAreNotNumbersEndTheRunWithACode) {
+  // A node the store answers at infinity or NaN, on a contour or inside: a
+  // failed read (9), and nothing is created.
+  const double bad[] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+  for (double value : bad) {
+    for (bool interior : {true, false}) {
+      SCOPED_TRACE(interior);
+      EngineTestStore s;
+      const std::int32_t n1 = s.Add(0, 0), n2 = s.Add(1, 0), n3 = s.Add(1, 1), n4 = s.Add(0, 1);
+      const std::int32_t inner = s.Add(0.5, 0.5);
+      s.nodes[(interior ? inner : n3) - 1] = Point3D(value, 0.5, 0.0);
+      TestListSet set({{n1, n2, n3, n4}, {}, {}, {}, {inner}});
+      for (bool fullScan : {false, true}) {
+        const Front f = Triangulate(set, 3, fullScan);
+        EXPECT_EQ(f.code, 9);
+        EXPECT_TRUE(f.elements.empty());
+      }
+      EXPECT_EQ(s.ElementTotal(), 0);
+    }
+  }
 }
 
 TEST(FrontTriangulator, SixNodeTrianglesTakeContourMidsideNodesAndShareTheDiagonals) {

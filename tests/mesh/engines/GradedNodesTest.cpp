@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <set>
@@ -306,6 +307,13 @@ TEST(GradedNodes, NodesOutsideTheContoursLeaveEveryListUnchanged) {
   TestListSet innerOut({sq.contour, {inner}, {src}, {}, {}});
   EXPECT_EQ(sq.Run(innerOut), 104);
   EXPECT_EQ(innerOut.List(0), sq.contour);
+
+  // A contour node the store answers at coordinates that are not numbers.
+  sq.store.nodes[sq.contour[6] - 1].x = std::numeric_limits<double>::quiet_NaN();
+  TestListSet bad({sq.contour, {}, {src}, {}, {}});
+  EXPECT_EQ(sq.Run(bad), 100);
+  EXPECT_EQ(bad.List(0), sq.contour);
+  EXPECT_EQ(bad.List(3), std::vector<std::int32_t>{});
 }
 
 TEST(GradedNodes, UserSegmentsAreNotRefinedAndTheCapEndsTheSchedule) {
