@@ -160,6 +160,7 @@ void ModContour::CollapseSliverTriangles() {
     const std::int32_t c = b + 1 > 2 ? 0 : b + 1;
     const std::int32_t kept = sliver[static_cast<std::size_t>(b)];
     const std::int32_t removed = sliver[static_cast<std::size_t>(c)];
+    if (kept < 0 || static_cast<std::size_t>(kept) >= nodes.size()) continue;  // would spread a bad index
     if (!IsInteriorNode(*this, removed, incidence, counts)) continue;
 
     sliver.clear();

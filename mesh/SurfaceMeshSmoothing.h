@@ -14,6 +14,8 @@
 // places in the list; the merged node stays in the node list, used by no
 // element. The incidence is built once, before the pass, so a node whose
 // surroundings an earlier collapse changed is no longer interior and is left.
+// A sliver whose corner b names no node is left too (the merge would spread
+// the bad index).
 
 class ModContour;
 

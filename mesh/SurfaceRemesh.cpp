@@ -32,6 +32,7 @@ bool FindBoundaryEdges(ModContourLike& view, BoundaryEdgeList& edges) {
     for (const std::int32_t e : incidence[static_cast<std::size_t>(i)]) {
       std::int32_t before = 0, after = 0;
       if (ElementNodeNeighbours(view.elements.GetElement(e), i, before, after) < 0) return false;
+      if (before < 0 || after < 0 || before >= nodeCount || after >= nodeCount) return false;  // names no node
       if (before > i) CountNeighbourOccurrence(before, counts);
       if (after > i) CountNeighbourOccurrence(after, counts);
     }

@@ -69,8 +69,8 @@ using BorderLoops = std::vector<std::vector<Point3D>>;
 
 // Appends the boundary edges, in order of their lower node and then of first
 // meeting. False (the list as far as it came) when an element listed for a
-// node does not hold it in a form of 3 or 4 nodes: the search needs a mesh
-// of triangles and quadrilaterals.
+// node does not hold it in a form of 3 or 4 nodes (the search needs a mesh
+// of triangles and quadrilaterals) or names a node the mesh does not hold.
 bool FindBoundaryEdges(ModContourLike& view, BoundaryEdgeList& edges);
 bool FindBoundaryEdges(const ModContour& contour, BoundaryEdgeList& edges);
 

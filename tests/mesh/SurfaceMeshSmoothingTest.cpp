@@ -202,6 +202,26 @@ TEST(SurfaceMeshSmoothing, OnlyASliverWhoseFarCornerIsInteriorCollapses) {
   }
 }
 
+TEST(SurfaceMeshSmoothing, ASliverNamingNoNodeSpreadsNothing) {
+  // A hexagon fan whose rim node 1 is named 99 (no such node) in both its
+  // elements: the centre still counts as interior, and the element
+  // (99, 0, 2) measures as a sliver whose short edge runs from 99 to the
+  // centre. Merging the centre into 99 would spread the bad index.
+  const ToleranceScope tolerance(1e-10);
+  ModContour c;
+  c.nodes.emplace_back(Point3D());
+  for (int k = 0; k < 6; ++k) {
+    const double a = k * std::numbers::pi / 3.0;
+    c.nodes.emplace_back(Point3D(std::cos(a), std::sin(a), 0.0));
+  }
+  AddElement(c, {99, 0, 2});
+  for (std::int32_t k = 2; k <= 5; ++k) AddElement(c, {0, k, k + 1});
+  AddElement(c, {0, 6, 99});
+  const std::vector<ModContourElem> before = c.elements;
+  c.CollapseSliverTriangles();
+  for (std::size_t e = 0; e < before.size(); ++e) EXPECT_EQ(c.elements[e].nodeIndices, before[e].nodeIndices) << e;
+}
+
 TEST(SurfaceMeshSmoothing, NothingCollapsesInAMeshWithoutArea) {
   ModContour c;
   AddNodes(c, {Point3D(0, 0, 0), Point3D(1, 0, 0), Point3D(2, 0, 0)});

@@ -189,6 +189,11 @@ TEST_F(RemeshTest, ChainingEdgeCases) {
   EXPECT_FALSE(FindBoundaryEdges(c, edges));
   BorderLoops points;
   EXPECT_FALSE(FindBoundaryLoops(c, points));
+  // Nor has one whose element names a node it does not hold.
+  c.elements[1].nodeIndices = {1, 4, 17};
+  edges.clear();
+  EXPECT_FALSE(FindBoundaryEdges(c, edges));
+  EXPECT_FALSE(c.RemeshWithFixedBorders(0.0, nullptr, 0));
 }
 
 TEST_F(RemeshTest, ASingleBoundaryLoopBecomesInputNodes) {
