@@ -269,8 +269,10 @@ class ModObject : public Mod, public M_ObjEditable, public ModModifiedObject {
   // Converts the parameters of modification i (with its sub-operations when
   // withSubOperations is set) to local (toLocal set) or global coordinates,
   // in the system after modification i - 1 (sub-operation j in the system
-  // after sub-operation j - 1). Points map as points, vectors as the
-  // difference of two mapped points.
+  // after sub-operation j - 1). Points map as points (a lathe's and an axis
+  // rotation's axis points, a scaling's centre), vectors as the difference
+  // of two mapped points (an extrusion's direction, a path sweep's segments,
+  // a translation's vector, a node displacement's vectors).
   void ConvertModification(std::int32_t i, std::int32_t withSubOperations, std::int32_t toLocal);
   void ConvertModificationToGlobal(std::int32_t i, std::int32_t withSubOperations) {
     ConvertModification(i, withSubOperations, 0);

@@ -1,6 +1,7 @@
 // The modification edit: modification parameters are stored in the system
 // that the preceding modifications produce; an edit converts them to global
 // coordinates for its duration, under the modeller lock.
+#include "modeller/kernel/ModMesh.h"
 #include "modeller/kernel/ModOperation.h"
 #include "modeller/objects/ModObject.h"
 
@@ -32,6 +33,8 @@ void ModObject::ConvertParameters(Mod* m, ModLCS& l, bool toLocal) {
     r->axisEnd = MapPoint(l, r->axisEnd, toLocal);
   } else if (auto* s = dynamic_cast<ModScale*>(m)) {
     s->centre = MapPoint(l, s->centre, toLocal);
+  } else if (auto* mesh = dynamic_cast<ModMesh*>(m)) {
+    for (Point3D& v : mesh->vectors) v = MapVector(l, v, toLocal);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "ObjectsTestSupport.h"
+#include "modeller/kernel/ModMesh.h"
 #include "modeller/kernel/ModellerState.h"
 
 namespace {
@@ -81,6 +82,28 @@ TEST(ModificationEdit, BeginThenEndRestoresEveryParameter) {
     const auto* p1 = static_cast<ModPyramid*>(restored.GetMember(1));
     ExpectNear(p1->path[1], Point3D(0, 1, 1), 1e-9);
     ExpectNear(static_cast<ModAxeRotate*>(p1->references[0]->operation.get())->axisEnd, Point3D(1, 0, 0), 1e-9);
+  }
+}
+
+TEST(ModificationEdit, NodeDisplacementVectorsTurnWithTheSystem) {
+  // A square in the plane y = 0: its system's axes are x, z and -y, so a
+  // local displacement (1, 2, 3) reads (1, -3, 2) in global coordinates.
+  std::unique_ptr<ModObject> o =
+      MakePrimitive(MakeContour({Point3D(0, 0, 0), Point3D(1, 0, 0), Point3D(1, 0, 1), Point3D(0, 0, 1)}));
+  auto e = std::make_unique<ModExtrusion>(Point3D(0, 0, 2));
+  auto mesh = std::make_unique<ModMesh>();
+  mesh->AddDisplacement(1, Point3D(1, 2, 3));
+  mesh->AddDisplacement(3, Point3D(0, 0, 1));
+  ModMesh* m = mesh.get();
+  e->AddReference(std::make_unique<ModReference>(std::move(mesh)));
+  o->modifications.AddMember(std::move(e));
+  for (const std::int32_t clear : {0, 1}) {
+    ASSERT_TRUE(o->BeginModificationEdit(clear));
+    ExpectNear(m->vectors[0], Point3D(1, -3, 2));
+    ExpectNear(m->vectors[1], Point3D(0, -1, 0));
+    o->EndModificationEdit(clear);
+    ExpectNear(m->vectors[0], Point3D(1, 2, 3));
+    ExpectNear(m->vectors[1], Point3D(0, 0, 1));
   }
 }
 
