@@ -100,8 +100,11 @@ class ModModification : public Mod, public ModModificationAccess {
 
   // Reference j or null.
   ModReference* GetReference(std::int32_t j) const;
-  // Appends a reference; the modification owns it.
-  void AddReference(std::unique_ptr<ModReference> r) { references.push_back(std::move(r)); }
+  // Appends a reference; the modification owns it. A null reference is not
+  // added (every entry holds one).
+  void AddReference(std::unique_ptr<ModReference> r) {
+    if (r) references.push_back(std::move(r));
+  }
   // Deletes the cache entries of the modification and of every reference (no
   // lock taken here).
   void ClearCaches();

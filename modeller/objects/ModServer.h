@@ -45,8 +45,10 @@ class ModServer : public Mod {
   std::int32_t CopyTo(Mod* target, std::int32_t flag) override;
   std::unique_ptr<Mod> Clone(std::int32_t flag) override;
 
-  // Appends a modification; the server owns it.
-  void AddMember(std::unique_ptr<ModModification> m) { members.push_back(std::move(m)); }
+  // Appends a modification; the server owns it. A null member is not added.
+  void AddMember(std::unique_ptr<ModModification> m) {
+    if (m) members.push_back(std::move(m));
+  }
   // Member i, or null out of range.
   ModModification* GetMember(std::int32_t i) const;
   std::int32_t GetMemberCount() const { return static_cast<std::int32_t>(members.size()); }
@@ -81,7 +83,10 @@ class ModRefServer : public Mod {
   std::int32_t CopyTo(Mod* target, std::int32_t flag) override;
   std::unique_ptr<Mod> Clone(std::int32_t flag) override;
 
-  void AddMember(std::unique_ptr<ModReference> r) { members.push_back(std::move(r)); }
+  // Appends a reference; the server owns it. A null member is not added.
+  void AddMember(std::unique_ptr<ModReference> r) {
+    if (r) members.push_back(std::move(r));
+  }
   ModReference* GetMember(std::int32_t i) const;
   std::int32_t GetMemberCount() const { return static_cast<std::int32_t>(members.size()); }
   void RemoveMember(std::int32_t i);

@@ -31,6 +31,17 @@ TEST(Server, ComposesItsMembersForwardAndBackward) {
   ModRefServer refs;
   refs.AddMember(std::make_unique<ModReference>(std::make_unique<ModTranslate>(Point3D(5, 5, 5))));
   ExpectNear(refs.TransformPoint(Point3D(1, 2, 3)), Point3D(1, 2, 3));
+
+  // Null members and references are not added, so every map, save and copy
+  // finds an object in every entry.
+  s.AddMember(nullptr);
+  refs.AddMember(nullptr);
+  ModExtrusion e(Point3D(0, 0, 1));
+  e.AddReference(nullptr);
+  EXPECT_EQ(s.GetMemberCount(), 2);
+  EXPECT_EQ(refs.GetMemberCount(), 1);
+  EXPECT_EQ(e.GetSubOperationCount(), 0);
+  ExpectNear(e.TransformPoint(Point3D()), Point3D(0, 0, 1));
 }
 
 TEST(Server, RecordsRoundTripAndOldVersionsHaveNoEdges) {
