@@ -69,7 +69,8 @@ class M_ObjSelectable : public M_ObjDrawable {
   // (radius^2 >= dx^2 + dy^2, in exact integer arithmetic).
   virtual bool IsNearScreenPoint(RZoom3* view, const ScreenPoint& point, double radius, bool any);
   // View points whose projection lies strictly inside the closed polygon of
-  // the pixels (within 0.01 of an edge counts as outside).
+  // the pixels (Polygon2D::ContainsPoint with tolerance 0.01: a point on an
+  // edge is outside).
   virtual bool IsInScreenPolygon(RZoom3* view, const std::vector<ScreenPoint>& polygon, bool any);
   // Selection points whose local z in the frame satisfies above > z > -below.
   virtual bool IsInSlab(const LocalFrame3D* frame, double above, double below, bool any);

@@ -1,26 +1,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/PointPredicates.h"
+#include "contour/PolygonContainment.h"
+#include "geometry/Polygon2D.h"
 #include "modeller/kernel/M_ObjDrawable.h"
 
 namespace {
 
-// Strict inside test of a pixel point against the closed pixel polygon: a
-// point within 0.01 of an edge is not inside; otherwise crossing parity.
-bool StrictlyInsidePixelPolygon(const std::vector<ScreenPoint>& polygon, double px, double py) {
-  constexpr double tolerance = 0.01;
-  const std::size_t n = polygon.size();
-  if (n < 3) return false;
-  bool inside = false;
-  for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-    const double xi = polygon[i].x, yi = polygon[i].y;
-    const double xj = polygon[j].x, yj = polygon[j].y;
-    if (PointSegmentDistance2D(Point2D(xj, yj), Point2D(xi, yi), Point2D(px, py)) < tolerance) return false;
-    if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi) inside = !inside;
-  }
-  return inside;
-}
+// Tolerance of the pixel polygon of IsInScreenPolygon.
+constexpr double kScreenPolygonTolerance = 0.01;
 
 }  // namespace
 
@@ -103,10 +91,14 @@ bool M_ObjSelectable::IsNearScreenPoint(RZoom3* view, const ScreenPoint& point, 
 
 bool M_ObjSelectable::IsInScreenPolygon(RZoom3* view, const std::vector<ScreenPoint>& polygon, bool any) {
   if (!selectable || !view) return false;
+  std::vector<Point2D> pixels;
+  pixels.reserve(polygon.size());
+  for (const ScreenPoint& q : polygon) pixels.emplace_back(q.x, q.y);
+  Polygon2D area(pixels, kScreenPolygonTolerance);
   return TestPoints(view, true, any, [&](const Point3D& p) {
     std::int32_t px[2] = {0, 0};
     view->Project(p, px);
-    return StrictlyInsidePixelPolygon(polygon, px[0], px[1]);
+    return area.ContainsPoint(Point2D(px[0], px[1])) != 0;
   });
 }
 

@@ -116,6 +116,11 @@ TEST(ObjectInterfaces, ScreenTests) {
   const std::vector<ScreenPoint> onEdge{{0, 0}, {20, 0}, {20, 20}, {0, 20}};  // boundary points are out
   EXPECT_FALSE(square.IsInScreenPolygon(&view, onEdge, false));
   EXPECT_TRUE(square.IsInScreenPolygon(&view, onEdge, true));  // (10, 10) is inside
+  // A concave polygon whose notch holds the pixel (10, 10): that corner is
+  // outside, the three others inside.
+  const std::vector<ScreenPoint> notched{{-5, -5}, {15, -5}, {15, 5}, {5, 5}, {5, 15}, {-5, 15}};
+  EXPECT_FALSE(square.IsInScreenPolygon(&view, notched, false));
+  EXPECT_TRUE(square.IsInScreenPolygon(&view, notched, true));
   EXPECT_FALSE(square.IsInScreenRect(nullptr, {0, 0}, {10, 10}, true));
 
   FakeOutline empty;
