@@ -10,7 +10,7 @@ void SetStorageFactory(ModNodeStorageFactory* factory) { ModellerState().storage
 ModNodeStorageFactory* GetStorageFactory() { return ModellerState().storageFactory; }
 
 Point3D* ModZeroPoint() {
-  static Point3D zero;
+  Point3D& zero = ModellerState().zeroPoint;
   zero = Point3D();
   return &zero;
 }

@@ -82,6 +82,9 @@ struct ModellerProcessState {
 
   // The shared edge-midpoint buffer of M_ObjEditable::NextSelectPoint.
   Point3D midpointBuffer;
+  // The answer of handle and point queries that have no point of their own
+  // (ModZeroPoint).
+  Point3D zeroPoint;
 };
 
 ModellerProcessState& ModellerState();
