@@ -105,8 +105,7 @@ std::int32_t DefCircle::Load(const ModItemSpan& items, std::int32_t start) {
   p2 = b;
   p3 = c;
   if (loaded) {
-    EmptyContour(contour);
-    loaded->CopyTo(&contour, 0);
+    ReplaceContour(contour, *loaded, 0);
   } else {
     RebuildAfterLoad();
   }
@@ -122,8 +121,7 @@ void DefCircle::CopyTo(ModObjectDef* target, std::int32_t copyMode) {
   t->p3 = p3;
   t->kind = kind;
   if (copyMode != 1) {
-    EmptyContour(t->contour);
-    contour.CopyTo(&t->contour, copyMode);
+    ReplaceContour(t->contour, contour, copyMode);
   }
 }
 

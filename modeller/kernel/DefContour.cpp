@@ -5,17 +5,6 @@
 #include "modeller/kernel/LcsFitting.h"
 #include "modeller/kernel/ModellerState.h"
 
-namespace {
-
-std::vector<Point3D> Handles(ModObjectDef& def) {
-  std::vector<Point3D> points;
-  const std::int32_t n = def.GetHandleCount();
-  for (std::int32_t i = 0; i < n; ++i) points.push_back(*def.GetHandle(i));
-  return points;
-}
-
-}  // namespace
-
 void DefContour::Rebuild() {
   if (removeZeroSegments) segments.RemoveZeroLengthSegments(true, -1.0);
   contour.inputNodes.clear();
@@ -32,7 +21,7 @@ void DefContour::Rebuild() {
     for (std::size_t k = 0; k + 1 < e.points.size(); ++k) contour.inputNodes.emplace_back(e.points[k]);
   contour.lcs = std::make_unique<ModLCS>();
   InvalidateArcIndex();
-  const std::vector<Point3D> handles = Handles(*this);
+  const std::vector<Point3D> handles = HandlePoints(*this);
   if (GetKind() != 0 && keepLcs != 1) FitLcsToContourPoints(handles, contour.lcs.get(), arcIndex);
 }
 
@@ -76,8 +65,7 @@ std::int32_t DefContour::Load(const ModItemSpan& items, std::int32_t start) {
   for (auto& segment : read.segments) segments.push_back(std::move(segment));
   InvalidateArcIndex();
   if (loaded) {
-    EmptyContour(contour);
-    loaded->CopyTo(&contour, 0);
+    ReplaceContour(contour, *loaded, 0);
   } else {
     RebuildAfterLoad();
   }
@@ -90,8 +78,7 @@ void DefContour::CopyTo(ModObjectDef* target, std::int32_t copyMode) {
     ModObjectDef::CopyTo(c, copyMode);
     c->kind = kind;
     if (copyMode != 1) {
-      EmptyContour(c->contour);
-      contour.CopyTo(&c->contour, copyMode);
+      ReplaceContour(c->contour, contour, copyMode);
     }
     segments.AppendClonesTo(c->segments);
     c->InvalidateArcIndex();
@@ -133,7 +120,7 @@ Point3D* DefContour::GetHandle(std::int32_t i) {
 }
 
 ModLCS* DefContour::GetLCS() {
-  const std::vector<Point3D> handles = Handles(*this);
+  const std::vector<Point3D> handles = HandlePoints(*this);
   FitLcsToContourPoints(handles, &lcs, arcIndex);
   CentreLcsOnPolyline(handles, &lcs);
   return &lcs;

@@ -130,8 +130,7 @@ std::int32_t DefIntObj::Load(const ModItemSpan& items, std::int32_t start) {
   realC = rc;
   polylines = std::move(lines);
   if (loaded) {
-    EmptyContour(outline);
-    loaded->CopyTo(&outline, 0);
+    ReplaceContour(outline, *loaded, 0);
   }
   return s.GetPosition();
 }
@@ -155,8 +154,7 @@ void DefIntObj::CopyTo(ModObjectDef* target, std::int32_t copyMode) {
   t->shortC = shortC;
   t->realC = realC;
   t->polylines = polylines;
-  EmptyContour(t->outline);
-  outline.CopyTo(&t->outline, 0);
+  ReplaceContour(t->outline, outline, 0);
 }
 
 std::unique_ptr<ModObjectDef> DefIntObj::Clone(std::int32_t copyMode) {

@@ -8,8 +8,7 @@ ModContour* DefPolyLine::GetOutline(std::int32_t /*i*/) {
   DefContour closed;
   CopyTo(&closed, 0);
   closed.Rebuild();
-  EmptyContour(outline);
-  closed.contour.CopyTo(&outline, 0);
+  ReplaceContour(outline, closed.contour, 0);
   return &outline;
 }
 

@@ -10,11 +10,7 @@ void ModObjectDef::CopyTo(ModObjectDef* target, std::int32_t /*copyMode*/) {
 
 ModContour* ModObjectDef::GetOutline(std::int32_t /*i*/) {
   if (GetContourCount() == 1) {
-    if (ModContour* c = GetContour(0); c && c != &outline) {
-      // The copy replaces what outline held (a copy appends).
-      EmptyContour(outline);
-      c->CopyTo(&outline, 0);
-    }
+    if (ModContour* c = GetContour(0); c && c != &outline) ReplaceContour(outline, *c, 0);
   }
   return &outline;
 }
@@ -31,10 +27,20 @@ void EmptyContour(ModContour& contour) {
   contour.lcs = std::make_unique<ModLCS>();
 }
 
-ModLCS* FitLcsToHandles(ModObjectDef& def) {
+void ReplaceContour(ModContour& target, ModContour& source, std::int32_t flag) {
+  if (&target == &source) return;
+  EmptyContour(target);
+  source.CopyTo(&target, flag);
+}
+
+std::vector<Point3D> HandlePoints(ModObjectDef& def) {
   std::vector<Point3D> points;
   const std::int32_t n = def.GetHandleCount();
   for (std::int32_t i = 0; i < n; ++i) points.push_back(*def.GetHandle(i));
-  FitLcsToPoints(points, &def.lcs);
+  return points;
+}
+
+ModLCS* FitLcsToHandles(ModObjectDef& def) {
+  FitLcsToPoints(HandlePoints(def), &def.lcs);
   return &def.lcs;
 }

@@ -104,5 +104,10 @@ class ModObjectDef {
 // Empties a contour: input nodes, nodes, elements, segments, children and
 // corners, stored counts, prepare mode and a default system.
 void EmptyContour(ModContour& contour);
-// Fits lcs to the handles 0 .. GetHandleCount() - 1 (FitLcsToPoints).
+// target becomes a copy of source (ModContour::CopyTo with flag into the
+// emptied target; the contour's own CopyTo appends).
+void ReplaceContour(ModContour& target, ModContour& source, std::int32_t flag);
+// The handles 0 .. GetHandleCount() - 1 of the definition, in order.
+std::vector<Point3D> HandlePoints(ModObjectDef& def);
+// Fits lcs to the handles (FitLcsToPoints).
 ModLCS* FitLcsToHandles(ModObjectDef& def);
