@@ -447,5 +447,10 @@ class ModObject : public Mod, public M_ObjEditable, public ModModifiedObject {
   // planar rule in the fitted frame l, and the many-segment planar rule.
   bool MoveByShapeRule(std::int32_t i, Point3D* h, const Point3D& d);
   bool MoveInPlanarFrame(std::int32_t i, Point3D* h, const Point3D& d, ModLCS& l);
+  // Sphere (a profile of a line and an arc): moves the profile's points 0 to
+  // 2 onto the sphere of radius r about the middle of the line (nothing when
+  // r is not above the tolerance), then aims the lathe along the line as it
+  // was before.
+  void ResizeSphere(double r);
   void LevelManySegmentOutline(Point3D* h, const Point3D& d);
 };

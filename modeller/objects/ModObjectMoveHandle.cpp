@@ -238,21 +238,7 @@ bool ModObject::MoveByShapeRule(std::int32_t i, Point3D* h, const Point3D& d) {
     }
     if (!h) return false;
     const Point3D a = def->segments[0]->point, b = def->segments[1]->point;
-    const Point3D m = a + (b - a) * 0.5;
-    const double r = (*h + d - m).Length();
-    if (r > tol) {
-      for (std::int32_t k = 0; k < 3; ++k) {
-        Point3D* p = definition->GetPoint(k);
-        if (!p) continue;
-        const Point3D w = *p - m;
-        if (w.Length() > tol) *p = m + w * (r / w.Length());
-      }
-    }
-    const EditScope edit(*this, 0);
-    if (auto* lathe = dynamic_cast<ModLathe*>(modifications.GetMember(0))) {
-      lathe->axisStart = a;
-      lathe->axisEnd = b;
-    }
+    ResizeSphere((*h + d - (a + (b - a) * 0.5)).Length());
     return true;
   }
 
@@ -325,6 +311,26 @@ bool ModObject::MoveByShapeRule(std::int32_t i, Point3D* h, const Point3D& d) {
     }
   }
   return false;
+}
+
+void ModObject::ResizeSphere(double r) {
+  auto* def = static_cast<DefContour*>(definition.get());
+  const Point3D a = def->segments[0]->point, b = def->segments[1]->point;
+  const Point3D m = a + (b - a) * 0.5;
+  const double tol = GetGeomTolerance();
+  if (r > tol) {
+    for (std::int32_t k = 0; k < 3; ++k) {
+      Point3D* p = definition->GetPoint(k);
+      if (!p) continue;
+      const Point3D w = *p - m;
+      if (w.Length() > tol) *p = m + w * (r / w.Length());
+    }
+  }
+  const EditScope edit(*this, 0);
+  if (auto* lathe = dynamic_cast<ModLathe*>(modifications.GetMember(0))) {
+    lathe->axisStart = a;
+    lathe->axisEnd = b;
+  }
 }
 
 bool ModObject::MoveInPlanarFrame(std::int32_t i, Point3D* h, const Point3D& d, ModLCS& l) {
@@ -427,21 +433,7 @@ bool ModObject::MoveHandleBy(std::int32_t i, double x) {
     return true;
   }
   if (ShapeInForce(ModShapeKind::Sphere)) {
-    auto* def = static_cast<DefContour*>(definition.get());
-    const Point3D a = def->segments[0]->point, b = def->segments[1]->point;
-    const Point3D m = a + (b - a) * 0.5;
-    if (x <= tol) return true;
-    for (std::int32_t k = 0; k < 3; ++k) {
-      Point3D* p = definition->GetPoint(k);
-      if (!p) continue;
-      const Point3D w = *p - m;
-      if (w.Length() > tol) *p = m + w * (x / w.Length());
-    }
-    const EditScope edit(*this, 0);
-    if (auto* lathe = dynamic_cast<ModLathe*>(modifications.GetMember(0))) {
-      lathe->axisStart = a;
-      lathe->axisEnd = b;
-    }
+    if (x > tol) ResizeSphere(x);
     return true;
   }
   if (ShapeInForce(ModShapeKind::Frustum) && i >= 4 && i <= 7) {
