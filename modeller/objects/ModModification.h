@@ -137,6 +137,26 @@ class ModModification : public Mod, public ModModificationAccess {
   std::int32_t ReadRecord(const ModItemSpan& items, std::int32_t start, Record& record) const;
   // Applies a record read by ReadRecord and empties the cache under the lock.
   void ApplyRecord(Record&& record);
+  // Loads a sweep's record at (items, start): its own kind into kind, the
+  // nested ModModification record, then its own fields through
+  // readFields(stream), which reads them aside and returns a function that
+  // stores them. Nothing is stored unless the whole record was read. The
+  // items consumed, or -1.
+  template <class ReadFields>
+  std::int32_t LoadSweep(const ModItemSpan& items, std::int32_t start, std::int32_t& kind, ReadFields&& readFields) {
+    ModItemStream s(items, start);
+    s.SetPosition(0);
+    std::int32_t k = kind;
+    s.ReadInt(k);
+    Record r;
+    s.ReadNested([&](const ModItemSpan& span, std::int32_t at) { return ReadRecord(span, at, r); });
+    auto store = readFields(s);
+    if (s.Failed()) return -1;
+    kind = k;
+    store();
+    ApplyRecord(std::move(r));
+    return s.GetPosition();
+  }
   // Copies the ModModification part into target (whatever target's class):
   // kind; clones of the references and derived contours appended; entries
   // appended; records, steps and flags assigned; target's cache replaced by

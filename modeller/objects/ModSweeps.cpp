@@ -32,19 +32,11 @@ std::vector<ModItem> ModExtrusion::Save() {
 }
 
 std::int32_t ModExtrusion::Load(const ModItemSpan& items, std::int32_t start) {
-  ModItemStream s(items, start);
-  s.SetPosition(0);
-  std::int32_t k = kind;
-  s.ReadInt(k);
-  Record r;
-  s.ReadNested([&](const ModItemSpan& span, std::int32_t at) { return ReadRecord(span, at, r); });
-  Point3D v = direction;
-  s.ReadPoint(v);
-  if (s.Failed()) return -1;
-  kind = k;
-  direction = v;
-  ApplyRecord(std::move(r));
-  return s.GetPosition();
+  return LoadSweep(items, start, kind, [this](ModItemStream& s) {
+    Point3D v = direction;
+    s.ReadPoint(v);
+    return [this, v] { direction = v; };
+  });
 }
 
 std::int32_t ModExtrusion::CopyTo(Mod* target, std::int32_t flag) {
@@ -97,24 +89,18 @@ std::vector<ModItem> ModLathe::Save() {
 }
 
 std::int32_t ModLathe::Load(const ModItemSpan& items, std::int32_t start) {
-  ModItemStream s(items, start);
-  s.SetPosition(0);
-  std::int32_t k = kind;
-  s.ReadInt(k);
-  Record r;
-  s.ReadNested([&](const ModItemSpan& span, std::int32_t at) { return ReadRecord(span, at, r); });
-  Point3D a = axisStart, b = axisEnd;
-  double turn = angle;
-  s.ReadPoint(a);
-  s.ReadPoint(b);
-  s.ReadDouble(turn);
-  if (s.Failed()) return -1;
-  kind = k;
-  axisStart = a;
-  axisEnd = b;
-  angle = turn;
-  ApplyRecord(std::move(r));
-  return s.GetPosition();
+  return LoadSweep(items, start, kind, [this](ModItemStream& s) {
+    Point3D a = axisStart, b = axisEnd;
+    double turn = angle;
+    s.ReadPoint(a);
+    s.ReadPoint(b);
+    s.ReadDouble(turn);
+    return [this, a, b, turn] {
+      axisStart = a;
+      axisEnd = b;
+      angle = turn;
+    };
+  });
 }
 
 std::int32_t ModLathe::CopyTo(Mod* target, std::int32_t flag) {
@@ -303,26 +289,22 @@ std::vector<ModItem> ModPyramid::Save() {
 }
 
 std::int32_t ModPyramid::Load(const ModItemSpan& items, std::int32_t start) {
-  ModItemStream s(items, start);
-  s.SetPosition(0);
-  std::int32_t k = kind;
-  s.ReadInt(k);
-  Record r;
-  s.ReadNested([&](const ModItemSpan& span, std::int32_t at) { return ReadRecord(span, at, r); });
-  std::vector<Point3D> lists[2];
-  for (std::vector<Point3D>& list : lists) {
-    std::int32_t n = 0;
-    s.ReadCount(n);
-    if (!s.CheckCount(n, 1)) break;
-    list.resize(static_cast<std::size_t>(n));
-    for (Point3D& v : list) s.ReadPoint(v);
-  }
-  if (s.Failed()) return -1;
-  kind = k;
-  path.insert(path.end(), lists[0].begin(), lists[0].end());
-  scales.insert(scales.end(), lists[1].begin(), lists[1].end());
-  ApplyRecord(std::move(r));
-  return s.GetPosition();
+  return LoadSweep(items, start, kind, [this](ModItemStream& s) {
+    const auto readList = [&s](std::vector<Point3D>& list) {
+      std::int32_t n = 0;
+      s.ReadCount(n);
+      if (!s.CheckCount(n, 1)) return;
+      list.resize(static_cast<std::size_t>(n));
+      for (Point3D& v : list) s.ReadPoint(v);
+    };
+    std::vector<Point3D> readPath, readScales;
+    readList(readPath);
+    readList(readScales);
+    return [this, p = std::move(readPath), q = std::move(readScales)] {
+      path.insert(path.end(), p.begin(), p.end());
+      scales.insert(scales.end(), q.begin(), q.end());
+    };
+  });
 }
 
 std::int32_t ModPyramid::CopyTo(Mod* target, std::int32_t flag) {
