@@ -199,15 +199,7 @@ std::int32_t ModModification::ReadRecord(const ModItemSpan& items, std::int32_t 
 
   std::int32_t n = 0;
   s.ReadCount(n);
-  if (s.CheckCount(n, 1)) {
-    for (std::int32_t k = 0; k < n && !s.Failed(); ++k) {
-      std::unique_ptr<Mod> nested = ReadModItems(s, 0);
-      if (auto* ref = dynamic_cast<ModReference*>(nested.get())) {
-        nested.release();
-        r.references.emplace_back(ref);
-      }
-    }
-  }
+  r.references = ReadMembersOf<ModReference>(s, n);
 
   std::int32_t m = 0;
   s.ReadCount(m);

@@ -77,16 +77,7 @@ void ReadEdgesAndNodes(ModItemStream& s, ObjectBlock& b, bool old) {
   }
 }
 
-void ReadChildren(ModItemStream& s, ObjectBlock& b, std::int32_t n) {
-  if (!s.CheckCount(n, 1)) return;
-  for (std::int32_t k = 0; k < n && !s.Failed(); ++k) {
-    std::unique_ptr<Mod> c = ReadModItems(s, 0);
-    if (auto* o = dynamic_cast<ModObject*>(c.get())) {
-      c.release();
-      b.children.emplace_back(o);
-    }
-  }
-}
+void ReadChildren(ModItemStream& s, ObjectBlock& b, std::int32_t n) { b.children = ReadMembersOf<ModObject>(s, n); }
 
 std::int16_t OldShort(ModItemStream& s) {
   ModItem item;

@@ -54,16 +54,7 @@ std::int32_t ModServer::Load(const ModItemSpan& items, std::int32_t start) {
   s.ReadInt(k);
   std::int32_t n = 0;
   s.ReadCount(n);
-  std::vector<std::unique_ptr<ModModification>> read;
-  if (s.CheckCount(n, 1)) {
-    for (std::int32_t i = 0; i < n && !s.Failed(); ++i) {
-      std::unique_ptr<Mod> nested = ReadModItems(s, 0);
-      if (auto* m = dynamic_cast<ModModification*>(nested.get())) {
-        nested.release();
-        read.emplace_back(m);
-      }
-    }
-  }
+  std::vector<std::unique_ptr<ModModification>> read = ReadMembersOf<ModModification>(s, n);
   std::vector<DefEdge> readEdges;
   if (GetModFormatVersion() >= 1) {
     std::int32_t m = 0;
@@ -161,16 +152,7 @@ std::int32_t ModRefServer::Load(const ModItemSpan& items, std::int32_t start) {
   s.ReadInt(k);
   std::int32_t n = 0;
   s.ReadCount(n);
-  std::vector<std::unique_ptr<ModReference>> read;
-  if (s.CheckCount(n, 1)) {
-    for (std::int32_t i = 0; i < n && !s.Failed(); ++i) {
-      std::unique_ptr<Mod> nested = ReadModItems(s, 0);
-      if (auto* r = dynamic_cast<ModReference*>(nested.get())) {
-        nested.release();
-        read.emplace_back(r);
-      }
-    }
-  }
+  std::vector<std::unique_ptr<ModReference>> read = ReadMembersOf<ModReference>(s, n);
   if (s.Failed()) return -1;
   kind = k;
   for (auto& r : read) members.push_back(std::move(r));

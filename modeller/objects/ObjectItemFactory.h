@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "modeller/kernel/Mod.h"
 #include "modeller/kernel/ModItemStream.h"
@@ -27,3 +28,21 @@ void RegisterObjectItemKinds();
 std::unique_ptr<Mod> ReadModItems(ModItemStream& stream, std::int32_t expectedKind);
 // The same for a definition record.
 std::unique_ptr<ModObjectDef> ReadObjectDefItems(ModItemStream& stream);
+
+// Reads n nested records at the stream's cursor (n is checked against the
+// items that remain first) and keeps those of class T in order; a record of
+// another class is consumed and dropped. Stops at the first refused record,
+// with the stream failed.
+template <class T>
+std::vector<std::unique_ptr<T>> ReadMembersOf(ModItemStream& stream, std::int32_t n) {
+  std::vector<std::unique_ptr<T>> kept;
+  if (!stream.CheckCount(n, 1)) return kept;
+  for (std::int32_t k = 0; k < n && !stream.Failed(); ++k) {
+    std::unique_ptr<Mod> nested = ReadModItems(stream, 0);
+    if (auto* member = dynamic_cast<T*>(nested.get())) {
+      nested.release();
+      kept.emplace_back(member);
+    }
+  }
+  return kept;
+}
