@@ -2,6 +2,30 @@
 
 #include "modeller/kernel/ModellerState.h"
 
+namespace {
+
+// The record of a text dataset: the packed text.
+std::vector<ModItem> SaveText(const std::string& text) {
+  ModItemStream s;
+  s.Begin(0);
+  s.WriteString(text);
+  return s.ToArray();
+}
+
+// Reads a packed text into text: the items consumed, -1 (text unchanged)
+// for refused items.
+std::int32_t LoadText(const ModItemSpan& items, std::int32_t start, std::string& text) {
+  ModItemStream s(items, start);
+  s.SetPosition(0);
+  std::string t = text;
+  s.ReadString(t);
+  if (s.Failed()) return -1;
+  text = std::move(t);
+  return s.GetPosition();
+}
+
+}  // namespace
+
 std::vector<ModItem> DefNodeDataset::Save() const {
   ModItemStream s;
   s.Begin(0);
@@ -23,41 +47,20 @@ std::int32_t DefNodeDataset::Load(const ModItemSpan& items, std::int32_t start) 
   return s.GetPosition();
 }
 
-std::vector<ModItem> DefEdgeDataset::Save() const {
-  ModItemStream s;
-  s.Begin(0);
-  s.WriteString(text);
-  return s.ToArray();
-}
+std::vector<ModItem> DefEdgeDataset::Save() const { return SaveText(text); }
 
 std::int32_t DefEdgeDataset::Load(const ModItemSpan& items, std::int32_t start) {
-  ModItemStream s(items, start);
-  s.SetPosition(0);
-  std::string t = text;
-  s.ReadString(t);
-  if (s.Failed()) return -1;
-  text = std::move(t);
-  value = 0;
-  return s.GetPosition();
+  const std::int32_t n = LoadText(items, start, text);
+  if (n >= 0) value = 0;
+  return n;
 }
 
 std::int32_t DefEdgeDataset::GetItemCount() const { return StringItemCount(text) + 1; }
 
-std::vector<ModItem> DefInteriorDataset::Save() const {
-  ModItemStream s;
-  s.Begin(0);
-  s.WriteString(text);
-  return s.ToArray();
-}
+std::vector<ModItem> DefInteriorDataset::Save() const { return SaveText(text); }
 
 std::int32_t DefInteriorDataset::Load(const ModItemSpan& items, std::int32_t start) {
-  ModItemStream s(items, start);
-  s.SetPosition(0);
-  std::string t = text;
-  s.ReadString(t);
-  if (s.Failed()) return -1;
-  text = std::move(t);
-  return s.GetPosition();
+  return LoadText(items, start, text);
 }
 
 std::int32_t DefInteriorDataset::GetItemCount() const { return StringItemCount(text) + 1; }
