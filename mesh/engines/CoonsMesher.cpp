@@ -141,25 +141,28 @@ std::int16_t MeshCoons(std::int32_t* counts, std::int32_t** lists, std::int16_t 
   for (CoonsSideRecord* p : w.records) std::fill(p, p + n, CoonsSideRecord{});
 
   CoonsRun run(w, type, addNode, getNode, addElement);
+  const std::int16_t failed = C(CoonsCode::kCallbackFailed);
   if (std::int16_t c = run.ExpandSides(sides, sideCounts, lists); c != 0) return c;
-  if (std::int16_t c = run.MeasureSides(); c != 0) return c;
+  if (run.Failed()) return failed;
+  if (std::int16_t c = run.MeasureSides(); c != 0) return run.Failed() ? failed : c;
+  if (run.Failed()) return failed;
 
   if (sides == 4) {
     run.MeshQuad();
-    return C(CoonsCode::kOk);
+    return run.Failed() ? failed : C(CoonsCode::kOk);
   }
   if (w.variant == 1 || w.variant == 2) {
     if (counts[0] != counts[1] || counts[1] != counts[2]) return C(CoonsCode::kUnequalCounts);
     run.BuildSideRecords();
     const std::int16_t c = run.MeshTriangleRows(w.variant);
     w.variant = 0;
-    return c;
+    return c == 0 && run.Failed() ? failed : c;
   }
   // Variant 0 reads side 2 with side 1's count.
   if (counts[1] != counts[2]) return C(CoonsCode::kUnequalCounts);
   run.BuildSideRecords();
   run.MeshTriangleGrid();
-  return C(CoonsCode::kOk);
+  return run.Failed() ? failed : C(CoonsCode::kOk);
 }
 
 // ---- The run: sides --------------------------------------------------------------
@@ -320,13 +323,25 @@ double CoonsRun::Fraction(int s, std::int32_t m) const { return w_.lengths[s][m]
 
 Point3D CoonsRun::Position(std::int32_t node) const {
   double x = 0.0, y = 0.0, z = 0.0;
-  if (getNode_(node, &x, &y, &z) != 0) return Point3D();
+  if (getNode_(node, &x, &y, &z) != 0) {
+    failed_ = true;
+    return Point3D();
+  }
   return Point3D(x, y, z);
 }
 
-std::int32_t CoonsRun::NewNode(const Point3D& p, std::int16_t flag) { return addNode_(p.x, p.y, p.z, flag); }
+std::int32_t CoonsRun::NewNode(const Point3D& p, std::int16_t flag) {
+  if (failed_) return 0;
+  const std::int32_t node = addNode_(p.x, p.y, p.z, flag);
+  if (node < 1) {
+    failed_ = true;
+    return 0;
+  }
+  return node;
+}
 
 void CoonsRun::AddElement(std::initializer_list<std::int32_t> nodes, std::int16_t type, bool skipZero) {
+  if (failed_) return;
   std::int32_t list[9] = {};
   int m = 0;
   for (std::int32_t node : nodes) {

@@ -79,13 +79,13 @@ std::int16_t GetCoonsVariant();
 //     in the work arrays (Engines().coons.sides) until the next MeshCoons or
 //     FreeCoons;
 //   type: element type code 1, 2, 3 or 4;
-//   addNode(x, y, z, flag): makes a node, flag 1 on the border, 0 inside; its
-//     answer is not examined (a 0 keeps the four-sided grid's quadrilaterals
-//     and variant 0's elements that would use it from being added);
-//   getNode: coordinates of a node (status not examined; a node it does not
-//     find reads as the origin);
+//   addNode(x, y, z, flag): makes a node, flag 1 on the border, 0 inside; an
+//     answer below 1 stops the run (kCallbackFailed);
+//   getNode: coordinates of a node; a node it does not find stops the run
+//     (kCallbackFailed);
 //   addElement(nodes, type): the node numbers followed by a 0; its answer is
-//     not examined;
+//     not examined (a structure may leave out an element, or add it in
+//     pieces);
 //   spare: not read.
 // Four sides: an N0 x N1 grid; type 4 quadrilaterals, type 2 eight-node
 // quadrilaterals, types 3 and 1 each cell cut along its shorter diagonal.
@@ -107,6 +107,8 @@ std::int16_t GetCoonsVariant();
 //   kUnequalCounts (three sides, before any interior node): variants 1 and 2
 //     need counts[0] = counts[1] = counts[2], variant 0 counts[1] = counts[2];
 //   kNoTemporary: a temporary row of variants 1 and 2 could not be had;
+//   kCallbackFailed: addNode answered below 1 or getNode did not find a node;
+//     nothing more is made, and what was made stays in the structure;
 //   0 success. After a run of variant 1 or 2 that passed the count test the
 //   variant is 0.
 std::int16_t MeshCoons(std::int32_t* counts, std::int32_t** lists, std::int16_t type, EngineAddNodeXyzFn addNode,

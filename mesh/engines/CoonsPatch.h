@@ -88,8 +88,16 @@ class CoonsRun {
   // line joining side 2's node N - 1 - g and side 1's node g.
   Point2D TriangleRowPoint(std::int32_t p, std::int32_t g) const;
 
+  // A callback failed: a node could not be made or read. From then on the run
+  // makes no node and adds no element.
+  bool Failed() const { return failed_; }
+
  private:
+  // A node's coordinates; a node getNode does not find marks the run failed
+  // (and reads as the origin).
   Point3D Position(std::int32_t node) const;
+  // Makes a node; once the run has failed, or when addNode answers below 1,
+  // answers 0 and marks the run failed.
   std::int32_t NewNode(const Point3D& p, std::int16_t flag);
   void AddElement(std::initializer_list<std::int32_t> nodes, std::int16_t type, bool skipZero);
   // Node m (0 .. N_s - 1) of side s: its expanded node, or the next corner.
@@ -113,4 +121,5 @@ class CoonsRun {
   std::int32_t cornerNode_[4] = {};
   Point3D corner_[4];
   double total_[4] = {};
+  mutable bool failed_ = false;
 };

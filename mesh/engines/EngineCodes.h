@@ -102,6 +102,8 @@ enum class CoonsCode : std::int16_t {
   kNotAllocated = -16,     // no work arrays: AllocCoons was not called, or FreeCoons came after it
   kBadInput = -17,         // a null argument, a count or type out of range, a malformed side list,
                            // or a side of zero or non-finite length
+  kCallbackFailed = -18,   // addNode answered below 1, or getNode did not find a node: the run
+                           // stopped there
 };
 
 // Codes of the isoparametric engine.

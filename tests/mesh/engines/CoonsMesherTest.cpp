@@ -255,6 +255,32 @@ TEST(CoonsMesher, FailedOrMissingAllocationIsAnsweredBeforeAnyWork) {
   FreeCoons();
 }
 
+TEST(CoonsMesher, AFailedNodeCallbackStopsTheRunWithItsCode) {
+  // A 5 x 5 square of type 4 makes 12 boundary and 9 interior nodes; addNode
+  // failing at its 14th call (an interior node), or a side that names a node
+  // the store does not have: the run stops with the callback code, and no
+  // element names node 0.
+  for (int failAt : {3, 14, 0}) {
+    SCOPED_TRACE(failAt);
+    PatchRecorder r;
+    const std::int32_t a = r.Input(0, 0), b = r.Input(4, 0), c = r.Input(4, 4), d = r.Input(0, 4);
+    std::vector<std::int32_t> s[4] = {{a, 0}, {b, 0}, {failAt == 0 ? 99 : c, 0}, {d, 0}};
+    std::int32_t* lists[4] = {s[0].data(), s[1].data(), s[2].data(), s[3].data()};
+    std::int32_t counts[4] = {5, 5, 0, 0};
+    r.failAddNodeAt = failAt;
+    ASSERT_EQ(AllocCoons(15), 0);
+    EXPECT_EQ(MeshCoons(counts, lists, 4, &PatchRecorder::AddNode, &PatchRecorder::GetNode, &PatchRecorder::AddElement,
+                        1),
+              CodeValue(CoonsCode::kCallbackFailed));
+    FreeCoons();
+    EXPECT_LT(r.elements.size(), 16u);
+    for (const PatchElement& e : r.elements) {
+      for (std::int32_t n : e.nodes) EXPECT_GT(n, 0);
+    }
+    if (failAt > 0) EXPECT_EQ(r.addNodeCalls, failAt) << "no node is asked for after the failure";
+  }
+}
+
 TEST(CoonsMesher, BadInputIsRefusedBeforeAnythingIsCreated) {
   struct Case {
     const char* name;
