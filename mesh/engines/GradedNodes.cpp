@@ -93,6 +93,10 @@ Point2D GradedRun::NodePoint(std::int32_t node) const {
   return {x, y};
 }
 
+bool GradedRun::ReadPoint(std::int32_t node, Point2D* p) const {
+  return getNode(node, &p->x, &p->y) == 0 && std::isfinite(p->x) && std::isfinite(p->y);
+}
+
 std::int16_t GradedRun::GetContourEdge(std::int32_t i, std::int32_t j, Point2D* a, Point2D* b) const {
   const std::int32_t n = ContourCountOf(i);
   if (j < 0 || j >= n) return kBad;
@@ -299,8 +303,8 @@ std::int16_t GradedRun::AssignRingSpacings() {
   std::vector<std::int8_t> innerMarks(static_cast<std::size_t>(InnerCount()), 0);
   const std::int32_t innerList = UserPointListIndex(listCount);
   for (std::int32_t i = 0; i < InnerCount(); ++i) {
-    const Point2D p = NodePoint(lists[innerList][i]);
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return kBad;
+    Point2D p;
+    if (!ReadPoint(lists[innerList][i], &p)) return kBad;
     int inside = 0;
     if (const std::int16_t code = PointInContours(p, &inside)) return code;
     if (inside == 0) return kOutside;
@@ -308,8 +312,8 @@ std::int16_t GradedRun::AssignRingSpacings() {
   }
   for (std::int32_t c = 0; c < contourCount; ++c) {
     for (std::int32_t j = 0; j < ContourCountOf(c); ++j) {
-      const Point2D p = NodePoint(ListItem(c, j));
-      if (!std::isfinite(p.x) || !std::isfinite(p.y)) return kBad;
+      Point2D p;
+      if (!ReadPoint(ListItem(c, j), &p)) return kBad;
       const GradedNode record{p.x, p.y, 0.0, static_cast<std::int16_t>(c + 1), 0};
       if (const std::int16_t code = StoreNode(record)) return code;
     }

@@ -39,7 +39,8 @@
 //             schedule's last step (1 the size cap, 0 the reach) and that
 //             step's size; both untouched when list L-3 is empty
 // Returns 0, or a GradedCode: 100 (list count <= 4, bad lists, a contour or
-// inner user-point node at coordinates that are not numbers), 101 memory or
+// inner user-point node that getNode does not find or answers at coordinates
+// that are not numbers), 101 memory or
 // a schedule longer than the run can hold, 102 refinement stack full, 103
 // inconsistent geometry, 104 a refinement or inner user-point node outside
 // the contours, 107 cancelled, 113 type, 115 ratio or factor, 116 size, 9 a

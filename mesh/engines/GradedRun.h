@@ -172,6 +172,9 @@ class GradedRun {
   std::int32_t ContourCountOf(std::int32_t i) const;
   std::int32_t ListItem(std::int32_t i, std::int32_t j) const { return lists[i][j]; }
   Point2D NodePoint(std::int32_t node) const;
+  // The node's point; false when getNode does not find it or answers
+  // coordinates that are not numbers.
+  bool ReadPoint(std::int32_t node, Point2D* p) const;
   std::int16_t AssignInnerNodeSpacings(const GradedCircle& circle, double v, std::vector<std::int8_t>& marked);
   std::int16_t AssignContourSpacings(std::int32_t n, const GradedCircle& circle, double v,
                                      std::vector<std::int8_t>& marked);

@@ -314,6 +314,12 @@ TEST(GradedNodes, NodesOutsideTheContoursLeaveEveryListUnchanged) {
   EXPECT_EQ(sq.Run(bad), 100);
   EXPECT_EQ(bad.List(0), sq.contour);
   EXPECT_EQ(bad.List(3), std::vector<std::int32_t>{});
+  sq.store.nodes[sq.contour[6] - 1].x = 10.0;
+  // A hole whose node the store does not have.
+  const std::int32_t h1 = sq.store.Add(6, 6), h2 = sq.store.Add(7, 6);
+  TestListSet missing({sq.contour, {h1, 999, h2}, {}, {src}, {}, {}});
+  EXPECT_EQ(sq.Run(missing), 100);
+  EXPECT_EQ(missing.List(1), (std::vector<std::int32_t>{h1, 999, h2}));
 }
 
 TEST(GradedNodes, UserSegmentsAreNotRefinedAndTheCapEndsTheSchedule) {
