@@ -8,8 +8,10 @@ cd "$(dirname "$0")/.."
 # Layering first: an upward include or a missing dependency fails in seconds.
 ./scripts/check-layers.py
 jobs=$(nproc)
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVASKERIN_SANITIZE=ON \
-      -DVASKERIN_TESTS=ON -DVASKERIN_EXAMPLES=ON -DVASKERIN_BENCH=OFF
+# Line tables only (-g1): sanitizer reports keep file and line, and the build is
+# about a quarter faster than with full debug information.
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVASKERIN_DEBUG_INFO=-g1 \
+      -DVASKERIN_SANITIZE=ON -DVASKERIN_TESTS=ON -DVASKERIN_EXAMPLES=ON -DVASKERIN_BENCH=OFF
 cmake --build build/test -j"$jobs"
 ctest --test-dir build/test -j"$jobs" --output-on-failure --timeout 300
 # The platform, geometry, model and module tests again under ThreadSanitizer.
