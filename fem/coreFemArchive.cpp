@@ -123,12 +123,27 @@ bool coreFemFactory::Load(CArchive& archive) {
       stresses.size() != displacements.size())
     return false;
   if (!displacements.empty() && displacements.front().size() / dofs != stresses.front().size() / results) return false;
-  for (int32_t node : supported)
-    if (node < 0) return false;
-  // An older record keeps the reactions held; they must fit its dofs.
-  if (version < 2 && dofs != dofsPerNode_)
-    for (const ReactionMap& map : reactions_)
-      if (!map.empty()) return false;
+  // What the results would be after the load: the record's parts, and the
+  // ones an older version lacks as held. Reactions and line diagrams come one
+  // per load case (or not at all, as a failed analysis leaves them); every
+  // case's reactions are those of the supported nodes, listed once in node
+  // order, with one value per dof.
+  const std::vector<ReactionMap>& keptReactions = version >= 2 ? reactions : reactions_;
+  const std::vector<int32_t>& keptSupported = version >= 2 ? supported : supportedNodes_;
+  const std::vector<DiagramMap>& keptDiagrams = version >= 3 ? diagrams : lineDiagrams_;
+  const size_t cases = displacements.size();
+  if (!(keptReactions.empty() || keptReactions.size() == cases) ||
+      !(keptDiagrams.empty() || keptDiagrams.size() == cases))
+    return false;
+  for (size_t k = 0; k < keptSupported.size(); ++k)
+    if (keptSupported[k] < 0 || (k > 0 && keptSupported[k] <= keptSupported[k - 1])) return false;
+  if (keptReactions.empty() && !keptSupported.empty()) return false;
+  for (const ReactionMap& map : keptReactions) {
+    if (map.size() != keptSupported.size()) return false;
+    size_t k = 0;
+    for (const auto& [node, values] : map)
+      if (node != keptSupported[k++] || values.size() != static_cast<size_t>(dofs)) return false;
+  }
 
   analysisType_ = type;
   dofsPerNode_ = dofs;

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "fem/coreFemFactory.h"
+#include "model/ArchiveEncoding.h"
 #include "platform/Archive.h"
 #include "tests/fem/AnalysisTestSupport.h"
 
@@ -101,13 +103,19 @@ TEST(ResultsRecord, StoreLoadStoreIsIdentical) {
 // reaction cursor.
 TEST(ResultsRecord, OlderVersionsKeepWhatTheyLack) {
   Solved s;
-  const std::vector<uint8_t> v1 = Ints({1, 0, 3, 5, 2, 0, 0});
+  std::vector<std::vector<double>> displacements = s.f.Displacements(), stresses = s.f.Stresses();
+  for (auto* lists : {&displacements, &stresses})
+    for (auto& list : *lists)
+      for (double& v : list) v *= 2.0;
+  auto ar = CArchive::ForStoring();
+  *ar << int32_t{1} << int32_t{0} << int32_t{3} << int32_t{5} << int32_t{2} << displacements << stresses;
+  const std::vector<uint8_t> v1 = ar->Buffer();
   ASSERT_TRUE(s.f.SelectReactionLoadCase("A"));
   ASSERT_TRUE(Load(s.f, v1));
   int32_t node = -1;
   double v = 0.0;
   EXPECT_FALSE(s.f.NextReaction(2, node, v));  // the cursor was reset
-  EXPECT_TRUE(s.f.Displacements().empty());
+  EXPECT_EQ(s.f.Displacements(), displacements);
   EXPECT_GT(s.f.GetSupportedNodeCount(), 0);
   ASSERT_TRUE(s.f.SelectReactionLoadCase("A"));  // reactions kept
   EXPECT_TRUE(s.f.NextReaction(2, node, v));
@@ -143,6 +151,21 @@ TEST(ResultsRecord, DamagedRecordsAreRefusedWhole) {
       {"a node listed twice", Ints({2, 0, 2, 3, 0, 0, 0, 1, 2, 4, 0, 4, 0, 0})},
       {"a negative node", Ints({2, 0, 2, 3, 0, 0, 0, 1, 1, -4, 0, 0})},
       {"version 1 of other dofs than the reactions kept", Ints({1, 0, 2, 3, 0, 0, 0})},
+      {"version 1 of another case count than the reactions kept", Ints({1, 0, 3, 5, 2, 0, 0})},
+      {"reactions of one case for none", Ints({2, 0, 2, 3, 0, 0, 0, 1, 0, 0})},
+      {"supported nodes without reactions", Ints({2, 0, 2, 3, 0, 0, 0, 0, 1, 4})},
+      {"supported nodes other than the reactions' nodes", [] {
+         // One case of five nodes; the reaction at node 4, the supported node 3.
+         auto ar = CArchive::ForStoring();
+         *ar << int32_t{2} << int32_t{0} << int32_t{2} << int32_t{3} << int32_t{0};
+         *ar << std::vector<std::vector<double>>{std::vector<double>(10, 0.0)}
+             << std::vector<std::vector<double>>{std::vector<double>(15, 0.0)};
+         *ar << std::vector<std::map<int, std::vector<double>>>{{{4, {1.0, 2.0}}}};
+         *ar << int32_t{1} << int32_t{3};
+         return ar->Buffer();
+       }()},
+      {"line diagrams of two cases for one",
+       Ints({3, 0, 2, 3, 0, 1, 0, 1, 0, 0, 0, 2, 0, 0})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
