@@ -1,5 +1,6 @@
 #include "fem/ZarpFem2D.h"
 
+#include <cmath>
 #include <exception>
 #include <new>
 #include <vector>
@@ -38,6 +39,11 @@ bool PutArray(VARIANT* out, const std::vector<double>& items) {
 }  // namespace
 
 ZarpFem2D::ZarpFem2D() : factory_(std::make_unique<coreFemFactory>(0)) {}
+
+int32_t ZarpFem2D::NearestNode(double x, double y) const {
+  if (mesh_ == nullptr || !std::isfinite(x) || !std::isfinite(y)) return -1;
+  return mesh_->FindNearestNode(x, y);
+}
 
 ZarpFem2D::~ZarpFem2D() {
   factory_.reset();
@@ -163,7 +169,7 @@ HRESULT ZarpFem2D::GetErrorCode(LONG* code) {
 HRESULT ZarpFem2D::GetDisplacementAt(BSTR loadCase, double x, double y, LONG component, double* value) {
   if (value == nullptr) return E_POINTER;
   return ComBoundary(S_FALSE, [&] {
-    const int32_t node = mesh_ != nullptr ? mesh_->FindNearestNode(x, y) : -1;
+    const int32_t node = NearestNode(x, y);
     if (node >= 0) factory_->GetDisplacement(CString::FromBstr(loadCase), node, component, *value);
     return S_OK;
   });
@@ -172,7 +178,7 @@ HRESULT ZarpFem2D::GetDisplacementAt(BSTR loadCase, double x, double y, LONG com
 HRESULT ZarpFem2D::GetStressAt(BSTR loadCase, double x, double y, LONG component, double* value) {
   if (value == nullptr) return E_POINTER;
   return ComBoundary(S_FALSE, [&] {
-    const int32_t node = mesh_ != nullptr ? mesh_->FindNearestNode(x, y) : -1;
+    const int32_t node = NearestNode(x, y);
     if (node >= 0) factory_->GetStress(CString::FromBstr(loadCase), node, component, *value);
     return S_OK;
   });
@@ -198,8 +204,13 @@ HRESULT ZarpFem2D::NextReactionXY(LONG component, double* x, double* y, double* 
   if (x == nullptr || y == nullptr || value == nullptr || ok == nullptr) return E_POINTER;
   return ComBoundary(S_FALSE, [&] {
     int32_t node = -1;
-    const bool found = factory_->NextReaction(component, node, *value);
-    if (found) factory_->GetNodeCoordinates(node, *x, *y);
+    double v = *value, nx = 0.0, ny = 0.0;
+    const bool found = factory_->NextReaction(component, node, v) && factory_->GetNodeCoordinates(node, nx, ny) == 0;
+    if (found) {
+      *x = nx;
+      *y = ny;
+      *value = v;
+    }
     return Answer(ok, found);
   });
 }
@@ -226,8 +237,14 @@ HRESULT ZarpFem2D::GetReactionByIndexXY(BSTR loadCase, LONG index, LONG componen
   if (x == nullptr || y == nullptr || value == nullptr || ok == nullptr) return E_POINTER;
   return ComBoundary(S_FALSE, [&] {
     int32_t node = -1;
-    const bool found = factory_->GetReactionByIndex(CString::FromBstr(loadCase), index, component, node, *value);
-    if (found) factory_->GetNodeCoordinates(node, *x, *y);
+    double v = *value, nx = 0.0, ny = 0.0;
+    const bool found = factory_->GetReactionByIndex(CString::FromBstr(loadCase), index, component, node, v) &&
+                       factory_->GetNodeCoordinates(node, nx, ny) == 0;
+    if (found) {
+      *x = nx;
+      *y = ny;
+      *value = v;
+    }
     return Answer(ok, found);
   });
 }
@@ -243,7 +260,7 @@ HRESULT ZarpFem2D::GetReactionAt(BSTR loadCase, double x, double y, LONG compone
                                  VARIANT_BOOL* ok) {
   if (node == nullptr || value == nullptr || ok == nullptr) return E_POINTER;
   return ComBoundary(S_FALSE, [&] {
-    const int32_t nearest = mesh_ != nullptr ? mesh_->FindNearestNode(x, y) : -1;
+    const int32_t nearest = NearestNode(x, y);
     const bool found = factory_->GetReactionAtNode(CString::FromBstr(loadCase), nearest, component, *value);
     *node = found ? nearest : -1;
     return Answer(ok, found);
@@ -254,9 +271,15 @@ HRESULT ZarpFem2D::GetReactionAtXY(BSTR loadCase, double x, double y, LONG compo
                                    double* value, VARIANT_BOOL* ok) {
   if (nodeX == nullptr || nodeY == nullptr || value == nullptr || ok == nullptr) return E_POINTER;
   return ComBoundary(S_FALSE, [&] {
-    const int32_t nearest = mesh_ != nullptr ? mesh_->FindNearestNode(x, y) : -1;
-    const bool found = factory_->GetReactionAtNode(CString::FromBstr(loadCase), nearest, component, *value);
-    if (found) factory_->GetNodeCoordinates(nearest, *nodeX, *nodeY);
+    const int32_t nearest = NearestNode(x, y);
+    double v = *value, nx = 0.0, ny = 0.0;
+    const bool found = factory_->GetReactionAtNode(CString::FromBstr(loadCase), nearest, component, v) &&
+                       factory_->GetNodeCoordinates(nearest, nx, ny) == 0;
+    if (found) {
+      *nodeX = nx;
+      *nodeY = ny;
+      *value = v;
+    }
     return Answer(ok, found);
   });
 }

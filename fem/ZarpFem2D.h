@@ -81,13 +81,16 @@ class ZarpFem2D : public IDispatchImpl<IZarpFem2D>,
   HRESULT GetDisplacement(BSTR loadCase, LONG node, LONG component, double* value) override;
   HRESULT GetStress(BSTR loadCase, LONG node, LONG component, double* value) override;
   HRESULT GetErrorCode(LONG* code) override;
-  // The nearest mesh node to (x, y), however far; without mesh nodes the
-  // output is not written.
+  // The nearest mesh node to (x, y), however far; without mesh nodes, or for
+  // a position that is not finite, the output is not written.
   HRESULT GetDisplacementAt(BSTR loadCase, double x, double y, LONG component, double* value) override;
   HRESULT GetStressAt(BSTR loadCase, double x, double y, LONG component, double* value) override;
   HRESULT SelectReactionLoadCase(BSTR loadCase, VARIANT_BOOL* ok) override;
   HRESULT NextReaction(LONG component, LONG* node, double* value, VARIANT_BOOL* ok) override;
   // As NextReaction, answering the node's coordinates instead of its index.
+  // The XY queries write their outputs only when the node's coordinates are
+  // known (the linked mesh still has the node); otherwise ok 0, nothing
+  // written.
   HRESULT NextReactionXY(LONG component, double* x, double* y, double* value, VARIANT_BOOL* ok) override;
   HRESULT GetSupportedNodeCount(LONG* n) override;
   HRESULT GetReactionByIndex(BSTR loadCase, LONG index, LONG component, LONG* node, double* value,
@@ -95,7 +98,8 @@ class ZarpFem2D : public IDispatchImpl<IZarpFem2D>,
   HRESULT GetReactionByIndexXY(BSTR loadCase, LONG index, LONG component, double* x, double* y, double* value,
                                VARIANT_BOOL* ok) override;
   HRESULT GetReactionAtNode(BSTR loadCase, LONG node, LONG component, double* value, VARIANT_BOOL* ok) override;
-  // The reaction at the mesh node nearest to (x, y); node -1 when it has none.
+  // The reaction at the mesh node nearest to (x, y); node -1 when it has none
+  // (or the position is not finite).
   HRESULT GetReactionAt(BSTR loadCase, double x, double y, LONG component, LONG* node, double* value,
                         VARIANT_BOOL* ok) override;
   HRESULT GetReactionAtXY(BSTR loadCase, double x, double y, LONG component, double* nodeX, double* nodeY,
@@ -118,6 +122,10 @@ class ZarpFem2D : public IDispatchImpl<IZarpFem2D>,
   const std::string& LastFailureMessage() const { return failureMessage_; }
 
  private:
+  // The mesh node nearest to (x, y); -1 without a mesh or nodes, or when x or
+  // y is not finite.
+  int32_t NearestNode(double x, double y) const;
+
   std::unique_ptr<coreFemFactory> factory_;  // owned
   ZarpModel2D* model_ = nullptr;             // one counted reference while linked
   ZarpMesh2D* mesh_ = nullptr;               // one counted reference while linked

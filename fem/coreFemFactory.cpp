@@ -70,13 +70,24 @@ coreFemFactory::~coreFemFactory() {
 
 void coreFemFactory::SetAnalysisType(int32_t type) {
   analysisType_ = type;
+  int32_t dofs = dofsPerNode_;
+  int32_t results = resultsPerNode_;
   if (type == 0 || type == 1) {
-    dofsPerNode_ = 2;
-    resultsPerNode_ = 3;
+    dofs = 2;
+    results = 3;
   } else if (type == 2) {
-    dofsPerNode_ = 3;
-    resultsPerNode_ = 5;
+    dofs = 3;
+    results = 5;
   }
+  if (dofs == dofsPerNode_ && results == resultsPerNode_) return;
+  // The results held are laid out for the other counts; read with these they
+  // would answer one node's values for another's.
+  Clear();
+  displacements_.clear();
+  stresses_.clear();
+  caseNumbers_.clear();
+  dofsPerNode_ = dofs;
+  resultsPerNode_ = results;
 }
 
 void coreFemFactory::Clear() {
@@ -255,6 +266,35 @@ void coreFemFactory::CheckInputs() {
       if (e < 0 || e >= elementCount)
         outOfStep("the element list of contour " + std::to_string(contour) + " names element " + std::to_string(e));
 
+  // The mesh is this model's, as meshed: a mesh linked to another model, or a
+  // model node that has moved off its mesh node (or whose mesh node is gone)
+  // since the meshing, means the mesh no longer describes the model.
+  if (mesh.Model() != nullptr && mesh.Model() != &model) outOfStep("the mesh belongs to another model");
+  double extent = 0.0;
+  for (int32_t k = 0; k < nodes; ++k)
+    extent = std::fmax(extent, std::fmax(std::fabs(mesh.NodeX()[static_cast<size_t>(k)]),
+                                         std::fabs(mesh.NodeY()[static_cast<size_t>(k)])));
+  const double placeTolerance = 1e-6 * extent;
+  for (const auto& [id, node] : model.m_nodes) {
+    if (node.meshIndex < 0) continue;
+    if (!nodeInMesh(node.meshIndex))
+      outOfStep("model node " + std::to_string(id) + " names mesh node " + std::to_string(node.meshIndex) +
+                " of a mesh of " + std::to_string(nodes) + " nodes");
+    const auto m = static_cast<size_t>(node.meshIndex);
+    if (!(std::fabs(mesh.NodeX()[m] - node.x) <= placeTolerance && std::fabs(mesh.NodeY()[m] - node.y) <= placeTolerance))
+      outOfStep("model node " + std::to_string(id) + " no longer lies at its mesh node " + std::to_string(m) +
+                " (moved after meshing?)");
+  }
+  // Nodes some element holds: a load on any other node would reach no
+  // equation and be lost.
+  std::vector<char> held(static_cast<size_t>(nodes), 0);
+  for (const auto& element : elements)
+    for (int k : element) held[static_cast<size_t>(k)] = 1;
+  if (analysisType_ == 2)
+    for (const auto& [edge, assignment] : model.m_edgeAssignments)
+      if (const auto list = mesh.EdgeNodeLists().find(edge); list != mesh.EdgeNodeLists().end())
+        for (int k : list->second.nodes) held[static_cast<size_t>(k)] = 1;
+
   // Loads of every case.
   for (const auto& [name, loadCase] : model.m_loadCases) {
     for (int32_t id : loadCase.nodeLoadIds) {
@@ -263,6 +303,9 @@ void coreFemFactory::CheckInputs() {
       if (node == model.m_nodes.end() || !nodeInMesh(node->second.meshIndex))
         outOfStep("node load " + std::to_string(id) + " of case \"" + name.str() +
                   "\" is on a node without a mesh node");
+      if (!held[static_cast<size_t>(node->second.meshIndex)])
+        outOfStep("node load " + std::to_string(id) + " of case \"" + name.str() + "\" is on mesh node " +
+                  std::to_string(node->second.meshIndex) + ", which no element holds");
     }
     for (int32_t id : loadCase.contourLoadIds) {
       const auto load = model.m_contourLoads.find(id);

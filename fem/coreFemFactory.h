@@ -43,17 +43,28 @@
 // nodes as a linear surface load.
 //
 // Reactions are in global axes: per supported node the residual K u - F of its
-// restrained dofs. At a node with a skew support the reaction acts along the
+// restrained dofs, that is the force the support exerts on the structure, so
+// reactions and loads sum to zero. Each component is the generalised force of
+// its dof, signed as a node load on that dof: types 0, 1 Fx, Fy; type 2 Fz,
+// then the moments on rx and ry. As rx turns the normal towards +x and ry
+// towards +y, the moment on rx is the moment about the +y axis and the moment
+// on ry is minus the moment about the +x axis (a node load (0, 0, 0, M, 0)
+// is M about +y). At a node with a skew support the reaction acts along the
 // node's restrained local directions, so both global components of a turned
 // pair (ux, uy; or rx, ry) are reported when either of its local dofs is
-// restrained. The reactions then balance the applied loads.
+// restrained.
 //
 // Line diagrams (type 2): per load case, assigned edge and component code (8
 // transverse force, 4 bending moment, 3 torque), the beams' end forces at the
 // positions of their end nodes, a position being the length along the edge's
 // mesh node polyline from its first node over the polyline's whole length (so
 // arcs are measured along the arc). Each beam gives two points per code; an
-// inner node of an edge appears twice in a row.
+// inner node of an edge appears twice in a row. A value is what the part of
+// the beam nearer the edge's first node exerts on the part beyond the
+// section, in the beam's local axes (coreB2NPL.h): the force along +z, the
+// moment on the bending rotation and the torque on the twist. A cantilever
+// along +x held at x = 0 with a force P along +z at its tip x = L thus shows a
+// force of -P and a moment of P (L - x).
 //
 // Ownership: the model and the mesh are not owned and must outlive every call
 // that reads them; elements, material and property records, the solver and
@@ -104,6 +115,9 @@ class coreFemFactory : public coreElementOwner, public coreSkylineOwner {
 
   // Stores the type; 0 or 1 set 2 dofs and 3 results per node, 2 sets 3 and
   // 5; any other value is stored and leaves both counts (Calculate refuses it).
+  // A type that changes the counts drops the results held (displacements,
+  // stresses, reactions, line diagrams, as Clear and more): laid out for the
+  // other counts, they cannot be read with these.
   void SetAnalysisType(int32_t type);
   int32_t GetAnalysisType() override { return analysisType_; }
 
@@ -128,7 +142,10 @@ class coreFemFactory : public coreElementOwner, public coreSkylineOwner {
   //     node, a model edge load inside its edge without a load piece (a load or
   //     case added after meshing), a beam assignment on an edge without mesh
   //     nodes or naming an undefined material or section, a support, skew
-  //     direction or contour element list outside the mesh;
+  //     direction or contour element list outside the mesh, a mesh linked to
+  //     another model, a model node whose mesh node is gone or lies elsewhere
+  //     (beyond 1e-6 of the mesh's extent: moved after meshing), a node load
+  //     on a mesh node that no element holds (it would be lost);
   //   5 a beam assignment in a plane analysis (after the surface elements);
   //   100 an element's data unusable (coreFiniteElement::CheckData; `element`
   //     names it), then any failure of the solver (`equation`, `node` and
@@ -164,10 +181,13 @@ class coreFemFactory : public coreElementOwner, public coreSkylineOwner {
   // 6 Q_x, 7 Q_y.
   void GetStress(const CString& loadCase, int32_t node, int32_t component, double& value);
 
-  // Reactions. Components: types 0, 1: 0 Fx, 1 Fy; type 2: 2 Fz, 3 and 4 the
-  // moments about the rx and ry dofs; other components 0.0.
+  // Reactions (signs in the file comment). Components: types 0, 1: 0 Fx, 1 Fy;
+  // type 2: 2 Fz, 3 the moment on rx, 4 the moment on ry; other components
+  // 0.0. Without a linked model and mesh every reaction query answers false
+  // (or 0).
   // Puts the cursor at the first supported node of the case; false (cursor
-  // empty) for a case without reactions.
+  // empty, so no later NextReaction answers for another case) for a case
+  // without reactions.
   bool SelectReactionLoadCase(const CString& loadCase);
   // The cursor's node and its reaction component, then advances; false with
   // nothing written at the end.

@@ -94,7 +94,7 @@ bool coreFemFactory::SelectReactionLoadCase(const CString& loadCase) {
 }
 
 bool coreFemFactory::NextReaction(int32_t component, int32_t& node, double& value) {
-  if (cursorCase_ < 0 || static_cast<size_t>(cursorCase_) >= reactions_.size()) return false;
+  if (model_ == nullptr || mesh_ == nullptr || cursorCase_ < 0 || static_cast<size_t>(cursorCase_) >= reactions_.size()) return false;
   const ReactionMap& map = reactions_[static_cast<size_t>(cursorCase_)];
   const auto it = cursorNode_ ? map.upper_bound(*cursorNode_) : map.begin();
   if (it == map.end()) return false;
@@ -106,7 +106,8 @@ bool coreFemFactory::NextReaction(int32_t component, int32_t& node, double& valu
 }
 
 int32_t coreFemFactory::GetSupportedNodeCount() {
-  return reactions_.empty() ? 0 : static_cast<int32_t>(reactions_[0].size());
+  if (model_ == nullptr || mesh_ == nullptr || reactions_.empty()) return 0;
+  return static_cast<int32_t>(reactions_[0].size());
 }
 
 bool coreFemFactory::GetReactionByIndex(const CString& loadCase, int32_t index, int32_t component, int32_t& node,

@@ -39,6 +39,7 @@ struct Case {
   int32_t code;
   std::function<void(Fixture&)> spoil;        // before the mesh object is made
   std::function<void(coreFemFactory&)> link;  // replaces linking both (null: link both)
+  const char* says = nullptr;                 // a part of the failure's message
 };
 
 }  // namespace
@@ -100,6 +101,17 @@ TEST(AnalysisInput, CalculateRefusesWhatItCannotAnalyse) {
          s.model->m_sections.clear();
        },
        nullptr},
+      {"model node moved after meshing", 0, 8, [](Fixture& s) { s.model->m_nodes.at(s.ids[2]).x = 4.5; }, nullptr,
+       "moved"},
+      {"node load on a mesh node no element holds", 0, 8,
+       [](Fixture& s) {
+         s.d.nodeX.push_back(9.0);
+         s.d.nodeY.push_back(9.0);
+         ModelNode& node = s.model->m_nodes.at(s.ids[2]);
+         node.x = node.y = 9.0;
+         node.meshIndex = static_cast<int32_t>(s.d.nodeX.size()) - 1;
+       },
+       nullptr, "no element holds"},
       {"skew direction of no length", 0, 8,
        [](Fixture& s) {
          s.d.nodeDirections[3] = {0.0, 0.0};
@@ -111,8 +123,11 @@ TEST(AnalysisInput, CalculateRefusesWhatItCannotAnalyse) {
        nullptr},
       {"collinear contour load nodes", 2, 10,
        [](Fixture& s) {
-         s.model->m_nodes.at(s.ids[2]).x = 4.0;
-         s.model->m_nodes.at(s.ids[2]).y = 0.0;
+         // An inner contour whose first three nodes lie on one line.
+         AddContour(*s.model, {{1, 0.5}, {2, 0.5}, {3, 0.5}, {3, 1.5}, {1, 1.5}});
+         auto& load = s.model->m_contourLoads.begin()->second;
+         load.contour = s.model->m_contours.rbegin()->first;
+         load.startIndex = 0;
        },
        nullptr},
       {"Young's modulus 0", 0, 100, [](Fixture& s) { s.model->m_defaultMaterial.E = 0.0; }, nullptr},
@@ -139,7 +154,27 @@ TEST(AnalysisInput, CalculateRefusesWhatItCannotAnalyse) {
     std::string message;
     EXPECT_EQ(CalculateCode(f, &message), c.code) << message;
     if (c.code != 0) EXPECT_FALSE(message.empty());
+    if (c.says != nullptr) EXPECT_NE(message.find(c.says), std::string::npos) << message;
   }
+}
+
+// A mesh linked to another model does not describe this one; a mesh linked to
+// no model (as loaded from an archive) or to this one is taken.
+TEST(AnalysisInput, MeshOfAnotherModelIsRefused) {
+  Fixture s;
+  Mesh mesh(s.d);
+  coreFemFactory f;
+  f.SetModel(s.model.p);
+  f.SetMesh(mesh.p);
+  EXPECT_EQ(CalculateCode(f), 0);
+  Model other;
+  ASSERT_EQ(mesh->SetModel(other.p), S_OK);
+  std::string message;
+  EXPECT_EQ(CalculateCode(f, &message), 8);
+  EXPECT_NE(message.find("another model"), std::string::npos) << message;
+  ASSERT_EQ(mesh->SetModel(s.model.p), S_OK);
+  EXPECT_EQ(CalculateCode(f), 0);
+  mesh->SetModel(nullptr);
 }
 
 // A failure names what it found: the element whose data is unusable, and the

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <utility>
 #include <vector>
 
 #include "fem/ZarpFem2D.h"
@@ -401,4 +403,355 @@ TEST(AnalysisObject, LateBoundCallsReachTheSameMethods) {
   EXPECT_LT(direct, 0.0);
   VariantClear(&name);
   d->Release();
+}
+
+namespace {
+
+VARIANT Long(LONG v) {
+  VARIANT x;
+  VariantInit(&x);
+  x.vt = VT_I4;
+  x.lVal = v;
+  return x;
+}
+
+VARIANT Real(double v) {
+  VARIANT x;
+  VariantInit(&x);
+  x.vt = VT_R8;
+  x.dblVal = v;
+  return x;
+}
+
+// Output variants of a late-bound call, read back after it.
+struct Outs {
+  VARIANT v[4];
+  Outs() {
+    for (VARIANT& x : v) VariantInit(&x);
+  }
+  ~Outs() {
+    for (VARIANT& x : v) VariantClear(&x);
+  }
+  VARIANT operator[](int i) { return Ref(&v[i]); }
+  double R8(int i) {
+    VARIANT t;
+    VariantInit(&t);
+    VariantChangeType(&t, &v[i], 0, VT_R8);
+    return t.dblVal;
+  }
+  LONG I4(int i) {
+    VARIANT t;
+    VariantInit(&t);
+    VariantChangeType(&t, &v[i], 0, VT_I4);
+    return t.lVal;
+  }
+  bool Flag(int i) { return v[i].vt == VT_BOOL && v[i].boolVal == VARIANT_TRUE; }
+};
+
+}  // namespace
+
+// Every query reached by name through IDispatch answers what the early-bound
+// call answers: results by node and by position, the reaction cursor and
+// the reactions by index, node and position, line diagrams as arrays, the
+// analysis type as a property, the error code.
+TEST(AnalysisObject, LateBoundQueriesAnswerAsEarlyBound) {
+  Fem f;
+  PlateModel plate;
+  plate.Link(f);
+  VARIANT_BOOL ok = 0;
+  ASSERT_EQ(f->Calculate(&ok), S_OK);
+  void* p = nullptr;
+  ASSERT_EQ(f->QueryInterface(IID_IDispatch, &p), S_OK);
+  auto* d = static_cast<IDispatch*>(p);
+  const Bstr A("A");
+  VARIANT name;
+  VariantInit(&name);
+  name.vt = VT_BSTR;
+  name.bstrVal = A;
+  const LONG tip = NodeAt(plate.d, 3, 2), held = NodeAt(plate.d, 0, 1);
+
+  for (LONG component : {2, 3, 4}) {
+    SCOPED_TRACE(component);
+    double direct = 0.0;
+    Outs o;
+    f->GetDisplacement(A, tip, component, &direct);
+    ASSERT_EQ(Call(d, u"GetDisplacement", {name, Long(tip), Long(component), o[0]}), S_OK);
+    EXPECT_EQ(o.R8(0), direct);
+    ASSERT_EQ(Call(d, u"GetDisplacementAt", {name, Real(3.1), Real(2.2), Long(component), o[1]}), S_OK);
+    EXPECT_EQ(o.R8(1), direct);
+    f->GetStress(A, tip, component + 1, &direct);
+    ASSERT_EQ(Call(d, u"GetStress", {name, Long(tip), Long(component + 1), o[2]}), S_OK);
+    EXPECT_EQ(o.R8(2), direct);
+    ASSERT_EQ(Call(d, u"GetStressAt", {name, Real(3.1), Real(2.2), Long(component + 1), o[3]}), S_OK);
+    EXPECT_EQ(o.R8(3), direct);
+  }
+
+  LONG count = 0;
+  f->GetSupportedNodeCount(&count);
+  {
+    Outs o;
+    ASSERT_EQ(Call(d, u"GetSupportedNodeCount", {o[0]}), S_OK);
+    EXPECT_EQ(o.I4(0), count);
+  }
+  ASSERT_EQ(count, 3);
+  for (LONG index = 0; index < count; ++index) {
+    SCOPED_TRACE(index);
+    LONG node = -1;
+    double value = 0.0, x = 0.0, y = 0.0;
+    ASSERT_EQ(f->GetReactionByIndex(A, index, 2, &node, &value, &ok), S_OK);
+    Outs o, xy;
+    ASSERT_EQ(Call(d, u"GetReactionByIndex", {name, Long(index), Long(2), o[0], o[1], o[2]}), S_OK);
+    EXPECT_TRUE(o.Flag(2));
+    EXPECT_EQ(o.I4(0), node);
+    EXPECT_EQ(o.R8(1), value);
+    ASSERT_EQ(Call(d, u"GetReactionByIndexXY", {name, Long(index), Long(2), xy[0], xy[1], xy[2], xy[3]}), S_OK);
+    EXPECT_TRUE(xy.Flag(3));
+    f.p->Factory().GetNodeCoordinates(node, x, y);
+    EXPECT_EQ(xy.R8(0), x);
+    EXPECT_EQ(xy.R8(1), y);
+    EXPECT_EQ(xy.R8(2), value);
+    Outs at;
+    ASSERT_EQ(Call(d, u"GetReactionAtNode", {name, Long(node), Long(2), at[0], at[1]}), S_OK);
+    EXPECT_TRUE(at.Flag(1));
+    EXPECT_EQ(at.R8(0), value);
+  }
+  {
+    // The cursor, walked late-bound, visits the nodes in index order.
+    Outs s;
+    ASSERT_EQ(Call(d, u"SelectReactionLoadCase", {name, s[0]}), S_OK);
+    EXPECT_TRUE(s.Flag(0));
+    for (LONG index = 0; index <= count; ++index) {
+      Outs o;
+      const HRESULT hr = Call(d, index % 2 == 0 ? u"NextReaction" : u"NextReactionXY",
+                              index % 2 == 0 ? std::vector<VARIANT>{Long(4), o[0], o[1], o[2]}
+                                             : std::vector<VARIANT>{Long(4), o[0], o[1], o[2], o[3]});
+      ASSERT_EQ(hr, S_OK);
+      EXPECT_EQ(o.Flag(index % 2 == 0 ? 2 : 3), index < count) << index;
+      if (index == count) break;
+      LONG node = -1;
+      double value = 0.0, x = 0.0, y = 0.0;
+      f->GetReactionByIndex(A, index, 4, &node, &value, &ok);
+      f.p->Factory().GetNodeCoordinates(node, x, y);
+      if (index % 2 == 0) {
+        EXPECT_EQ(o.I4(0), node);
+        EXPECT_EQ(o.R8(1), value);
+      } else {
+        EXPECT_EQ(o.R8(0), x);
+        EXPECT_EQ(o.R8(1), y);
+        EXPECT_EQ(o.R8(2), value);
+      }
+    }
+  }
+  {
+    double value = 0.0, x = 0.0, y = 0.0;
+    f->GetReactionAtNode(A, held, 3, &value, &ok);
+    Outs o, xy;
+    ASSERT_EQ(Call(d, u"GetReactionAt", {name, Real(-0.2), Real(0.9), Long(3), o[0], o[1], o[2]}), S_OK);
+    EXPECT_TRUE(o.Flag(2));
+    EXPECT_EQ(o.I4(0), held);
+    EXPECT_EQ(o.R8(1), value);
+    ASSERT_EQ(Call(d, u"GetReactionAtXY", {name, Real(-0.2), Real(0.9), Long(3), xy[0], xy[1], xy[2], xy[3]}), S_OK);
+    EXPECT_TRUE(xy.Flag(3));
+    f.p->Factory().GetNodeCoordinates(held, x, y);
+    EXPECT_EQ(xy.R8(0), x);
+    EXPECT_EQ(xy.R8(1), y);
+    EXPECT_EQ(xy.R8(2), value);
+  }
+  {
+    std::vector<double> positions, values;
+    ASSERT_TRUE(f.p->Factory().GetLineDiagram("A", plate.beamEdge, 8, positions, values));
+    Outs o;
+    ASSERT_EQ(Call(d, u"GetLineDiagram", {name, Long(plate.beamEdge), Long(8), o[0], o[1], o[2]}), S_OK);
+    EXPECT_TRUE(o.Flag(2));
+    for (int k = 0; k < 2; ++k) {
+      ASSERT_EQ(o.v[k].vt, VT_ARRAY | VT_R8);
+      const std::vector<double>& expected = k == 0 ? positions : values;
+      for (LONG i = 0; i < static_cast<LONG>(expected.size()); ++i) {
+        double a = 0.0;
+        SafeArrayGetElement(o.v[k].parray, &i, &a);
+        EXPECT_EQ(a, expected[static_cast<size_t>(i)]);
+      }
+    }
+    Outs none;
+    EXPECT_EQ(Call(d, u"GetLineDiagram", {name, Long(plate.beamEdge), Long(5), none[0], none[1], none[2]}),
+              S_FALSE);
+    EXPECT_FALSE(none.Flag(2));
+    EXPECT_EQ(none.v[0].vt, VT_EMPTY);
+  }
+  {
+    Outs o;
+    LPOLESTR names[] = {const_cast<LPOLESTR>(u"AnalysisType")};
+    DISPID id = DISPID_UNKNOWN;
+    ASSERT_EQ(d->GetIDsOfNames(GUID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), S_OK);
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    VARIANT result;
+    VariantInit(&result);
+    ASSERT_EQ(d->Invoke(id, GUID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr),
+              S_OK);
+    VariantChangeType(&result, &result, 0, VT_I4);
+    EXPECT_EQ(result.lVal, 2);
+    ASSERT_EQ(Call(d, u"Clear", {}), S_OK);
+    LONG n = -1;
+    f->GetSupportedNodeCount(&n);
+    EXPECT_EQ(n, 0);  // the late-bound Clear reached the object
+  }
+  d->Release();
+}
+
+// Queries that cannot be answered give 0.0 or false and leave every output
+// they do not answer untouched: an unknown case, a node or index out of
+// range, a component the analysis type does not have, a position that is not
+// finite, a failed select (which also stops the cursor), no linked mesh.
+TEST(AnalysisObject, UnanswerableQueriesTouchNothingElse) {
+  Fem f;
+  PlateModel plate;
+  plate.Link(f);
+  VARIANT_BOOL ok = 0;
+  ASSERT_EQ(f->Calculate(&ok), S_OK);
+  const Bstr A("A"), none("none");
+  const LONG tip = NodeAt(plate.d, 3, 2), held = NodeAt(plate.d, 0, 1);
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  LONG nodes = 0;
+  plate.mesh->Face()->GetNodeCount(&nodes);
+
+  // Values by node: 0.0 for what does not exist.
+  struct ByNode {
+    BSTR name;
+    LONG node, displacement, stress;  // components
+  };
+  for (const ByNode& q : {ByNode{none, tip, 2, 3}, ByNode{A, nodes, 2, 3}, ByNode{A, -1, 2, 3},
+                          ByNode{A, tip, 0, 2}, ByNode{A, tip, 5, 8}, ByNode{A, tip, -1, -1}}) {
+    double v = 7.0;
+    EXPECT_EQ(f->GetDisplacement(q.name, q.node, q.displacement, &v), S_OK);
+    EXPECT_EQ(v, 0.0) << q.node << " " << q.displacement;
+    v = 7.0;
+    EXPECT_EQ(f->GetStress(q.name, q.node, q.stress, &v), S_OK);
+    EXPECT_EQ(v, 0.0) << q.node << " " << q.stress;
+  }
+  // Positions that are not finite find no node.
+  for (auto [x, y] : {std::pair{nan, 1.0}, std::pair{1.0, nan}, std::pair{inf, 1.0}, std::pair{1.0, -inf}}) {
+    double v = 7.0, nx = 7.0, ny = 7.0;
+    LONG node = 7;
+    ok = 5;
+    EXPECT_EQ(f->GetDisplacementAt(A, x, y, 2, &v), S_OK);
+    EXPECT_EQ(f->GetStressAt(A, x, y, 3, &v), S_OK);
+    EXPECT_EQ(v, 7.0);
+    EXPECT_EQ(f->GetReactionAt(A, x, y, 2, &node, &v, &ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_FALSE);
+    EXPECT_EQ(node, -1);
+    EXPECT_EQ(v, 7.0);
+    EXPECT_EQ(f->GetReactionAtXY(A, x, y, 2, &nx, &ny, &v, &ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_FALSE);
+    EXPECT_EQ(nx, 7.0);
+    EXPECT_EQ(ny, 7.0);
+    EXPECT_EQ(v, 7.0);
+  }
+  // Reactions by index and node: false, nothing written; a component of
+  // another type at a node that exists: true, 0.0.
+  LONG count = 0;
+  f->GetSupportedNodeCount(&count);
+  struct ByIndex {
+    BSTR name;
+    LONG index;
+  };
+  for (const ByIndex& q : {ByIndex{none, 0}, ByIndex{A, -1}, ByIndex{A, count}}) {
+    LONG node = 7;
+    double v = 7.0, x = 7.0, y = 7.0;
+    ok = 5;
+    EXPECT_EQ(f->GetReactionByIndex(q.name, q.index, 2, &node, &v, &ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_FALSE);
+    EXPECT_EQ(node, 7);
+    EXPECT_EQ(v, 7.0);
+    EXPECT_EQ(f->GetReactionByIndexXY(q.name, q.index, 2, &x, &y, &v, &ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_FALSE);
+    EXPECT_EQ(x + y + v, 21.0);
+  }
+  for (LONG node : {tip, nodes, -1}) {
+    double v = 7.0;
+    ok = 5;
+    EXPECT_EQ(f->GetReactionAtNode(A, node, 2, &v, &ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_FALSE);
+    EXPECT_EQ(v, 7.0);
+  }
+  {
+    double v = 7.0;
+    EXPECT_EQ(f->GetReactionAtNode(A, held, 1, &v, &ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_TRUE);
+    EXPECT_EQ(v, 0.0);
+  }
+  // A failed select leaves no cursor, so the walk of the last case stops.
+  LONG node = 7;
+  double v = 7.0, x = 7.0, y = 7.0;
+  EXPECT_EQ(f->SelectReactionLoadCase(A, &ok), S_OK);
+  EXPECT_EQ(ok, VARIANT_TRUE);
+  EXPECT_EQ(f->SelectReactionLoadCase(none, &ok), S_OK);
+  EXPECT_EQ(ok, VARIANT_FALSE);
+  EXPECT_EQ(f->NextReaction(2, &node, &v, &ok), S_OK);
+  EXPECT_EQ(ok, VARIANT_FALSE);
+  EXPECT_EQ(node, 7);
+  EXPECT_EQ(v, 7.0);
+  // Without the mesh nothing can be placed: the XY queries answer false and
+  // the count 0, even from a cursor selected before.
+  EXPECT_EQ(f->SelectReactionLoadCase(A, &ok), S_OK);
+  ASSERT_EQ(f->SetMesh(nullptr), S_OK);
+  EXPECT_EQ(f->NextReactionXY(2, &x, &y, &v, &ok), S_OK);
+  EXPECT_EQ(ok, VARIANT_FALSE);
+  EXPECT_EQ(x + y + v, 21.0);
+  EXPECT_EQ(f->GetSupportedNodeCount(&count), S_OK);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(f->GetDisplacementAt(A, 3.0, 2.0, 2, &v), S_OK);
+  EXPECT_EQ(v, 7.0);
+}
+
+// Results belong to the analysis type they were computed for: a type of other
+// dofs per node drops them (read with the new counts they would answer one
+// node's values for another's); a type of the same counts keeps them; the
+// record stays one that loads.
+TEST(AnalysisObject, ChangingTheAnalysisTypeDropsResultsOfAnotherLayout) {
+  Fem f;
+  PlateModel plate;
+  plate.Link(f);
+  VARIANT_BOOL ok = 0;
+  ASSERT_EQ(f->Calculate(&ok), S_OK);
+  const Bstr A("A");
+  const LONG tip = NodeAt(plate.d, 3, 2);
+  double w = 0.0;
+  f->GetDisplacement(A, tip, 2, &w);
+  ASSERT_LT(w, 0.0);
+  ASSERT_EQ(f->put_AnalysisType(0), S_OK);
+  LONG nodes = 0;
+  plate.mesh->Face()->GetNodeCount(&nodes);
+  for (LONG k = 0; k < nodes; ++k)
+    for (LONG c = 0; c < 3; ++c) {
+      double v = 7.0;
+      f->GetDisplacement(A, k, c, &v);
+      EXPECT_EQ(v, 0.0);
+      v = 7.0;
+      f->GetStress(A, k, c, &v);
+      EXPECT_EQ(v, 0.0);
+    }
+  LONG count = -1;
+  f->GetSupportedNodeCount(&count);
+  EXPECT_EQ(count, 0);
+  const std::vector<uint8_t> bytes = StoreObject(f.Face());
+  Fem g;
+  EXPECT_EQ(LoadObject(g.Face(), bytes), S_OK);
+  ASSERT_EQ(f->put_AnalysisType(2), S_OK);
+  f->GetDisplacement(A, tip, 2, &w);
+  EXPECT_EQ(w, 0.0);
+
+  // Plane stress to plane strain keeps the lists (same layout).
+  PlateModel membrane;
+  Fem m;
+  ASSERT_EQ(m->SetModel(membrane.model.p), S_OK);
+  ASSERT_EQ(m->SetMesh(membrane.mesh->Face()), S_OK);
+  membrane.model->m_edgeAssignments.clear();
+  membrane.model->m_nodeLoads.begin()->second.values[1] = -1.0;
+  ASSERT_EQ(m->Calculate(&ok), S_OK);
+  double u = 0.0, v = 0.0;
+  m->GetDisplacement(A, tip, 1, &u);
+  ASSERT_LT(u, 0.0);
+  ASSERT_EQ(m->put_AnalysisType(1), S_OK);
+  m->GetDisplacement(A, tip, 1, &v);
+  EXPECT_EQ(v, u);
 }
