@@ -7,9 +7,19 @@
 // (refine_Delaunay_mesh_2) with B = sin^2(25 deg) and the longest-edge bound
 // of an equilateral triangle of the same area (so every CGAL triangle also
 // meets the area bound). Every mesh is checked once before it is timed.
+//
+// Reported per case: the median wall time of the timed iterations (and its
+// range), the rate of the median in triangles per second, and the peak
+// resident memory of one run in a fresh process (for our random points fed
+// straight into the vertex pool, so that it is the mesher's and the
+// program's own).
 #include <benchmark/benchmark.h>
 
-#include <ctime>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -74,40 +84,52 @@ Region SquareWith16Holes() {
   return r;
 }
 
-// Best rate (triangles per second) of each benchmark, for the ratio table.
+// Median rate (triangles per second) of each benchmark, for the ratio table.
 std::map<std::string, double>& Rates() {
   static std::map<std::string, double> rates;
   return rates;
 }
 
-// seconds: the fastest single iteration (the machine is shared, so the best
-// of several runs is the figure least disturbed by other load). Rates are
-// per second of thread CPU time.
-void Record(benchmark::State& state, const std::string& name, size_t triangles, double seconds) {
+// The wall time of each timed iteration; the figure is their median (the
+// machine is shared: the median is the run least disturbed either way).
+struct WallTimes {
+  std::vector<double> seconds;
+  template <class F>
+  void Time(F f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  double Median() {
+    std::sort(seconds.begin(), seconds.end());
+    return seconds.empty() ? 0.0 : seconds[seconds.size() / 2];
+  }
+};
+
+// Peak resident memory (MiB) of one run in a fresh process: this program
+// re-run with "--peak-run=<name>" runs that case once and prints its peak
+// resident set in kB.
+std::string gSelf;
+
+double PeakMiB(const std::string& name) {
+  const std::string cmd = gSelf + " --peak-run=" + name;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  long kb = -1;
+  if (std::fscanf(p, "%ld", &kb) != 1) kb = -1;
+  pclose(p);
+  return kb / 1024.0;
+}
+
+void Record(benchmark::State& state, const std::string& name, size_t triangles, WallTimes& times) {
+  const double median = times.Median();
   state.counters["triangles"] = static_cast<double>(triangles);
-  state.counters["tri_per_s"] = benchmark::Counter(static_cast<double>(triangles) * state.iterations(),
-                                                   benchmark::Counter::kIsRate);
-  const double rate = static_cast<double>(triangles) / seconds;
-  state.counters["best_tri_per_s"] = rate;
-  double& best = Rates()[name];
-  if (rate > best) best = rate;
-}
-
-// Thread CPU time in seconds: both sides run single-threaded, and CPU time
-// is what other jobs on a shared machine disturb least.
-double CpuSeconds() {
-  timespec ts;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
-}
-
-// Runs one timed iteration and keeps the fastest.
-template <class F>
-void Timed(double& best, F f) {
-  const double t0 = CpuSeconds();
-  f();
-  const double s = CpuSeconds() - t0;
-  if (best == 0 || s < best) best = s;
+  state.counters["median_s"] = median;
+  state.counters["min_s"] = times.seconds.front();
+  state.counters["max_s"] = times.seconds.back();
+  state.counters["tri_per_s"] = static_cast<double>(triangles) / median;
+  state.counters["peak_MiB"] = PeakMiB(name);
+  Rates()[name] = static_cast<double>(triangles) / median;
 }
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -205,14 +227,14 @@ void BM_OursTriangulate(benchmark::State& state) {
     if (r.triangles != CountOurs(m)) Fail("live triangles differ from the pool's count");
   }
   size_t triangles = 0;
-  double seconds = 0;
+  WallTimes times;
   for (auto _ : state)
-    Timed(seconds, [&] {
+    times.Time([&] {
       MH_Mesher m;
       FeedOurs(m, pts);
       triangles = CountOurs(m);
     });
-  Record(state, "triangulate/" + std::to_string(state.range(0)) + "/ours", triangles, seconds);
+  Record(state, "triangulate/" + std::to_string(state.range(0)) + "/ours", triangles, times);
 }
 
 double AreaBound(int64_t target) { return target >= 1000000 ? 0.0112 : 0.112; }
@@ -226,14 +248,14 @@ void BM_OursQuality(benchmark::State& state) {
     CheckOurs(m, r.area, maxArea, true);
   }
   size_t triangles = 0;
-  double seconds = 0;
+  WallTimes times;
   for (auto _ : state)
-    Timed(seconds, [&] {
+    times.Time([&] {
       MH_Mesher m;
       OursQuality(m, r, maxArea);
       triangles = CountOurs(m);
     });
-  Record(state, "quality/" + std::to_string(state.range(0)) + "/ours", triangles, seconds);
+  Record(state, "quality/" + std::to_string(state.range(0)) + "/ours", triangles, times);
 }
 
 #ifdef VK_BENCH_WITH_CGAL
@@ -280,14 +302,14 @@ void BM_CgalTriangulate(benchmark::State& state) {
     if (!cdt.is_valid()) Fail("CGAL triangulation not valid");
   }
   size_t triangles = 0;
-  double seconds = 0;
+  WallTimes times;
   for (auto _ : state)
-    Timed(seconds, [&] {
+    times.Time([&] {
       CDT cdt;
       cdt.insert(cp.begin(), cp.end());
       triangles = cdt.number_of_faces();
     });
-  Record(state, "triangulate/" + std::to_string(state.range(0)) + "/cgal", triangles, seconds);
+  Record(state, "triangulate/" + std::to_string(state.range(0)) + "/cgal", triangles, times);
 }
 
 void BM_CgalQuality(benchmark::State& state) {
@@ -301,35 +323,83 @@ void BM_CgalQuality(benchmark::State& state) {
     if (!cdt.is_valid() || std::fabs(area - r.area) > 1e-9 * r.area) Fail("CGAL mesh not valid");
   }
   size_t triangles = 0;
-  double seconds = 0;
+  WallTimes times;
   for (auto _ : state)
-    Timed(seconds, [&] {
+    times.Time([&] {
       CDT cdt;
       CgalQuality(cdt, r, maxArea);
       triangles = CountCgalInDomain(cdt, nullptr);
     });
-  Record(state, "quality/" + std::to_string(state.range(0)) + "/cgal", triangles, seconds);
+  Record(state, "quality/" + std::to_string(state.range(0)) + "/cgal", triangles, times);
 }
 #endif
 
 void Register() {
   for (int64_t n : {100000, 1000000}) {
-    benchmark::RegisterBenchmark("triangulate/ours", BM_OursTriangulate)->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(n > 100000 ? 3 : 10);
+    benchmark::RegisterBenchmark("triangulate/ours", BM_OursTriangulate)->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(n > 100000 ? 7 : 15);
 #ifdef VK_BENCH_WITH_CGAL
-    benchmark::RegisterBenchmark("triangulate/cgal", BM_CgalTriangulate)->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(n > 100000 ? 3 : 10);
+    benchmark::RegisterBenchmark("triangulate/cgal", BM_CgalTriangulate)->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(n > 100000 ? 7 : 15);
 #endif
   }
   for (int64_t n : {100000, 1000000}) {
-    benchmark::RegisterBenchmark("quality/ours", BM_OursQuality)->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(n > 100000 ? 2 : 5);
+    benchmark::RegisterBenchmark("quality/ours", BM_OursQuality)->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(n > 100000 ? 7 : 15);
 #ifdef VK_BENCH_WITH_CGAL
-    benchmark::RegisterBenchmark("quality/cgal", BM_CgalQuality)->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(n > 100000 ? 2 : 5);
+    benchmark::RegisterBenchmark("quality/cgal", BM_CgalQuality)->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(n > 100000 ? 3 : 7);
 #endif
   }
 }
 
 }  // namespace
 
+// One run of a named case, for its peak memory in a fresh process.
+int PeakRun(const std::string& name) {
+  const bool quality = name.rfind("quality/", 0) == 0;
+  const bool cgal = name.size() > 5 && name.compare(name.size() - 5, 5, "/cgal") == 0;
+  const int64_t n = std::atoll(name.c_str() + name.find('/') + 1);
+  if (!cgal) {
+    MH_Mesher m;
+    if (quality) {
+      OursQuality(m, SquareWith16Holes(), AreaBound(n));
+    } else {
+      // The points go straight into the pool (the same points as
+      // RandomPoints): the peak is the mesher's and the program's own.
+      std::mt19937_64 rng(1);
+      std::uniform_real_distribution<double> u(0.0, 1.0);
+      for (int64_t i = 0; i < n; ++i) {
+        MH_Vertex* v = m.vertexPool->Alloc();
+        v->x = u(rng);
+        v->y = u(rng);
+        v->mark = 1;
+        v->nodeIndex = static_cast<int32_t>(i);
+      }
+      m.SetBoundingBox(0, 1, 0, 1);
+      m.TriangulateVertices();
+      m.BuildVertexMap();
+    }
+  }
+#ifdef VK_BENCH_WITH_CGAL
+  if (cgal) {
+    CDT cdt;
+    if (quality) {
+      CgalQuality(cdt, SquareWith16Holes(), AreaBound(n));
+    } else {
+      const auto pts = RandomPoints(static_cast<size_t>(n), 1);
+      std::vector<K::Point_2> cp;
+      for (const Pt& p : pts) cp.emplace_back(p.x, p.y);
+      cdt.insert(cp.begin(), cp.end());
+    }
+  }
+#endif
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  std::printf("%ld\n", long(ru.ru_maxrss));
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  gSelf = "/proc/" + std::to_string(getpid()) + "/exe";
+  const std::string peakFlag = "--peak-run=";
+  if (argc > 1 && std::string(argv[1]).rfind(peakFlag, 0) == 0) return PeakRun(argv[1] + peakFlag.size());
   Register();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

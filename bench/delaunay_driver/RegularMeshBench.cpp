@@ -1,20 +1,25 @@
 // Quality meshing of a 100 x 100 square with 16 round holes (radius 6, each
 // polygonised into 64 edges) at element sizes giving about 10^4, 10^5 and
 // 10^6 elements: the regular-mesh driver (lattice quadrilaterals inside, a
-// refined triangle band along the boundary, largest triangle 0.65 h^2) beside
-// CGAL's 2D Delaunay mesher making an all-triangle mesh with the same largest
-// area (edge bound of the equilateral triangle of that area, shape bound
-// 0.125, about 20.7 degrees).
+// refined triangle band along the boundary) with the pipeline's settings
+// (largest triangle 0.65 h^2, no extra boundary layer) and with its own
+// defaults (0.45 h^2, one extra layer), beside CGAL's 2D Delaunay mesher
+// making an all-triangle mesh with the same bounds (25 degrees, and the edge
+// of the equilateral triangle of the largest area).
 //
-// Every case is checked before it is timed: the run must succeed and its
-// elements must cover the region's area. Reported: elements per second and
-// the peak resident memory of one run (measured in a fresh process, so it
-// includes the program's own few megabytes).
+// Every case is checked before it is timed, against what it promises: the
+// run succeeds, its elements cover the region's area, and every triangle
+// has its smallest angle at least 25 degrees and its area within the bound.
+// Reported: the median wall time of the runs (and its range), elements per
+// second of the median, the smallest angle, and the peak resident memory of
+// one run in a fresh process (it includes the program's own few MiB).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,7 +41,7 @@ namespace {
 
 using Polygon = std::vector<std::pair<double, double>>;
 
-constexpr double kAreaFactor = 0.65;
+constexpr double kMinAngle = 25.0;
 constexpr double kHoleRadius = 6.0;
 constexpr int kHoleEdges = 64;
 
@@ -72,19 +77,50 @@ const Domain& TheDomain() {
   return d;
 }
 
+// What a run promises, checked before it is timed: the mesh covers the
+// region, and every triangle has its smallest angle at least 25 degrees and
+// its area at most the bound (triangles below 1e-7 of the bound, which the
+// refinement leaves by design, excepted; the region has no small input
+// angle).
 struct Outcome {
   bool ok = false;
   size_t elements = 0;
   size_t quads = 0;
   double area = 0.0;
+  size_t belowAngle = 0;  // triangles with an angle under 25 degrees
+  size_t aboveArea = 0;   // triangles above the area bound
+  double smallestAngle = 180.0;
 };
 
-Outcome RunDriver(double size) {
+void CheckTriangle(const double (&p)[3][2], double maxArea, Outcome& out) {
+  const double a = ((p[1][0] - p[0][0]) * (p[2][1] - p[0][1]) - (p[1][1] - p[0][1]) * (p[2][0] - p[0][0])) / 2;
+  if (a > maxArea * (1 + 1e-9)) ++out.aboveArea;
+  if (a <= 1e-7 * maxArea) return;
+  double smallest = 180;
+  for (int k = 0; k < 3; ++k) {
+    const double ux = p[(k + 1) % 3][0] - p[k][0], uy = p[(k + 1) % 3][1] - p[k][1];
+    const double vx = p[(k + 2) % 3][0] - p[k][0], vy = p[(k + 2) % 3][1] - p[k][1];
+    smallest = std::min(smallest, std::atan2(std::fabs(ux * vy - uy * vx), ux * vx + uy * vy) * 180 / M_PI);
+  }
+  out.smallestAngle = std::min(out.smallestAngle, smallest);
+  if (smallest < kMinAngle - 1e-7) ++out.belowAngle;
+}
+
+// The driver's settings of a case: the pipeline's (area factor 0.65, no
+// extra boundary layer) or the driver's own defaults (0.45, one layer).
+struct Settings {
+  double areaFactor;
+  int16_t layers;
+};
+Settings SettingsOf(bool defaults) { return defaults ? Settings{0.45, 1} : Settings{0.65, 0}; }
+
+Outcome RunDriver(double size, bool defaults) {
   const Domain& d = TheDomain();
+  const Settings st = SettingsOf(defaults);
   MH_RegularMesh mesh;
   mesh.SetElementSize(size);
-  mesh.SetAreaFactor(kAreaFactor);
-  mesh.SetBoundaryLayers(0);
+  mesh.SetAreaFactor(st.areaFactor);
+  mesh.SetBoundaryLayers(st.layers);
   for (size_t c = 0; c < d.contours.size(); ++c) {
     MH_Loop loop;
     if (c > 0) loop.SetHoleFlag(1);
@@ -97,6 +133,7 @@ Outcome RunDriver(double size) {
   }
   Outcome out;
   out.ok = mesh.GenerateQualityMesh() == MH_MeshResult::Done;
+  const double maxArea = st.areaFactor * size * size;
   for (uint32_t e = 0; e < mesh.elements.Count(); ++e) {
     const MH_Element& el = mesh.elements.At(e);
     double a = 0;
@@ -104,6 +141,14 @@ Outcome RunDriver(double size) {
       a += mesh.nodes.At(uint32_t(el.nodes[k])).Cross(mesh.nodes.At(uint32_t(el.nodes[(k + 1) % el.count])));
     out.area += a / 2;
     out.quads += el.count == 4;
+    if (el.count == 3) {
+      double p[3][2];
+      for (int k = 0; k < 3; ++k) {
+        p[k][0] = mesh.nodes.At(uint32_t(el.nodes[k])).x;
+        p[k][1] = mesh.nodes.At(uint32_t(el.nodes[k])).y;
+      }
+      CheckTriangle(p, maxArea, out);
+    }
   }
   out.elements = mesh.elements.Count();
   return out;
@@ -117,7 +162,8 @@ using Tds = CGAL::Triangulation_data_structure_2<Vb, Fb>;
 using CDT = CGAL::Constrained_Delaunay_triangulation_2<K, Tds>;
 using Criteria = CGAL::Delaunay_mesh_size_criteria_2<CDT>;
 
-Outcome RunCgal(double size) {
+Outcome RunCgal(double size, bool defaults) {
+  const Settings st = SettingsOf(defaults);
   const Domain& d = TheDomain();
   CDT cdt;
   for (const Polygon& p : d.contours) {
@@ -127,27 +173,38 @@ Outcome RunCgal(double size) {
   }
   std::vector<K::Point_2> seeds;
   for (auto [x, y] : d.holeCentres) seeds.emplace_back(x, y);
-  // The equilateral triangle of the driver's largest area has this edge.
-  const double edge = std::sqrt(4.0 * kAreaFactor * size * size / std::sqrt(3.0));
-  CGAL::refine_Delaunay_mesh_2(cdt, seeds.begin(), seeds.end(), Criteria(0.125, edge), false);
+  // The same bounds: the shape bound B = sin^2(25 degrees), and the edge of
+  // the equilateral triangle of the driver's largest area (every triangle
+  // with shorter edges is smaller).
+  const double maxArea = st.areaFactor * size * size;
+  const double edge = std::sqrt(4.0 * maxArea / std::sqrt(3.0));
+  const double b = std::pow(std::sin(kMinAngle * M_PI / 180.0), 2);
+  CGAL::refine_Delaunay_mesh_2(cdt, seeds.begin(), seeds.end(), Criteria(b, edge), false);
   Outcome out;
   out.ok = true;
   for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
     if (!f->is_in_domain()) continue;
     ++out.elements;
     out.area += CGAL::to_double(cdt.triangle(f).area());
+    double p[3][2];
+    for (int k = 0; k < 3; ++k) {
+      p[k][0] = f->vertex(k)->point().x();
+      p[k][1] = f->vertex(k)->point().y();
+    }
+    CheckTriangle(p, maxArea, out);
   }
   return out;
 }
 #endif
 
-// Peak resident memory (MB) of one run in a fresh process: this program
-// re-run with "--peak-run=<driver|cgal>:<size>" meshes once and prints its
-// peak resident set size in kB.
+// Peak resident memory (MiB) of one run in a fresh process: this program
+// re-run with "--peak-run=<driver|cgal>:<defaults 0|1>:<size>" meshes once
+// and prints its peak resident set size in kB.
 std::string gSelf;
 
-double PeakMb(const char* which, double size) {
-  const std::string cmd = gSelf + " --peak-run=" + which + ":" + std::to_string(size);
+double PeakMiB(const char* which, bool defaults, double size) {
+  const std::string cmd =
+      gSelf + " --peak-run=" + which + ":" + (defaults ? "1" : "0") + ":" + std::to_string(size);
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return -1;
   long kb = -1;
@@ -157,13 +214,14 @@ double PeakMb(const char* which, double size) {
 }
 
 int PeakRun(const std::string& request) {
-  const size_t colon = request.find(':');
-  const std::string which = request.substr(0, colon);
-  const double size = std::atof(request.c_str() + colon + 1);
+  const size_t first = request.find(':'), second = request.find(':', first + 1);
+  const std::string which = request.substr(0, first);
+  const bool defaults = request.substr(first + 1, second - first - 1) == "1";
+  const double size = std::atof(request.c_str() + second + 1);
   Outcome o;
-  if (which == "driver") o = RunDriver(size);
+  if (which == "driver") o = RunDriver(size, defaults);
 #ifdef VK_BENCH_WITH_CGAL
-  if (which == "cgal") o = RunCgal(size);
+  if (which == "cgal") o = RunCgal(size, defaults);
 #endif
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
@@ -171,38 +229,53 @@ int PeakRun(const std::string& request) {
   return o.ok ? 0 : 1;
 }
 
+// range(0): element size in thousandths of a model unit; range(1): 1 for
+// the driver's defaults, 0 for the pipeline's settings. Each iteration is
+// one meshing timed on the wall clock; the figure is the median.
 template <typename Runner>
 void MeshBench(benchmark::State& state, const char* which, Runner runner) {
   const double size = double(state.range(0)) / 1000.0;
-  const Outcome check = runner(size);
+  const bool defaults = state.range(1) != 0;
+  const Outcome check = runner(size, defaults);
   const double areaError = std::fabs(check.area - TheDomain().area) / TheDomain().area;
-  if (!check.ok || areaError > 1e-9) {
-    state.SkipWithError("mesh check failed: result or covered area wrong");
+  if (!check.ok || areaError > 1e-9 || check.belowAngle > 0 || check.aboveArea > 0) {
+    char why[160];
+    std::snprintf(why, sizeof why, "mesh check failed: result %d, area error %.3g, %zu triangles under 25 deg, %zu above the area bound",
+                  int(check.ok), areaError, check.belowAngle, check.aboveArea);
+    state.SkipWithError(why);
     return;
   }
-  const double peak = PeakMb(which, size);
-  size_t elements = 0;
+  const double peak = PeakMiB(which, defaults, size);
+  std::vector<double> seconds;
   for (auto _ : state) {
-    const Outcome o = runner(size);
-    elements += o.elements;
+    const auto t0 = std::chrono::steady_clock::now();
+    const Outcome o = runner(size, defaults);
+    seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     benchmark::DoNotOptimize(o);
   }
+  std::sort(seconds.begin(), seconds.end());
+  const double median = seconds[seconds.size() / 2];
   state.counters["elements"] = double(check.elements);
   state.counters["quads"] = double(check.quads);
-  state.counters["elements_per_s"] = benchmark::Counter(double(elements), benchmark::Counter::kIsRate);
-  state.counters["peak_MB"] = peak;
+  state.counters["min_angle"] = check.smallestAngle;
+  state.counters["median_s"] = median;
+  state.counters["min_s"] = seconds.front();
+  state.counters["max_s"] = seconds.back();
+  state.counters["elements_per_s"] = double(check.elements) / median;
+  state.counters["peak_MiB"] = peak;
 }
 
 void BM_RegularMesh(benchmark::State& state) { MeshBench(state, "driver", RunDriver); }
 
-// Sizes in thousandths of a model unit: about 10^4, 10^5 and 10^6 elements.
-BENCHMARK(BM_RegularMesh)->Arg(900)->Arg(280)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RegularMesh)->Arg(88)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Sizes in thousandths of a model unit (about 10^4, 10^5 and 10^6
+// elements), each with the pipeline's settings and with the defaults.
+BENCHMARK(BM_RegularMesh)->Args({900, 0})->Args({280, 0})->Args({900, 1})->Args({280, 1})->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegularMesh)->Args({88, 0})->Args({88, 1})->Iterations(5)->Unit(benchmark::kMillisecond);
 
 #ifdef VK_BENCH_WITH_CGAL
 void BM_CgalMesher(benchmark::State& state) { MeshBench(state, "cgal", RunCgal); }
-BENCHMARK(BM_CgalMesher)->Arg(900)->Arg(280)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CgalMesher)->Arg(88)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CgalMesher)->Args({900, 0})->Args({280, 0})->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CgalMesher)->Args({88, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

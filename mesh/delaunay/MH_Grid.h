@@ -62,17 +62,31 @@ class d4MH_Grid {
 
   // Marks the cells (P's and its neighbours) that P is near.
   void MarkPoint(const MH_Node& p, double factor, int16_t value = 1);
-  // Marks the cells around the segment's own cell range that it meets.
+  // Sets to value the cells the segment a-b meets (SegmentMeetsCell with
+  // factor): for a segment within one column or one row, that column or row
+  // over the segment's range, the neighbouring ones when the end cells'
+  // neighbours meet it, and the cells beyond each end that meet it; for a
+  // slanted one, column by column, the cells of the segment's range of rows
+  // in that column and their neighbours that meet it. Nothing when an end
+  // lies off the grid.
   void MarkSegment(const MH_Node& a, const MH_Node& b, double factor, int16_t value = 1);
-  // Result bits of the segment test (0: the segment does not meet the cell;
-  // 256: an end is strictly inside; 1/2 left/right side; 16/32 lower/upper).
+  // The test of a segment against cell (i, j), widened to the square of
+  // half-side factor h + 1e-7 about the cell's centre: 0 when the segment
+  // misses it; else 256 when an end lies strictly inside, or the bits of the
+  // sides it crosses (1 left, 2 right, 16 lower, 32 upper). exclude leaves
+  // out the vertical sides (kNoVertical, for nearly vertical segments) or
+  // the horizontal ones (kNoHorizontal). 0 for a cell off the grid.
   int SegmentMeetsCell(const MH_Node& a, const MH_Node& b, int64_t i, int64_t j, double factor,
                        int exclude) const;
   // Marks the unmarked 4-connected region of cell (i, j).
   void FloodFill(int64_t i, int64_t j, int16_t mode = 1);
   // Adds every unmarked region whose first cell lies outside the loop.
   void MarkExterior(MH_Loop& loop);
-  // Keeps the current marks and adds every region inside the loop.
+  // Keeps the current marks and adds every unmarked 4-connected region whose
+  // first cell's centre the loop classifies as inside. Only a window one
+  // cell wider than the loop's cells is searched (the marked band separates
+  // inside from outside); a loop node off the grid makes it the complement
+  // of MarkExterior instead.
   void MarkHoleInterior(MH_Loop& loop);
   // Marks the loop's band (and outside or hole interior for a contour) on a
   // grid whose marks were cleared; records the loop's nodes.

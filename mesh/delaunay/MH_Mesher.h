@@ -94,11 +94,11 @@ inline constexpr int MH_QueueCount = 4096;
 
 class MH_Mesher {
  public:
-  // Creates the seven pools (restarting MH_NextTriangleId), the dummy
-  // triangle and subsegment and the queues; sets up the exact arithmetic once
-  // per process; opens the trace when the monitor bit 2 is set and a monitor
-  // directory is configured (MH_Config.h). Throws std::bad_alloc only when
-  // the pools themselves cannot be created.
+  // Creates the seven pools, the dummy triangle and subsegment and the
+  // queues; sets up the exact arithmetic once per process; opens the trace
+  // when the monitor bit 2 is set and a monitor directory is configured
+  // (MH_Config.h). Throws std::bad_alloc only when the pools themselves
+  // cannot be created.
   MH_Mesher();
   // The same, with the given process settings instead of a copy of the
   // global record (a driver hands its own copy to each of its meshers).
@@ -155,23 +155,60 @@ class MH_Mesher {
   // a, b, c, negative outside, 0 on it (exact in sign).
   double InCircleTest(const MH_Vertex* a, const MH_Vertex* b, const MH_Vertex* c,
                       const MH_Vertex* d);
-  // Point location from h (in and out) by random samples and a walk.
+  // Point location by jump and walk (Mücke, Saias, Zhu): starts from the
+  // closest origin among h's (when h names a triangle), the last located
+  // edge and about the cube root of the triangle count of random samples
+  // (this meshing's random indices), then walks (SearchPoint, not stopping
+  // at subsegments). h (in and out) gets the edge found. Results:
+  // OnVertex (h's origin is p, by MH_NearlyEqual in both coordinates),
+  // OnEdge (p on h's edge), InsideTriangle, OutsideMesh (the walk left the
+  // triangulation at h's edge), NoLocation (no start edge with two ends).
   MH_LocateResult FindTriangleNear(const MH_Vertex* p, MH_OTri& h);
-  // Straight walk from h (p must lie left of h's edge); with stopAtSubseg the
-  // walk stops at a subsegment with OutsideMesh.
+  // Straight walk towards p from h, p left of h's edge: through the
+  // triangles, moving across the edge that separates the apex side from p
+  // (towards p by a dot product where both do). Results as for
+  // FindTriangleNear; with stopAtSubseg the walk stops before crossing a
+  // subsegment, with OutsideMesh and h on it. A walk longer than the
+  // triangle count ends the attempt (Inconsistent).
   MH_LocateResult SearchPoint(const MH_Vertex* p, MH_OTri& h, int16_t stopAtSubseg);
-  // Turns h about its origin until p lies in the wedge of h's triangle.
+  // Turns h about its origin until p lies in the wedge of h's triangle:
+  // Inside, or CollinearLeft / CollinearRight when p lies on the line of the
+  // origin and the apex / destination (relative 1e-6 of the triangle's
+  // area, exactly 0 for tiny triangles). Turning into outer space, or more
+  // turns than triangles, ends the attempt (Inconsistent).
   MH_Direction finddirection(MH_OTri& h, const MH_Vertex* p);
-  // Inserts v starting from h (in and out; on return h's origin is v, or for
-  // DuplicateVertex the existing vertex). split: the subsegment v splits, or
-  // a null handle. segmentFlaws: queue encroached subsegments;
-  // triangleFlaws: queue bad new triangles.
+  // Inserts v (Lawson): locates it from h (split given: on split's edge h;
+  // h the dummy triangle: FindTriangleNear; else SearchPoint stopping at
+  // subsegments), splits the triangle in three or the edge's two triangles
+  // in four, then flips the edges opposite v that are not locally Delaunay
+  // (never a subsegment), sweeping counter-clockwise around v.
+  //   v: the new vertex (its coordinates are final); h (in and out): the
+  //   start edge, and on return an edge whose origin is v, or for
+  //   DuplicateVertex / OnSubsegment the vertex or subsegment found;
+  //   split: the subsegment v divides (its two halves keep the segment's
+  //   ends and mark), or null; segmentFlaws: test the subsegments facing v
+  //   for encroachment and queue them (NoBisect allowing); triangleFlaws:
+  //   queue the bad triangles around v once the insertion is known to stay
+  //   (a free vertex that encroaches is withdrawn by its caller, and its
+  //   triangles are not queued).
+  // Results: Inserted; EncroachesSubseg (inserted, a subsegment facing v
+  // is encroached); OnSubsegment (not inserted: v lies on, or within
+  // rounding of, a subsegment; h names it and it is queued when allowed);
+  // DuplicateVertex (not inserted: a vertex within a few quanta is there).
+  // With the quality phase on, the insertion is recorded on the flip stack
+  // (UndoFlips). Ends the attempt when v cannot be located (Inconsistent),
+  // when a split point has no representable place strictly inside both
+  // triangles of its edge (Precision), on exhausted storage, and, with
+  // debugChecks, on a triangle turned clockwise (CheckFailed).
   MH_InsertResult insertvertex(MH_Vertex* v, MH_OTri& h, const MH_OSub* split,
                                int16_t segmentFlaws, int16_t triangleFlaws);
   // Replaces edge h by the other diagonal of its quadrilateral / the inverse.
   void flip(MH_OTri& h);
   void unflip(MH_OTri& h);
-  // Undoes the last insertion recorded on the flip stack.
+  // Undoes the last insertion recorded on the flip stack, newest record
+  // first: each flip is unflipped, and the split triangle (or edge) is
+  // merged back, its new triangles killed and the hull count restored. The
+  // vertex itself stays allocated (its caller releases it).
   void UndoFlips();
   // Removes the interior vertex at h's origin and re-triangulates its cavity.
   void deletevertex(MH_OTri& h);
@@ -186,7 +223,13 @@ class MH_Mesher {
   // in magnitude, or the working array could not be had). Without a
   // triangulation the later steps (segments, carving, refinement) do
   // nothing. hullEdgeCount gets the full count; the result saturates at
-  // 32767.
+  // 32767. Near duplicates (MH_NearlyEqual in both coordinates) get type 5.
+  //
+  // The vertices are arranged within the pool in the order the divide and
+  // conquer reads them (duplicates last), unless a vertex was released
+  // before: a vertex pointer taken before the call then names another
+  // vertex, and callers find their vertices again by nodeIndex, which moves
+  // with its vertex.
   int16_t TriangulateVertices();
   // Triangulates the n vertices at positions first .. first + n - 1 of the
   // arranged order (at(i) gives the vertex at position i) by Guibas and
@@ -194,6 +237,14 @@ class MH_Mesher {
   // leftmost and rightmost vertex.
   template <class At>
   void DivideAndTriangulate(At at, uint32_t first, uint32_t n, int16_t axis, MH_OTri& farLeft, MH_OTri& farRight);
+  // Merges two triangulations separated along axis (0: the left one's
+  // vertices precede the right one's in (x, y) order; 1: with Dwyer's cuts,
+  // one below the other) into one: finds the lower common tangent of the
+  // hulls, then knits upwards, each step adding the Delaunay triangle on the
+  // base edge from the left or right candidate (exact in-circle tests)
+  // and deleting the candidate edges that fail. farLeft / innerLeft and
+  // innerRight / farRight (in and out): the hull edges at the extreme
+  // vertices of the two parts, and on return of the merged one.
   void JoinTriangulations(MH_OTri& farLeft, MH_OTri& innerLeft, MH_OTri& innerRight,
                           MH_OTri& farRight, int16_t axis);
   int16_t RemoveGhostTriangles(const MH_OTri& start);
@@ -208,31 +259,68 @@ class MH_Mesher {
   // when blocked by an unconstrained edge.
   bool WalkSegment(MH_OTri& h, MH_Vertex* e2, int16_t mark);
   void conformingedge(MH_Vertex* e1, MH_Vertex* e2, int16_t mark);
+  // Forces the segment from start's origin e1 to e2 in by flipping the
+  // edges it crosses (a constrained triangulation), restoring the Delaunay
+  // property on both sides behind it (RestoreDelaunayFlips). A vertex on the
+  // segment, or within rounding of it, or a crossed subsegment (split at the
+  // crossing, segmentintersection) ends this pass: the rest is walked
+  // (WalkSegment) or forced again from there. Ends the attempt beyond the
+  // recursion guard.
   void ForceSegmentByFlips(const MH_OTri& start, MH_Vertex* e2, int16_t mark);
   void RestoreDelaunayFlips(MH_OTri& h, int16_t leftSide);
   // Splits splitSub where the segment from splitTri's apex (e1) to e2
-  // crosses it, and leaves splitTri with origin the new vertex and
-  // destination e1; returns false. When the crossing falls on an end of the
-  // subsegment, the edge from e1 to that end gets a subsegment with mark,
-  // splitTri's origin is that end, and it returns true.
+  // crosses it (the crossing rounded to quantum becomes a type-1 vertex with
+  // the crossed subsegment's mark, and both crossed segments now end there),
+  // and leaves splitTri with origin the new vertex and destination e1;
+  // returns false. When the crossing falls on an end of the subsegment
+  // (MH_NearlyEqual), the edge from e1 to that end gets a subsegment with
+  // mark, the flips' leftovers are made Delaunay again, splitTri's origin is
+  // that end, and it returns true. Ends the attempt for parallel segments or
+  // a lost edge (Inconsistent), and for a crossing on e1 itself (Precision).
   bool segmentintersection(MH_OTri& splitTri, const MH_OSub& splitSub, MH_Vertex* e2,
                               int16_t mark);
   void AddSubsegment(const MH_OTri& h, int16_t mark);
   void MarkConcavities();
-  // Carves the unprotected hull, and the regions around the hole points of
-  // kind 4 inside the bounding box, up to the subsegments.
+  // Carves the unprotected hull (hull triangles whose hull edge carries no
+  // subsegment, MarkConcavities), and the regions around the hole points of
+  // kind 4 inside the bounding box, each up to the subsegments
+  // (DeleteMarkedTriangles). With debugChecks, MH_CheckMesh follows.
   void RemoveUnwantedTriangles(const MH_HolePoint* holes, uint32_t count);
+  // Carves the triangles of the carving list (each marked for removal):
+  // spreads the marks to every neighbour not behind a subsegment, deletes
+  // the subsegments between two removed triangles or facing outer space
+  // (unlinking them from their segment's neighbours), keeps the others as
+  // the new boundary (mark 1 where they had none), gives type 5 to vertices
+  // left without triangles, kills the triangles, adjusts the hull count and
+  // points the dummy triangle at a remaining hull edge. Clears the list.
   void DeleteMarkedTriangles();
   void SpreadAndClearMarks(double a, double b);
 
   // --- quality refinement ---------------------------------------------------
 
-  // Splits encroached subsegments, then (with MinAngle > 0 or FixedArea) bad
-  // triangles, within the SteinerLeft budget.
+  // Ruppert's refinement: splits the encroached subsegments, then (with
+  // MinAngle > 0 or FixedArea) takes the bad triangles (IsBadTriangle)
+  // shortest edge first and splits each at its off-centre or circumcentre
+  // (SplitAtCircumcentre); a point that would encroach a subsegment is
+  // withdrawn and the subsegment split instead (splitencsegs). Stops when no
+  // bad triangle is left or the point budget SteinerLeft is spent (then bad
+  // triangles may remain: IsBadTriangle tells them). Terminates for minimum
+  // angles up to about 28 degrees; small input angles are left by the
+  // Miller-Pav-Walkington rule. With debugChecks, MH_CheckMesh follows.
   void RefineQuality();
   // 0 not encroached, 1 from s's side, 2 from the other side, 3 both.
   int16_t TestSubsegEncroached(const MH_OSub& s);
   void TestAllSubsegs();
+  // Splits the queued encroached subsegments, first in first out, those the
+  // splits queue included, while the point budget lasts: a stale record
+  // (its subsegment changed) is dropped; Chew's rule first deletes the
+  // refinement vertices inside the diametral circle (not with ConformDel
+  // or at a corner with another segment); the split point is the midpoint,
+  // or a power of two along the segment where another segment meets an end
+  // (concentric shells), pulled back onto the line and rounded. Both halves
+  // are tested for encroachment again. triangleFlaws: queue the bad
+  // triangles the splits make. Ends the attempt for a split point on an end
+  // (Precision) or a split that fails (Inconsistent).
   void splitencsegs(int16_t triangleFlaws);
   void ListBadTriangles();
   // Queues t when IsBadTriangle(t).
@@ -248,6 +336,13 @@ class MH_Mesher {
   bool HasErrAngle(const MH_OTri& t);
   void ComputeCircumcentre(const MH_Vertex* o, const MH_Vertex* d, const MH_Vertex* a,
                            MH_Vertex* c, double& xi, double& eta, int16_t offCentre);
+  // Splits the bad triangle of rec at its off-centre or circumcentre
+  // (ComputeCircumcentre), unless rec is stale (the triangle is no longer
+  // live or no longer has rec's vertices). A point that encroaches a
+  // subsegment is withdrawn (UndoFlips) and given back to the budget: the
+  // subsegments it encroached are queued for the caller to split. A point
+  // on a subsegment, or on or within rounding of an existing vertex, is
+  // dropped. The record is the caller's.
   void SplitAtCircumcentre(MH_BadTriang* rec);
   void QueueBadTriangle(const MH_OTri& t, double key, MH_Vertex* apex, MH_Vertex* org,
                         MH_Vertex* dest);

@@ -3,15 +3,15 @@
 // The pipeline fills `nodes` and `loops` (outer contour first, then holes with
 // SetHoleFlag(1); free node sets with SetNodeSetFlag(1); each user segment as
 // a two-node loop with SetSegmentFlag(1)), sets the element size and factors,
-// and calls GenerateQualityMesh (or TriangulateNodes in quick mode). On 0 it
-// reads `elements` (node indices into `nodes`) and gives every node whose
+// and calls GenerateQualityMesh (or TriangulateNodes in quick mode). On
+// MH_MeshResult::Done it reads `elements` (node indices into `nodes`) and gives every node whose
 // `number` is 0 a structure number.
 //
 // A quality mesh is square quadrilaterals of the element size on a lattice
 // over the interior, away from the boundary, and quality Delaunay triangles in
 // the band between them and the boundary; the two meet edge to edge. When an
 // attempt is not good enough it is repeated with settings derived from the
-// failure, up to three attempts.
+// failure, up to kMaxAttempts attempts.
 //
 // One driver serves one run and is used by one thread at a time. A run's
 // state is its own (the driver, its copy of the process settings, its
