@@ -19,6 +19,8 @@ int CompareIntValues(const void* a, const void* b) {
   return x < y ? -1 : (x > y ? 1 : 0);
 }
 
+int CompareLeadingInt(const void* a, const void* b) { return CompareIntValues(a, b); }
+
 std::int32_t FindElement(const void* array, std::int32_t count, const void* key, std::size_t size,
                          ElementComparator compare) {
   for (std::int32_t i = 0; i < count; ++i) {

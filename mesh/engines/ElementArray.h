@@ -11,6 +11,9 @@ using ElementComparator = int (*)(const void* a, const void* b);
 
 // -1, 0 or 1 by the int32 values.
 int CompareIntValues(const void* a, const void* b);
+// -1, 0 or 1 by the int32 that leads each record (a record whose first field
+// is an int32 key, such as a node number).
+int CompareLeadingInt(const void* a, const void* b);
 
 // Index of the first element equal to key, else -1.
 std::int32_t FindElement(const void* array, std::int32_t count, const void* key, std::size_t size,

@@ -86,6 +86,30 @@ std::int16_t RegisterSpacingNodes(const std::int32_t* list) {
   return RegisterSpacingNodeArray(list, n);
 }
 
+std::int32_t* EmiCopySpacingRegistry(std::int32_t* count) {
+  const std::vector<std::int32_t>& nodes = Emi().spacingNodes;
+  if (count != nullptr) *count = 0;
+  if (nodes.empty()) return nullptr;
+  std::int32_t* copy = AllocNodeArray(static_cast<std::int64_t>(nodes.size()));
+  if (copy == nullptr) return nullptr;
+  std::copy(nodes.begin(), nodes.end(), copy);
+  if (count != nullptr) *count = static_cast<std::int32_t>(nodes.size());
+  return copy;
+}
+
+void EmiClearSpacingRegistry() { Emi().spacingNodes.clear(); }
+
+std::int32_t EmiReloadSizeRecord() {
+  const std::int16_t mode = Emi().sizeRecord.mode;
+  if ((mode & kSizeDefault) != 0) EmiClearSpacingRegistry();
+  return (mode & kSizeUser) != 0 ? 1 : 0;
+}
+
+std::int16_t EmiAuxiliarySetting(std::int16_t value) {
+  if (value >= 0) Emi().auxiliarySetting = value;
+  return Emi().auxiliarySetting;
+}
+
 std::int16_t EmiGetNodeWithSpacing(std::int32_t node, double* x, double* y, double* spacing) {
   *x = *y = *spacing = 0.0;
   const EmiSettings& s = Emi();

@@ -73,6 +73,20 @@ std::int16_t GatherFixedNodes(std::int32_t count, std::int32_t* counts, std::int
 std::int16_t RegisterSpacingNodes(const std::int32_t* list);
 std::int16_t RegisterSpacingNodeArray(const std::int32_t* nodes, std::int32_t n);
 
+// ---- Registry and settings no stage of the pipeline calls ----------------------
+// A copy of the registry's node numbers (C allocator, the caller frees it)
+// and their number in *count; null with count 0 when it is empty or the copy
+// cannot be had.
+std::int32_t* EmiCopySpacingRegistry(std::int32_t* count);
+// Empties the registry.
+void EmiClearSpacingRegistry();
+// In default-size mode (size record mode bit 1) empties the registry;
+// answers 1 when the mode has bit 2 (user sizes), else 0.
+std::int32_t EmiReloadSizeRecord();
+// A 16-bit setting (0 at start): a value of 0 or more is stored, a negative
+// one only reads. Answers the setting.
+std::int16_t EmiAuxiliarySetting(std::int16_t value);
+
 // Writes the listing of the list set to `name` when a listing directory is
 // set: per list "\n\nList #i - items n\n\n", then per item a command as
 // "cmd item(next)" or a node as "%8ld: x y" (normalised coordinates).

@@ -110,6 +110,7 @@ struct EmiSettings {
   // writes none.
   std::string listingDirectory;
   std::int32_t listingNumber = 1;
+  std::int16_t auxiliarySetting = 0;  // read and written by EmiAuxiliarySetting only
   // Engine nodes that take the registry spacing (the size record's size at
   // the last registration).
   std::vector<std::int32_t> spacingNodes;

@@ -2,25 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <new>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "mesh/engines/ElementArray.h"
 #include "mesh/engines/EngineCodes.h"
 #include "mesh/engines/EngineNodeList.h"
 #include "mesh/engines/EngineState.h"
 
 namespace {
 constexpr std::int16_t C(EmiCode c) { return CodeValue(c); }
-constexpr std::int32_t kMaxTriangles = 24;
-
-struct SmoothNodeRecord {
-  std::int32_t node = 0;
-  double x = 0.0;
-  double y = 0.0;
-  std::vector<std::int32_t> triangles;  // at most 24
-};
+constexpr std::int32_t kMaxTriangles = SmoothNodeRecord::kMaxTriangles;
 
 struct SmoothRun {
   std::int16_t type;
@@ -48,7 +43,7 @@ struct SmoothRun {
   std::int16_t Pass(const std::unordered_set<std::int32_t>& fixed) {
     const EngineCancelFn cancel = Engines().smooth.cancel;
     for (SmoothNodeRecord& r : records) {
-      if (fixed.count(r.node) == 0 && !r.triangles.empty()) {
+      if (fixed.count(r.node) == 0 && r.triangleCount > 0) {
         struct Star {
           double ax, ay, bx, by;
         };
@@ -57,7 +52,7 @@ struct SmoothRun {
         double sx = 0.0;
         double sy = 0.0;
         double worst = 0.0;
-        for (std::size_t t = 0; t < r.triangles.size(); ++t) {
+        for (std::int32_t t = 0; t < r.triangleCount; ++t) {
           std::int32_t a = 0;
           std::int32_t b = 0;
           if (const std::int16_t code = OtherCorners(r.triangles[t], r.node, &a, &b)) return code;
@@ -100,7 +95,8 @@ struct SmoothRun {
   std::int16_t RecentreMidsideNodes() {
     const EngineCancelFn cancel = Engines().smooth.cancel;
     for (const SmoothNodeRecord& r : records) {
-      for (std::int32_t t : r.triangles) {
+      for (std::int32_t k = 0; k < r.triangleCount; ++k) {
+        const std::int32_t t = r.triangles[k];
         const std::int32_t* e = elementNodes(t);
         if (e == nullptr) return C(EmiCode::kCallbackFailed);
         // Corner entries 1, 3, 5; the mid-side node of the side from corner
@@ -150,7 +146,7 @@ std::int16_t Smooth(SmoothRun& run, std::int32_t count, std::int32_t* counts, st
       r.node = node;
       if (run.getNode(node, &r.x, &r.y) != 0) return C(EmiCode::kCallbackFailed);
       index.emplace(node, run.records.size());
-      run.records.push_back(std::move(r));
+      run.records.push_back(r);
       if (EngineCancelled(cancel) != 0) return C(EmiCode::kCancelled);
     }
   }
@@ -161,9 +157,9 @@ std::int16_t Smooth(SmoothRun& run, std::int32_t count, std::int32_t* counts, st
     for (int c = 0; c < 3; ++c) {
       auto it = index.find(e[run.Corner(c)]);
       if (it == index.end()) continue;
-      std::vector<std::int32_t>& t = run.records[it->second].triangles;
-      if (static_cast<std::int32_t>(t.size()) == kMaxTriangles) return C(EmiCode::kTooManyTriangles);
-      t.push_back(elements[k]);
+      SmoothNodeRecord& r = run.records[it->second];
+      if (r.triangleCount == kMaxTriangles) return C(EmiCode::kTooManyTriangles);
+      r.triangles[r.triangleCount++] = elements[k];
     }
   }
   for (std::size_t r = 0; r < run.records.size(); ++r) {
@@ -197,4 +193,24 @@ std::int16_t SmoothMesh(std::int32_t count, std::int32_t* counts, std::int32_t**
   }
   run.Finish();
   return code;
+}
+
+void SortSmoothRecords(SmoothNodeRecord* records, std::int32_t count) {
+  if (records == nullptr || count < 2) return;
+  std::qsort(records, static_cast<std::size_t>(count), sizeof(SmoothNodeRecord), &CompareLeadingInt);
+}
+
+std::int32_t FindSmoothRecord(const SmoothNodeRecord* records, std::int32_t count, std::int32_t node) {
+  std::int32_t lo = 0;
+  std::int32_t hi = count - 1;
+  while (records != nullptr && lo <= hi) {
+    const std::int32_t mid = lo + (hi - lo) / 2;
+    if (records[mid].node == node) return mid;
+    if (records[mid].node < node) {
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  return -1;
 }

@@ -20,6 +20,23 @@
 
 #include "mesh/engines/EngineCallbacks.h"
 
+// A node that smoothing may move: its position during the stage and the
+// triangles that have it as a corner.
+struct SmoothNodeRecord {
+  static constexpr std::int32_t kMaxTriangles = 24;
+  std::int32_t node = 0;
+  double x = 0.0;
+  double y = 0.0;
+  std::int32_t triangleCount = 0;
+  std::int32_t triangles[kMaxTriangles] = {};
+};
+
+// Sorts the records by node number (CompareLeadingInt).
+void SortSmoothRecords(SmoothNodeRecord* records, std::int32_t count);
+// The index of the record of node in records sorted by node number, found by
+// halving; -1 when none.
+std::int32_t FindSmoothRecord(const SmoothNodeRecord* records, std::int32_t count, std::int32_t node);
+
 // elements: the numbers of the triangles the front triangulator made. Codes:
 // 18 type, 10 fewer than 5 lists, 0 without work when there is no element,
 // 17 nodes to smooth but no element, 9 a callback failed, 19 a node with more

@@ -140,6 +140,28 @@ TEST(EmiDriver, DefaultSizesRegisterTheFixedListOnce) {
   ResetSettings();
 }
 
+TEST(EmiDriver, TheRegistryIsCopiedClearedAndReloadedBySizeMode) {
+  ResetSettings();
+  Engines().emi.spacingNodes = {4, 9, 2};
+  std::int32_t n = -1;
+  std::int32_t* copy = EmiCopySpacingRegistry(&n);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(std::vector<std::int32_t>(copy, copy + n), (std::vector<std::int32_t>{4, 9, 2}));
+  std::free(copy);
+  EmiGetSizeRecord()->mode = QUARN_EMI_USER;  // user sizes: the registry stays
+  EXPECT_EQ(EmiReloadSizeRecord(), 1);
+  EXPECT_EQ(Engines().emi.spacingNodes.size(), 3u);
+  EmiGetSizeRecord()->mode = QUARN_EMI_DEFA;  // default sizes: emptied
+  EXPECT_EQ(EmiReloadSizeRecord(), 0);
+  EXPECT_EQ(EmiCopySpacingRegistry(&n), nullptr);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(EmiAuxiliarySetting(-1), 0);
+  EXPECT_EQ(EmiAuxiliarySetting(3), 3);
+  EXPECT_EQ(EmiAuxiliarySetting(-1), 3);
+  EmiAuxiliarySetting(0);
+  ResetSettings();
+}
+
 TEST(EmiDriver, StageOneTakesNoCommandOperandsForContourNodes) {
   // Default sizes on the graded path: the contours' own nodes become the
   // fixed nodes. The centre and count of an arc or circle and the count of a

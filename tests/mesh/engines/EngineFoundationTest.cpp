@@ -10,6 +10,7 @@
 #include "mesh/engines/ElementArray.h"
 #include "mesh/engines/EngineCallbacks.h"
 #include "mesh/engines/EngineNodeList.h"
+#include "mesh/engines/MeshSmoothing.h"
 #include "mesh/engines/SegmentLists.h"
 
 namespace {
@@ -61,6 +62,24 @@ TEST(ElementArray, EditsMoveTheRestAndZeroTheFreedSlot) {
 }
 
 std::int16_t AlwaysStop() { return 1; }
+
+TEST(MeshSmoothing, RecordsSortByNodeAndAreFoundByHalving) {
+  std::vector<SmoothNodeRecord> records(5);
+  const std::int32_t nodes[] = {40, 7, 19, 3, 25};
+  for (int i = 0; i < 5; ++i) {
+    records[i].node = nodes[i];
+    records[i].x = nodes[i] * 0.5;
+  }
+  SortSmoothRecords(records.data(), 5);
+  for (int i = 0; i + 1 < 5; ++i) EXPECT_LT(records[i].node, records[i + 1].node);
+  for (std::int32_t n : nodes) {
+    const std::int32_t at = FindSmoothRecord(records.data(), 5, n);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(records[at].x, n * 0.5);  // the record moved whole
+  }
+  EXPECT_EQ(FindSmoothRecord(records.data(), 5, 20), -1);
+  EXPECT_EQ(FindSmoothRecord(records.data(), 0, 3), -1);
+}
 
 TEST(EngineCallbacks, EmptySlotsAnswerZeroAndAFilledCancelSlotAnswersItself) {
   EXPECT_EQ(EngineCancelled(NoCallback), 0);
