@@ -142,9 +142,9 @@ std::int16_t MeshCoons(std::int32_t* counts, std::int32_t** lists, std::int16_t 
 
   CoonsRun run(w, type, addNode, getNode, addElement);
   const std::int16_t failed = C(CoonsCode::kCallbackFailed);
-  if (std::int16_t c = run.ExpandSides(sides, sideCounts, lists); c != 0) return c;
+  if (std::int16_t c = run.ExpandCoonsSides(sides, sideCounts, lists); c != 0) return c;
   if (run.Failed()) return failed;
-  if (std::int16_t c = run.MeasureSides(); c != 0) return run.Failed() ? failed : c;
+  if (std::int16_t c = run.MeasureCoonsSides(); c != 0) return run.Failed() ? failed : c;
   if (run.Failed()) return failed;
 
   if (sides == 4) {
@@ -154,14 +154,14 @@ std::int16_t MeshCoons(std::int32_t* counts, std::int32_t** lists, std::int16_t 
   if (w.variant == 1 || w.variant == 2) {
     if (counts[0] != counts[1] || counts[1] != counts[2]) return C(CoonsCode::kUnequalCounts);
     run.BuildSideRecords();
-    const std::int16_t c = run.MeshTriangleRows(w.variant);
+    const std::int16_t c = run.MeshCoonsTriangleRows(w.variant);
     w.variant = 0;
     return c == 0 && run.Failed() ? failed : c;
   }
   // Variant 0 reads side 2 with side 1's count.
   if (counts[1] != counts[2]) return C(CoonsCode::kUnequalCounts);
   run.BuildSideRecords();
-  run.MeshTriangleGrid();
+  run.MeshCoonsTriangleGrid();
   return run.Failed() ? failed : C(CoonsCode::kOk);
 }
 
@@ -209,7 +209,7 @@ bool CoonsRun::SideListsValid(std::int32_t sides, const std::int32_t* const* lis
   return true;
 }
 
-std::int16_t CoonsRun::ExpandSides(std::int32_t sides, const std::int32_t* counts,
+std::int16_t CoonsRun::ExpandCoonsSides(std::int32_t sides, const std::int32_t* counts,
                                    const std::int32_t* const* lists) {
   sides_ = sides;
   for (std::int32_t s = 0; s < sides; ++s) count_[s] = counts[s];
@@ -289,7 +289,7 @@ std::int16_t CoonsRun::ExpandSide(int s, std::int32_t n, const std::int32_t* raw
   return 0;
 }
 
-std::int16_t CoonsRun::MeasureSides() {
+std::int16_t CoonsRun::MeasureCoonsSides() {
   for (std::int32_t s = 0; s < 4; ++s) cornerNode_[s] = s < sides_ ? w_.sides[s][0] : 0;
   if (sides_ == 3) cornerNode_[3] = cornerNode_[0];
   for (std::int32_t s = 0; s < 4; ++s) corner_[s] = Position(cornerNode_[s]);
@@ -353,7 +353,7 @@ void CoonsRun::AddElement(std::initializer_list<std::int32_t> nodes, std::int16_
 
 // ---- The four-sided grid --------------------------------------------------------
 
-Point3D CoonsRun::QuadPoint(std::int32_t i, std::int32_t j) {
+Point3D CoonsRun::CoonsQuadPoint(std::int32_t i, std::int32_t j) {
   const std::int32_t n0 = count_[0], n1 = count_[1];
   const double s0 = Fraction(0, i - 1);
   const double s2 = Fraction(2, n0 - i - 2);
@@ -373,7 +373,7 @@ Point3D CoonsRun::QuadPoint(std::int32_t i, std::int32_t j) {
          xi * (1 - eta) * corner_[1] - xi * eta * corner_[2] - (1 - xi) * eta * corner_[3];
 }
 
-void CoonsRun::SplitCell(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
+void CoonsRun::SplitCoonsCell(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
   const bool acShorter = Position(b).Distance(Position(d)) > Position(a).Distance(Position(c));
   if (acShorter) {
     AddElement({a, b, c}, type_, false);
@@ -387,7 +387,7 @@ void CoonsRun::SplitCell(std::int32_t a, std::int32_t b, std::int32_t c, std::in
 std::int32_t CoonsRun::QuadMidColumnNode(std::int32_t c, std::int32_t j) {
   if (j == 0) return w_.sides[0][c];
   if (j == count_[1] - 1) return w_.sides[2][count_[0] - 1 - c];
-  return NewNode(QuadPoint(c, j), 0);
+  return NewNode(CoonsQuadPoint(c, j), 0);
 }
 
 void CoonsRun::MeshQuad() {
@@ -408,13 +408,13 @@ void CoonsRun::MeshQuad() {
       else if (j == n1 - 1)
         cur[j] = w_.sides[2][n0 - 1 - i];
       else
-        cur[j] = NewNode(QuadPoint(i, j), 0);
+        cur[j] = NewNode(CoonsQuadPoint(i, j), 0);
     }
 
     if (!quadratic_) {
       for (std::int32_t j = 1; j < n1; ++j) {
         if (type_ == 3)
-          SplitCell(prev[j - 1], cur[j - 1], cur[j], prev[j]);
+          SplitCoonsCell(prev[j - 1], cur[j - 1], cur[j], prev[j]);
         else
           AddElement({prev[j - 1], cur[j - 1], cur[j], prev[j]}, type_, true);
       }
@@ -426,7 +426,7 @@ void CoonsRun::MeshQuad() {
           AddElement({prev[j - 2], below, cur[j - 2], cur[j - 1], cur[j], above, prev[j], prev[j - 1]}, 2, true);
         } else {
           const std::int32_t a = prev[j - 2], b = cur[j - 2], c = cur[j], d = prev[j];
-          const std::int32_t e = NewNode(QuadPoint(i - 1, j - 1), 0);
+          const std::int32_t e = NewNode(CoonsQuadPoint(i - 1, j - 1), 0);
           if (Position(b).Distance(Position(d)) > Position(a).Distance(Position(c))) {
             AddElement({a, below, b, cur[j - 1], c, e}, 1, false);
             AddElement({a, e, c, above, d, prev[j - 1]}, 1, false);

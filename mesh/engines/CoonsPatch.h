@@ -43,18 +43,18 @@ class CoonsRun {
   // only read). sides: 3 or 4; counts: the side counts (N0, N1, N2 for three
   // sides; N0, N1, N0, N1 for four). CoonsCode kBadInput when a command
   // lacks a previous node or the side ends without a node; else 0.
-  std::int16_t ExpandSides(std::int32_t sides, const std::int32_t* counts, const std::int32_t* const* lists);
+  std::int16_t ExpandCoonsSides(std::int32_t sides, const std::int32_t* counts, const std::int32_t* const* lists);
   // Measures the expanded sides; kBadInput for a side of zero or non-finite
   // length, else 0.
-  std::int16_t MeasureSides();
+  std::int16_t MeasureCoonsSides();
 
   // The four-sided grid (always succeeds).
   void MeshQuad();
   // Three-sided variant 0: rows of N0 nodes closing at C2 (always succeeds).
-  void MeshTriangleGrid();
+  void MeshCoonsTriangleGrid();
   // Three-sided variants 1 (triangles) and 2 (quadrilaterals closed by
   // triangles): 0, or kNoTemporary.
-  std::int16_t MeshTriangleRows(std::int16_t variant);
+  std::int16_t MeshCoonsTriangleRows(std::int16_t variant);
 
   // ---- Geometry ----------------------------------------------------------------
   // The transfinite point of the four-sided grid's interior node (i, j): the
@@ -64,7 +64,7 @@ class CoonsRun {
   //       - (1-xi)(1-eta) C0 - xi (1-eta) C1 - xi eta C2 - (1-xi) eta C3
   // with A, C the nodes of column i on sides 0 and 2, B, D those of row j on
   // sides 1 and 3.
-  Point3D QuadPoint(std::int32_t i, std::int32_t j);
+  Point3D CoonsQuadPoint(std::int32_t i, std::int32_t j);
   // Fills the side records of the three-sided patch (reference triangle
   // V0 = (0, 0), V1 = (1, 0), V2 = (1/2, sqrt 3/2)).
   void BuildSideRecords();
@@ -78,11 +78,11 @@ class CoonsRun {
   //   P = b0 (S0(b1) + S2(b2)) + b1 (S0(1 - b0) + S1(b2))
   //       + b2 (S1(1 - b1) + S2(1 - b0)) - b0 C0 - b1 C1 - b2 C2.
   // It reproduces each side's boundary polygon on that side.
-  Point3D TriangularBlend(double x, double y) const;
+  Point3D TriangularCoonsBlend(double x, double y) const;
   // Variant 0's reference point of row r and column k: where the line from
   // (s, 0) to V2 crosses the row line through the side-1 and side-2 points of
   // row r (x = 1/2 when s is within 0.001 of 1/2).
-  Point2D TriangleGridPoint(std::int32_t r, std::int32_t k) const;
+  Point2D CoonsTriangleGridPoint(std::int32_t r, std::int32_t k) const;
   // Variants 1 and 2: the reference point of position p of row g, where the
   // line joining side 0's node p and side 1's node N - 1 - p crosses the row
   // line joining side 2's node N - 1 - g and side 1's node g.
@@ -104,7 +104,7 @@ class CoonsRun {
   std::int32_t SideNode(int s, std::int32_t m) const;
   double Fraction(int s, std::int32_t m) const;  // L_s[m] / T_s
   std::int16_t ExpandSide(int s, std::int32_t n, const std::int32_t* raw, std::int32_t nextFirst);
-  void SplitCell(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d);
+  void SplitCoonsCell(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d);
   // Node of the skipped column c of the quadratic grid at the even row j.
   std::int32_t QuadMidColumnNode(std::int32_t c, std::int32_t j);
   // Variant 0, quadratic: node of the odd row r at the even column k.

@@ -85,7 +85,7 @@ Point3D CoonsRun::InterpolateSide(int side, double t) const {
                  r[i - 1].z + f * (r[i].z - r[i - 1].z));
 }
 
-Point3D CoonsRun::TriangularBlend(double x, double y) const {
+Point3D CoonsRun::TriangularCoonsBlend(double x, double y) const {
   const double b2 = 2.0 * y / kSqrt3;
   const double b1 = (x * kSqrt3 - y) / kSqrt3;
   const double b0 = 1.0 - b1 - b2;
@@ -97,7 +97,7 @@ Point3D CoonsRun::TriangularBlend(double x, double y) const {
 
 // ---- Variant 0: the grid closing at the third corner --------------------------------
 
-Point2D CoonsRun::TriangleGridPoint(std::int32_t r, std::int32_t k) const {
+Point2D CoonsRun::CoonsTriangleGridPoint(std::int32_t r, std::int32_t k) const {
   const std::int32_t n1 = count_[1];
   const double s = Fraction(0, k - 1);
   const Point2D p1 = OnSide1(Fraction(1, r - 1));
@@ -120,11 +120,11 @@ std::int32_t CoonsRun::GridMidRowNode(std::int32_t r, std::int32_t k) {
   const std::int32_t n0 = count_[0], n1 = count_[1];
   if (k == 0) return w_.sides[2][n1 - 1 - r];
   if (k == n0 - 1) return w_.sides[1][r];
-  const Point2D q = TriangleGridPoint(r, k);
-  return NewNode(TriangularBlend(q.x, q.y), 0);
+  const Point2D q = CoonsTriangleGridPoint(r, k);
+  return NewNode(TriangularCoonsBlend(q.x, q.y), 0);
 }
 
-void CoonsRun::MeshTriangleGrid() {
+void CoonsRun::MeshCoonsTriangleGrid() {
   const std::int32_t n0 = count_[0], n1 = count_[1];
   const std::int32_t c2 = cornerNode_[2];
   std::int32_t* prev = w_.previousLine;
@@ -135,8 +135,8 @@ void CoonsRun::MeshTriangleGrid() {
     cur[0] = w_.sides[2][n1 - 1 - r];
     cur[n0 - 1] = w_.sides[1][r];
     for (std::int32_t k = 1; k <= n0 - 2; ++k) {
-      const Point2D q = TriangleGridPoint(r, k);
-      cur[k] = NewNode(TriangularBlend(q.x, q.y), 0);
+      const Point2D q = CoonsTriangleGridPoint(r, k);
+      cur[k] = NewNode(TriangularCoonsBlend(q.x, q.y), 0);
     }
   };
 
@@ -179,7 +179,7 @@ Point2D CoonsRun::TriangleRowPoint(std::int32_t p, std::int32_t g) const {
   return Crossing(bottom, top, left, right, static_cast<double>(p) / (n - g - 1));
 }
 
-std::int16_t CoonsRun::MeshTriangleRows(std::int16_t variant) {
+std::int16_t CoonsRun::MeshCoonsTriangleRows(std::int16_t variant) {
   const std::int32_t n = count_[0];
   const std::int32_t* s0 = w_.sides[0];
   const std::int32_t* s1 = w_.sides[1];
@@ -226,7 +226,7 @@ std::int16_t CoonsRun::MeshTriangleRows(std::int16_t variant) {
       row[p] = 0;
       if (p % 2 == 1 && !odd) continue;
       ref[p] = TriangleRowPoint(p, g);
-      row[p] = NewNode(TriangularBlend(ref[p].x, ref[p].y), 1);
+      row[p] = NewNode(TriangularCoonsBlend(ref[p].x, ref[p].y), 1);
     }
   };
 

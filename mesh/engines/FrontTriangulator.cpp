@@ -311,7 +311,7 @@ std::int16_t FrontWork::BuildInteriorNodeTable(std::int32_t count, std::int32_t*
   return 0;
 }
 
-std::int16_t FrontWork::RunSweeps() {
+std::int16_t FrontWork::RunFrontSweeps() {
   const auto& rows = tables_.NodeTable();
   rings.assign(static_cast<std::size_t>(contourCount_), FrontRing{});
   bySequence_.assign(static_cast<std::size_t>(total_) + 1, {});
@@ -657,7 +657,7 @@ std::int16_t FrontWork::SweepFronts(Sweep sweep) {
 
 // ---- Front update -------------------------------------------------------------------------
 
-std::int16_t FrontWork::AddNode(Sweep sweep, std::int32_t q, const FrontRecord& t, const Candidate& c, bool b) {
+std::int16_t FrontWork::FrontAddNode(Sweep sweep, std::int32_t q, const FrontRecord& t, const Candidate& c, bool b) {
   const FrontRecord made{c.x, c.y, 1, 1, c.node, c.sequence};
   if (sweep == Sweep::kSecond) return PushBack(q, made);
   if (b) {
@@ -690,7 +690,7 @@ std::int16_t FrontWork::UpdateFront(Sweep sweep, std::int32_t q, const FrontReco
     EngineNodeRecord* entry = StaticRecord(c.sequence);
     if (entry != nullptr && entry->sequence == c.sequence) {
       entry->sequence = -c.sequence;
-      return AddNode(sweep, q, t, c, b);
+      return FrontAddNode(sweep, q, t, c, b);
     }
   }
   // 2. C is the record before T: the triangle closes the corner at T.
@@ -782,13 +782,13 @@ std::int16_t FrontWork::UpdateFront(Sweep sweep, std::int32_t q, const FrontReco
     return 0;
   }
   // 6. C is in a front, with no open edge to T or H.
-  if (HasSequence(c.sequence)) return AddNode(sweep, q, t, c, b);
+  if (HasSequence(c.sequence)) return FrontAddNode(sweep, q, t, c, b);
   return F(FrontCode::kNoUpdateCase);
 }
 
 // ---- Creation of the elements ----------------------------------------------------------------
 
-std::int16_t FrontWork::AddElements(std::int32_t* outCount, std::int32_t** outElements) {
+std::int16_t FrontWork::AddFrontElements(std::int32_t* outCount, std::int32_t** outElements) {
   const FrontSlots& slots = Engines().front;
   *outCount = static_cast<std::int32_t>(triangles.size());
   *outElements = nullptr;
@@ -856,14 +856,14 @@ std::int16_t FrontWork::Run(std::int32_t count, std::int32_t* counts, std::int32
     if (code == 0) {
       for (std::int32_t i = 0; i < contourCount_; ++i) n_[i] = type == 1 ? counts[i] / 2 : counts[i];
       code = BuildInteriorNodeTable(count, lists, getNode);
-      if (code == 0) code = RunSweeps();
+      if (code == 0) code = RunFrontSweeps();
     }
   } catch (const std::exception&) {
     code = F(FrontCode::kException);
   }
   // Only a closed front is created: a failed run leaves no half-made mesh.
   try {
-    if (code == 0) code = AddElements(outCount, outElements);
+    if (code == 0) code = AddFrontElements(outCount, outElements);
   } catch (const std::exception&) {
     code = F(FrontCode::kException);
   }
@@ -894,7 +894,7 @@ std::int16_t FrontWork::SweepPrepared(std::int16_t type, std::vector<ContourTabl
   std::int16_t code = SetUpFrame();
   if (code == 0) {
     total_ = i0_ + static_cast<std::int32_t>(interior_.size());
-    code = RunSweeps();
+    code = RunFrontSweeps();
   }
   tables_.Close();
   rings.clear();

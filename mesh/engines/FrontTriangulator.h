@@ -168,7 +168,7 @@ class FrontWork {
   // U0, I0, the ring growth bases and factors, and the tolerance from the
   // mean contour edge length; 16 no contour node, 15 zero length.
   std::int16_t SetUpFrame();
-  std::int16_t RunSweeps();
+  std::int16_t RunFrontSweeps();
   std::int16_t SweepFronts(Sweep sweep);
   std::int16_t SearchCandidate(Sweep sweep, std::int32_t t, std::int32_t h, Candidate* chosen);
   int ScoreCandidate(Sweep sweep, const Candidate& p);
@@ -177,7 +177,7 @@ class FrontWork {
   std::int32_t ContourMidsideNode(std::int32_t a, std::int32_t b) const;
   std::int16_t UpdateFront(Sweep sweep, std::int32_t q, const FrontRecord& t, const FrontRecord& h,
                            const Candidate& c);
-  std::int16_t AddNode(Sweep sweep, std::int32_t q, const FrontRecord& t, const Candidate& c, bool b);
+  std::int16_t FrontAddNode(Sweep sweep, std::int32_t q, const FrontRecord& t, const Candidate& c, bool b);
   // The first active record (ring order, then from the head) with sequence s
   // whose next record has sequence n; -1 when none.
   std::int32_t FindEdge(std::int32_t s, std::int32_t n, std::int32_t* ringOut) const;
@@ -188,7 +188,7 @@ class FrontWork {
   std::int32_t NewHandle(std::int32_t ring, const FrontRecord& r);
   void FreeHandle(std::int32_t handle);
   std::int16_t Grow(std::int32_t ring);
-  std::int16_t AddElements(std::int32_t* outCount, std::int32_t** outElements);
+  std::int16_t AddFrontElements(std::int32_t* outCount, std::int32_t** outElements);
   void NoteEdge(double ax, double ay, double bx, double by);
   // Static point (user row or interior table) of a sequence number, or null.
   EngineNodeRecord* StaticRecord(std::int32_t sequence);

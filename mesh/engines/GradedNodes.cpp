@@ -41,7 +41,7 @@ std::int16_t GradedRun::CheckLists(bool* empty) const {
   return 0;
 }
 
-std::int16_t GradedRun::SetParameters(double q, double size, double factor, std::int16_t elementType) {
+std::int16_t GradedRun::ValidateGradedParameters(double q, double size, double factor, std::int16_t elementType) {
   if (!std::isfinite(q) || TolLess(q, 1.0)) return CodeValue(GradedCode::kBadRatio);
   if (!std::isfinite(factor) || TolLess(factor, 0.0) || TolGreater(factor, 1.0)) {
     return CodeValue(GradedCode::kBadRatio);
@@ -179,13 +179,13 @@ std::int16_t GradedRun::PointInContours(const Point2D& p, int* inside) const {
 
 // ---- Store ----------------------------------------------------------------------------
 
-std::int16_t GradedRun::StoreNode(const GradedNode& record) {
+std::int16_t GradedRun::StoreGradedNode(const GradedNode& record) {
   if (!store.Append(record)) return kNoMemory;
   index.insert({record.x, record.y});
   return 0;
 }
 
-std::int16_t GradedRun::ReadNode(std::int32_t i, GradedNode* out) const {
+std::int16_t GradedRun::ReadGradedNode(std::int32_t i, GradedNode* out) const {
   const GradedNode* r = store.At(i);
   if (r == nullptr) return kNoMemory;
   *out = *r;
@@ -194,7 +194,7 @@ std::int16_t GradedRun::ReadNode(std::int32_t i, GradedNode* out) const {
 
 // ---- Sources and schedule -----------------------------------------------------------
 
-std::int16_t GradedRun::LoadSources() {
+std::int16_t GradedRun::LoadGradedSources() {
   const std::int32_t fixed = FixedNodeListIndex(listCount);
   sources.assign(static_cast<std::size_t>(counts[fixed]), GradedSource{});
   for (std::int32_t j = 0; j < counts[fixed]; ++j) {
@@ -290,7 +290,7 @@ std::int16_t GradedRun::PrepareBoundaryNodes() {
     int inside = 0;
     if (const std::int16_t code = PointInContours({s.x, s.y}, &inside)) return code;
     if (inside == 0) return kOutside;
-    if (const std::int16_t code = StoreNode(GradedNode{s.x, s.y, s.spacing, -1, 0})) return code;
+    if (const std::int16_t code = StoreGradedNode(GradedNode{s.x, s.y, s.spacing, -1, 0})) return code;
   }
   spans.assign(static_cast<std::size_t>(contourNodeTotal), EdgeRingSpan{});
   if (const std::int16_t code = AssignRingSpacings()) return code;
@@ -308,14 +308,14 @@ std::int16_t GradedRun::AssignRingSpacings() {
     int inside = 0;
     if (const std::int16_t code = PointInContours(p, &inside)) return code;
     if (inside == 0) return kOutside;
-    if (const std::int16_t code = StoreNode(GradedNode{p.x, p.y, 0.0, -1, 0})) return code;
+    if (const std::int16_t code = StoreGradedNode(GradedNode{p.x, p.y, 0.0, -1, 0})) return code;
   }
   for (std::int32_t c = 0; c < contourCount; ++c) {
     for (std::int32_t j = 0; j < ContourCountOf(c); ++j) {
       Point2D p;
       if (!ReadPoint(ListItem(c, j), &p)) return kBad;
       const GradedNode record{p.x, p.y, 0.0, static_cast<std::int16_t>(c + 1), 0};
-      if (const std::int16_t code = StoreNode(record)) return code;
+      if (const std::int16_t code = StoreGradedNode(record)) return code;
     }
   }
   contourBlockReady = true;
@@ -403,8 +403,8 @@ bool GradedRun::FailureIsFatal() const {
   return Engines().graded.stopOnError || !contourBlockReady || edgeInFlight;
 }
 
-std::int16_t GradedRun::Generate() {
-  if (const std::int16_t code = LoadSources()) return code;
+std::int16_t GradedRun::BuildGradedNodes() {
+  if (const std::int16_t code = LoadGradedSources()) return code;
   if (!store.Open()) return kNoMemory;
   index.clear();
   if (const std::int16_t code = ComputeSourceReach()) return code;
@@ -491,10 +491,10 @@ std::int16_t GenerateGradedNodes(std::int32_t listCount, std::int32_t** lists, s
   bool empty = false;
   std::int16_t code = run.CheckLists(&empty);
   if (code == 0 && empty) return 0;
-  if (code == 0) code = run.SetParameters(ratio, size, factor, type);
+  if (code == 0) code = run.ValidateGradedParameters(ratio, size, factor, type);
   if (code == 0) {
     try {
-      code = run.Generate();
+      code = run.BuildGradedNodes();
     } catch (const std::bad_alloc&) {
       code = kNoMemory;
     }

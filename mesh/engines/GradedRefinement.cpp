@@ -58,7 +58,7 @@ std::int16_t GradedRun::FillSegment(const GradedNode& a, const GradedNode& b) {
   const double sy = (b.y - a.y) / (n + 1);
   if (TolLess(std::hypot(sx, sy), 0.65 * s)) return 0;
   for (std::int32_t i = 1; i <= n; ++i) {
-    if (const std::int16_t code = StoreNode(GradedNode{a.x + i * sx, a.y + i * sy, s, a.tag, 1})) return code;
+    if (const std::int16_t code = StoreGradedNode(GradedNode{a.x + i * sx, a.y + i * sy, s, a.tag, 1})) return code;
   }
   return 0;
 }
@@ -69,7 +69,7 @@ std::int16_t GradedRun::FillToCrossing(GradedNode& a, const GradedNode& b, const
   if (!FarEnoughApart(t, a)) return 0;
   GradedNode target = b;
   if (FarEnoughApart(t, b)) {
-    if (const std::int16_t code = StoreNode(t)) return code;
+    if (const std::int16_t code = StoreGradedNode(t)) return code;
     target = t;
     *result = 1;
   }
@@ -90,8 +90,8 @@ int GradedRun::SplitAtPoint(const GradedNode& p, const GradedNode& q, const Grad
 
 std::int16_t GradedRun::StoreCrossingPair(const GradedNode& p, const GradedNode& x1, const GradedNode& x2,
                                           GradedNode* x, GradedNode* y) {
-  if (const std::int16_t code = StoreNode(x1)) return code;
-  if (const std::int16_t code = StoreNode(x2)) return code;
+  if (const std::int16_t code = StoreGradedNode(x1)) return code;
+  if (const std::int16_t code = StoreGradedNode(x2)) return code;
   if (const std::int16_t code = FillSegment(x1, x2)) return code;
   const bool firstNearer = TolLess(Distance(x1, p), Distance(x2, p));
   *x = firstNearer ? x1 : x2;
@@ -253,7 +253,7 @@ std::int16_t GradedRun::RefineContourEdges() {
       const std::int32_t iEnd = j == cnt - 1 ? iStart - j - movedHere : iStart + 1;
       GradedNode start;
       GradedNode end;
-      if ((code = ReadNode(iStart, &start)) != 0 || (code = ReadNode(iEnd, &end)) != 0) break;
+      if ((code = ReadGradedNode(iStart, &start)) != 0 || (code = ReadGradedNode(iEnd, &end)) != 0) break;
       if (IsUserSegment(ListItem(c, j), ListItem(c, j == cnt - 1 ? 0 : j + 1))) continue;
       const std::int32_t before = store.Size();
       edgeInFlight = true;

@@ -271,6 +271,6 @@ std::int16_t GradedRun::TryAddGradedNode(const GradedNode& candidate, double fac
       if (TolLess(d, r)) return 0;
     }
   }
-  if (const std::int16_t code = StoreNode(candidate)) return code;
+  if (const std::int16_t code = StoreGradedNode(candidate)) return code;
   return 1;
 }

@@ -52,7 +52,7 @@ class GradedRun {
   // or factor outside [0, 1], 116 size below 0, 113 type not 1 or 3, 100 bad
   // lists (each comparison with the 1e-6 tolerance). A ratio below 1 within the
   // tolerance is taken as 1.
-  std::int16_t SetParameters(double ratio, double size, double factor, std::int16_t type);
+  std::int16_t ValidateGradedParameters(double ratio, double size, double factor, std::int16_t type);
   double ratio = 1.2;
   double sizeBound = 1000.0;
   double cap = 1000.0;
@@ -78,14 +78,14 @@ class GradedRun {
 
   // ---- Store -------------------------------------------------------------------
   // Appends the record and indexes its point (101 when the store cannot grow).
-  std::int16_t StoreNode(const GradedNode& record);
+  std::int16_t StoreGradedNode(const GradedNode& record);
   // Copy of record i; 101 when i is not below the store size.
-  std::int16_t ReadNode(std::int32_t i, GradedNode* out) const;
+  std::int16_t ReadGradedNode(std::int32_t i, GradedNode* out) const;
 
   // ---- Sources and schedule ----------------------------------------------------
   // Reads every refinement node through the spacing callback; -1 for a
   // missing node or a spacing that is not a positive finite number.
-  std::int16_t LoadSources();
+  std::int16_t LoadGradedSources();
   // Largest distance from each source to a node of list 0.
   std::int16_t ComputeSourceReach();
   // One step of the scheduler: picks the source with the smallest next step
@@ -141,7 +141,7 @@ class GradedRun {
   // no refinement node (the stage then changes nothing).
   std::int16_t CheckLists(bool* empty) const;
   // Sources, store, reach, schedule, boundary and rings (entry steps 3 to 5).
-  std::int16_t Generate();
+  std::int16_t BuildGradedNodes();
   // True when a failure now must leave every list unchanged.
   bool FailureIsFatal() const;
 

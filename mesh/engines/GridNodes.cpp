@@ -72,7 +72,7 @@ struct GridRun {
   std::vector<std::vector<double>> crossings;
   std::vector<std::int32_t> created;    // grid nodes in creation order
 
-  std::int16_t ComputeStep(double s) {
+  std::int16_t ComputeGridStep(double s) {
     GridParameters& g = Engines().gridParameters;
     const auto& rows = tables.NodeTable();
     double perimeter = 0.0;
@@ -121,7 +121,7 @@ struct GridRun {
     return 0;
   }
 
-  std::int16_t ComputeCrossings() {
+  std::int16_t ComputeRowCrossings() {
     GridParameters& g = Engines().gridParameters;
     const auto& rows = tables.NodeTable();
     crossings.assign(static_cast<std::size_t>(std::max(g.rows - 1, 0)), {});
@@ -150,7 +150,7 @@ struct GridRun {
     return 0;
   }
 
-  std::int16_t Place(EngineAddNodeFn addNode) {
+  std::int16_t PlaceGridNodes(EngineAddNodeFn addNode) {
     GridParameters& g = Engines().gridParameters;
     const EngineState& state = Engines();
     const auto& rows = tables.NodeTable();
@@ -234,11 +234,11 @@ std::int16_t RunGrid(std::int32_t count, std::int32_t* counts, std::int32_t** li
     code = run.tables.Open(count, counts, type);
     if (code == 0) code = run.tables.Fill(count, counts, lists, type, addNode, getNode);
     if (code == 0 && EngineCancelled(Engines().grid.cancel) != 0) code = C(EmiCode::kCancelled);
-    if (code == 0) code = run.ComputeStep(step);
+    if (code == 0) code = run.ComputeGridStep(step);
     if (code == 0 && rowSpacing != nullptr) *rowSpacing = Engines().gridParameters.rowSpacing;
-    if (code == 0 && place) code = run.ComputeCrossings();
+    if (code == 0 && place) code = run.ComputeRowCrossings();
     if (code == 0 && place && EmiGetQuickMode() == 0) {
-      code = run.Place(addNode);
+      code = run.PlaceGridNodes(addNode);
       complete = code == 0;
     }
   }

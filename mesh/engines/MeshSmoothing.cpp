@@ -40,7 +40,7 @@ struct SmoothRun {
     return C(EmiCode::kCallbackFailed);
   }
 
-  std::int16_t Pass(const std::unordered_set<std::int32_t>& fixed) {
+  std::int16_t SmoothPass(const std::unordered_set<std::int32_t>& fixed) {
     const EngineCancelFn cancel = Engines().smooth.cancel;
     for (SmoothNodeRecord& r : records) {
       if (fixed.count(r.node) == 0 && r.triangleCount > 0) {
@@ -122,7 +122,7 @@ struct SmoothRun {
     return 0;
   }
 
-  void Finish() {
+  void FinishSmoothing() {
     for (const SmoothNodeRecord& r : records) {
       if (setNode(r.node, r.x, r.y) != 0) return;
     }
@@ -170,7 +170,7 @@ std::int16_t Smooth(SmoothRun& run, std::int32_t count, std::int32_t* counts, st
     for (std::int32_t j = 0; j < counts[i] && lists[i] != nullptr; ++j) fixed.insert(lists[i][j]);
   }
   for (int pass = 0; pass < 3; ++pass) {
-    if (const std::int16_t code = run.Pass(fixed)) return code;
+    if (const std::int16_t code = run.SmoothPass(fixed)) return code;
   }
   return 0;
 }
@@ -191,7 +191,7 @@ std::int16_t SmoothMesh(std::int32_t count, std::int32_t* counts, std::int32_t**
   } catch (const std::bad_alloc&) {
     code = C(EmiCode::kNoMemory);
   }
-  run.Finish();
+  run.FinishSmoothing();
   return code;
 }
 

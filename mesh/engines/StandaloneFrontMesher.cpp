@@ -48,7 +48,7 @@ class StandaloneRun {
   std::int16_t RecordPairs(const FrontTriangle& t);
   std::int16_t SmoothPass();
   std::int16_t Coordinates(std::int32_t ref, Point2D* p) const;
-  std::int16_t AddElements();
+  std::int16_t StandaloneAddElements();
 
   const std::int32_t* const* lists_;
   std::int32_t type_;
@@ -316,7 +316,7 @@ std::int16_t StandaloneRun::SmoothPass() {
 
 // ---- Elements ----------------------------------------------------------------------
 
-std::int16_t StandaloneRun::AddElements() {
+std::int16_t StandaloneRun::StandaloneAddElements() {
   auto number = [&](std::int32_t ref) {
     return ref < 0 ? grid_[static_cast<std::size_t>(-ref - i0_)].node : ref;
   };
@@ -392,7 +392,7 @@ std::int16_t StandaloneRun::Run(std::vector<std::int32_t> counts, std::int32_t c
     g.node = addNode_(g.x, g.y, 0);
     if (g.node < 1) return C(StandaloneCode::kCallbackFailed);
   }
-  return AddElements();
+  return StandaloneAddElements();
 }
 
 }  // namespace

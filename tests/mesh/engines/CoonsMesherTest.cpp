@@ -464,15 +464,15 @@ TEST(CoonsTriangularPatches, BlendReproducesItsSidesAndAffineInterior) {
   p.lists[2] = p.sides[2].data();
   ASSERT_EQ(AllocCoons(20), 0);
   CoonsRun run(Engines().coons, 3, &PatchRecorder::AddNode, &PatchRecorder::GetNode, &PatchRecorder::AddElement);
-  ASSERT_EQ(run.ExpandSides(3, p.counts, p.lists), 0);
-  ASSERT_EQ(run.MeasureSides(), 0);
+  ASSERT_EQ(run.ExpandCoonsSides(3, p.counts, p.lists), 0);
+  ASSERT_EQ(run.MeasureCoonsSides(), 0);
   run.BuildSideRecords();
   // Reference point (x, y) maps affinely: V0 -> A, V1 -> B, V2 -> C.
   const double s3 = std::sqrt(3.0);
   for (const auto& [x, y] : std::vector<std::pair<double, double>>{
            {0.0, 0.0}, {0.3, 0.0}, {0.75, s3 / 4}, {0.25, s3 / 4}, {0.5, 0.3}, {0.4, 0.1}}) {
     const double b2 = 2 * y / s3, b1 = x - y / s3, b0 = 1 - b1 - b2;
-    const Point3D q = run.TriangularBlend(x, y);
+    const Point3D q = run.TriangularCoonsBlend(x, y);
     EXPECT_NEAR(q.x, b0 * kA.x + b1 * kB.x + b2 * kC.x, 1e-12);
     EXPECT_NEAR(q.y, b0 * kA.y + b1 * kB.y + b2 * kC.y, 1e-12);
   }

@@ -53,7 +53,7 @@ TEST(GradedRecords, StoreGrowsByChunksAndThePollAnswersTheSlots) {
 
   GradedRun run(5, nullptr, nullptr, &AddNode, &GetNode, &NodeSpacing);
   GradedNode out;
-  EXPECT_EQ(run.ReadNode(0, &out), 101);
+  EXPECT_EQ(run.ReadGradedNode(0, &out), 101);
 
   GradedState& g = Engines().graded;
   g.cancel = NoCallback;
@@ -88,7 +88,7 @@ TEST(GradedRun, FillSegmentPlacesNodesOnlyWhereTheStepKeepsSixtyFivePercent) {
 TEST(GradedRun, ProximityRejectsNodesAndConstraintsCloserThanSixTenthsOfTheSpacing) {
   EngineTestStore store;
   GradedRun run(5, nullptr, nullptr, &AddNode, &GetNode, &NodeSpacing);
-  ASSERT_EQ(run.StoreNode(GradedNode{0, 0, 1, -1, 0}), 0);
+  ASSERT_EQ(run.StoreGradedNode(GradedNode{0, 0, 1, -1, 0}), 0);
   EXPECT_EQ(run.TryAddGradedNode(GradedNode{0.6, 0, 1, -1, 1}, 0.6), 1);
   EXPECT_EQ(run.TryAddGradedNode(GradedNode{0, 0.59, 1, -1, 1}, 0.6), 0);
   EXPECT_EQ(run.TryAddGradedNode(GradedNode{-0.3, -0.3, 1, -1, 1}, 0.6), 0);
