@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/PointPredicates.h"
 #include "mesh/StaticCallbacks.h"
 
 namespace {
@@ -121,3 +122,11 @@ double NodeListLength2D(const std::vector<std::int32_t>& list) {
 }
 
 int StaticNodeCoordsNormalized(int node, double* x, double* y) { return StaticGetNodeNormalized(node, x, y); }
+
+short PointOnSegmentBoxed(const Point3D& p, const Point3D& q, const Point3D& r, short excludeEnds) {
+  const double margin = 2e-4 * (q - p).Length();
+  if (r.x < std::min(p.x, q.x) - margin || r.x > std::max(p.x, q.x) + margin || r.y < std::min(p.y, q.y) - margin ||
+      r.y > std::max(p.y, q.y) + margin || r.z < std::min(p.z, q.z) - margin || r.z > std::max(p.z, q.z) + margin)
+    return 0;
+  return PointOnSegment3D(p, q, r, excludeEnds);
+}

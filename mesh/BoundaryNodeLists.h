@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/Point3D.h"
 #include "modeller/kernel/ModDataset.h"
 
 // Makes a node at (x, y, z) with a node kind (the bridge's StaticAddNode);
@@ -68,3 +69,9 @@ double NodeListLength2D(const std::vector<std::int32_t>& list);
 // StaticGetNodeNormalized in the form the polygon predicates take
 // (NodeCoordinatesFn); the answer is the bridge's status.
 int StaticNodeCoordsNormalized(int node, double* x, double* y);
+
+// PointOnSegment3D(p, q, r, excludeEnds) after a box test: a point outside
+// the segment's box widened by twice the predicate's tolerance (1e-4 |pq|)
+// is answered 0 at once. The same answers, without building the predicate's
+// frame for points that are plainly elsewhere.
+short PointOnSegmentBoxed(const Point3D& p, const Point3D& q, const Point3D& r, short excludeEnds);

@@ -160,7 +160,7 @@ std::int32_t d4MeshPrep::RedistributeSideDivisions(const std::vector<std::int32_
       if (i >= segments.size() || segments[i].divisionMode != 2) continue;
       Point3D fu, fv;
       if (!ReadNode(u, fu) || !ReadNode(v, fv)) continue;
-      if (PointOnSegment3D(fu, fv, pp, 0) != 0 && PointOnSegment3D(fu, fv, pq, 0) != 0) return true;
+      if (PointOnSegmentBoxed(fu, fv, pp, 0) != 0 && PointOnSegmentBoxed(fu, fv, pq, 0) != 0) return true;
     }
     return false;
   };
@@ -253,7 +253,7 @@ void d4MeshPrep::SnapNodesOnForcedSides() {
       for (std::int32_t j = 0; j <= n + 1; ++j)
         points.push_back(q + (static_cast<double>(j) / static_cast<double>(n + 1)) * (r - q));
       for (ModContourNode& node : c->nodes) {
-        if (PointOnSegment3D(q, r, node.position, 1) == 0) continue;
+        if (PointOnSegmentBoxed(q, r, node.position, 1) == 0) continue;
         double best = std::numeric_limits<double>::infinity();
         const Point3D* nearest = nullptr;
         for (const Point3D& p : points) {

@@ -1,12 +1,16 @@
 #include "mesh/DelaunayFeed.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "mesh/BoundaryNodeLists.h"
 #include "mesh/MeshPrep.h"
+#include "mesh/StageTimer.h"
 #include "mesh/StaticCallbacks.h"
+#include "mesh/engines/MeshPipelineState.h"
 #include "mesh/delaunay/MH_Config.h"
 #include "mesh/delaunay/MH_RegularMesh.h"
+#include "modeller/kernel/ModContour.h"
 
 namespace {
 
@@ -103,35 +107,60 @@ void AddSegmentLoops(std::vector<MH_Loop>& loops, MH_RegularMesh& driver, std::v
 void EmitMesherElements(MH_RegularMesh& driver, std::int16_t kind, bool trianglesOnly) {
   const std::uint32_t count = driver.elements.Count();
   const std::uint32_t nodeCount = driver.nodes.Count();
+  auto usable = [&](const MH_Element& element) {
+    if (element.count != 3 && element.count != 4) return false;
+    for (int k = 0; k < element.count; ++k)
+      if (element.nodes[k] < 0 || static_cast<std::uint32_t>(element.nodes[k]) >= nodeCount) return false;
+    return true;
+  };
+  // The driver nodes without a structure node, in the order the elements
+  // first use them, become structure nodes in one pass (each as
+  // StaticAddNodeDenormalized would make it).
+  std::vector<std::uint32_t> pending;
+  std::vector<Point2D> points;
+  std::vector<bool> queued(nodeCount, false);
   for (std::uint32_t e = 0; e < count; ++e) {
     const MH_Element& element = driver.elements.At(e);
-    const int m = element.count;
-    if (m != 3 && m != 4) continue;
-    std::int32_t numbers[4] = {0, 0, 0, 0};
-    bool valid = true;
-    for (int k = 0; k < m && valid; ++k) {
-      const std::int32_t index = element.nodes[k];
-      if (index < 0 || static_cast<std::uint32_t>(index) >= nodeCount) {
-        valid = false;
-        break;
-      }
-      MH_Node& node = driver.nodes.At(static_cast<std::uint32_t>(index));
-      if (node.number == 0) node.number = StaticAddNodeDenormalized(node.x, node.y, kind);
-      numbers[k] = node.number;
-      if (numbers[k] == 0) valid = false;
+    if (!usable(element)) continue;
+    for (int k = 0; k < element.count; ++k) {
+      const auto index = static_cast<std::uint32_t>(element.nodes[k]);
+      const MH_Node& node = driver.nodes.At(index);
+      if (node.number != 0 || queued[index]) continue;
+      queued[index] = true;
+      pending.push_back(index);
+      points.emplace_back(node.x, node.y);
     }
+  }
+  // Room for everything added here: the structure's elements copy their
+  // node lists when their array grows.
+  if (ModContour* c = MeshPipeline().callbackStructure; c != nullptr) {
+    c->nodes.reserve(c->nodes.size() + points.size());
+    c->elements.reserve(c->elements.size() + (trianglesOnly ? 2u : 1u) * count);
+  }
+  std::vector<std::int32_t> numbers;
+  StaticAddNodesDenormalized(points, kind, numbers);
+  for (std::size_t k = 0; k < pending.size(); ++k) driver.nodes.At(pending[k]).number = numbers[k];
+
+  for (std::uint32_t e = 0; e < count; ++e) {
+    const MH_Element& element = driver.elements.At(e);
+    if (!usable(element)) continue;
+    const int m = element.count;
+    std::int32_t n[4] = {0, 0, 0, 0};
+    bool valid = true;
+    for (int k = 0; k < m; ++k) {
+      n[k] = driver.nodes.At(static_cast<std::uint32_t>(element.nodes[k])).number;
+      valid = valid && n[k] != 0;
+    }
+    for (int a = 0; a < m && valid; ++a)
+      for (int b = a + 1; b < m; ++b) valid = valid && n[a] != n[b];
     if (!valid) continue;
-    bool distinct = true;
-    for (int a = 0; a < m; ++a)
-      for (int b = a + 1; b < m; ++b) distinct = distinct && numbers[a] != numbers[b];
-    if (!distinct) continue;
     if (m == 3) {
-      StaticAddElement(numbers, 3);
+      StaticAddElement(n, 3);
     } else if (!trianglesOnly) {
-      StaticAddElement(numbers, 4);
+      StaticAddElement(n, 4);
     } else {
-      std::int32_t first[3] = {numbers[0], numbers[1], numbers[2]};
-      std::int32_t second[3] = {numbers[0], numbers[2], numbers[3]};
+      std::int32_t first[3] = {n[0], n[1], n[2]};
+      std::int32_t second[3] = {n[0], n[2], n[3]};
       StaticAddElement(first, 3);
       StaticAddElement(second, 3);
     }
@@ -154,8 +183,10 @@ std::int16_t FeedAndRunDelaunay(MeshPrep& prep, std::int32_t count, const std::i
   const std::int32_t n = count - 4;
   if (n <= 0 || counts == nullptr || lists == nullptr) return static_cast<std::int16_t>(MH_MeshResult::BadInput);
   const bool quick = prep.QuickModeFlag(-1) != 0;
+  MeshStageTimes& times = MeshPipeline().stageTimes;
   std::vector<std::int32_t> map;
   MH_RegularMesh driver;
+  std::optional<StageTimer> feeding(std::in_place, times.feed);
   if (prep.ConservativeDelaunay() != 0) driver.SetFlags(1);
   driver.SetElementSize(quick ? 100.0 * h : h);
   driver.SetAreaFactor(areaFactor);
@@ -183,7 +214,13 @@ std::int16_t FeedAndRunDelaunay(MeshPrep& prep, std::int32_t count, const std::i
   AddSegmentLoops(driver.loops, driver, map, prep.impl->userLinePieces);
   AddSegmentLoops(driver.loops, driver, map, prep.impl->userLines);
 
-  const auto c = static_cast<std::int16_t>(quick ? driver.TriangulateNodes() : driver.GenerateQualityMesh());
+  feeding.reset();
+  std::int16_t c = 0;
+  {
+    const StageTimer meshing(times.driver);
+    c = static_cast<std::int16_t>(quick ? driver.TriangulateNodes() : driver.GenerateQualityMesh());
+  }
+  const StageTimer emitting(times.emit);
   if (c == 0) {
     const std::int32_t cut = prep.UserElementsFlag(-1);
     prep.UserElementsFlag(0);

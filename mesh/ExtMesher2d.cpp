@@ -8,6 +8,7 @@
 #include "mesh/MeshMesh.h"
 #include "mesh/MeshPost.h"
 #include "mesh/MeshPrep.h"
+#include "mesh/StageTimer.h"
 #include "mesh/engines/ExtStructureInterface.h"
 #include "mesh/engines/MeshPipelineState.h"
 
@@ -114,13 +115,25 @@ int ExtMesher2d::Mesh(int elementType, double size, int* elementCount, std::vect
     prep.UserSizeFlag(0);
     MeshMesh mesh(&prep, &outer, &options, &sizeRecord);
     MeshPost post(&prep, &mesh, &outer, &options, &sizeRecord);
+    MeshStageTimes& times = MeshPipeline().stageTimes;
     prep.QuickModeFlag(0);
-    prep.Prepare(0);
-    if (mesh.Generate(1) == 0)
-      failed = true;
-    else if (post.Run() != 0)
-      failed = true;
+    {
+      const StageTimer timer(times.prepare);
+      prep.Prepare(0);
+    }
+    const double engines = times.feed + times.driver + times.emit + times.consolidation;
+    double generate = 0.0;
+    {
+      const StageTimer timer(generate);
+      failed = mesh.Generate(1) == 0;
+    }
+    times.boundary += generate - (times.feed + times.driver + times.emit + times.consolidation - engines);
+    if (!failed) {
+      const StageTimer timer(times.post);
+      failed = post.Run() != 0;
+    }
   }
+  const StageTimer readBack(MeshPipeline().stageTimes.readBack);
 
   // Read back whatever the outer contour holds, leaving out the nodes the
   // engines took out of the mesh.

@@ -35,16 +35,20 @@ const std::vector<int>* NodeListOf(const MeshData& mesh, int edge) {
 
 std::pair<int, int> EdgeKey(int a, int b) { return a < b ? std::make_pair(a, b) : std::make_pair(b, a); }
 
-// Element edges by their node pair (smaller index first): (element, local edge).
-std::map<std::pair<int, int>, std::pair<int, int>> ElementEdgeMap(const MeshData& mesh) {
+// The owners of the wanted element edges, by node pair (smaller index first):
+// (element, local edge) of the first element in index order that has the
+// edge. Only the wanted pairs are kept, so the map stays as small as the
+// loaded edges.
+std::map<std::pair<int, int>, std::pair<int, int>> ElementEdgeMap(const MeshData& mesh,
+                                                                   const std::set<std::pair<int, int>>& wanted) {
   std::map<std::pair<int, int>, std::pair<int, int>> edges;
-  for (std::size_t e = 0; e < mesh.elements.size(); ++e) {
+  if (wanted.empty()) return edges;
+  for (std::size_t e = 0; e < mesh.elements.size() && edges.size() < wanted.size(); ++e) {
     const std::vector<int>& nodes = mesh.elements[e];
     const std::size_t k = nodes.size();
     for (std::size_t j = 0; j < k; ++j) {
-      const int a = nodes[j];
-      const int b = nodes[(j + 1) % k];
-      edges.emplace(EdgeKey(a, b), std::make_pair(static_cast<int>(e), static_cast<int>(j)));
+      const auto key = EdgeKey(nodes[j], nodes[(j + 1) % k]);
+      if (wanted.count(key) != 0) edges.emplace(key, std::make_pair(static_cast<int>(e), static_cast<int>(j)));
     }
   }
   return edges;
@@ -119,7 +123,13 @@ void BuildSupports(const ZarpModel2D& model, const MeshData& mesh, MeshAttribute
 }
 
 void BuildLoadPieces(const ZarpModel2D& model, const MeshData& mesh, MeshAttributeSet& out) {
-  const auto elementEdges = ElementEdgeMap(mesh);
+  std::set<std::pair<int, int>> wanted;
+  for (const auto& [id, load] : model.m_edgeLoads) {
+    const std::vector<int>* list = NodeListOf(mesh, load.edge);
+    if (list == nullptr) continue;
+    for (std::size_t p = 0; p + 1 < list->size(); ++p) wanted.insert(EdgeKey((*list)[p], (*list)[p + 1]));
+  }
+  const auto elementEdges = ElementEdgeMap(mesh, wanted);
   for (const auto& [id, load] : model.m_edgeLoads) {
     // A load must span a stretch of its edge: start before end.
     if (!std::isfinite(load.start) || !std::isfinite(load.end) || !(load.end > load.start)) continue;

@@ -11,6 +11,7 @@
 #include "mesh/CoonsSides.h"
 #include "mesh/DelaunayFeed.h"
 #include "mesh/MeshPrep.h"
+#include "mesh/StageTimer.h"
 #include "mesh/StaticCallbacks.h"
 #include "mesh/engines/CoonsMesher.h"
 #include "mesh/engines/ContourMeasures.h"
@@ -324,6 +325,7 @@ std::int32_t MeshMesh::Generate(std::int16_t kind) {
       }
       if (removeBlocked) impl->RemoveElementsInBlockedRegions(&si);
       if (!quick && (o.elementCode == QUARN_ELEMENT_Q4 || o.elementCode == QUARN_ELEMENT_Q8)) {
+        const StageTimer timer(state.stageTimes.consolidation);
         QuadConsolidator consolidator;
         consolidator.SetInterface(&si);
         const int r = consolidator.ConsolidateQuads(o.consolidationThreshold);

@@ -96,6 +96,20 @@ std::int32_t d4MeshPrep::InsertSynchronizedNodes(std::vector<std::int32_t>& list
                                                  std::vector<DefNodeDataset>* data) {
   if (options.skipSync != 0) return 1;
   const double e = GetGeomTolerance();
+  // Normalised positions by node number, read once.
+  std::vector<std::pair<bool, Point3D>> known;
+  auto ReadNormalized = [&known](std::int32_t node, Point3D& p) {
+    if (node <= 0) return false;
+    const auto n = static_cast<std::size_t>(node);
+    if (n < known.size() && known[n].first) {
+      p = known[n].second;
+      return true;
+    }
+    if (!::ReadNormalized(node, p)) return false;  // a node that reads is a node of the structure
+    if (n >= known.size()) known.resize(n + 1, {false, Point3D()});
+    known[n] = {true, p};
+    return true;
+  };
   for (const std::int32_t m : nodes) {
     Point3D v;
     if (m <= 0 || !ReadNormalized(m, v)) continue;
@@ -112,7 +126,7 @@ std::int32_t d4MeshPrep::InsertSynchronizedNodes(std::vector<std::int32_t>& list
       if (m == a || m == succ || succ <= 0) continue;
       Point3D pa, pn;
       if (!ReadNormalized(a, pa) || !ReadNormalized(succ, pn)) continue;
-      if (PointOnSegment3D(pa, pn, v, 1) == 0) continue;
+      if (PointOnSegmentBoxed(pa, pn, v, 1) == 0) continue;
 
       // m lies inside the segment a -> succ.
       const bool hasPair = i + 2 < list.size() && list[i + 1] == -2;
@@ -226,15 +240,19 @@ void d4MeshPrep::RemoveInnerNodesInHoles() {
   for (const std::int32_t n : innerNodes)
     if (n != 0) taken.push_back(n);
   innerNodes.clear();
-  std::vector<std::vector<std::int32_t>> loops;
-  for (const std::vector<std::int32_t>& hole : holeNodeLists) loops.push_back(PlainNodeLoop(hole));
+  // Each hole's polygon (as PointInNodeContour builds it), once.
+  std::vector<std::vector<Point3D>> polygons;
+  for (const std::vector<std::int32_t>& hole : holeNodeLists) {
+    const std::vector<std::int32_t> loop = PlainNodeLoop(hole);
+    polygons.emplace_back();
+    NodeListToPolygon(loop.data(), polygons.back(), &StaticNodeCoordsNormalized);
+  }
   for (const std::int32_t n : taken) {
     double x = 0.0, y = 0.0;
     bool inHole = false;
     if (StaticGetNodeNormalized(n, &x, &y) == 0)
-      for (const std::vector<std::int32_t>& loop : loops)
-        if (PointInNodeContour(x, y, loop.data(), &StaticNodeCoordsNormalized, 1) != 0 ||
-            PointOnNodeContour(x, y, loop.data(), &StaticNodeCoordsNormalized) != 0) {
+      for (const std::vector<Point3D>& polygon : polygons)
+        if (PointInPolygon2D(x, y, polygon, 1) != 0 || PointOnPolygon2D(x, y, polygon) != 0) {
           inHole = true;
           break;
         }

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "geometry/GeomTolerance.h"
 #include "mesh/ExtMesher2d.h"
 #include "mesh/MeshAttributes.h"
+#include "mesh/StageTimer.h"
 #include "mesh/ZarpMesh2D.h"
 #include "mesh/engines/ContourMeasures.h"
 #include "mesh/engines/MeshLog.h"
@@ -160,6 +162,9 @@ bool ZarpMesh2D::SplitContourSegments(const ModelContour& contour, ExtMesher2d& 
 
 bool ZarpMesh2D::RunMeshing() {
   ZarpModel2D& model = *model_;
+  MeshStageTimes& times = MeshPipeline().stageTimes;
+  times = MeshStageTimes();
+  std::optional<StageTimer> requestTimer(std::in_place, times.request);
   mesh_.elementCount = 0;
   mesh_.elements.clear();
   mesh_.nodeX.clear();
@@ -277,11 +282,13 @@ bool ZarpMesh2D::RunMeshing() {
   }
   if (!CheckElementEstimate(region, size)) return false;
 
+  requestTimer.reset();
   std::vector<std::pair<int, int>> segments;
   const int failed = mesher.Mesh(mesh_.elementType != 0 ? 1 : 0, size, &mesh_.elementCount, mesh_.elements,
                                  mesh_.nodeX, mesh_.nodeY, segmentNodeLists_, &segments);
   mesh_.segments = segments;
   if (failed != 0) return false;
+  const StageTimer attributesTimer(times.attributes);
 
   // A mesh of the region, or a failure.
   if (mesh_.elements.empty()) {

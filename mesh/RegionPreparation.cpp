@@ -64,8 +64,8 @@ void CopySharedSegmentData(d4MeshPrep& prep, ModContourNode& a, const ModContour
       for (std::size_t k = 0; k < in.size(); ++k) {
         const ModContourNode& p = in[k];
         const ModContourNode& q = in[(k + 1) % in.size()];
-        if (PointOnSegment3D(p.position, q.position, a.position, 0) == 0 ||
-            PointOnSegment3D(p.position, q.position, b.position, 0) == 0)
+        if (PointOnSegmentBoxed(p.position, q.position, a.position, 0) == 0 ||
+            PointOnSegmentBoxed(p.position, q.position, b.position, 0) == 0)
           continue;
         a.dataset = p.dataset;
         if (SegmentsCoincide3D(a.position, b.position, p.position, q.position) == 0) a.dataset.divisionCount = 0;
@@ -144,7 +144,7 @@ std::int32_t d4MeshPrep::InsertContactNodes(ModContour* c) {
           s->PrepareUserPoint(&node.position, 0);
           const Point3D a = in[k].position;
           const Point3D b = in[last ? 0 : k + 1].position;
-          if (budget == 0 || PointOnSegment3D(a, b, node.position, 1) == 0) continue;
+          if (budget == 0 || PointOnSegmentBoxed(a, b, node.position, 1) == 0) continue;
           ModContourNode contact(node.position);
           contact.dataset.mark = 2;
           if (last) {

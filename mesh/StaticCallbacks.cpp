@@ -1,6 +1,7 @@
 #include "mesh/StaticCallbacks.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "geometry/Affine3D.h"
 #include "geometry/GeomTolerance.h"
@@ -56,6 +57,128 @@ std::int32_t StaticFindNode(double x, double y, double z, std::int16_t kind) {
 std::int32_t StaticAddNodeDenormalized(double x, double y, std::int16_t kind) {
   MeshPipeline().normalizer.FromNormalized(&x, &y);
   return StaticAddNode(x, y, 0.0, kind);
+}
+
+namespace {
+
+// Nodes bucketed by x, y cells over a box that holds every node and point
+// of one pass: a cell is at least the merge distance wide, so every node
+// within that distance of a point lies in the point's cell or one of its
+// eight neighbours, and about as wide as the nodes' spacing, so a cell holds
+// few. Each cell heads a chain of entries in one array.
+class MergeGrid {
+ public:
+  MergeGrid(double distance, double x0, double y0, double x1, double y1, std::size_t capacity)
+      : distance_(distance), x0_(x0), y0_(y0) {
+    const double w = std::max(x1 - x0, 0.0), h = std::max(y1 - y0, 0.0);
+    const double spacing = std::sqrt(std::max(w * h, std::max(w, h) * distance) / static_cast<double>(capacity + 1));
+    cell_ = std::max({distance, spacing, std::max(w, h) / 65536.0});
+    nx_ = static_cast<std::int64_t>(w / cell_) + 1;
+    ny_ = static_cast<std::int64_t>(h / cell_) + 1;
+    heads_.assign(static_cast<std::size_t>(nx_ * ny_), -1);
+    entries_.reserve(capacity);
+  }
+  void Add(const Point3D& p, std::int32_t number) {
+    std::int32_t& head = heads_[static_cast<std::size_t>(Index(Column(p.x), Row(p.y)))];
+    entries_.push_back({p, number, head});
+    head = static_cast<std::int32_t>(entries_.size()) - 1;
+  }
+  // The lowest node number within the distance of p, or 0.
+  std::int32_t Find(const Point3D& p) const {
+    std::int32_t best = 0;
+    const std::int64_t cx = Column(p.x), cy = Row(p.y);
+    for (std::int64_t j = std::max<std::int64_t>(cy - 1, 0); j <= std::min(cy + 1, ny_ - 1); ++j)
+      for (std::int64_t i = std::max<std::int64_t>(cx - 1, 0); i <= std::min(cx + 1, nx_ - 1); ++i)
+        for (std::int32_t e = heads_[static_cast<std::size_t>(Index(i, j))]; e >= 0;
+             e = entries_[static_cast<std::size_t>(e)].next) {
+          const Entry& entry = entries_[static_cast<std::size_t>(e)];
+          if ((entry.p - p).Length() <= distance_ && (best == 0 || entry.number < best)) best = entry.number;
+        }
+    return best;
+  }
+
+ private:
+  struct Entry {
+    Point3D p;
+    std::int32_t number;
+    std::int32_t next;  // the cell's previous entry, -1 at the end
+  };
+  static std::int64_t Clamp(double v, std::int64_t n) {
+    if (!(v > 0.0)) return 0;
+    return v >= static_cast<double>(n - 1) ? n - 1 : static_cast<std::int64_t>(v);
+  }
+  std::int64_t Column(double x) const { return Clamp((x - x0_) / cell_, nx_); }
+  std::int64_t Row(double y) const { return Clamp((y - y0_) / cell_, ny_); }
+  std::int64_t Index(std::int64_t i, std::int64_t j) const { return j * nx_ + i; }
+
+  double distance_, x0_, y0_, cell_ = 1.0;
+  std::int64_t nx_ = 1, ny_ = 1;
+  std::vector<std::int32_t> heads_;
+  std::vector<Entry> entries_;
+};
+
+}  // namespace
+
+void StaticAddNodesDenormalized(const std::vector<Point2D>& points, std::int16_t kind,
+                                std::vector<std::int32_t>& numbers) {
+  numbers.assign(points.size(), 0);
+  MeshPipelineState& s = MeshPipeline();
+  ModContour* c = s.callbackStructure;
+  if (c == nullptr) return;
+  const double distance = 100.0 * GetGeomTolerance();
+  if (!(distance > 0.0) || !std::isfinite(distance)) {
+    for (std::size_t k = 0; k < points.size(); ++k) numbers[k] = StaticAddNodeDenormalized(points[k].x, points[k].y, kind);
+    return;
+  }
+  // The positions to store (global, as the structure keeps them).
+  const bool local = kind == 0 || kind == 1;
+  std::vector<Point3D> stored(points.size());
+  std::vector<bool> finite(points.size(), false);
+  double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
+  bool any = false;
+  auto extend = [&](const Point3D& q) {
+    if (!any) {
+      x0 = x1 = q.x;
+      y0 = y1 = q.y;
+      any = true;
+    }
+    x0 = std::min(x0, q.x);
+    x1 = std::max(x1, q.x);
+    y0 = std::min(y0, q.y);
+    y1 = std::max(y1, q.y);
+  };
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    double x = points[k].x, y = points[k].y;
+    s.normalizer.FromNormalized(&x, &y);
+    ViewMarkNode(x, y);
+    const Point3D p = IntoFrame(Point3D(x, y, 0.0));
+    stored[k] = local ? c->InverseTransformPoint(p) : p;
+    finite[k] = std::isfinite(stored[k].x) && std::isfinite(stored[k].y) && std::isfinite(stored[k].z);
+    if (finite[k]) extend(stored[k]);
+  }
+  for (const ModContourNode& n : c->nodes)
+    if (std::isfinite(n.position.x) && std::isfinite(n.position.y)) extend(n.position);
+  MergeGrid grid(distance, x0, y0, x1, y1, c->nodes.size() + points.size());
+  for (std::size_t i = 0; i < c->nodes.size(); ++i)
+    if (std::isfinite(c->nodes[i].position.x) && std::isfinite(c->nodes[i].position.y))
+      grid.Add(c->nodes[i].position, static_cast<std::int32_t>(i + 1));
+  const std::size_t before = c->nodes.size();
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    if (!finite[k]) continue;
+    const Point3D& q = stored[k];
+    std::int32_t node = grid.Find(q);
+    if (node == 0) {
+      c->nodes.emplace_back(q);
+      node = static_cast<std::int32_t>(c->nodes.size());
+      grid.Add(q, node);
+    }
+    numbers[k] = node;
+  }
+  // The structure's merge caches are rebuilt from its nodes when next used.
+  if (c->nodes.size() != before) {
+    c->nodeIndex.reset();
+    c->nodeFinder.reset();
+  }
 }
 
 std::int16_t StaticGetNode(std::int32_t node, double* x, double* y, double* z) {

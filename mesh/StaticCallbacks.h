@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/Point2D.h"
 #include "geometry/Point3D.h"
 
 // Adds the node (x, y, z) through ModContour::AddNode with the node kind
@@ -39,6 +40,15 @@ std::int32_t StaticAddNode(double x, double y, double z, std::int16_t kind);
 std::int32_t StaticFindNode(double x, double y, double z, std::int16_t kind);
 // StaticAddNode(x', y', 0, kind) of the point mapped FromNormalized.
 std::int32_t StaticAddNodeDenormalized(double x, double y, std::int16_t kind);
+// The node numbers StaticAddNodeDenormalized(x, y, kind) (kind 1 or 2) would
+// answer for the points one after another, in one pass: a point within the
+// merge distance (100 x the geometric tolerance) of a node of the structure
+// or of a point before it gets the lowest-numbered such node; every other
+// point becomes a new node without a search of the structure's caches.
+// numbers gets one entry per point (0 where no node was made, as for a point
+// that is not finite); nothing outside a run.
+void StaticAddNodesDenormalized(const std::vector<Point2D>& points, std::int16_t kind,
+                                std::vector<std::int32_t>& numbers);
 // The node's coordinates; 0 when found, else the structure's non-zero status
 // with the outputs untouched. Positions read are cached by node number (the
 // cache grows to n + 16 entries) until StaticSetNode changes the node or the

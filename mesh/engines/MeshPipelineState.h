@@ -42,6 +42,22 @@ struct ContourUserPointRecord {
   std::vector<Point3D> points;
 };
 
+// Seconds spent in the stages of the last meshing request (GenerateMesh of
+// the mesh object); every field is set to 0 when a request starts. Read by
+// the benchmarks; nothing in the pipeline reads it.
+struct MeshStageTimes {
+  double request = 0.0;        // the model into the facade: numbering, rings, arcs, segments
+  double prepare = 0.0;        // the preparation step
+  double boundary = 0.0;       // the meshing step's boundary lists and settings
+  double feed = 0.0;           // the Delaunay driver's nodes and loops
+  double driver = 0.0;         // the driver's own meshing
+  double emit = 0.0;           // the driver's elements into the structure
+  double consolidation = 0.0;  // triangle pairs into quadrilaterals
+  double post = 0.0;           // the post-processing step
+  double readBack = 0.0;       // elements and nodes out of the facade, segments matched to nodes
+  double attributes = 0.0;     // checks, edge node lists, contour lists, supports and loads
+};
+
 class MeshPipelineState {
  public:
   MeshPipelineState() = default;
@@ -126,6 +142,9 @@ class MeshPipelineState {
   // dump is a new file with a unique name in it.
   std::string dumpDirectory;
   std::int32_t dumpSwitch = 1;
+
+  // ---- Timing --------------------------------------------------------------------
+  MeshStageTimes stageTimes;
 };
 
 // The one pipeline state of the process, constructed on first use.

@@ -1,0 +1,166 @@
+// GenerateMesh of a 100 x 100 square with a round hole of radius 25 at its
+// centre (four quarter arcs), through the mesh object as a host calls it:
+// three-node triangles (element type 0) and quadrilaterals (type 1) at element
+// sizes giving about 10^5 and 10^6 elements, arcs split at the element size.
+//
+// Every case is checked before it is timed: the meshing succeeds (which
+// itself requires the element areas to add up to the region's area within
+// 1e-9), and the mesh has one hole (V - E + F = 0 over the elements' nodes
+// and edges). Reported per iteration: the whole call, the time of each stage
+// (MeshStageTimes) and the Delaunay driver's own meshing of the same
+// boundary inside the same call, with their ratio (target: at most 2),
+// elements per second and the peak resident memory.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <numbers>
+#include <set>
+#include <utility>
+
+#include "mesh/ZarpMesh2D.h"
+#include "mesh/engines/MeshPipelineState.h"
+#include "model/ZarpModel2D.h"
+
+namespace {
+
+constexpr double kSide = 100.0;
+constexpr double kRadius = 25.0;
+
+double RegionArea() { return kSide * kSide - std::numbers::pi * kRadius * kRadius; }
+
+ZarpModel2D* BuildModel() {
+  auto* m = new ZarpModel2D;
+  m->AddRef();
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  LONG id = -1;
+  m->BeginContour(&ok);
+  for (const auto& p : {std::pair{0.0, 0.0}, {kSide, 0.0}, {kSide, kSide}, {0.0, kSide}})
+    m->AddContourPoint(p.first, p.second, &id);
+  m->EndContour(&id);
+  const double c = kSide / 2;
+  m->BeginHole(&ok);
+  for (const auto& p : {std::pair{c + kRadius, c}, {c, c + kRadius}, {c - kRadius, c}, {c, c - kRadius}})
+    m->AddContourPoint(p.first, p.second, &id);
+  LONG hole = -1;
+  m->EndHole(&hole);
+  for (LONG i = 0; i < 4; ++i) {
+    LONG edge = -1;
+    m->GetHoleEdge(hole, i, &edge, &ok);
+    double mx = 0, my = 0;
+    m->GetEdgeMidpoint(edge, &mx, &my, &ok);
+    m->SetEdgeArc(edge, kRadius, c + 2 * (mx - c), c + 2 * (my - c), &ok);
+  }
+  return m;
+}
+
+ZarpMesh2D* NewMeshObject() {
+  CComObject<ZarpMesh2D>* p = nullptr;
+  if (CComObject<ZarpMesh2D>::CreateInstance(&p) != S_OK) return nullptr;
+  p->AddRef();
+  return p;
+}
+
+// V - E + F over the elements' nodes and edges (0 for one hole).
+long EulerCharacteristic(const MeshData& m) {
+  std::set<std::pair<int, int>> edges;
+  std::set<int> nodes;
+  for (const auto& e : m.elements)
+    for (std::size_t k = 0; k < e.size(); ++k) {
+      const int a = e[k], b = e[(k + 1) % e.size()];
+      edges.insert({std::min(a, b), std::max(a, b)});
+      nodes.insert(a);
+    }
+  return static_cast<long>(nodes.size()) - static_cast<long>(edges.size()) + static_cast<long>(m.elements.size());
+}
+
+double PeakResidentMiB() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+void BM_GenerateMesh(benchmark::State& state) {
+  const auto type = static_cast<LONG>(state.range(0));
+  const auto target = static_cast<double>(state.range(1));
+  // Lattice squares of side h: about area / h^2 quadrilaterals, or twice as
+  // many triangles.
+  const double h = std::sqrt((type == 0 ? 2.0 : 1.0) * RegionArea() / target);
+  ZarpModel2D* model = BuildModel();
+  ZarpMesh2D* mesh = NewMeshObject();
+  IZarpMesh2D* face = mesh;
+  face->SetModel(model);
+  face->put_ElementType(type);
+  face->put_ElementSize(h);
+  face->put_BoundarySpacing(h);
+
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  if (face->GenerateMesh(&ok) != S_OK || ok != VARIANT_TRUE) {
+    state.SkipWithError("GenerateMesh failed");
+  } else if (EulerCharacteristic(mesh->Mesh()) != 0) {
+    state.SkipWithError("the mesh does not have one hole");
+  } else {
+    MeshStageTimes sum;
+    double total = 0.0;
+    for (auto _ : state) {
+      const auto start = std::chrono::steady_clock::now();
+      face->GenerateMesh(&ok);
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      state.SetIterationTime(seconds);
+      total += seconds;
+      const MeshStageTimes& t = MeshPipeline().stageTimes;
+      sum.request += t.request;
+      sum.prepare += t.prepare;
+      sum.boundary += t.boundary;
+      sum.feed += t.feed;
+      sum.driver += t.driver;
+      sum.emit += t.emit;
+      sum.consolidation += t.consolidation;
+      sum.post += t.post;
+      sum.readBack += t.readBack;
+      sum.attributes += t.attributes;
+    }
+    const double n = static_cast<double>(state.iterations());
+    const MeshData& m = mesh->Mesh();
+    int quads = 0;
+    for (const auto& e : m.elements) quads += e.size() == 4 ? 1 : 0;
+    state.counters["elements"] = m.elementCount;
+    state.counters["quads"] = quads;
+    state.counters["nodes"] = m.NodeCount();
+    state.counters["total_s"] = total / n;
+    state.counters["request_s"] = sum.request / n;
+    state.counters["prepare_s"] = sum.prepare / n;
+    state.counters["boundary_s"] = sum.boundary / n;
+    state.counters["feed_s"] = sum.feed / n;
+    state.counters["driver_s"] = sum.driver / n;
+    state.counters["emit_s"] = sum.emit / n;
+    state.counters["consolidate_s"] = sum.consolidation / n;
+    state.counters["post_s"] = sum.post / n;
+    state.counters["readback_s"] = sum.readBack / n;
+    state.counters["attributes_s"] = sum.attributes / n;
+    state.counters["total_per_driver"] = sum.driver > 0.0 ? total / sum.driver : 0.0;
+    state.counters["M_elements_per_s"] = m.elementCount / (total / n) / 1e6;
+    state.counters["peak_MiB"] = PeakResidentMiB();
+  }
+  face->SetModel(nullptr);
+  face->Release();
+  model->Release();
+}
+
+BENCHMARK(BM_GenerateMesh)
+    ->ArgNames({"type", "elements"})
+    ->Args({0, 100000})
+    ->Args({1, 100000})
+    ->Args({0, 1000000})
+    ->Args({1, 1000000})
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
