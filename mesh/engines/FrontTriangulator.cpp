@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <exception>
 #include <new>
 #include <tuple>
 
@@ -858,13 +857,13 @@ std::int16_t FrontWork::Run(std::int32_t count, std::int32_t* counts, std::int32
       code = BuildInteriorNodeTable(count, lists, getNode);
       if (code == 0) code = RunFrontSweeps();
     }
-  } catch (const std::exception&) {
+  } catch (...) {
     code = F(FrontCode::kException);
   }
   // Only a closed front is created: a failed run leaves no half-made mesh.
   try {
     if (code == 0) code = AddFrontElements(outCount, outElements);
-  } catch (const std::exception&) {
+  } catch (...) {
     code = F(FrontCode::kException);
   }
   try {
@@ -873,7 +872,7 @@ std::int16_t FrontWork::Run(std::int32_t count, std::int32_t* counts, std::int32
     pool_.clear();
     interior_.clear();
     bySequence_.clear();
-  } catch (const std::exception&) {
+  } catch (...) {
     code = F(FrontCode::kCleanupException);
   }
   return code;

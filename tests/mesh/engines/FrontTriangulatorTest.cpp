@@ -326,6 +326,48 @@ TEST(EmiMesher, TheFullRunMeshesASquareWithAHole) {
   }
 }
 
+// Random star-shaped regions with a clockwise star-shaped hole and inner
+// user points, meshed by the full run (grid nodes, with and without
+// smoothing): every run closes its fronts, and its triangles tile the region.
+TEST(EmiMesher, RandomRegionsWithAHoleAreTiledExactly) {
+  for (unsigned k = 0; k < 24; ++k) {
+    const unsigned seed = TestSeed(700 + k);
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    EngineTestStore s;
+    double area = 0.0;
+    // A star of n nodes at radii r0 + dr u about the origin, turning by sign.
+    auto star = [&](int n, double r0, double dr, double sign) {
+      std::vector<std::int32_t> nodes;
+      std::vector<Point3D> p;
+      for (int i = 0; i < n; ++i) {
+        const double t = sign * 2 * std::numbers::pi * (i + 0.3 * u(rng)) / n;
+        const double r = r0 + dr * u(rng);
+        p.emplace_back(r * std::cos(t), r * std::sin(t), 0.0);
+        nodes.push_back(s.Add(p.back().x, p.back().y));
+      }
+      for (int i = 0; i < n; ++i) area += (p[i].x * p[(i + 1) % n].y - p[(i + 1) % n].x * p[i].y) / 2;
+      return nodes;
+    };
+    std::vector<std::vector<std::int32_t>> lists = {star(8 + rng() % 50, 5, 3, 1), star(3 + rng() % 10, 1, 2, -1)};
+    std::vector<std::int32_t> users;
+    for (int i = 0, n = rng() % 5; i < n; ++i) {
+      const double t = 2 * std::numbers::pi * u(rng), r = 3.2 + 1.5 * u(rng);
+      users.push_back(s.Add(r * std::cos(t), r * std::sin(t)));
+    }
+    lists.push_back(users);
+    lists.resize(6);
+    TestListSet set(lists);
+    QUARNOPT o = Options(1, static_cast<std::int16_t>(k % 2));
+    const std::int32_t before = s.ElementTotal();
+    ASSERT_EQ(RunEmiMesher(3, set.count, set.counts(), set.lists(), &o, nullptr, 0), 0);
+    std::vector<std::int32_t> elements;
+    for (std::int32_t e = before + 1; e <= s.ElementTotal(); ++e) elements.push_back(e);
+    ExpectConformingCover(s, elements, area);
+  }
+}
+
 }  // namespace
 
 namespace {
