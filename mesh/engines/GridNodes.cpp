@@ -69,7 +69,7 @@ struct GridRun {
   std::int16_t type;
   ContourTables tables;
   std::vector<std::int32_t> rowCounts;  // records per contour row (corners for type 1)
-  std::vector<std::vector<double>> crossings;
+  std::vector<std::vector<double>> crossings;  // per row, entry 0 unused
   std::vector<std::int32_t> created;    // grid nodes in creation order
 
   std::int16_t ComputeGridStep(double s) {
@@ -124,23 +124,14 @@ struct GridRun {
   std::int16_t ComputeRowCrossings() {
     GridParameters& g = Engines().gridParameters;
     const auto& rows = tables.NodeTable();
-    crossings.assign(static_cast<std::size_t>(std::max(g.rows - 1, 0)), {});
+    std::vector<std::span<const EngineNodeRecord>> polygons;
+    for (std::int32_t i = 0; i < ContourListCount(count); ++i) {
+      polygons.emplace_back(rows[i].data(), static_cast<std::size_t>(rowCounts[i]));
+    }
+    crossings = ScanRowCrossings(polygons, g.ymin, g.rowSpacing, g.rows);
     double candidates = 0.0;
     for (std::int32_t r = 1; r < g.rows; ++r) {
-      const double y = g.ymin + r * g.rowSpacing;
-      std::vector<double>& xs = crossings[r - 1];
-      for (std::int32_t i = 0; i < ContourListCount(count); ++i) {
-        const std::int32_t n = rowCounts[i];
-        for (std::int32_t l = 0; l < n; ++l) {
-          const EngineNodeRecord& a = rows[i][l];
-          const EngineNodeRecord& b = rows[i][(l + 1) % n];
-          const double p = (a.y - y) * (b.y - y);
-          if (p < 0.0 || (p == 0.0 && (y > a.y || y > b.y))) {
-            xs.push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
-          }
-        }
-      }
-      HeapSortDoubles(xs.data(), static_cast<std::int32_t>(xs.size()));
+      const std::vector<double>& xs = crossings[r];
       for (std::size_t j = 0; j + 1 < xs.size(); j += 2) {
         candidates += std::max(0.0, std::trunc((xs[j + 1] - xs[j]) / g.step - 0.01));
       }
@@ -156,29 +147,21 @@ struct GridRun {
     const auto& rows = tables.NodeTable();
     // The nodes a candidate keeps clear of: the contour rows and the merged
     // interior row.
-    PointBuckets near;
-    std::vector<Point2D> points;
+    std::vector<double> nodeXs;
+    std::vector<double> nodeYs;
     for (std::int32_t i = 0; i <= ContourListCount(count); ++i) {
       const std::int32_t n = i < ContourListCount(count) ? rowCounts[i] : tables.Counts()[i];
-      for (std::int32_t l = 0; l < n; ++l) points.push_back({rows[i][l].x, rows[i][l].y});
+      for (std::int32_t l = 0; l < n; ++l) {
+        nodeXs.push_back(rows[i][l].x);
+        nodeYs.push_back(rows[i][l].y);
+      }
     }
-    double xmin = 0.0, xmax = 0.0;
-    for (std::size_t k = 0; k < points.size(); ++k) {
-      if (k == 0 || points[k].x < xmin) xmin = points[k].x;
-      if (k == 0 || points[k].x > xmax) xmax = points[k].x;
-    }
-    near.Reset(xmin, g.ymin, xmax, g.ymax, g.clearance, points.size());
-    for (std::size_t k = 0; k < points.size(); ++k) near.Insert(static_cast<std::int32_t>(k), points[k].x, points[k].y);
+    NearPoints near;
+    near.Build(std::move(nodeXs), std::move(nodeYs), g.clearance);
     const std::vector<ConstraintSegment>* segments = EmiGetConstraintSegments(nullptr);
     auto clear = [&](double x, double y) {
       const double c = g.clearance;
-      if (near.Visit(x - c, y - c, x + c, y + c, [&](std::int32_t k) {
-            const double dx = points[k].x - x;
-            const double dy = points[k].y - y;
-            return dx * dx + dy * dy < g.clearanceSq;
-          })) {
-        return false;
-      }
+      if (near.AnyCloserThan(x, y, c)) return false;
       for (const ConstraintSegment& seg : *segments) {
         if (PointSegmentDistance3D(seg.first, seg.second, Point3D(x, y, 0.0)) < c) return false;
       }
@@ -186,7 +169,7 @@ struct GridRun {
     };
     for (std::int32_t r = 1; r < g.rows; ++r) {
       const double y = g.ymin + r * g.rowSpacing;
-      const std::vector<double>& xs = crossings[r - 1];
+      const std::vector<double>& xs = crossings[r];
       std::int32_t d = 0;
       for (std::size_t j = 0; j + 1 < xs.size(); j += 2) {
         const double a = xs[j];
@@ -263,6 +246,31 @@ void HeapSortDoubles(double* values, std::int32_t n) {
   if (n < 2) return;
   std::make_heap(values, values + n);
   std::sort_heap(values, values + n);
+}
+
+std::vector<std::vector<double>> ScanRowCrossings(const std::vector<std::span<const EngineNodeRecord>>& polygons,
+                                                  double ymin, double spacing, std::int32_t rows) {
+  std::vector<std::vector<double>> crossings(static_cast<std::size_t>(std::max(rows, 1)));
+  for (const std::span<const EngineNodeRecord>& polygon : polygons) {
+    const std::size_t n = polygon.size();
+    for (std::size_t k = 0; k < n; ++k) {
+      const EngineNodeRecord& a = polygon[k];
+      const EngineNodeRecord& b = polygon[(k + 1) % n];
+      const double lo = std::min(a.y, b.y);
+      const double hi = std::max(a.y, b.y);
+      if (!(lo < hi)) continue;
+      // The first row that may lie above the lower end.
+      const double first = std::floor((lo - ymin) / spacing);
+      std::int32_t j = first > 1.0 ? static_cast<std::int32_t>(std::min(first, static_cast<double>(rows))) : 1;
+      for (; j < rows; ++j) {
+        const double y = ymin + j * spacing;
+        if (y > hi) break;
+        if (y > lo) crossings[j].push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
+      }
+    }
+  }
+  for (std::vector<double>& xs : crossings) HeapSortDoubles(xs.data(), static_cast<std::int32_t>(xs.size()));
+  return crossings;
 }
 
 std::int16_t GenerateGridNodes(std::int32_t count, std::int32_t* counts, std::int32_t** lists, std::int16_t type,

@@ -17,7 +17,10 @@
 // the placement completes.
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
+#include "mesh/engines/ContourTables.h"
 #include "mesh/engines/EngineCallbacks.h"
 
 // Codes: 18 type, 10 fewer than 5 lists, 11 / 12 contour counts, 7, 9, 13, 16
@@ -35,3 +38,13 @@ std::int16_t MeasureGridSpacing(std::int32_t count, std::int32_t* counts, std::i
 
 // Sorts ascending in place (a heap sort).
 void HeapSortDoubles(double* values, std::int32_t n);
+
+// Where the scan rows y = ymin + spacing j (j = 1 .. rows - 1) cross the
+// edges of closed polygons (each polygon's last record joins its first): an
+// edge crosses a row when one end lies strictly below it and the other at or
+// above it (a vertex that is a local maximum counts twice, a local minimum
+// not at all), at x = x1 + (y - y1)(x2 - x1)/(y2 - y1). Entry j holds row j's
+// crossings sorted ascending (entry 0 stays empty); consecutive pairs are the
+// inside intervals.
+std::vector<std::vector<double>> ScanRowCrossings(const std::vector<std::span<const EngineNodeRecord>>& polygons,
+                                                  double ymin, double spacing, std::int32_t rows);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class PointBuckets {
@@ -78,4 +79,37 @@ class PointBuckets {
   std::int64_t nx_ = 0;
   std::int64_t ny_ = 0;
   std::vector<std::vector<std::int32_t>> cells_;
+};
+
+// Fixed points and the question whether any lies closer than a distance to a
+// given point (strictly: squared distance below the square of the distance).
+class NearPoints {
+ public:
+  // The points; cell: the distance the questions will mostly ask about.
+  void Build(std::vector<double> xs, std::vector<double> ys, double cell) {
+    xs_ = std::move(xs);
+    ys_ = std::move(ys);
+    double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0;
+    for (std::size_t k = 0; k < xs_.size(); ++k) {
+      xmin = k == 0 ? xs_[k] : std::min(xmin, xs_[k]);
+      xmax = k == 0 ? xs_[k] : std::max(xmax, xs_[k]);
+      ymin = k == 0 ? ys_[k] : std::min(ymin, ys_[k]);
+      ymax = k == 0 ? ys_[k] : std::max(ymax, ys_[k]);
+    }
+    buckets_.Reset(xmin, ymin, xmax, ymax, cell, xs_.size());
+    for (std::size_t k = 0; k < xs_.size(); ++k) buckets_.Insert(static_cast<std::int32_t>(k), xs_[k], ys_[k]);
+  }
+  bool AnyCloserThan(double x, double y, double distance) const {
+    const double d2 = distance * distance;
+    return buckets_.Visit(x - distance, y - distance, x + distance, y + distance, [&](std::int32_t k) {
+      const double dx = xs_[k] - x;
+      const double dy = ys_[k] - y;
+      return dx * dx + dy * dy < d2;
+    });
+  }
+
+ private:
+  std::vector<double> xs_;
+  std::vector<double> ys_;
+  PointBuckets buckets_;
 };

@@ -13,6 +13,7 @@
 #include "mesh/engines/EngineNodeList.h"
 #include "mesh/engines/EngineState.h"
 #include "mesh/engines/FrontTriangulator.h"
+#include "mesh/engines/GridNodes.h"
 #include "mesh/engines/PointBuckets.h"
 
 namespace {
@@ -175,58 +176,29 @@ std::int16_t StandaloneRun::PlaceGridNodes(std::int32_t contours) {
   i0_ = sequence_;
   if (EmiGetQuickMode() != 0 || rows < 2) return 0;
 
-  // StandaloneRowCrossings: an edge crosses the row at y when its lower end
-  // lies below y and its upper end at or above it; crossings sorted.
-  std::vector<std::vector<double>> crossings(static_cast<std::size_t>(rows));
-  for (std::int32_t r = 0; r < contours; ++r) {
-    const Row& row = nodeRows_[r];
-    for (std::size_t k = 0; k < row.size(); ++k) {
-      const EngineNodeRecord& a = row[k];
-      const EngineNodeRecord& b = row[(k + 1) % row.size()];
-      const double lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
-      if (!(lo < hi)) continue;
-      std::int32_t j = std::max<std::int32_t>(1, static_cast<std::int32_t>(std::floor((lo - ymin) / spacing)));
-      for (; j < rows; ++j) {
-        const double y = ymin + spacing * j;
-        if (y > hi) break;
-        if (y > lo) crossings[j].push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
-      }
-    }
-  }
+  // StandaloneRowCrossings.
+  std::vector<std::span<const EngineNodeRecord>> polygons;
+  for (std::int32_t r = 0; r < contours; ++r) polygons.emplace_back(nodeRows_[r].data(), nodeRows_[r].size());
+  const std::vector<std::vector<double>> crossings = ScanRowCrossings(polygons, ymin, spacing, rows);
 
   // Clearance from the contour nodes and the inner user points.
   const double clearance = 0.71 * mean_;
-  std::size_t fixedPoints = 0;
-  double xmin = nodeRows_[0][0].x, xmax = xmin;
+  std::vector<double> nodeXs;
+  std::vector<double> nodeYs;
   for (const Row& row : nodeRows_) {
-    fixedPoints += row.size();
     for (const EngineNodeRecord& r : row) {
-      xmin = std::min(xmin, r.x);
-      xmax = std::max(xmax, r.x);
+      nodeXs.push_back(r.x);
+      nodeYs.push_back(r.y);
     }
   }
-  PointBuckets near;
-  near.Reset(xmin, ymin, xmax, ymax, clearance, fixedPoints);
-  std::vector<Point2D> fixed;
-  fixed.reserve(fixedPoints);
-  for (const Row& row : nodeRows_)
-    for (const EngineNodeRecord& r : row) {
-      near.Insert(static_cast<std::int32_t>(fixed.size()), r.x, r.y);
-      fixed.emplace_back(r.x, r.y);
-    }
-  auto clear = [&](double x, double y) {
-    const double c2 = clearance * clearance;
-    return !near.Visit(x - clearance, y - clearance, x + clearance, y + clearance, [&](std::int32_t id) {
-      const double dx = fixed[id].x - x, dy = fixed[id].y - y;
-      return dx * dx + dy * dy < c2;
-    });
-  };
+  NearPoints near;
+  near.Build(std::move(nodeXs), std::move(nodeYs), clearance);
+  auto clear = [&](double x, double y) { return !near.AnyCloserThan(x, y, clearance); };
 
   const StandaloneFrontState& draw = Engines().standalone;
   double tried = 0.0;
   for (std::int32_t j = 1; j < rows; ++j) {
-    std::vector<double>& xs = crossings[j];
-    std::sort(xs.begin(), xs.end());
+    const std::vector<double>& xs = crossings[j];
     const double y = ymin + spacing * j;
     for (std::size_t p = 0; p + 1 < xs.size(); p += 2) {
       const double xa = xs[p], xb = xs[p + 1];
