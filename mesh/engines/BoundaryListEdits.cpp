@@ -21,6 +21,14 @@ bool Reserve(std::int32_t** lists, std::int32_t i, std::int64_t n) {
   return true;
 }
 
+// The ends of the edge from item j to item (j + 1) mod count through the
+// boundary edits' getNode; false when a read fails.
+bool ReadEdgeEnds(const std::int32_t* list, std::int32_t j, std::int32_t count, double* ax, double* ay, double* bx,
+                  double* by) {
+  const EngineGetNodeFn getNode = Engines().boundary.getNode;
+  return getNode(list[j], ax, ay) == 0 && getNode(list[(j + 1) % count], bx, by) == 0;
+}
+
 void InsertAt(std::int32_t* list, std::int32_t& count, std::int32_t at, std::int32_t node) {
   for (std::int32_t k = count; k > at; --k) list[k] = list[k - 1];
   list[at] = node;
@@ -74,14 +82,11 @@ std::int16_t SplitLongBoundaryEdges(std::int32_t count, std::int32_t* counts, st
     std::int64_t room = (counts[i] / 16 + 1) * 16;
     if (!Reserve(lists, i, room)) return C(EmiCode::kNoMemory);
     for (std::int32_t j = 0; j < counts[i]; ++j) {
-      std::int32_t* list = lists[i];
       double ax = 0.0;
       double ay = 0.0;
       double bx = 0.0;
       double by = 0.0;
-      if (slots.getNode(list[j], &ax, &ay) != 0 || slots.getNode(list[(j + 1) % counts[i]], &bx, &by) != 0) {
-        return C(EmiCode::kCallbackFailed);
-      }
+      if (!ReadEdgeEnds(lists[i], j, counts[i], &ax, &ay, &bx, &by)) return C(EmiCode::kCallbackFailed);
       const double pieces = std::hypot(bx - ax, by - ay) / length;
       if (!(pieces >= 2.0)) continue;
       if (pieces > 1e6) return C(EmiCode::kNoMemory);
@@ -114,9 +119,7 @@ std::int16_t InsertMidsideNodes(std::int32_t count, std::int32_t* counts, std::i
       double ay = 0.0;
       double bx = 0.0;
       double by = 0.0;
-      if (slots.getNode(list[j], &ax, &ay) != 0 || slots.getNode(list[(j + 1) % counts[i]], &bx, &by) != 0) {
-        return C(EmiCode::kCallbackFailed);
-      }
+      if (!ReadEdgeEnds(list, j, counts[i], &ax, &ay, &bx, &by)) return C(EmiCode::kCallbackFailed);
       const std::int32_t node = slots.addNode((ax + bx) / 2.0, (ay + by) / 2.0, 1);
       if (node <= 0) return C(EmiCode::kCallbackFailed);
       InsertAt(list, counts[i], j + 1, node);
