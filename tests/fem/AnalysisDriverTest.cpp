@@ -87,6 +87,18 @@ TEST(AnalysisDriver, MembraneCantileverFollowsBeamTheory) {
   const double expected = P * std::pow(s.L, 3) / (3 * E * I) + P * s.L / (5.0 / 6.0 * G * s.h);
   const int32_t tip = NodeAt(s.data, s.L, s.h / 2);
   EXPECT_NEAR(-Displacement(run.f, "tip", tip, 1), expected, 0.02 * expected);
+  // Mid-span: the downward tip force hogs the beam, so the top fibre is in
+  // tension, sigma_x = P (L - x) (h / 2) / I, the bottom one in compression;
+  // the shear stress on the section carries -P (a face of normal +x is
+  // pushed down), -3 P / (2 h) at the neutral axis. The elements' shear is
+  // constant across each of the eight layers, so the nodes on the axis see
+  // about the mean of the parabola over the two layers beside it (2 % less)
+  // and the tolerance is 5 %.
+  const double x = s.L / 2, sigma = P * (s.L - x) * (s.h / 2) / I;
+  EXPECT_NEAR(Stress(run.f, "tip", NodeAt(s.data, x, s.h), 0), sigma, 0.02 * sigma);
+  EXPECT_NEAR(Stress(run.f, "tip", NodeAt(s.data, x, 0.0), 0), -sigma, 0.02 * sigma);
+  EXPECT_NEAR(Stress(run.f, "tip", NodeAt(s.data, x, s.h / 2), 2), -1.5 * P / s.h, 0.05 * 1.5 * P / s.h);
+  EXPECT_NEAR(Stress(run.f, "tip", NodeAt(s.data, x, s.h / 2), 1), 0.0, 0.01 * sigma);
   // The clamped edge carries the load: the reactions sum to P upwards.
   const Resultant r = ReactionResultant(run.f, *run.mesh->p, "tip");
   EXPECT_NEAR(r.fy, P, 1e-9 * P);

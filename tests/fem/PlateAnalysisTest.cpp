@@ -50,12 +50,14 @@ void DefineBeam(ZarpModel2D& m, int32_t edge, double E, double G, double I, doub
 }  // namespace
 
 // Square plates under uniform pressure q, against the known centre
-// deflections of data/SquarePlates.txt (simply supported: w held on the
-// edges; clamped: w and both rotations held); the supports carry q a^2.
+// deflections and moments of data/SquarePlates.txt (simply supported: w held
+// on the edges; clamped: w and both rotations held); the supports carry q a^2.
+// The triangles' diagonals all run one way, so their M_xy at the centre is
+// not exactly 0.
 TEST(PlateAnalysis, SquarePlatesFollowPlateTheory) {
   struct Case {
     std::string edges, elements;
-    double coefficient = 0.0, tolerance = 0.0;
+    double coefficient = 0.0, moment = 0.0, tolerance = 0.0;
   };
   std::vector<Case> cases;
   std::ifstream in(std::string(TEST_DATA_DIR) + "/SquarePlates.txt");
@@ -64,7 +66,7 @@ TEST(PlateAnalysis, SquarePlatesFollowPlateTheory) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream fields(line);
     Case c;
-    fields >> c.edges >> c.elements >> c.coefficient >> c.tolerance;
+    fields >> c.edges >> c.elements >> c.coefficient >> c.moment >> c.tolerance;
     ASSERT_TRUE(fields) << line;
     cases.push_back(c);
   }
@@ -90,6 +92,10 @@ TEST(PlateAnalysis, SquarePlatesFollowPlateTheory) {
     const double expected = c.coefficient * q * a * a * a * a / D;
     const int32_t centre = NodeAt(d, a / 2, a / 2);
     EXPECT_NEAR(Displacement(run.f, "q", centre, 2), expected, c.tolerance * expected);
+    const double moment = c.moment * q * a * a;
+    EXPECT_NEAR(Stress(run.f, "q", centre, 3), moment, c.tolerance * moment);  // M_x
+    EXPECT_NEAR(Stress(run.f, "q", centre, 4), moment, c.tolerance * moment);  // M_y
+    EXPECT_NEAR(Stress(run.f, "q", centre, 5), 0.0, c.tolerance * moment);    // M_xy, by symmetry
     EXPECT_NEAR(run.ReactionFz("q"), -q * a * a, 1e-9 * q * a * a);
   }
 }
@@ -129,6 +135,8 @@ TEST(PlateAnalysis, GrillageCantileverFollowsBeamTheory) {
   DefineBeam(*model, beamEdge, E, 400.0, I, 2.0);
   AddLoadCase(*model, "tip");
   AddNodeLoad(*model, ids[1], "tip", {0, 0, -P});
+  AddLoadCase(*model, "twist");
+  AddNodeLoad(*model, ids[1], "twist", {0, 0, 0, 0, 3.0});
   MeshData d = RectangleGrid(0, 0, L, b, 10, 2);
   PlateRun run(*model, d);
   ASSERT_EQ(run.code, 0) << run.message;
@@ -137,6 +145,10 @@ TEST(PlateAnalysis, GrillageCantileverFollowsBeamTheory) {
   const double expected = P * L * L * L / (3.0 * E * I);
   EXPECT_NEAR(-Displacement(run.f, "tip", NodeAt(d, L, 0), 2), expected, 1e-4 * expected);
 
+  // The values are what the part nearer the held end exerts on the part
+  // beyond: +P against the downward tip force, and the moment about +y (the
+  // bending rotation of a beam along +x is rx), which must cancel the tip
+  // force's moment (L - x) P about +y: -P (L - x), hogging.
   std::vector<double> s, shear, moment, torque;
   ASSERT_TRUE(run.f.GetLineDiagram("tip", beamEdge, coreFemFactory::kDiagramForce, s, shear));
   ASSERT_TRUE(run.f.GetLineDiagram("tip", beamEdge, coreFemFactory::kDiagramMoment, s, moment));
@@ -144,10 +156,20 @@ TEST(PlateAnalysis, GrillageCantileverFollowsBeamTheory) {
   ASSERT_EQ(s.size(), 20u);
   for (size_t i = 0; i < s.size(); ++i) {
     EXPECT_NEAR(s[i], static_cast<double>((i + 1) / 2) / 10.0, 1e-12) << i;
-    EXPECT_NEAR(std::fabs(shear[i]), P, 1e-3 * P) << i;
-    EXPECT_GT(shear[i] * shear[0], 0.0) << i;
-    EXPECT_NEAR(std::fabs(moment[i]), P * L * (1.0 - s[i]), 1e-3 * P * L) << i;
+    EXPECT_NEAR(shear[i], P, 1e-3 * P) << i;
+    EXPECT_NEAR(moment[i], -P * L * (1.0 - s[i]), 1e-3 * P * L) << i;
     EXPECT_NEAR(torque[i], 0.0, 1e-3 * P * L) << i;
+  }
+  // A moment T on the tip's ry (T about -x, so along the beam's twist) is
+  // carried whole as torque: the tip twists T L / (G J), and the held part
+  // exerts -T on the twist.
+  const double T = 3.0, GJ = 400.0 * 2.0;
+  EXPECT_NEAR(Displacement(run.f, "twist", NodeAt(d, L, 0), 4), T * L / GJ, 1e-3 * T * L / GJ);
+  ASSERT_TRUE(run.f.GetLineDiagram("twist", beamEdge, coreFemFactory::kDiagramTorque, s, torque));
+  ASSERT_TRUE(run.f.GetLineDiagram("twist", beamEdge, coreFemFactory::kDiagramMoment, s, moment));
+  for (size_t i = 0; i < s.size(); ++i) {
+    EXPECT_NEAR(torque[i], -T, 1e-3 * T) << i;
+    EXPECT_NEAR(moment[i], 0.0, 1e-3 * T) << i;
   }
 }
 
@@ -213,4 +235,55 @@ TEST(PlateAnalysis, BeamAssignmentInAPlaneAnalysisFails) {
   PlateRun plate(*model, d, 2);
   EXPECT_EQ(plate.code, 0) << plate.message;
   EXPECT_EQ(plate.f.GetElementCount(), 6 + 3);
+}
+
+// A plate strip held along x = 0 and pulled up along its free end x = L by a
+// line force p bends as a beam (nu = 0, so without anticlastic curvature):
+// the shear force Q_x = p and the moment M_x = -p (L - x) throughout (a
+// moment that puts the top, +z, in tension is positive), no M_y, M_xy or
+// Q_y; the tip rises p L^3 / (3 D) + p L / (5/6 G t). The held edge carries
+// -p b and, on rx (the moment about +y), p b L. Components by number:
+// 3 M_x, 4 M_y, 5 M_xy, 6 Q_x, 7 Q_y. The linear triangles' shear forces
+// converge slowly (on this mesh Q_x is 9 % low and the diagonals' direction
+// gives a Q_y of 0.2 p, a quarter of that at four times the density), so
+// only their moments are held to the answer.
+TEST(PlateAnalysis, PlateStripBendsAsABeam) {
+  const double L = 4.0, b = 1.0, t = 0.1, E = 1.0e4, p = 2.0;
+  const double D = E * t * t * t / 12.0, G = E / 2.0;
+  for (bool triangles : {false, true}) {
+    SCOPED_TRACE(triangles ? "triangles" : "quadrilaterals");
+    Model model;
+    const auto ids = AddContour(*model, {{0, 0}, {L, 0}, {L, b}, {0, b}});
+    model->m_defaultMaterial.E = E;
+    model->m_defaultMaterial.nu = 0.0;
+    model->m_defaultThickness = t;
+    SupportEdge(*model, EdgeOf(*model, ids[3], ids[0]), {false, false, true, true, true});
+    AddLoadCase(*model, "up");
+    AddEdgeLoad(*model, EdgeOf(*model, ids[1], ids[2]), "up", true, 0.0, 1.0, {0, 0, p}, {0, 0, p});
+    MeshData d = RectangleGrid(0, 0, L, b, 16, 4, triangles);
+    PlateRun run(*model, d);
+    ASSERT_EQ(run.code, 0) << run.message;
+    const double tip = p * L * L * L / (3.0 * D) + p * L / (5.0 / 6.0 * G * t);
+    EXPECT_NEAR(Displacement(run.f, "up", NodeAt(d, L, b / 2), 2), tip, 0.01 * tip);
+    for (double x : {L / 4, L / 2, 3 * L / 4}) {
+      SCOPED_TRACE(x);
+      const int32_t node = NodeAt(d, x, b / 2);
+      EXPECT_NEAR(Stress(run.f, "up", node, 3), -p * (L - x), 0.02 * p * L);
+      EXPECT_NEAR(Stress(run.f, "up", node, 4), 0.0, 0.02 * p * L);
+      EXPECT_NEAR(Stress(run.f, "up", node, 5), 0.0, 0.02 * p * L);
+      if (triangles) continue;
+      EXPECT_NEAR(Stress(run.f, "up", node, 6), p, 0.05 * p);
+      EXPECT_NEAR(Stress(run.f, "up", node, 7), 0.0, 0.05 * p);
+    }
+    double fz = 0.0, mry = 0.0;
+    ASSERT_TRUE(run.f.SelectReactionLoadCase("up"));
+    int32_t node = -1;
+    double v = 0.0;
+    while (run.f.NextReaction(2, node, v)) {
+      fz += v;
+      mry += run.f.GetReaction(0, node, 3);
+    }
+    EXPECT_NEAR(fz, -p * b, 1e-9 * p * b);
+    EXPECT_NEAR(mry, p * b * L, 1e-9 * p * b * L);
+  }
 }
