@@ -557,7 +557,15 @@ TEST(SkylineSolver, PagingFileFaultsFailTheStep) {
   coreDofTable* table = front.Engine()->DofTable();
   const int64_t profile = front.Engine()->Matrix()->ProfileSize();
 
-  enum class Fault { none, cannotCreate, cannotWrite, truncatedBeforeFactorising, truncatedBeforeSolving, cannotRead };
+  enum class Fault {
+    none,
+    cannotCreate,
+    cannotWrite,
+    truncatedBeforeFactorising,
+    truncatedBeforeSolving,
+    cannotRead,
+    cannotReadForMany
+  };
   struct Case {
     const char* name;
     Fault fault;
@@ -570,6 +578,7 @@ TEST(SkylineSolver, PagingFileFaultsFailTheStep) {
       {"cut short before the factorisation", Fault::truncatedBeforeFactorising, "1904"},
       {"cut short before the solution", Fault::truncatedBeforeSolving, "1940"},
       {"cannot be read", Fault::cannotRead, "1940"},
+      {"cannot be read, two vectors at once", Fault::cannotReadForMany, "1950"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -581,7 +590,8 @@ TEST(SkylineSolver, PagingFileFaultsFailTheStep) {
     }
     ASSERT_EQ(matrix.StorageMode(), 2);
     std::vector<double> v(static_cast<size_t>(n) + 1, 1.0);
-    const std::vector<double> v0 = v;
+    std::vector<double> w(static_cast<size_t>(n) + 1, 2.0);
+    const std::vector<double> v0 = v, w0 = w;
     std::string failure;
     auto run = [&] {
       try {
@@ -604,8 +614,14 @@ TEST(SkylineSolver, PagingFileFaultsFailTheStep) {
         if (c.fault == Fault::truncatedBeforeFactorising) ASSERT_EQ(truncate(matrix.PagingFileName().c_str(), 8), 0);
         matrix.FactorizeSkyline(n);
         if (c.fault == Fault::truncatedBeforeSolving) ASSERT_EQ(truncate(matrix.PagingFileName().c_str(), 8), 0);
-        if (c.fault == Fault::cannotRead) Replace(DescriptorOf(matrix.PagingFileName()), "/dev/null", O_WRONLY);
-        matrix.SubstituteSkyline(v.data(), n);
+        if (c.fault == Fault::cannotRead || c.fault == Fault::cannotReadForMany)
+          Replace(DescriptorOf(matrix.PagingFileName()), "/dev/null", O_WRONLY);
+        if (c.fault == Fault::cannotReadForMany) {
+          double* both[2] = {v.data(), w.data()};
+          matrix.SubstituteSkylineMany(both, 2, n);
+        } else {
+          matrix.SubstituteSkyline(v.data(), n);
+        }
       } catch (const coreFemException& e) {
         EXPECT_EQ(e.code, 100);
         failure = e.message;
@@ -625,9 +641,11 @@ TEST(SkylineSolver, PagingFileFaultsFailTheStep) {
         std::string::npos)
         << failure;
     EXPECT_EQ(sink.texts, std::vector<std::string>{c.message});
-    if (c.fault == Fault::truncatedBeforeSolving || c.fault == Fault::cannotRead) {
-      // Blocks are read before the vector is touched: it keeps its values.
+    if (c.fault == Fault::truncatedBeforeSolving || c.fault == Fault::cannotRead ||
+        c.fault == Fault::cannotReadForMany) {
+      // Blocks are read before the vectors are touched: they keep their values.
       EXPECT_EQ(v, v0);
+      EXPECT_EQ(w, w0);
     }
   }
 }
