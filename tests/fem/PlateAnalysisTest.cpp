@@ -175,8 +175,7 @@ TEST(PlateAnalysis, GrillageCantileverFollowsBeamTheory) {
 
 // Line-diagram positions run along the edge's mesh nodes: a three-node edge
 // gives 0, s_m, s_m, 1 per code; when its nodes do not lie on the chord (an
-// arc), s_m is the length along them over their whole length. A plane
-// analysis keeps no diagrams.
+// arc), s_m is the length along them over their whole length.
 TEST(PlateAnalysis, LineDiagramPositionsRunAlongTheEdgeNodes) {
   for (bool bent : {false, true}) {
     SCOPED_TRACE(bent ? "nodes off the chord" : "straight");
