@@ -198,6 +198,7 @@ std::int32_t MeshMesh::Generate(std::int16_t kind) {
       if (state.normalizer.Normalized().empty()) {
         ok = 0;
         run = false;
+        prep->SetDelaunayRetryFlag(0);  // the retry is spent whatever its outcome
       }
     }
     if (run) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "geometry/GeomTolerance.h"
 #include "mesh/engines/MeshPipelineState.h"
 #include "platform/Bstr.h"
 #include "tests/mesh/MeshingFixture.h"
@@ -260,6 +261,24 @@ TEST(GenerateMesh, NodeMeshSizesRefineAroundTheirNode) {
   }
   EXPECT_LT(refined, 0.25 * plain);
   EXPECT_EQ(switchedOff, plain);
+}
+
+// The geometric tolerance never comes out 0: a model scale of 0 or one that
+// is not finite takes the tolerance from the model's extent. Sizes of nodes
+// the model does not hold are passed over without adding anything.
+TEST(GenerateMesh, ToleranceAndSizesFromTheModel) {
+  for (const double scale : {0.0, std::numeric_limits<double>::quiet_NaN(), -1.0, 0.01}) {
+    MeshedModel s;
+    s.Figure(Rectangle(0, 0, 10, 10), false);
+    s.model->put_ModelScale(scale);
+    s.model->m_modelScale = scale;  // also the values the setter may refuse
+    s.model->m_nodeMeshSizes[999] = 0.5;
+    ASSERT_TRUE(s.Mesh(0, 1.0)) << "scale " << scale << "\n" << LogText();
+    EXPECT_GT(GetGeomTolerance(), 0.0);
+    ExpectConformingMesh(s.mesh->Mesh(), 100.0, 0);
+    EXPECT_EQ(s.model->m_nodes.count(999), 0u);
+    EXPECT_EQ(s.model->m_nodeMeshSizes.size(), 1u);
+  }
 }
 
 // ---- Failures --------------------------------------------------------------------------

@@ -183,6 +183,8 @@ TEST(MeshAttributes, LoadsThatDoNotResolveGiveNoRecords) {
   s.EdgeLoad(2, 1, std::nan(""), 1.0);
   s.mesh.edgeNodeLists[6].nodes = {2, 7, 4};  // 7-4 is no element's edge
   s.EdgeLoad(3, 6, 0.0, 1.0);
+  s.EdgeLoad(4, 1, 0.5, 0.5);  // no stretch of the edge: never divided by its zero span
+  s.EdgeLoad(5, 1, 0.7, 0.2);  // running backwards
   const MeshAttributeSet a = BuildMeshAttributes(s.model, s.mesh);
   ASSERT_EQ(a.loadRecords.size(), 1u);
   EXPECT_EQ(a.loadRecords[0].loadId, 3);

@@ -182,6 +182,37 @@ TEST_F(Steps, FarNodesEmptyTheirElements) {
   EXPECT_EQ(post.Run(), 0) << "quick mode accepts at once";
 }
 
+TEST(Retry, FailedDelaunayAttemptIsRolledBackAndRetriedOnce) {
+  // A bow tie: its closing edges cross the first, and the driver fails.
+  ExtMesher2d mesher;
+  std::vector<int> ring;
+  for (const auto& p : {std::pair{0.0, 0.0}, {4.0, 0.0}, {0.0, 4.0}, {4.0, 4.0}})
+    ring.push_back(mesher.AddPoint(p.first, p.second));
+  mesher.AddNodes(ring);
+  SetCurrentStructure(&mesher.Provider());
+  ModContour& outer = mesher.Provider().outer;
+  QUARNOPT options;
+  options.method = QUARN_METHOD_DELAUNAY;
+  options.flags = QUARN_FLAG_GRID_NODES | QUARN_FLAG_DELAUNAY_ROAD;
+  options.targetSize = 1.0;
+  MeshPrep prep(&outer, &options, nullptr, nullptr, nullptr);
+  prep.Prepare(0);
+  options.method = QUARN_METHOD_DELAUNAY;
+  MeshMesh mesh(&prep, &outer, &options, nullptr);
+  MeshPost post(&prep, &mesh, &outer, &options, nullptr);
+  GetMeshLog()->Clear();
+  EXPECT_EQ(mesh.Generate(1), 0);
+  EXPECT_EQ(prep.GetDelaunayRetryFlag(), 1) << "the first failure asks for a retry";
+  ASSERT_GE(GetMeshLog()->Count(), 1);
+  EXPECT_EQ(std::string(GetMeshLog()->Next(GetMeshLog()->Count() - 1)->text.c_str()).rfind("Delaunay error #", 0), 0u);
+  const std::int32_t nodes = outer.GetNodeCount();
+  EXPECT_EQ(post.Run(), 1);
+  EXPECT_EQ(outer.GetNodeCount(), mesh.impl->nodesBefore) << "rolled back";
+  EXPECT_LE(outer.GetNodeCount(), nodes);
+  EXPECT_EQ(mesh.Generate(1), 0);
+  EXPECT_EQ(prep.GetDelaunayRetryFlag(), 0) << "the retry is spent whatever its outcome";
+}
+
 TEST_F(Steps, CrossingCoonsElementsRollBack) {
   AskForCoons();
   MeshPrep prep(&Outer(), &options_, &size_, nullptr, nullptr);

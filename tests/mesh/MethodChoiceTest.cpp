@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "platform/MessageSink.h"
+
 #include "tests/mesh/BridgeFixture.h"
 
 namespace {
@@ -115,6 +119,30 @@ TEST_F(Choice, HolesAndFailedCoonsAttempts) {
   prep_->impl->ChooseMethodAutomatically();
   EXPECT_EQ(options_.method, QUARN_METHOD_DELAUNAY) << "a failed Coons attempt drops every Coons candidate";
   EXPECT_EQ(prep_->GetFailureState(), 999);
+}
+
+// The statistics of the choice reach the platform's message sink only while
+// their setting is on.
+class RecordingSink : public MessageSink {
+ public:
+  int Show(const MessageRequest& request) override {
+    captions.push_back(request.title);
+    return IDOK;
+  }
+  std::vector<std::string> captions;
+};
+
+TEST_F(Choice, StatisticsOnlyWhenAskedFor) {
+  RecordingSink sink;
+  MessageSink* previous = SetMessageSink(&sink);
+  Prepare(kSquare);
+  prep_->impl->ChooseMethodAutomatically();
+  EXPECT_TRUE(sink.captions.empty());
+  MeshPipeline().methodStatisticsDisplay = 1;
+  prep_->impl->ChooseMethodAutomatically();
+  MeshPipeline().methodStatisticsDisplay = 0;
+  SetMessageSink(previous);
+  EXPECT_EQ(sink.captions, (std::vector<std::string>{"Wyniczki", "Wezly bazowe", "Wyniczki"}));
 }
 
 TEST_F(Choice, RegionOutOfPlaneIsFixedToCoonsOrIsoparametric) {
