@@ -270,18 +270,20 @@ void coreFemFactory::CheckInputs() {
   // model node that has moved off its mesh node (or whose mesh node is gone)
   // since the meshing, means the mesh no longer describes the model.
   if (mesh.Model() != nullptr && mesh.Model() != &model) outOfStep("the mesh belongs to another model");
-  double extent = 0.0;
+  double largest = 0.0;  // the largest coordinate, by size
   for (int32_t k = 0; k < nodes; ++k)
-    extent = std::fmax(extent, std::fmax(std::fabs(mesh.NodeX()[static_cast<size_t>(k)]),
-                                         std::fabs(mesh.NodeY()[static_cast<size_t>(k)])));
-  const double placeTolerance = 1e-6 * extent;
+    largest = std::fmax(largest, std::fmax(std::fabs(mesh.NodeX()[static_cast<size_t>(k)]),
+                                           std::fabs(mesh.NodeY()[static_cast<size_t>(k)])));
+  const double placeTolerance = 1e-6 * largest;
   for (const auto& [id, node] : model.m_nodes) {
     if (node.meshIndex < 0) continue;
     if (!nodeInMesh(node.meshIndex))
       outOfStep("model node " + std::to_string(id) + " names mesh node " + std::to_string(node.meshIndex) +
                 " of a mesh of " + std::to_string(nodes) + " nodes");
     const auto m = static_cast<size_t>(node.meshIndex);
-    if (!(std::fabs(mesh.NodeX()[m] - node.x) <= placeTolerance && std::fabs(mesh.NodeY()[m] - node.y) <= placeTolerance))
+    const bool inPlace =
+        std::fabs(mesh.NodeX()[m] - node.x) <= placeTolerance && std::fabs(mesh.NodeY()[m] - node.y) <= placeTolerance;
+    if (!inPlace)
       outOfStep("model node " + std::to_string(id) + " no longer lies at its mesh node " + std::to_string(m) +
                 " (moved after meshing?)");
   }

@@ -94,7 +94,8 @@ bool coreFemFactory::SelectReactionLoadCase(const CString& loadCase) {
 }
 
 bool coreFemFactory::NextReaction(int32_t component, int32_t& node, double& value) {
-  if (model_ == nullptr || mesh_ == nullptr || cursorCase_ < 0 || static_cast<size_t>(cursorCase_) >= reactions_.size()) return false;
+  if (model_ == nullptr || mesh_ == nullptr || cursorCase_ < 0 || static_cast<size_t>(cursorCase_) >= reactions_.size())
+    return false;
   const ReactionMap& map = reactions_[static_cast<size_t>(cursorCase_)];
   const auto it = cursorNode_ ? map.upper_bound(*cursorNode_) : map.begin();
   if (it == map.end()) return false;
