@@ -226,10 +226,10 @@ class MH_Mesher {
   // 32767. Near duplicates (MH_NearlyEqual in both coordinates) get type 5.
   //
   // The vertices are arranged within the pool in the order the divide and
-  // conquer reads them (duplicates last), unless a vertex was released
-  // before: a vertex pointer taken before the call then names another
-  // vertex, and callers find their vertices again by nodeIndex, which moves
-  // with its vertex.
+  // conquer reads them (duplicates last) unless a vertex was released
+  // before or there is no room for the work. A vertex pointer taken before
+  // the call may thus name another vertex afterwards: callers find their
+  // vertices again by nodeIndex, which moves with its vertex.
   int16_t TriangulateVertices();
   // Triangulates the n vertices at positions first .. first + n - 1 of the
   // arranged order (at(i) gives the vertex at position i) by Guibas and
@@ -425,10 +425,10 @@ class MH_Mesher {
 
  private:
   bool IsBad(const MH_OTri& t, const ShortestEdge& se);
-  // Moves the vertices within the pool so that its first `kept` slots hold
-  // order[0 .. kept-1] in that order and the dropped duplicates follow;
-  // false (nothing moved) when the pool holds a released vertex.
-  bool ArrangePool(std::vector<MH_Vertex*>& order, uint32_t kept, const std::vector<MH_Vertex*>& dropped);
+  // Moves the vertices within the pool (every slot live) so that slot k
+  // receives the vertex of slot from[k] (from: a permutation of the pool's
+  // slots); false, nothing moved, without the room to do it.
+  bool ArrangePool(const std::vector<uint32_t>& from);
   // A vertex for the mesher to create: takes one point of the SteinerLeft
   // budget; ends the attempt (abort) when the budget is spent or storage is
   // exhausted. The budget thus bounds every path that adds a vertex.

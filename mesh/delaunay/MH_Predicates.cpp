@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -363,11 +364,11 @@ double MH_InCircleAdaptive(const MH_Vertex* a, const MH_Vertex* b, const MH_Vert
 namespace {
 
 // The ordering works on arrays of vertex pointers or, for speed, on arrays
-// of records that carry the coordinates beside the pointer; both give the
-// same order (same comparisons, same pivots).
+// of records that carry the coordinates beside the vertex's position in the
+// array; both give the same order (same comparisons, same pivots).
 struct SortRecord {
   double x, y;
-  MH_Vertex* v;
+  uint32_t pos;
 };
 
 template <int Axis>
@@ -484,57 +485,76 @@ inline bool ExactLess(const SortRecord& a, const SortRecord& b) {
   return va < vb || (va == vb && Along<1 - Axis>(a) < Along<1 - Axis>(b));
 }
 
+// Sorts n items into out by less, given a monotone numeric key of each
+// item: the items are spread over about n/4 buckets by the linear map of
+// their key onto the buckets (monotone, so every item of a bucket is at or
+// before every item of the next), then each bucket is sorted by less. item(i)
+// gives the i-th item and key(t) an item's key. Returns false, out untouched,
+// when the keys do not span a finite nonzero range (the caller sorts by
+// other means).
+template <class T, class Item, class Key, class Less>
+bool BucketSort(uint32_t n, Item item, Key key, Less less, T* out) {
+  if (n == 0) return false;
+  double lo = key(item(0)), hi = lo;
+  for (uint32_t i = 1; i < n; ++i) {
+    const double k = key(item(i));
+    lo = std::min(lo, k);
+    hi = std::max(hi, k);
+  }
+  uint32_t buckets = 1;
+  while (buckets < n / 4 && buckets < (1u << 22)) buckets <<= 1;
+  const double range = hi - lo, scale = buckets / range;
+  if (!(range > 0) || !std::isfinite(range) || !std::isfinite(scale)) return false;
+  auto bucketOf = [&](double k) {
+    const double s = (k - lo) * scale;
+    return s >= double(buckets - 1) ? buckets - 1 : uint32_t(s);
+  };
+  // end[b]: first counts, then the start of bucket b, then (after the
+  // scatter) its end.
+  std::vector<uint32_t> end(buckets, 0);
+  for (uint32_t i = 0; i < n; ++i) ++end[bucketOf(key(item(i)))];
+  uint32_t sum = 0;
+  for (uint32_t b = 0; b < buckets; ++b) {
+    const uint32_t c = end[b];
+    end[b] = sum;
+    sum += c;
+  }
+  for (uint32_t i = 0; i < n; ++i) {
+    const T t = item(i);
+    out[end[bucketOf(key(t))]++] = t;
+  }
+  uint32_t begin = 0;
+  for (uint32_t b = 0; b < buckets; ++b) {
+    T* first = out + begin;
+    T* last = out + end[b];
+    if (last - first <= 16) {
+      for (T* i = first + 1; i < last; ++i) {
+        const T t = *i;
+        T* j = i;
+        for (; j > first && less(t, j[-1]); --j) *j = j[-1];
+        *j = t;
+      }
+    } else {
+      std::sort(first, last, less);
+    }
+    begin = end[b];
+  }
+  return true;
+}
+
 // Fast paths: the exact order is a valid tolerant order unless two
 // coordinates along the axis differ but are nearly equal; only then the
 // tolerant routines run (on the partly ordered array).
-inline uint64_t RadixKey(double v);
-
-// Exact (x, y) order of many records: a least-significant-digit radix sort
-// on x (four 16-bit passes through the scratch room), then runs of equal x
-// ordered by y.
-void RadixSortByX(SortRecord* r, uint32_t n, SortRecord* scratch) {
-  // The four digit histograms in one reading pass; a digit every key shares
-  // (the sign and exponent of coordinates of one order of magnitude) needs
-  // no pass of its own. After an odd number of passes one copy brings the
-  // records back to r.
-  std::vector<uint32_t> count(4u << 16, 0);
-  for (uint32_t i = 0; i < n; ++i) {
-    const uint64_t k = RadixKey(r[i].x);
-    for (int d = 0; d < 4; ++d) ++count[(uint32_t(d) << 16) + ((k >> (16 * d)) & 0xFFFF)];
-  }
-  SortRecord* from = r;
-  SortRecord* to = scratch;
-  for (int d = 0; d < 4; ++d) {
-    uint32_t* c = count.data() + (uint32_t(d) << 16);
-    const uint32_t firstKey = (RadixKey(r[0].x) >> (16 * d)) & 0xFFFF;
-    if (c[firstKey] == n) continue;  // one digit for all: the order stands
-    uint32_t sum = 0;
-    for (uint32_t b = 0; b < (1u << 16); ++b) {
-      const uint32_t k = c[b];
-      c[b] = sum;
-      sum += k;
-    }
-    const int shift = 16 * d;
-    for (uint32_t i = 0; i < n; ++i) to[c[(RadixKey(from[i].x) >> shift) & 0xFFFF]++] = from[i];
-    std::swap(from, to);
-  }
-  if (from != r) std::copy(from, from + n, r);
-  for (uint32_t i = 0; i < n;) {
-    uint32_t j = i + 1;
-    while (j < n && r[j].x == r[i].x) ++j;
-    if (j - i > 1)
-      std::sort(r + i, r + j, [](const SortRecord& a, const SortRecord& b) { return a.y < b.y; });
-    i = j;
-  }
-}
-
 // Returns true when the exact order was kept (no two x values differ while
-// nearly equal). scratch (n records) is needed from 2^16 records on.
+// nearly equal). scratch (room for n records) speeds up large arrays.
 bool SortRecords(SortRecord* r, uint32_t n, MH_Random& random, SortRecord* scratch = nullptr) {
-  if (scratch && n >= (1u << 16))
-    RadixSortByX(r, n, scratch);
+  const auto less = [](const SortRecord& a, const SortRecord& b) { return ExactLess<0>(a, b); };
+  if (scratch && n >= (1u << 12) &&
+      BucketSort(
+          n, [r](uint32_t i) { return r[i]; }, [](const SortRecord& t) { return t.x; }, less, scratch))
+    std::copy(scratch, scratch + n, r);
   else
-    std::sort(r, r + n, [](const SortRecord& a, const SortRecord& b) { return ExactLess<0>(a, b); });
+    std::sort(r, r + n, less);
   for (uint32_t i = 0; i + 1 < n; ++i)
     if (r[i].x != r[i + 1].x && MH_NearlyEqual(r[i].x, r[i + 1].x)) {
       Sort(r, n, random);
@@ -578,87 +598,145 @@ bool WithRecords(MH_Vertex** a, uint32_t n, F f) {
   for (uint32_t i = 0; i < n; ++i)
     if (std::isnan(a[i]->x) || std::isnan(a[i]->y)) return false;
   SortRecord* r = new (std::nothrow) SortRecord[n];
-  if (!r) return false;
-  for (uint32_t i = 0; i < n; ++i) r[i] = {a[i]->x, a[i]->y, a[i]};
+  MH_Vertex** before = r ? new (std::nothrow) MH_Vertex*[n] : nullptr;
+  if (!before) {
+    delete[] r;
+    return false;
+  }
+  for (uint32_t i = 0; i < n; ++i) r[i] = {a[i]->x, a[i]->y, i};
+  std::copy(a, a + n, before);
   f(r);
-  for (uint32_t i = 0; i < n; ++i) a[i] = r[i].v;
+  for (uint32_t i = 0; i < n; ++i) a[i] = before[r[i].pos];
+  delete[] before;
   delete[] r;
   return true;
 }
 
-// Alternating cuts on records sorted exactly by x (then y): an x cut is the
-// middle of the (sub)array, and a y cut partitions stably about the exact
-// (y, x) median, so both parts stay sorted by x and the next x cut again
-// needs no selection. Every cut is exact, so the two halves of each merge
-// are separated as the merge requires, even where coordinates are nearly
-// equal.
-//
-// A record's place in exact (y, x) order within its part: the order-
-// preserving integer image of y, then its position in the part (the part is
-// sorted by x, so position breaks ties of y as x does). Integer keys compare
-// without the floating-point branches of unordered values.
-struct YKey {
-  uint64_t y;
-  uint32_t position;
-};
+// Alternating cuts on records sorted exactly by x (then y), by ranks: every
+// record has its rank in x order (its index) and in exact (y, x) order. A
+// part is held twice, as entries (y rank << 32 | x rank): in x order (byX)
+// and in y order (byY). An x cut is the middle of byX, and byY is split
+// stably by x rank below the median's; a y cut is the middle of byY, and byX
+// is split stably by y rank below the median's. So both lists of each part
+// stay ordered, no cut needs a selection, and every cut is exact: the two
+// halves of each merge are separated as the merge requires, even where
+// coordinates are nearly equal.
+inline uint32_t XRank(uint64_t e) { return static_cast<uint32_t>(e); }
 
-// Order-preserving unsigned image of a finite double (-0 taken as +0).
-inline uint64_t RadixKey(double v) {
-  if (v == 0.0) v = 0.0;
-  uint64_t u;
-  std::memcpy(&u, &v, sizeof u);
-  return (u >> 63) ? ~u : (u | (uint64_t{1} << 63));
-}
-
-inline bool ByYX(const YKey& a, const YKey& b) { return a.y < b.y || (a.y == b.y && a.position < b.position); }
-
-// The key of the record of rank k (0-based) in exact (y, x) order. Large
-// parts use a radix selection on y (two histogram passes instead of the
-// comparisons of nth_element), small ones nth_element; keys has room for n.
-YKey MedianByY(const SortRecord* r, uint32_t n, uint32_t k, YKey* keys) {
-  constexpr uint32_t kRadixThreshold = 1u << 15;
-  if (n >= kRadixThreshold) {
-    // Highest 16 bits first, then narrow the candidates to one bucket.
-    std::vector<uint32_t> count(1u << 16, 0);
-    for (uint32_t i = 0; i < n; ++i) ++count[RadixKey(r[i].y) >> 48];
-    uint32_t bucket = 0, below = 0;
-    while (below + count[bucket] <= k) below += count[bucket++];
-    uint32_t c = 0;
-    for (uint32_t i = 0; i < n; ++i) {
-      const uint64_t y = RadixKey(r[i].y);
-      if ((y >> 48) == bucket) keys[c++] = {y, i};
-    }
-    std::nth_element(keys, keys + (k - below), keys + c, ByYX);
-    return keys[k - below];
+// Splits the n entries of from stably into to: those whose key (the entry
+// masked by keyMask) is below limit first (d of them), then the others.
+inline void SplitBelow(const uint64_t* from, uint32_t n, uint64_t keyMask, uint64_t limit, uint32_t d,
+                       uint64_t* to) {
+  uint32_t lo = 0, hi = d;
+  for (uint32_t i = 0; i < n; ++i) {
+    // Without a branch: whether an entry is below is a coin toss.
+    const uint64_t e = from[i];
+    const uint32_t below = (e & keyMask) < limit;
+    to[hi + ((lo - hi) & (0u - below))] = e;
+    lo += below;
+    hi += 1 - below;
   }
-  for (uint32_t i = 0; i < n; ++i) keys[i] = {RadixKey(r[i].y), i};
-  std::nth_element(keys, keys + k, keys + n, ByYX);
-  return keys[k];
 }
 
-// r holds the part, spare is free room of the same size; the arranged
-// vertex pointers are written to out.
-void AlternateAxesSorted(SortRecord* r, SortRecord* spare, uint32_t n, int16_t axis, YKey* keys,
-                         MH_Vertex** out) {
-  const uint32_t divider = n / 2;
-  if (n <= 3) {  // already ordered by x
-    for (uint32_t i = 0; i < n; ++i) out[i] = r[i].v;
+// spareX and spareY are free room of n entries; the positions of the part's
+// records, arranged, are written to out.
+void ArrangeByCuts(const SortRecord* r, uint64_t* byX, uint64_t* byY, uint64_t* spareX, uint64_t* spareY,
+                   uint32_t n, int16_t axis, uint32_t* out) {
+  if (n <= 3) {  // in x order
+    for (uint32_t i = 0; i < n; ++i) out[i] = r[XRank(byX[i])].pos;
     return;
   }
+  const uint32_t d = n / 2;
   if (axis) {
-    const YKey m = MedianByY(r, n, divider, keys);
-    uint32_t lo = 0, hi = divider;
-    for (uint32_t i = 0; i < n; ++i) {
-      if (ByYX({RadixKey(r[i].y), i}, m))
-        spare[lo++] = r[i];
-      else
-        spare[hi++] = r[i];
-    }
-    std::swap(r, spare);
+    SplitBelow(byX, n, ~uint64_t{0} << 32, byY[d] & (~uint64_t{0} << 32), d, spareX);
+    std::swap(byX, spareX);
+  } else {
+    SplitBelow(byY, n, 0xFFFFFFFFu, XRank(byX[d]), d, spareY);
+    std::swap(byY, spareY);
   }
-  AlternateAxesSorted(r, spare, divider, static_cast<int16_t>(1 - axis), keys, out);
-  AlternateAxesSorted(r + divider, spare + divider, n - divider, static_cast<int16_t>(1 - axis), keys,
-                      out + divider);
+  const int16_t next = static_cast<int16_t>(1 - axis);
+  ArrangeByCuts(r, byX, byY, spareX, spareY, d, next, out);
+  ArrangeByCuts(r, byX + d, byY + d, spareX + d, spareY + d, n - d, next, out + d);
+}
+
+// A record's y with its x rank, for the (y, x) ranks.
+struct YItem {
+  double y;
+  uint32_t xRank;
+};
+
+// Arranges the m records r (exact x order, distinct) for the merges: their
+// positions go to out, the halves by x, then each by alternating cuts
+// starting with y. room holds 32 bytes a record.
+void ArrangeForMerges(const SortRecord* r, uint32_t m, void* room, uint32_t* out) {
+  // The lists byY, byX, spareX, spareY one after the other; first the two
+  // spare ones hold the (y, x) order: y, then the x rank.
+  auto* byY = static_cast<uint64_t*>(room);
+  uint64_t* byX = byY + m;
+  auto* items = reinterpret_cast<YItem*>(byX + m);
+  const auto less = [](const YItem& p, const YItem& q) { return p.y < q.y || (p.y == q.y && p.xRank < q.xRank); };
+  const auto item = [r](uint32_t i) { return YItem{r[i].y, i}; };
+  if (m < (1u << 12) || !BucketSort(m, item, [](const YItem& t) { return t.y; }, less, items)) {
+    for (uint32_t i = 0; i < m; ++i) items[i] = item(i);
+    std::sort(items, items + m, less);
+  }
+  for (uint32_t k = 0; k < m; ++k) byY[k] = uint64_t{k} << 32 | items[k].xRank;
+  for (uint32_t k = 0; k < m; ++k) byX[XRank(byY[k])] = byY[k];
+  ArrangeByCuts(r, byX, byY, byX + m, byX + 2 * static_cast<size_t>(m), m, 0, out);
+}
+
+// The exact ordering of MH_OrderPositionsForTriangulation: false (nothing
+// done, nothing reported) without room or with a coordinate that is not
+// finite.
+bool OrderPositions(MH_Vertex* const* a, uint32_t n, int16_t dwyer, const MH_DuplicateFound& onDuplicate,
+                    MH_Random& random, uint32_t* order, uint32_t& kept) {
+  for (uint32_t i = 0; i < n; ++i)
+    if (!std::isfinite(a[i]->x) || !std::isfinite(a[i]->y)) return false;
+  // The records, then room for the sort's scatter (24 bytes a record) and
+  // the cuts' lists (32 bytes a record).
+  const size_t bytes = 56 * static_cast<size_t>(n);
+  std::unique_ptr<uint64_t[]> room(new (std::nothrow) uint64_t[bytes / 8]);
+  if (!room) return false;
+  auto* r = reinterpret_cast<SortRecord*>(room.get());
+  auto* scratch = r + n;
+  for (uint32_t i = 0; i < n; ++i) r[i] = {a[i]->x, a[i]->y, i};
+  const bool exact = n >= 2 ? SortRecords(r, n, random, scratch) : true;
+  // The dropped positions gather at the back of order, in the order found.
+  uint32_t back = n;
+  auto drop = [&](const SortRecord& d) {
+    order[--back] = d.pos;
+    onDuplicate(a[d.pos]);
+  };
+  uint32_t k = 0;
+  for (uint32_t j = 1; j < n; ++j) {
+    if (MH_NearlyEqual(r[j].x, r[k].x) && MH_NearlyEqual(r[j].y, r[k].y))
+      drop(r[j]);
+    else
+      r[++k] = r[j];
+  }
+  uint32_t m = k + 1;
+  if (!exact) {
+    // The tolerant order is no strict order where coordinates are nearly
+    // equal: the merges need the halves separated exactly, so the distinct
+    // vertices are put in exact (x, y) order, dropping any near duplicates
+    // that the tolerant order did not bring together.
+    std::sort(r, r + m, [](const SortRecord& p, const SortRecord& q) { return ExactLess<0>(p, q); });
+    k = 0;
+    for (uint32_t j = 1; j < m; ++j) {
+      if (MH_NearlyEqual(r[j].x, r[k].x) && MH_NearlyEqual(r[j].y, r[k].y))
+        drop(r[j]);
+      else
+        r[++k] = r[j];
+    }
+    m = k + 1;
+  }
+  std::reverse(order + m, order + n);
+  if (dwyer)
+    ArrangeForMerges(r, m, scratch, order);
+  else
+    for (uint32_t i = 0; i < m; ++i) order[i] = r[i].pos;
+  kept = m;
+  return true;
 }
 
 // The ordering steps of MH_OrderForTriangulation on the pointer array.
@@ -682,62 +760,23 @@ uint32_t OrderPointers(MH_Vertex** a, uint32_t n, int16_t dwyer, const MH_Duplic
 
 }  // namespace
 
+uint32_t MH_OrderPositionsForTriangulation(MH_Vertex* const* a, uint32_t n, int16_t dwyer,
+                                           const MH_DuplicateFound& onDuplicate, MH_Random& random,
+                                           uint32_t* order) {
+  uint32_t m = 0;
+  return n > 0 && OrderPositions(a, n, dwyer, onDuplicate, random, order, m) ? m : 0;
+}
+
 uint32_t MH_OrderForTriangulation(MH_Vertex** a, uint32_t n, int16_t dwyer, const MH_DuplicateFound& onDuplicate,
                                   MH_Random& random) {
   if (n == 0) return 0;
-  SortRecord* r = new (std::nothrow) SortRecord[2 * static_cast<size_t>(n)];
-  YKey* keys = r ? new (std::nothrow) YKey[n] : nullptr;
-  if (!keys) {
-    delete[] r;
+  std::unique_ptr<uint32_t[]> order(new (std::nothrow) uint32_t[n]);
+  std::unique_ptr<MH_Vertex*[]> before(order ? new (std::nothrow) MH_Vertex*[n] : nullptr);
+  uint32_t m = 0;
+  if (!before || !OrderPositions(a, n, dwyer, onDuplicate, random, order.get(), m))
     return OrderPointers(a, n, dwyer, onDuplicate, random);
-  }
-  SortRecord* scratch = r + n;
-  for (uint32_t i = 0; i < n; ++i) r[i] = {a[i]->x, a[i]->y, a[i]};
-  for (uint32_t i = 0; i < n; ++i)
-    if (!std::isfinite(r[i].x) || !std::isfinite(r[i].y)) {
-      // Not for the exact paths: the tolerant steps on the pointers.
-      delete[] keys;
-      delete[] r;
-      keys = nullptr;
-      r = nullptr;
-      break;
-    }
-  if (!r) return OrderPointers(a, n, dwyer, onDuplicate, random);
-  const bool exact = n >= 2 ? SortRecords(r, n, random, scratch) : true;
-  uint32_t kept = 0;
-  for (uint32_t j = 1; j < n; ++j) {
-    if (MH_NearlyEqual(r[j].x, r[kept].x) && MH_NearlyEqual(r[j].y, r[kept].y))
-      onDuplicate(r[j].v);
-    else
-      r[++kept] = r[j];
-  }
-  uint32_t m = kept + 1;
-  if (!exact) {
-    // The tolerant order is no strict order where coordinates are nearly
-    // equal: the merges need the halves separated exactly, so the distinct
-    // vertices are put in exact (x, y) order, dropping any near duplicates
-    // that the tolerant order did not bring together.
-    std::sort(r, r + m, [](const SortRecord& p, const SortRecord& q) { return ExactLess<0>(p, q); });
-    kept = 0;
-    for (uint32_t j = 1; j < m; ++j) {
-      if (MH_NearlyEqual(r[j].x, r[kept].x) && MH_NearlyEqual(r[j].y, r[kept].y))
-        onDuplicate(r[j].v);
-      else
-        r[++kept] = r[j];
-    }
-    m = kept + 1;
-  }
-  const uint32_t divider = m / 2;
-  if (dwyer && m - divider >= 2) {
-    AlternateAxesSorted(r, scratch, divider, 1, keys, a);
-    AlternateAxesSorted(r + divider, scratch + divider, m - divider, 1, keys, a + divider);
-    delete[] keys;
-    delete[] r;
-    return m;
-  }
-  for (uint32_t i = 0; i < m; ++i) a[i] = r[i].v;
-  delete[] keys;
-  delete[] r;
+  std::copy(a, a + n, before.get());
+  for (uint32_t i = 0; i < n; ++i) a[i] = before[order[i]];
   return m;
 }
 

@@ -99,9 +99,17 @@ using MH_DuplicateFound = std::function<void(MH_Vertex*)>;
 // arranged for alternating cuts with exact median cuts (first by y). Exact
 // cuts keep the halves of every merge separated where coordinates are nearly
 // equal, which the tolerant order does not. Pivots come from random.
-// Returns m.
+// Returns m; a[m..n-1] then hold the dropped vertices in the order reported.
 uint32_t MH_OrderForTriangulation(MH_Vertex** a, uint32_t n, int16_t dwyer, const MH_DuplicateFound& onDuplicate,
                                   MH_Random& random);
+// The same order as positions in a, which stays as it is: order[0..m-1]
+// receive the kept vertices' positions, order[m..n-1] the dropped ones' in
+// the order reported. Returns m, or 0 (nothing written, nothing reported)
+// when a coordinate is not finite or there is no room for the work; the
+// caller then orders the pointers instead.
+uint32_t MH_OrderPositionsForTriangulation(MH_Vertex* const* a, uint32_t n, int16_t dwyer,
+                                           const MH_DuplicateFound& onDuplicate, MH_Random& random,
+                                           uint32_t* order);
 
 // a rounded to the nearest multiple of q > 0, halves upward:
 // floor(a / q + 0.5) q.

@@ -19,7 +19,7 @@ int16_t MH_Mesher::TriangulateVertices() {
     return 0;
   }
   for (uint32_t i = 0; i < n; ++i) {
-    MH_Vertex* v = vertexPool->VertexAt(i);
+    MH_Vertex* v = vertexPool->ItemAt(i);
     order[i] = v;
     // A coordinate that is not a finite number, or so large that the
     // in-circle test's fourth powers would overflow, has no place in a
@@ -27,26 +27,42 @@ int16_t MH_Mesher::TriangulateVertices() {
     if (!std::isfinite(v->x) || !std::isfinite(v->y) || std::fabs(v->x) > 1e75 || std::fabs(v->y) > 1e75)
       return 0;
   }
-  std::vector<MH_Vertex*> dropped;
   auto dropDuplicate = [&](MH_Vertex* v) {
     Trace("Warning:  A duplicate vertex at (%.6g, %.6g) appeared and was ignored.\n", v->x, v->y);
     v->type = MH_VertexDropped;
     ++droppedCount;
-    dropped.push_back(v);
   };
-  const uint32_t m = MH_OrderForTriangulation(order.data(), n, Dwyer, dropDuplicate, random);
-  // Fewer than two distinct vertices (for instance every fed vertex at one
-  // place): no triangulation can be formed.
-  if (m < 2) return 0;
-  Trace("  Forming triangulation.\n");
   MH_OTri farLeft, farRight;
-  if (ArrangePool(order, m, dropped)) {
-    // The pool's first m slots hold the vertices in the arranged order: the
-    // merges read them in memory order.
-    std::vector<MH_Vertex*>().swap(order);
-    const MH_VertexPool& pool = *vertexPool;
-    DivideAndTriangulate([&pool](uint32_t i) { return pool.ItemAt(i); }, 0, m, 0, farLeft, farRight);
+  // The order as pool positions, and the vertices moved within the pool to
+  // it: the merges then read them in memory order.
+  std::vector<uint32_t> positions;
+  uint32_t m = 0;
+  try {
+    positions.resize(n);
+  } catch (const std::bad_alloc&) {
+  }
+  if (!positions.empty() && static_cast<uint32_t>(vertexPool->LiveCount()) == n)
+    m = MH_OrderPositionsForTriangulation(order.data(), n, Dwyer, dropDuplicate, random, positions.data());
+  if (m > 0) {
+    if (m < 2) return 0;
+    Trace("  Forming triangulation.\n");
+    if (ArrangePool(positions)) {
+      std::vector<MH_Vertex*>().swap(order);
+      std::vector<uint32_t>().swap(positions);
+      const MH_VertexPool& pool = *vertexPool;
+      DivideAndTriangulate([&pool](uint32_t i) { return pool.ItemAt(i); }, 0, m, 0, farLeft, farRight);
+    } else {
+      for (uint32_t k = 0; k < m; ++k) order[k] = vertexPool->ItemAt(positions[k]);
+      DivideAndTriangulate([&order](uint32_t i) { return order[i]; }, 0, m, 0, farLeft, farRight);
+    }
   } else {
+    // Without room for the positions' work, or with a released vertex in
+    // the pool: the pointers are ordered and the vertices stay in place.
+    m = MH_OrderForTriangulation(order.data(), n, Dwyer, dropDuplicate, random);
+    // Fewer than two distinct vertices (for instance every fed vertex at
+    // one place): no triangulation can be formed.
+    if (m < 2) return 0;
+    Trace("  Forming triangulation.\n");
     DivideAndTriangulate([&order](uint32_t i) { return order[i]; }, 0, m, 0, farLeft, farRight);
   }
   const int16_t hull = RemoveGhostTriangles(farLeft);
@@ -54,47 +70,38 @@ int16_t MH_Mesher::TriangulateVertices() {
   return hull;
 }
 
-bool MH_Mesher::ArrangePool(std::vector<MH_Vertex*>& order, uint32_t kept, const std::vector<MH_Vertex*>& dropped) {
-  const uint32_t n = vertexPool->Count();
-  // A released vertex holds the pool's free list by its address: then the
-  // vertices stay where they are.
-  if (static_cast<uint32_t>(vertexPool->LiveCount()) != n || kept + dropped.size() != n || order.size() < n)
-    return false;
-  // Each vertex's pool index, kept for the moment in its vertex-map link
-  // (unused until BuildVertexMap); then the order becomes, in place, the
-  // pool index each slot receives its vertex from (no second array: a mesh
-  // of 10^6 points is counted in megabytes).
-  for (uint32_t i = 0; i < n; ++i) vertexPool->ItemAt(i)->adjTri = reinterpret_cast<MH_Triangle*>(uintptr_t(i));
-  auto asIndex = [](uintptr_t i) { return reinterpret_cast<MH_Vertex*>(i); };
-  for (uint32_t k = 0; k < kept; ++k) order[k] = asIndex(reinterpret_cast<uintptr_t>(order[k]->adjTri));
-  for (uint32_t k = 0; k < dropped.size(); ++k)
-    order[kept + k] = asIndex(reinterpret_cast<uintptr_t>(dropped[k]->adjTri));
-  // Slot k receives the vertex of slot order[k]: gathered from a copy of the
+bool MH_Mesher::ArrangePool(const std::vector<uint32_t>& from) {
+  // Slot k receives the vertex of slot from[k]: gathered from a copy of the
   // vertices (independent loads, which the memory serves in parallel), or,
   // without room for the copy, by following the permutation's cycles.
+  const uint32_t n = static_cast<uint32_t>(from.size());
   if (MH_Vertex* copy = new (std::nothrow) MH_Vertex[n]) {
     for (uint32_t i = 0; i < n; ++i) copy[i] = *vertexPool->ItemAt(i);
-    for (uint32_t k = 0; k < n; ++k) *vertexPool->ItemAt(k) = copy[reinterpret_cast<uintptr_t>(order[k])];
+    for (uint32_t k = 0; k < n; ++k) *vertexPool->ItemAt(k) = copy[from[k]];
     delete[] copy;
-  } else {
-    MH_Vertex* const placed = asIndex(UINTPTR_MAX);
-    for (uint32_t start = 0; start < n; ++start) {
-      if (order[start] == placed) continue;
-      const MH_Vertex first = *vertexPool->ItemAt(start);
-      uint32_t k = start;
-      while (true) {
-        const uint32_t from = uint32_t(reinterpret_cast<uintptr_t>(order[k]));
-        order[k] = placed;
-        if (from == start) {
-          *vertexPool->ItemAt(k) = first;
-          break;
-        }
-        *vertexPool->ItemAt(k) = *vertexPool->ItemAt(from);
-        k = from;
+    return true;
+  }
+  std::vector<bool> placed;
+  try {
+    placed.assign(n, false);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (uint32_t start = 0; start < n; ++start) {
+    if (placed[start]) continue;
+    const MH_Vertex first = *vertexPool->ItemAt(start);
+    uint32_t k = start;
+    while (true) {
+      placed[k] = true;
+      const uint32_t f = from[k];
+      if (f == start) {
+        *vertexPool->ItemAt(k) = first;
+        break;
       }
+      *vertexPool->ItemAt(k) = *vertexPool->ItemAt(f);
+      k = f;
     }
   }
-  for (uint32_t i = 0; i < n; ++i) vertexPool->ItemAt(i)->adjTri = nullptr;
   return true;
 }
 

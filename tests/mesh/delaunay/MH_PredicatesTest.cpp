@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 
 #include "MesherFixture.h"
@@ -198,6 +199,85 @@ TEST(Ordering, MedianAndAlternateAxes) {
   EXPECT_EQ(three[0], &q);
   EXPECT_EQ(three[1], &r);
   EXPECT_EQ(three[2], &p);
+}
+
+// The triangulation's order by its definition: the kept vertices in exact
+// (x, y) order, cut in the middle, then each half cut alternately at its
+// exact (y, x) median and in the middle of its x order, down to three.
+std::vector<MH_Vertex*> ArrangedByDefinition(std::vector<MH_Vertex*> part, int axis) {
+  if (part.size() <= 3) return part;
+  const size_t d = part.size() / 2;
+  std::vector<MH_Vertex*> left, right;
+  if (axis) {
+    auto yx = [](const MH_Vertex* p, const MH_Vertex* q) { return p->y < q->y || (p->y == q->y && p->x < q->x); };
+    std::vector<MH_Vertex*> byY = part;
+    std::nth_element(byY.begin(), byY.begin() + long(d), byY.end(), yx);
+    for (MH_Vertex* v : part) (yx(v, byY[d]) ? left : right).push_back(v);
+  } else {
+    left.assign(part.begin(), part.begin() + long(d));
+    right.assign(part.begin() + long(d), part.end());
+  }
+  std::vector<MH_Vertex*> out = ArrangedByDefinition(left, 1 - axis);
+  const std::vector<MH_Vertex*> r = ArrangedByDefinition(right, 1 - axis);
+  out.insert(out.end(), r.begin(), r.end());
+  return out;
+}
+
+TEST(Ordering, TriangulationOrderFollowsItsDefinition) {
+  // Sets large enough for the bucket sorts, and ones that defeat them (no
+  // spread in x, one far outlier) or force the tolerant order.
+  constexpr uint32_t n = 5000;
+  std::mt19937 rng(31);
+  std::uniform_real_distribution<double> u(0, 1);
+  struct Case {
+    const char* name;
+    std::function<MH_Vertex(uint32_t)> at;
+  };
+  const std::vector<Case> cases = {
+      {"uniform", [&](uint32_t) { return MH_Vertex(u(rng), u(rng)); }},
+      {"lattice with repeats", [&](uint32_t i) { return MH_Vertex(double(i % 61 % 50), double(i % 47)); }},
+      {"one vertical line", [&](uint32_t) { return MH_Vertex(1.0, u(rng)); }},
+      {"cluster and an outlier",
+       [&](uint32_t i) { return i == 7 ? MH_Vertex(1e9, -1e9) : MH_Vertex(1e-6 * u(rng), 1e-6 * u(rng)); }},
+      {"nearly equal x", [&](uint32_t i) { return MH_Vertex(1.0 + double(i % 3) * 1e-14 + double(i / 3), u(rng)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<MH_Vertex> store(n);
+    for (uint32_t i = 0; i < n; ++i) store[i] = c.at(i);
+    std::vector<MH_Vertex*> input;
+    for (auto& v : store) input.push_back(&v);
+    for (int16_t dwyer : {int16_t{0}, int16_t{1}}) {
+      MH_Random random;
+      std::vector<MH_Vertex*> a = input, reported;
+      const uint32_t m =
+          MH_OrderForTriangulation(a.data(), n, dwyer, [&](MH_Vertex* v) { reported.push_back(v); }, random);
+      // Kept and dropped: a permutation, the dropped ones at the back as
+      // reported, each nearly equal in both coordinates to a kept one.
+      ASSERT_EQ(std::vector<MH_Vertex*>(a.begin() + m, a.end()), reported);
+      std::vector<MH_Vertex*> all = a;
+      std::sort(all.begin(), all.end());
+      std::vector<MH_Vertex*> sortedInput = input;
+      std::sort(sortedInput.begin(), sortedInput.end());
+      ASSERT_EQ(all, sortedInput);
+      for (const MH_Vertex* d : reported)
+        EXPECT_TRUE(std::any_of(a.begin(), a.begin() + m, [d](const MH_Vertex* k) {
+          return MH_NearlyEqual(k->x, d->x) && MH_NearlyEqual(k->y, d->y);
+        }));
+      std::vector<MH_Vertex*> kept(a.begin(), a.begin() + m);
+      std::sort(kept.begin(), kept.end(), [](const MH_Vertex* p, const MH_Vertex* q) {
+        return p->x < q->x || (p->x == q->x && p->y < q->y);
+      });
+      EXPECT_EQ(std::vector<MH_Vertex*>(a.begin(), a.begin() + m), dwyer ? ArrangedByDefinition(kept, 0) : kept);
+      // The positions' form gives the same order.
+      MH_Random again;
+      std::vector<uint32_t> positions(n);
+      ASSERT_EQ(MH_OrderPositionsForTriangulation(input.data(), n, dwyer, [](MH_Vertex*) {}, again,
+                                                  positions.data()),
+                m);
+      for (uint32_t k = 0; k < n; ++k) ASSERT_EQ(input[positions[k]], a[k]) << k;
+    }
+  }
 }
 
 }  // namespace
