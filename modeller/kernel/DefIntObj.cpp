@@ -6,10 +6,7 @@
 namespace {
 
 // A length as tag 3 while it fits, else as tag 8 (ReadIntAsShort takes both).
-void WriteLength(ModItemStream& s, std::size_t n) {
-  if (n <= 32767) s.WriteIntAsShort(static_cast<std::int32_t>(n));
-  else s.WriteCount(static_cast<std::int32_t>(n));
-}
+void WriteLength(ModItemStream& s, std::size_t n) { s.WriteShortOrInt(static_cast<std::int32_t>(n)); }
 
 }  // namespace
 
@@ -33,7 +30,9 @@ std::vector<ModItem> DefIntObj::Save() {
   s.WriteInt(kind);
   WriteLength(s, indexListA.size());
   for (const std::int32_t v : indexListA) s.WriteInt(v);
-  s.WriteIntAsShort(form);
+  // Whole, so that the reader takes the branch this Save takes: a form whose
+  // low 16 bits alone were 1 would read as the three-point form.
+  s.WriteShortOrInt(form);
   if (form == 1) {
     s.WritePoint(pointA);
     s.WritePoint(pointB);

@@ -34,8 +34,9 @@ class DefIntObj : public ModObjectDef {
   // the length of indexListB (3), its entries (8) and formValue (3); shortA,
   // shortB (3), realA (4), shortC (3), realC (4), realB (4); the polyline
   // count (3) and per polyline its point count (3) and points (9); the
-  // outline's items. A length above 32767 is written as a tag-8 item, which
-  // the reader accepts alike.
+  // outline's items. A length above 32767 and a form outside 16 bits are
+  // written as tag-8 items, which the reader accepts alike; formValue keeps
+  // its low 16 bits.
   std::vector<ModItem> Save() override;
   // realB from format 10 (else 1.0), polylines from 12 (else none), the
   // outline from 16 (else as constructed).

@@ -77,7 +77,8 @@ class ModContour : public Mod {
   Point3D InverseTransformPoint(const Point3D& p) override;
   // The save format: kind; the system's items; input nodes (position and
   // dataset); nodes; elements (count and indices); the two children, each
-  // behind a presence flag; the corner count and corners.
+  // behind a presence flag; the corner count and corners (an index beyond 16
+  // bits as a tag-8 item).
   std::vector<ModItem> Save() override;
   // Reads the save format, appending to the lists; -1 (contour unchanged) for
   // refused items. The system is built by its kind (CreateModFromItems): an

@@ -14,7 +14,7 @@
 //  11   1 when child2 is set, else 0                 3
 //  12   child2's Save items                          (when set)
 //  13   corner count c (0, 3 or 4)                   3
-//  14   c corner indices (low 16 bits)               3
+//  14   c corner indices                             3 (8 beyond 16 bits)
 // Segments, node datasets of nodes, auxiliary node fields, stored counts,
 // the prepare mode and the search caches are not saved.
 #include "modeller/kernel/ModContour.h"
@@ -45,7 +45,8 @@ std::vector<ModItem> ModContour::Save() {
   if (child2) s.AppendItems(child2->Save());
   const std::int16_t c = GetCornerCount();
   s.WriteShort(c);
-  for (int k = 0; k < c; ++k) s.WriteIntAsShort(corners[static_cast<std::size_t>(k)]);
+  // Whole: an index cut to 16 bits would name another node, or none.
+  for (int k = 0; k < c; ++k) s.WriteShortOrInt(corners[static_cast<std::size_t>(k)]);
   return s.ToArray();
 }
 

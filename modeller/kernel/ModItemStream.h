@@ -64,6 +64,13 @@ class ModItemStream {
   void WriteShort(std::int16_t v) { items_.emplace_back(v); }
   // Tag 3 holding the low 16 bits of v.
   void WriteIntAsShort(std::int32_t v) { items_.emplace_back(static_cast<std::int16_t>(static_cast<std::uint16_t>(v))); }
+  // Tag 3 when v fits in 16 bits, else tag 8 holding all 32: ReadIntAsShort
+  // gives v back either way. For values of a tag-3 field that must not be
+  // cut (lengths, indices, a value that selects which fields follow).
+  void WriteShortOrInt(std::int32_t v) {
+    if (v >= INT16_MIN && v <= INT16_MAX) items_.emplace_back(static_cast<std::int16_t>(v));
+    else items_.emplace_back(v);
+  }
   void WriteInt(std::int32_t v) { items_.emplace_back(v); }
   void WriteInt(std::uint32_t v) { items_.emplace_back(v); }
   // For counts and indices read back by ReadCount.

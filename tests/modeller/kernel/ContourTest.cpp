@@ -239,6 +239,16 @@ TEST(Contour, SaveLoadSaveIsIdentical) {
   EXPECT_EQ(items.size(), 1u + 7 + 3 + 2 + 1);
 }
 
+TEST(Contour, CornersBeyondSixteenBitsSurviveSaving) {
+  ModContour c;
+  for (int i = 0; i < 32770; ++i) c.inputNodes.emplace_back(Point3D(i, 0, 0));
+  c.corners = {0, 1, 32768, 32769};
+  ModContour back;
+  ExpectSaveLoadSave(c, back);
+  EXPECT_EQ(back.corners, c.corners);
+  EXPECT_EQ(back.GetCornerCount(), 4);
+}
+
 TEST(Contour, OldFormatsAndDamagedStreams) {
   ModContour c;
   AddInputSquare(c);

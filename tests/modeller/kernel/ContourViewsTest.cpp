@@ -166,6 +166,27 @@ TEST(PolylineSetDefinition, LongListsSurviveTheShortLengthItem) {
   EXPECT_EQ(back.indexListA.size(), 40000u);
 }
 
+// A form read whole from a tag-8 item whose low 16 bits are 1 selects the
+// list layout; its save must not read back as the three-point layout.
+TEST(PolylineSetDefinition, WideFormKeepsItsLayout) {
+  // A default definition's items: kind, empty indexListA, form 0, empty
+  // indexListB, formValue 0, then the rest.
+  std::vector<ModItem> items = DefIntObj().Save();
+  items[2] = ModItem(std::int32_t{0x10001});
+  items[3] = ModItem(std::int16_t{1});
+  items[4] = ModItem(std::int16_t{7});
+  items.insert(items.begin() + 4, ModItem(std::int32_t{42}));
+  DefIntObj d;
+  ASSERT_EQ(d.Load(items, 0), static_cast<std::int32_t>(items.size()));
+  EXPECT_EQ(d.form, 0x10001);
+
+  DefIntObj back;
+  ExpectSaveLoadSave(d, back);
+  EXPECT_EQ(back.form, 0x10001);
+  EXPECT_EQ(back.indexListB, std::vector<std::int32_t>{42});
+  EXPECT_EQ(back.formValue, 7);
+}
+
 TEST(RectangleDefinition, EverythingEmpty) {
   DefRectangle r;
   EXPECT_TRUE(r.Save().empty());

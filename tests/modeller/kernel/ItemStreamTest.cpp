@@ -59,6 +59,26 @@ TEST(ItemStream, ShortAndIntConversions) {
   EXPECT_FALSE(r.Failed());
 }
 
+TEST(ItemStream, ShortOrIntKeepsTheWholeValue) {
+  const struct {
+    std::int32_t value;
+    ModItemTag tag;
+  } cases[] = {{-32768, ModItemTag::Short}, {32767, ModItemTag::Short}, {-32769, ModItemTag::Int},
+               {32768, ModItemTag::Int},    {65537, ModItemTag::Int}};
+  for (const auto& k : cases) {
+    ModItemStream w;
+    w.Begin(0);
+    w.WriteShortOrInt(k.value);
+    const std::vector<ModItem> a = w.ToArray();
+    EXPECT_TRUE(a[0].Is(k.tag)) << k.value;
+    ModItemStream r(a, 0);
+    r.SetPosition(0);
+    std::int32_t v = 0;
+    EXPECT_EQ(r.ReadIntAsShort(v), 1);
+    EXPECT_EQ(v, k.value);
+  }
+}
+
 TEST(ItemStream, WrongTagIsNotConsumed) {
   const auto a = Items({ModItem(1.5), ModItem(Point3D(1, 2, 3))});
   ModItemStream r(a, 0);
