@@ -389,6 +389,17 @@ class ZarpModel2D : public ZarpModel2DBase {
   bool ValidateNewEdge(const ModelEdge& candidate, int kind) const;
   // The Validate verdict as a bool.
   bool IsModelValid() const;
+  // A 64-bit digest of the geometry a mesh is made from and of the mesh
+  // numbering that meshing writes into it: every node's id, coordinates and
+  // mesh index, every edge's id, nodes, mesh index and arc (when it is one),
+  // and the node and edge lists of every contour and hole. Equal records
+  // give an equal digest; an edit of any of them (a move, an arc, a node,
+  // edge or figure added or removed, Clear, an archive load that brings
+  // other records) gives another, up to the chance of a 64-bit collision. A
+  // refused edit, which restores the records, leaves it as it was. Use
+  // counts, supports, loads, mesh sizes and physical values do not enter.
+  // Linear in the size of the geometry.
+  uint64_t GeometryFingerprint() const;
   // Expensive check of the records' bookkeeping, for tests and debugging: the
   // rules an archive load demands (references resolve, figures' edges join
   // their consecutive nodes, loads listed once by their case, counters above

@@ -1,5 +1,7 @@
 // Counts, getters, existence tests, iteration of the geometry, node mesh
-// sizes and the small geometric queries.
+// sizes, the small geometric queries and the digest of the geometry.
+#include <cstring>
+
 #include "model/ModelResult.h"
 #include "model/ZarpModel2D.h"
 #include "model/coreGeometry.h"
@@ -193,4 +195,65 @@ HRESULT ZarpModel2D::IsNodeUnused(LONG node, VARIANT_BOOL* result) {
   auto it = m_nodes.find(node);
   *result = ToFlag(it != m_nodes.end() && it->second.useCount == 0);
   return S_OK;
+}
+
+namespace {
+
+// FNV-1a over the bytes of each value in turn.
+class Digest {
+ public:
+  template <class T>
+  void Add(const T& value) {
+    unsigned char bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+    for (unsigned char b : bytes) {
+      hash_ ^= b;
+      hash_ *= 0x100000001B3ull;
+    }
+  }
+  void Add(const std::vector<int32_t>& list) {
+    Add(static_cast<uint64_t>(list.size()));
+    for (int32_t v : list) Add(v);
+  }
+  uint64_t Value() const { return hash_; }
+
+ private:
+  uint64_t hash_ = 0xCBF29CE484222325ull;
+};
+
+}  // namespace
+
+uint64_t ZarpModel2D::GeometryFingerprint() const {
+  Digest d;
+  d.Add(static_cast<uint64_t>(m_nodes.size()));
+  for (const auto& [id, n] : m_nodes) {
+    d.Add(id);
+    d.Add(n.x);
+    d.Add(n.y);
+    d.Add(n.meshIndex);
+  }
+  d.Add(static_cast<uint64_t>(m_edges.size()));
+  for (const auto& [id, e] : m_edges) {
+    d.Add(id);
+    d.Add(e.node1);
+    d.Add(e.node2);
+    d.Add(e.meshIndex);
+    d.Add(static_cast<uint8_t>(e.isArc));
+    if (!e.isArc) continue;
+    d.Add(e.centreX);
+    d.Add(e.centreY);
+    d.Add(e.radius);
+    d.Add(e.startAngle);
+    d.Add(e.endAngle);
+    d.Add(static_cast<uint8_t>(e.arcFlag));
+  }
+  for (const auto* figures : {&m_contours, &m_holes}) {
+    d.Add(static_cast<uint64_t>(figures->size()));
+    for (const auto& [id, f] : *figures) {
+      d.Add(id);
+      d.Add(f.nodeIds);
+      d.Add(f.edgeIds);
+    }
+  }
+  return d.Value();
 }

@@ -1,5 +1,7 @@
-// Getters, iteration cursors, mesh sizes and the small geometric queries.
+// Getters, iteration cursors, mesh sizes, the small geometric queries and the
+// geometry digest.
 #include <cmath>
+#include <functional>
 
 #include "ModelTestSupport.h"
 
@@ -150,6 +152,63 @@ TEST(ModelQueries, NullOutPointersAreRefusedWithoutChange) {
   EXPECT_EQ(m->DeleteContour(1, nullptr), S_FALSE);
   EXPECT_EQ(Count(*m, &ZarpModel2D::GetContourCount), 1);
   EXPECT_EQ(m->Serialize(nullptr), S_FALSE);
+}
+
+// The digest follows exactly the geometry a mesh is made from and the mesh
+// numbering written into it: every edit of them changes the digest, refused
+// edits and everything else leave it.
+TEST(ModelQueries, GeometryFingerprintFollowsTheGeometryOnly) {
+  struct Edit {
+    const char* what;
+    bool changesGeometry;
+    std::function<void(ZarpModel2D&)> apply;
+  };
+  VARIANT_BOOL ok;
+  LONG id;
+  const Edit edits[] = {
+      {"move a node", true, [&](ZarpModel2D& m) { m.MoveNode(3, 10, 11, &ok); }},
+      {"make an edge an arc", true, [&](ZarpModel2D& m) { m.SetEdgeArc(2, 8, 12, 5, &ok); }},
+      {"add a free node", true, [&](ZarpModel2D& m) { m.AddContourPoint(1, 1, &id); }},
+      {"add a free edge", true, [&](ZarpModel2D& m) { m.AddEdge(1, 3, &ok); }},
+      {"delete a hole node", true, [&](ZarpModel2D& m) { m.DeleteNode(5, &ok); }},
+      {"delete the hole", true, [&](ZarpModel2D& m) { m.DeleteHole(1, &ok); }},
+      {"add an inner contour", true, [&](ZarpModel2D& m) { AddContour(m, {{0, 0}, {10, 0}, {8, 1}}); }},
+      {"clear and rebuild the same ids elsewhere", true,
+       [&](ZarpModel2D& m) {
+         m.Clear();
+         AddContour(m, {{0, 0}, {20, 0}, {20, 10}, {0, 10}});
+         AddHole(m, {{2, 2}, {4, 2}, {3, 4}});
+       }},
+      {"refused move", false, [&](ZarpModel2D& m) { m.MoveNode(5, 50, 50, &ok); }},
+      {"refused arc", false, [&](ZarpModel2D& m) { m.SetEdgeArc(2, 1, 12, 5, &ok); }},
+      {"refused point", false, [&](ZarpModel2D& m) { m.AddContourPoint(50, 50, &id); }},
+      {"supports, loads, sizes, materials", false,
+       [&](ZarpModel2D& m) {
+         m.SetNodeSupport(1, 1, 1, 0, 0, 0, 0, &ok);
+         m.SetEdgeSupport(4, 1, 1, 1, 1, 1, 1, 1, &ok);
+         m.AddEdgeLoad(2, Bstr("P"), 1, 0, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, &id, &ok);
+         m.SetNodeMeshSize(2, 0.5, &ok);
+         m.SetContourThickness(1, 0.2, &ok);
+       }},
+      {"use counts", false, [&](ZarpModel2D& m) { m.AddEdgeChecked(1, 2, &id); }},  // finds edge 1
+      // Meshing numbers the nodes and edges: a node made anew has no number.
+      {"node mesh index", true, [&](ZarpModel2D& m) { m.m_nodes.at(2).meshIndex = 7; }},
+      {"edge mesh index", true, [&](ZarpModel2D& m) { m.m_edges.at(2).meshIndex = 7; }},
+  };
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.what);
+    ModelPtr m;
+    AddSquare(*m);
+    ASSERT_EQ(AddHole(*m, {{5, 5}, {7, 5}, {6, 7}}), 1);
+    const uint64_t before = m->GeometryFingerprint();
+    edit.apply(*m);
+    EXPECT_EQ(m->GeometryFingerprint() != before, edit.changesGeometry);
+  }
+  // Equal geometry built apart gives equal digests.
+  ModelPtr a, b;
+  AddSquare(*a);
+  AddSquare(*b);
+  EXPECT_EQ(a->GeometryFingerprint(), b->GeometryFingerprint());
 }
 
 }  // namespace
