@@ -76,6 +76,7 @@ HRESULT ZarpMesh2D::GenerateMesh(VARIANT_BOOL* ok) {
       FailMeshing();
       return S_FALSE;
     }
+    meshedGeometry_ = model_->GeometryFingerprint();
     *ok = VARIANT_TRUE;
     return S_OK;
   });
@@ -91,6 +92,7 @@ void ZarpMesh2D::FailMeshing() {
   mesh_.nodeSupports.clear();
   mesh_.nodeDirections.clear();
   mesh_.loadRecords.clear();
+  meshedGeometry_.reset();
   RewindCursors();
   if (model_ != nullptr)
     for (auto& [id, node] : model_->m_nodes) node.meshIndex = -1;

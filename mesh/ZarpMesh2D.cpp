@@ -29,6 +29,7 @@ MeshDataError ZarpMesh2D::ReplaceMesh(MeshData mesh) {
   const MeshDataError check = CheckMeshData(mesh);
   if (!check.ok()) return check;
   mesh_ = std::move(mesh);
+  meshedGeometry_.reset();
   RewindCursors();
   return {};
 }
@@ -41,6 +42,7 @@ HRESULT ZarpMesh2D::Serialize(CArchive* archive) {
       return S_OK;
     }
     if (!LoadMeshRecord(*archive, mesh_).ok()) return S_FALSE;
+    meshedGeometry_.reset();
     RewindCursors();
     return S_OK;
   });
@@ -64,6 +66,7 @@ HRESULT ZarpMesh2D::Clear() {
   mesh_.elements.clear();
   mesh_.nodeX.clear();
   mesh_.nodeY.clear();
+  meshedGeometry_.reset();
   RewindCursors();
   return S_OK;
 }

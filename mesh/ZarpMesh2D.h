@@ -36,6 +36,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "mesh/MeshData.h"
@@ -84,8 +85,8 @@ class ZarpMesh2D : public IDispatchImpl<IZarpMesh2D>,
   // unlinks with null; S_OK. Any other object answers S_FALSE and the link
   // stays as it was.
   HRESULT SetModel(IZarpModel2D* model) override;
-  // elementCount 0, no elements and no node coordinates; both cursors at the
-  // start; everything else stays.
+  // elementCount 0, no elements and no node coordinates, no meshed geometry;
+  // both cursors at the start; everything else stays.
   HRESULT Clear() override;
   // Meshes the linked model (MeshRequest.cpp); ok -1 on success. Without a
   // model, or with a model without contours, ok 0 and S_FALSE with nothing
@@ -178,6 +179,11 @@ class ZarpMesh2D : public IDispatchImpl<IZarpMesh2D>,
   std::int32_t FindNearestNode(double x, double y) const { return FindNearestMeshNode(mesh_, x, y); }
   // The linked model (not owned here beyond the reference), or null.
   ZarpModel2D* Model() const { return model_; }
+  // The linked model's geometry digest (ZarpModel2D::GeometryFingerprint)
+  // that the last successful meshing read; none before any meshing, after a
+  // failed one, Clear, an archive load and ReplaceMesh. A model whose digest
+  // differs has been edited since: the mesh no longer fits it.
+  std::optional<std::uint64_t> MeshedGeometry() const { return meshedGeometry_; }
 
   // Replaces the whole mesh record, as a meshing or an archive load would
   // (hand-built meshes, fixtures of the analysis' tests); refused, changing
@@ -201,6 +207,7 @@ class ZarpMesh2D : public IDispatchImpl<IZarpMesh2D>,
 
   MeshData mesh_;
   ZarpModel2D* model_ = nullptr;  // one counted reference while linked
+  std::optional<std::uint64_t> meshedGeometry_;  // see MeshedGeometry
 
   // Working lists of the last meshing, never saved: per mesher segment the
   // mesh nodes on it; per arc edge id the mesher points along it; per edge
