@@ -270,6 +270,8 @@ void coreFemFactory::CheckInputs() {
   // model node that has moved off its mesh node (or whose mesh node is gone)
   // since the meshing, means the mesh no longer describes the model.
   if (mesh.Model() != nullptr && mesh.Model() != &model) outOfStep("the mesh belongs to another model");
+  if (const auto meshed = mesh.MeshedGeometry(); meshed && *meshed != model.GeometryFingerprint())
+    outOfStep("the model's nodes, edges or figures were edited after meshing");
   double largest = 0.0;  // the largest coordinate, by size
   for (int32_t k = 0; k < nodes; ++k)
     largest = std::fmax(largest, std::fmax(std::fabs(mesh.NodeX()[static_cast<size_t>(k)]),

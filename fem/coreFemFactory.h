@@ -143,10 +143,12 @@ class coreFemFactory : public coreElementOwner, public coreSkylineOwner {
   //     case added after meshing), a beam assignment on an edge without mesh
   //     nodes or naming an undefined material or section, a support, skew
   //     direction or contour element list outside the mesh, a mesh linked to
-  //     another model, a model node whose mesh node is gone or lies elsewhere
-  //     (farther than 1e-6 times the largest mesh coordinate: moved after
-  //     meshing), a node load on a mesh node that no element holds (it would
-  //     be lost);
+  //     another model, a mesh made from geometry the model no longer has
+  //     (ZarpMesh2D::MeshedGeometry: a node, edge, arc or figure added,
+  //     removed or changed since the meshing), a model node whose mesh node
+  //     is gone or lies elsewhere (farther than 1e-6 times the largest mesh
+  //     coordinate: moved after meshing), a node load on a mesh node that no
+  //     element holds (it would be lost);
   //   5 a beam assignment in a plane analysis (after the surface elements);
   //   100 an element's data unusable (coreFiniteElement::CheckData; `element`
   //     names it), then any failure of the solver (`equation`, `node` and
