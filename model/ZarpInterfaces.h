@@ -10,7 +10,9 @@
 // method writes; BSTR out parameters receive a new string the caller frees;
 // VARIANT_BOOL is -1 (true) or 0 (false). The archive is an in-process CArchive
 // (not owned); the model, mesh and analysis objects pass each other in-process
-// interface pointers without reference counting across them.
+// interface pointers, and each holds one counted reference on every object
+// linked to it (a model and a mesh linked both ways hold each other until
+// the host links null on one side).
 //
 // Dispatch ids follow list order from 1 (IZarpModel2D, IZarpMesh2D and
 // IZarpFem2D start with the inherited Serialize); a get_/put_ pair shares one id

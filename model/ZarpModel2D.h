@@ -216,7 +216,9 @@ class ZarpModel2D : public ZarpModel2DBase {
   HRESULT DeleteEdgeLoadsOfCase(LONG edge, BSTR loadCase, VARIANT_BOOL* ok) override;
   // Links the mesh told of support, edge-load and contour-load edits (its
   // UpdateMeshAttributes). The model holds one counted reference on it,
-  // released when another mesh (or null) is linked and in the destructor.
+  // released when another mesh (or null) is linked and in the destructor; a
+  // mesh that holds this model (IZarpMesh2D::SetModel) closes a cycle that
+  // the host breaks by linking null on either side before releasing both.
   HRESULT SetLinkedMesh(IZarpMesh2D* mesh) override;
   // A free edge (use count 0) between two existing nodes; refused when either
   // node is missing, an edge already joins them, or the edge would have zero
@@ -297,6 +299,8 @@ class ZarpModel2D : public ZarpModel2DBase {
                             double v14, double v15, double v16, double v17, double v18,
                             VARIANT_BOOL* ok) override;
   HRESULT AddLoadCase(BSTR name, VARIANT_BOOL* ok) override;
+  // Removes the case with every load it lists; the linked mesh is told once
+  // when edge or contour loads went (it holds pieces of the edge loads).
   HRESULT DeleteLoadCase(BSTR name, VARIANT_BOOL* ok) override;
   // The point of the edge over the middle of the chord between fractions t1
   // and t2 (any finite values, either order); arcs project it radially.

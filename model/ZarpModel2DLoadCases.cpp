@@ -55,11 +55,15 @@ HRESULT ZarpModel2D::DeleteLoadCase(BSTR name, VARIANT_BOOL* ok) {
   if (AnyNull(ok)) return S_FALSE;
   auto it = m_loadCases.find(CString::FromBstr(name));
   if (it == m_loadCases.end()) return Answer(ok, false);
-  // The loads go directly: no other case is touched and no mesh is told.
+  // The loads go directly: no other case is touched. The linked mesh holds
+  // pieces of the edge loads, so it is told once when edge or contour loads
+  // went (as their own deletions would).
+  const bool meshLoads = !it->second.edgeLoadIds.empty() || !it->second.contourLoadIds.empty();
   for (int32_t id : it->second.nodeLoadIds) m_nodeLoads.erase(id);
   for (int32_t id : it->second.edgeLoadIds) m_edgeLoads.erase(id);
   for (int32_t id : it->second.contourLoadIds) m_contourLoads.erase(id);
   m_loadCases.erase(it);
+  if (meshLoads) NotifyMesh();
   return Answer(ok, true);
 }
 

@@ -116,11 +116,13 @@ TEST(ModelSupports, LinkedMeshIsToldOfExactlyTheListedEdits) {
       {"load case operations", [&] {
          m->AddLoadCase(Bstr("wind"), &ok);
          m->RenameLoadCase(Bstr("wind"), Bstr("snow"), &ok);
-         m->DeleteLoadCase(Bstr("dead"), &ok);  // holds an edge and a contour load
+         m->DeleteLoadCase(Bstr("snow"), &ok);  // holds no load
          m->ResetLoadCases();
          m->NextLoadCase(&s, &ok);
          SysFreeString(s);
        }, 0},
+      // The mesh holds pieces of the case's edge loads: it hears once.
+      {"delete a case with edge and contour loads", [&] { m->DeleteLoadCase(Bstr("dead"), &ok); }, 1},
       {"clear", [&] { m->Clear(); }, 0},
   };
   for (const Step& step : steps) {
