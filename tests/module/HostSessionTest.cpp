@@ -1,0 +1,264 @@
+// The model, the mesh and the analysis driven together through
+// libvaskerin.so, as a host does: edits after meshing and after analysing,
+// and the objects released in every order.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "model/ZarpInterfaces.h"
+#include "module/VaskerinExports.h"
+#include "platform/Bstr.h"
+
+namespace {
+
+class HostSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    handle_ = dlopen(VASKERIN_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle_, nullptr) << dlerror();
+    canUnload_ = reinterpret_cast<DllCanUnloadNowFn>(dlsym(handle_, "DllCanUnloadNow"));
+    getClassObject_ = reinterpret_cast<DllGetClassObjectFn>(dlsym(handle_, "DllGetClassObject"));
+    ASSERT_TRUE(canUnload_ && getClassObject_);
+  }
+  void TearDown() override {
+    if (handle_ != nullptr) dlclose(handle_);
+  }
+
+  template <typename I>
+  I* Create(const CLSID& clsid, const IID& iid) {
+    IClassFactory* f = nullptr;
+    EXPECT_EQ(getClassObject_(clsid, IID_IClassFactory, reinterpret_cast<void**>(&f)), S_OK);
+    if (f == nullptr) return nullptr;
+    I* object = nullptr;
+    EXPECT_EQ(f->CreateInstance(nullptr, iid, reinterpret_cast<void**>(&object)), S_OK);
+    f->Release();
+    return object;
+  }
+
+  void* handle_ = nullptr;
+  DllCanUnloadNowFn canUnload_ = nullptr;
+  DllGetClassObjectFn getClassObject_ = nullptr;
+};
+
+struct Text {
+  BSTR s;
+  explicit Text(const char* t) : s(AnsiToBstr(t)) {}
+  ~Text() { SysFreeString(s); }
+  Text(const Text&) = delete;
+  Text& operator=(const Text&) = delete;
+  operator BSTR() const { return s; }
+};
+
+constexpr double kE = 1.0, kNu = 0.3;  // the model's default material
+
+// A bar of length L and height 1 from x = 0: edge 2 is its end x = L, edge 4
+// its start x = 0. The start slides along x = 0 (restrained in x, node 1
+// also in y); case "pull" draws the end with the traction p along x, so the
+// stress is p everywhere and, in plane stress, u_x = p x / E and
+// u_y = -nu p y / E exactly.
+void BuildBar(IZarpModel2D* m, double L, double p) {
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  LONG id = -1;
+  ASSERT_EQ(m->BeginContour(&ok), S_OK);
+  for (const auto& [x, y] : {std::pair{0.0, 0.0}, {L, 0.0}, {L, 1.0}, {0.0, 1.0}}) m->AddContourPoint(x, y, &id);
+  ASSERT_EQ(m->EndContour(&id), S_OK);
+  ASSERT_EQ(m->SetEdgeSupport(4, -1, -1, 0, 0, 0, 0, 0, &ok), S_OK);
+  ASSERT_EQ(m->SetNodeSupport(1, 0, -1, 0, 0, 0, 0, &ok), S_OK);
+  ASSERT_EQ(m->AddEdgeLoad(2, Text("pull"), -1, 0, 1, p, 0, 0, 0, 0, 0, p, 0, 0, 0, 0, 0, &id, &ok), S_OK);
+}
+
+struct Objects {
+  IZarpModel2D* model;
+  IZarpMesh2D* mesh;
+  IZarpFem2D* fem;
+};
+
+// Calculate's outcome: S_OK, or the error code of a refusal.
+LONG Calculate(IZarpFem2D* fem) {
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  const HRESULT hr = fem->Calculate(&ok);
+  LONG code = -1;
+  fem->GetErrorCode(&code);
+  EXPECT_EQ(hr == S_OK, ok == VARIANT_TRUE);
+  return hr == S_OK ? 0 : code;
+}
+
+bool Mesh(IZarpMesh2D* mesh) {
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  return mesh->GenerateMesh(&ok) == S_OK && ok == VARIANT_TRUE;
+}
+
+double Displacement(IZarpFem2D* fem, const char* loadCase, double x, double y, LONG component) {
+  double v = 1e300;
+  fem->GetDisplacementAt(Text(loadCase), x, y, component, &v);
+  return v;
+}
+
+constexpr LONG kOutOfStep = 8;
+
+TEST_F(HostSessionTest, EditsAfterMeshingAndAnalysingKeepTheObjectsInStep) {
+  Objects o{Create<IZarpModel2D>(CLSID_ZarpModel2D, IID_IZarpModel2D),
+            Create<IZarpMesh2D>(CLSID_ZarpMesh2D, IID_IZarpMesh2D),
+            Create<IZarpFem2D>(CLSID_ZarpFem2D, IID_IZarpFem2D)};
+  ASSERT_TRUE(o.model && o.mesh && o.fem);
+  BuildBar(o.model, 4, 1);
+  ASSERT_EQ(o.mesh->SetModel(o.model), S_OK);
+  ASSERT_EQ(o.model->SetLinkedMesh(o.mesh), S_OK);
+  ASSERT_EQ(o.fem->SetModel(o.model), S_OK);
+  ASSERT_EQ(o.fem->SetMesh(o.mesh), S_OK);
+  o.mesh->put_ElementType(0);
+  o.mesh->put_ElementSize(0.5);
+  o.mesh->put_BoundarySpacing(0.5);
+  ASSERT_TRUE(Mesh(o.mesh));
+  ASSERT_EQ(Calculate(o.fem), 0);
+  EXPECT_NEAR(Displacement(o.fem, "pull", 4, 0.5, 0), 4 / kE, 1e-9);
+  EXPECT_NEAR(Displacement(o.fem, "pull", 2, 1, 1), -kNu / kE, 1e-9);
+
+  // Support and load edits reach the mesh: the next analysis follows them.
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  LONG id = -1;
+  ASSERT_EQ(o.model->ModifyEdgeLoad(1, 2, Text("pull"), -1, 0, 1, 2, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, &ok), S_OK);
+  ASSERT_EQ(Calculate(o.fem), 0);
+  EXPECT_NEAR(Displacement(o.fem, "pull", 4, 0.5, 0), 8 / kE, 1e-9);
+  ASSERT_EQ(o.model->SetEdgeSupport(2, -1, -1, 0, 0, 0, 0, 0, &ok), S_OK);  // the loaded end held too
+  ASSERT_EQ(Calculate(o.fem), 0);
+  EXPECT_NEAR(Displacement(o.fem, "pull", 4, 0.5, 0), 0.0, 1e-9);
+  ASSERT_EQ(o.model->DeleteEdgeSupport(2, &ok), S_OK);
+  ASSERT_EQ(o.model->AddEdgeLoad(2, Text("push"), -1, 0, 1, -1, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, &id, &ok), S_OK);
+  ASSERT_EQ(Calculate(o.fem), 0);
+  EXPECT_NEAR(Displacement(o.fem, "pull", 4, 0.5, 0), 8 / kE, 1e-9);
+  EXPECT_NEAR(Displacement(o.fem, "push", 4, 0.5, 0), -4 / kE, 1e-9);
+  // Deleting a case takes its edge loads out of the mesh as well.
+  ASSERT_EQ(o.model->DeleteLoadCase(Text("pull"), &ok), S_OK);
+  ASSERT_EQ(Calculate(o.fem), 0);
+  EXPECT_NEAR(Displacement(o.fem, "push", 4, 0.5, 0), -4 / kE, 1e-9);
+
+  // Geometry edits leave the mesh behind until it is made again.
+  struct Edit {
+    const char* what;
+    bool (*apply)(IZarpModel2D*);
+  };
+  const Edit edits[] = {
+      {"move a node", [](IZarpModel2D* m) {
+         VARIANT_BOOL ok = 0;
+         return m->MoveNode(3, 4, 1.5, &ok) == S_OK && ok != 0;
+       }},
+      {"make an edge an arc", [](IZarpModel2D* m) {
+         VARIANT_BOOL ok = 0;
+         return m->SetEdgeArc(2, 2, 5, 0.5, &ok) == S_OK && ok != 0;
+       }},
+      {"add a free node", [](IZarpModel2D* m) {
+         LONG node = -1;
+         return m->AddContourPoint(1, 0.5, &node) == S_OK;
+       }},
+      {"add a hole", [](IZarpModel2D* m) {
+         VARIANT_BOOL ok = 0;
+         LONG id = -1;
+         m->BeginHole(&ok);
+         for (const auto& [x, y] : {std::pair{1.0, 0.25}, {1.5, 0.25}, {1.25, 0.75}}) m->AddContourPoint(x, y, &id);
+         return m->EndHole(&id) == S_OK;
+       }},
+      {"rebuild after Clear", [](IZarpModel2D* m) {
+         m->Clear();  // the same ids and geometry again, without mesh numbers
+         BuildBar(m, 4, 1);
+         return true;
+       }},
+  };
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.what);
+    o.model->Clear();
+    BuildBar(o.model, 4, 1);
+    ASSERT_TRUE(Mesh(o.mesh));
+    ASSERT_EQ(Calculate(o.fem), 0);
+    ASSERT_TRUE(edit.apply(o.model));
+    EXPECT_EQ(Calculate(o.fem), kOutOfStep);
+    ASSERT_TRUE(Mesh(o.mesh));
+    EXPECT_EQ(Calculate(o.fem), 0);
+  }
+
+  // A refused edit, and an arc taken back, leave the mesh in step.
+  o.model->Clear();
+  BuildBar(o.model, 4, 1);
+  ASSERT_TRUE(Mesh(o.mesh));
+  o.model->MoveNode(3, -9, 1, &ok);
+  EXPECT_EQ(ok, 0);
+  ASSERT_EQ(o.model->SetEdgeArc(2, 2, 5, 0.5, &ok), S_OK);
+  ASSERT_EQ(o.model->SetEdgeStraight(2, &ok), S_OK);
+  EXPECT_EQ(Calculate(o.fem), 0);
+
+  // A bar made longer and meshed again answers for its new length.
+  ASSERT_EQ(o.model->MoveNode(2, 6, 0, &ok), S_OK);
+  ASSERT_EQ(o.model->MoveNode(3, 6, 1, &ok), S_OK);
+  ASSERT_TRUE(Mesh(o.mesh));
+  ASSERT_EQ(Calculate(o.fem), 0);
+  EXPECT_NEAR(Displacement(o.fem, "pull", 6, 0.5, 0), 6 / kE, 1e-9);
+
+  // A mesh made from another model is refused.
+  IZarpModel2D* other = Create<IZarpModel2D>(CLSID_ZarpModel2D, IID_IZarpModel2D);
+  BuildBar(other, 6, 1);
+  ASSERT_EQ(o.fem->SetModel(other), S_OK);
+  EXPECT_EQ(Calculate(o.fem), kOutOfStep);
+  ASSERT_EQ(o.fem->SetModel(o.model), S_OK);
+  other->Release();
+
+  o.model->SetLinkedMesh(nullptr);
+  o.fem->Release();
+  o.mesh->Release();
+  o.model->Release();
+  EXPECT_EQ(canUnload_(), S_OK);
+}
+
+// Linked every way and analysed, the objects are released in each of the six
+// orders after the host unlinks the model from its mesh (either side breaks
+// the one cycle): each object left goes on answering, and the module may
+// unload only after the last.
+TEST_F(HostSessionTest, ObjectsReleasedInEveryOrder) {
+  std::array<int, 3> order{0, 1, 2};
+  do {
+    for (const bool unlinkFromModel : {true, false}) {
+      SCOPED_TRACE(std::to_string(order[0]) + std::to_string(order[1]) + std::to_string(order[2]) +
+                   (unlinkFromModel ? " model unlinks" : " mesh unlinks"));
+      Objects o{Create<IZarpModel2D>(CLSID_ZarpModel2D, IID_IZarpModel2D),
+                Create<IZarpMesh2D>(CLSID_ZarpMesh2D, IID_IZarpMesh2D),
+                Create<IZarpFem2D>(CLSID_ZarpFem2D, IID_IZarpFem2D)};
+      ASSERT_TRUE(o.model && o.mesh && o.fem);
+      BuildBar(o.model, 2, 1);
+      o.mesh->SetModel(o.model);
+      o.model->SetLinkedMesh(o.mesh);
+      o.fem->SetModel(o.model);
+      o.fem->SetMesh(o.mesh);
+      ASSERT_TRUE(Mesh(o.mesh));
+      ASSERT_EQ(Calculate(o.fem), 0);
+      if (unlinkFromModel)
+        o.model->SetLinkedMesh(nullptr);
+      else
+        o.mesh->SetModel(nullptr);
+
+      bool live[3] = {true, true, true};
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(canUnload_(), S_FALSE);
+        switch (order[k]) {
+          case 0: o.model->Release(); break;
+          case 1: o.mesh->Release(); break;
+          default: o.fem->Release(); break;
+        }
+        live[order[k]] = false;
+        // What is left still works on what it holds.
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        if (live[0]) EXPECT_EQ(o.model->SetNodeSupport(1, 0, -1, 0, 0, 0, 0, &ok), S_OK);
+        if (live[1]) {
+          LONG n = -1;
+          EXPECT_EQ(o.mesh->GetElementCount(&n), S_OK);
+          EXPECT_GT(n, 0);
+        }
+        if (live[2]) EXPECT_EQ(Calculate(o.fem), 0);
+      }
+      EXPECT_EQ(canUnload_(), S_OK);
+    }
+  } while (std::next_permutation(order.begin(), order.end()));
+}
+
+}  // namespace
