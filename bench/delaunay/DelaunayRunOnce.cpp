@@ -6,7 +6,9 @@
 //   bench_delaunay_once quality   the square [0, 100]^2 with 16 round holes,
 //                                 minimum angle 25 degrees, area bound 0.0112
 // Prints: case, wall seconds, triangles, peak resident MiB of the process,
-// and "ok" when the mesh passed its checks (or the failed check).
+// CPU seconds of the thread (the same meshing; less sensitive to a loaded
+// machine than the wall clock), and "ok" when the mesh passed its checks
+// (or the failed check).
 //
 // The random points are generated straight into the mesher's vertex pool,
 // so the peak is the mesher's own plus the program's few MiB. Built with
@@ -17,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <string>
 #include <utility>
@@ -116,17 +119,24 @@ int main(int argc, char** argv) {
     return 2;
   }
   auto* m = new MH_Mesher;
-  double seconds = 0, area = 0;
+  double seconds = 0, cpu = 0, area = 0;
+  const auto threadCpu = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
+  };
   if (which == "random") {
     std::mt19937_64 rng(1);
     std::uniform_real_distribution<double> u(0.0, 1.0);
     const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = threadCpu();
     for (int32_t i = 0; i < 1000000; ++i) {
       const double x = u(rng), y = u(rng);
       Feed(*m, x, y, i);
     }
     Triangulate(*m, 0, 1, 0, 1);
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    cpu = threadCpu() - c0;
     area = 0;  // the hull's: checked below against the triangles' own sum
   } else {
     std::vector<std::pair<double, double>> pts = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
@@ -145,6 +155,7 @@ int main(int argc, char** argv) {
         area -= 0.5 * 64 * 7.5 * 7.5 * std::sin(2 * kPi / 64);
       }
     const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = threadCpu();
     Configure(*m);
     for (size_t i = 0; i < pts.size(); ++i) Feed(*m, pts[i].first, pts[i].second, int32_t(i));
     Triangulate(*m, 0, 100, 0, 100);
@@ -153,6 +164,7 @@ int main(int argc, char** argv) {
     m->RemoveUnwantedTriangles(holes.data(), uint32_t(holes.size()));
     m->RefineQuality();
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    cpu = threadCpu() - c0;
   }
   std::string verdict;
   if (which == "random") {
@@ -165,7 +177,8 @@ int main(int argc, char** argv) {
   const uint32_t triangles = uint32_t(m->trianglePool->LiveCount());
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
-  std::printf("%s %.4f %u %.1f %s\n", which.c_str(), seconds, triangles, ru.ru_maxrss / 1024.0, verdict.c_str());
+  std::printf("%s %.4f %u %.1f %.4f %s\n", which.c_str(), seconds, triangles, ru.ru_maxrss / 1024.0, cpu,
+              verdict.c_str());
   delete m;
   return verdict == "ok" ? 0 : 1;
 }

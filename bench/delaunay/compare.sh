@@ -2,8 +2,9 @@
 # Compares the Delaunay mesher core of a baseline commit with the working
 # tree's in one session: both are built in release, then each case runs
 # alternately baseline and current, `runs` times, one meshing per process
-# (bench_delaunay_once), and the median wall time, the rate of the median
-# and the peak memory of each are printed. Every run's mesh is checked; a
+# (bench_delaunay_once), and the median wall time (with its range), the
+# median thread CPU time, the rate of the median wall time and the largest
+# peak memory of each are printed. Every run's mesh is checked; a
 # failed check stops the comparison.
 #
 #   bench/delaunay/compare.sh <baseline-commit> [runs (default 9)]
@@ -44,9 +45,17 @@ for c in random quality; do
     done
   done
   for name in baseline current; do
-    grep "^$name " "$tmp/$c.txt" | sort -k3 -n | awk -v n="$name" -v c="$c" '
-      { s[NR] = $3; t = $4; p[NR] = $5 }
-      END { m = s[int((NR + 1) / 2)]; printf "%-8s %-9s median %.3f s (%.3f-%.3f)  %d triangles  %.2f M tri/s  peak %.1f MiB\n",
-                                            c, n, m, s[1], s[NR], t, t / m / 1e6, p[1] }'
+    # Fields: name case wall triangles peak cpu ok.
+    rows=$(grep "^$name " "$tmp/$c.txt")
+    median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+    wall=$(awk '{ print $3 }' <<< "$rows" | median)
+    low=$(awk '{ print $3 }' <<< "$rows" | sort -n | head -1)
+    high=$(awk '{ print $3 }' <<< "$rows" | sort -n | tail -1)
+    cpu=$(awk '{ print $6 }' <<< "$rows" | median)
+    peak=$(awk '{ print $5 }' <<< "$rows" | sort -n | tail -1)
+    triangles=$(awk '{ print $4 }' <<< "$rows" | head -1)
+    awk -v c="$c" -v n="$name" -v m="$wall" -v lo="$low" -v hi="$high" -v u="$cpu" -v t="$triangles" -v p="$peak" 'BEGIN {
+      printf "%-8s %-9s wall median %.3f s (%.3f-%.3f)  cpu median %.3f s  %d triangles  %.2f M tri/s (wall)  peak %.1f MiB\n",
+             c, n, m, lo, hi, u, t, t / m / 1e6, p }'
   done
 done

@@ -25,9 +25,11 @@ MH_Triangle* MH_TriangleBlocks::New() {
   void* raw = reinterpret_cast<void*>(aligned);
   auto* header = new (raw) MH_TriangleBlockHeader{nullptr, 0, 0};
   auto* first = reinterpret_cast<MH_Triangle*>(reinterpret_cast<char*>(header) + sizeof(MH_TriangleBlockHeader));
-  // Every slot default-constructed (links and vertices null), as walks over
-  // the never-used slots of the last block expect.
-  for (uint32_t i = 0; i < kPerBlock; ++i) new (first + i) MH_Triangle();
+  // Every slot is in the default state (links and vertices null, all bits
+  // zero), as walks over the never-used slots of the last block expect: the
+  // system's pages come zero-filled. They are faulted in all at once (one
+  // call instead of a fault per page; without it they come on first touch).
+  madvise(raw, kTriangleBlockBytes, MADV_POPULATE_WRITE);
   return first;
 }
 

@@ -1,6 +1,7 @@
 // Ruppert's Delaunay refinement: encroached subsegments first, then bad
 // triangles at their circumcentres or off-centres, shortest edges first.
 #include <cmath>
+#include <cstring>
 
 #include "mesh/delaunay/MH_Mesher.h"
 #include "mesh/delaunay/MH_Predicates.h"
@@ -315,11 +316,16 @@ int MH_Mesher::QueueIndex(double key) {
   if (!std::isfinite(len)) {
     exponent = 4096.0;
   } else if (len > 2.0) {
-    int e = 0;
-    const double m = std::frexp(len, &e);  // len = m 2^e, m in [0.5, 1)
-    const int k = (m == 0.5 ? e - 1 : e) - 1;
-    len = std::ldexp(len, -k);
-    exponent = k;
+    // len = 1.f 2^e (normal: len > 2); a power of two takes k = e - 1 and
+    // the scaled value 2, any other k = e and 1.f.
+    uint64_t bits;
+    std::memcpy(&bits, &len, sizeof bits);
+    const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+    const int e = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+    const uint64_t one = uint64_t{1023} << 52;
+    const uint64_t scaled = fraction == 0 ? one + (uint64_t{1} << 52) : one | fraction;
+    std::memcpy(&len, &scaled, sizeof len);
+    exponent = fraction == 0 ? e - 1 : e;
   }
   exponent = 2.0 * exponent + (len > 1.4142135623730951 ? 1.0 : 0.0);
   const double q = positive ? 2047.0 - exponent : 2048.0 + exponent;
