@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the layering, builds the sanitized test build and runs every test,
-# runs the module tests under ThreadSanitizer, then every fuzz target.
+# then every fuzz target. The ThreadSanitizer run is separate
+# (scripts/tsan.sh): with it the command no longer fits 20 minutes on two cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
@@ -14,7 +15,5 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVASKERIN_DEBUG_INFO
       -DVASKERIN_SANITIZE=ON -DVASKERIN_TESTS=ON -DVASKERIN_EXAMPLES=ON -DVASKERIN_BENCH=OFF
 cmake --build build/test -j"$jobs"
 ctest --test-dir build/test -j"$jobs" --output-on-failure --timeout 300
-# The platform, geometry, model and module tests again under ThreadSanitizer.
-./scripts/tsan.sh
 # Every reader of outside bytes (archives, type libraries) under libFuzzer.
 ./scripts/fuzz.sh 20
