@@ -169,7 +169,10 @@ class ZarpModel2D : public ZarpModel2DBase {
   // Removes the node from every contour and hole that holds it: a closed
   // figure of three nodes goes whole, a larger one is re-linked by a new
   // straight edge between the node's neighbours, an open figure loses the node
-  // from its polyline. Contour loads whose start index no longer names a node
+  // from its polyline. The tip of a spike (a figure that went out to the node
+  // and came back along the same edge, so both neighbours are one node) goes
+  // with that neighbour's second visit and the edge, and no edge is made; a
+  // closed figure this leaves with fewer than three nodes goes whole. Contour loads whose start index no longer names a node
   // are deleted. The node goes with its support, mesh size and loads, and with
   // the free edges that end at it. Refused, changing nothing, when the
   // re-linking could need edge ids beyond the largest int32.

@@ -39,54 +39,65 @@ bool ZarpModel2D::DetachNodeFromFigure(bool isHole, int32_t figureId, int32_t no
   auto& figures = isHole ? m_holes : m_contours;
   ModelContour& f = figures.at(figureId);
   const size_t n = f.nodeIds.size();
+  const size_t m = f.edgeIds.size();
+  const bool closed = f.IsClosed();
   size_t p = 0;
   while (p < n && f.nodeIds[p] != node) ++p;
 
-  std::vector<int32_t> released;
-  auto newEdge = [&](int32_t from, int32_t to) {
+  // The neighbours of position p: a before it, c after it (cyclic in a closed
+  // figure; n when the open polyline has none on that side).
+  const size_t a = p > 0 ? p - 1 : closed ? n - 1 : n;
+  const size_t c = p + 1 < n ? p + 1 : closed ? 0 : n;
+  // A spike: the figure went out to the node along an edge and came back
+  // along it, so both neighbours are one node. Joining them would make an
+  // edge from that node to itself: instead the node goes together with the
+  // neighbour's second visit and both edges.
+  const bool spike = a < n && c < n && a != c && f.nodeIds[a] == f.nodeIds[c];
+  // Fewer than three nodes would be left of a closed figure: it goes whole.
+  if (closed && (n <= 3 || (spike && n <= 4))) {
+    if (isHole) RemoveHoleRecord(figureId);
+    else RemoveContourRecord(figureId);
+    return true;
+  }
+
+  std::vector<int32_t> released;  // edges losing one use
+  int32_t twin = 0;               // node losing its second visit, or 0
+  if (spike) {
+    // Every node left keeps the edge that left it, but the first visit of
+    // the neighbour takes the edge that left its second.
+    released = {f.edgeIds[a], f.edgeIds[p]};
+    twin = f.nodeIds[c];
+    std::vector<int32_t> nodes, edges;
+    for (size_t j = 0; j < n; ++j) {
+      if (j == p || j == c) continue;
+      nodes.push_back(f.nodeIds[j]);
+      const size_t leaving = j == a ? c : j;
+      if (leaving < m) edges.push_back(f.edgeIds[leaving]);
+    }
+    f.nodeIds = std::move(nodes);
+    f.edgeIds = std::move(edges);
+  } else if (a < n && c < n) {
+    // Re-link: the edge at a enters the node, the edge at p leaves it; one new
+    // straight edge joins the two neighbours in their place.
+    released = {f.edgeIds[a], f.edgeIds[p]};
     ModelEdge e;
-    e.node1 = from;
-    e.node2 = to;
+    e.node1 = f.nodeIds[a];
+    e.node2 = f.nodeIds[c];
     e.id = m_nextEdgeId++;
     e.useCount = 1;
     m_edges[e.id] = e;
-    return e.id;
-  };
-
-  if (f.IsClosed()) {
-    if (n <= 3) {
-      if (isHole) RemoveHoleRecord(figureId);
-      else RemoveContourRecord(figureId);
-      return true;
-    }
-    // Re-link: the edge at a enters the node, the edge at p leaves it; one new
-    // straight edge joins the two neighbours in their place.
-    const size_t a = p == 0 ? n - 1 : p - 1;
-    const size_t c = p == n - 1 ? 0 : p + 1;
-    released = {f.edgeIds[a], f.edgeIds[p]};
-    f.edgeIds[a] = newEdge(f.nodeIds[a], f.nodeIds[c]);
-    f.edgeIds.erase(f.edgeIds.begin() + p);
-    f.nodeIds.erase(f.nodeIds.begin() + p);
+    f.edgeIds[a] = e.id;
+    f.edgeIds.erase(f.edgeIds.begin() + static_cast<std::ptrdiff_t>(p));
+    f.nodeIds.erase(f.nodeIds.begin() + static_cast<std::ptrdiff_t>(p));
   } else {
-    // An open figure (one under construction): the node leaves the polyline.
-    const size_t m = f.edgeIds.size();
-    if (m + 1 == n && n > 1) {
-      if (p == 0) {
-        released = {f.edgeIds[0]};
-        f.edgeIds.erase(f.edgeIds.begin());
-      } else if (p == n - 1) {
-        released = {f.edgeIds[m - 1]};
-        f.edgeIds.pop_back();
-      } else {
-        released = {f.edgeIds[p - 1], f.edgeIds[p]};
-        f.edgeIds[p - 1] = newEdge(f.nodeIds[p - 1], f.nodeIds[p + 1]);
-        f.edgeIds.erase(f.edgeIds.begin() + p);
-      }
-    } else if (p < m) {
-      released = {f.edgeIds[p]};
-      f.edgeIds.erase(f.edgeIds.begin() + p);
+    // An end of an open polyline (a figure under construction): the node
+    // leaves with the one edge it has, if any.
+    const size_t edge = a < n ? a : p;
+    if (edge < m) {
+      released = {f.edgeIds[edge]};
+      f.edgeIds.erase(f.edgeIds.begin() + static_cast<std::ptrdiff_t>(edge));
     }
-    f.nodeIds.erase(f.nodeIds.begin() + p);
+    f.nodeIds.erase(f.nodeIds.begin() + static_cast<std::ptrdiff_t>(p));
   }
 
   for (int32_t e : released) {
@@ -96,6 +107,11 @@ bool ZarpModel2D::DetachNodeFromFigure(bool isHole, int32_t figureId, int32_t no
       it->second.useCount = 0;
       RemoveEdgeIfUnused(e);
     }
+  }
+  if (twin != 0) {
+    // Still held by its first visit.
+    auto t = m_nodes.find(twin);
+    if (t != m_nodes.end() && t->second.useCount > 1) --t->second.useCount;
   }
   if (!isHole) DropOrphanedContourLoads(figureId);
   auto nit = m_nodes.find(node);

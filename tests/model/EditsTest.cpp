@@ -124,6 +124,61 @@ TEST(ModelEdits, DeleteNodeRelinksOrRemovesFigures) {
   EXPECT_EQ(t->m_nextNodeId, 1);
 }
 
+// A figure that goes out to a node and back along the same edge has a spike:
+// deleting its tip takes the tip, the second visit of its neighbour and the
+// edge, and joins no node to itself, wherever the spike sits in the lists.
+TEST(ModelEdits, DeleteNodeCutsASpikeWithoutAnEdgeToItself) {
+  struct Case {
+    const char* what;
+    Pts inner;      // an inner contour in the 10 x 10 square (contour 1)
+    bool close;     // closed, or left under construction
+    LONG tip;       // node deleted
+    std::vector<int32_t> nodesAfter;  // of contour 2; empty: the contour went
+  };
+  const Case cases[] = {
+      {"in the middle", {{2, 2}, {8, 2}, {8, 8}, {5, 5}, {8, 8}, {2, 8}}, true, 8, {5, 6, 7, 9}},
+      {"first in the lists", {{5, 5}, {8, 8}, {2, 8}, {2, 2}, {8, 2}, {8, 8}}, true, 5, {7, 8, 9, 6}},
+      {"last in the lists", {{8, 8}, {2, 8}, {2, 2}, {8, 2}, {8, 8}, {5, 5}}, true, 9, {6, 7, 8, 5}},
+      {"leaving two nodes", {{2, 2}, {4, 2}, {2, 2}, {2, 4}}, true, 6, {}},
+      {"under construction", {{2, 2}, {4, 2}, {2, 2}}, false, 6, {5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ModelPtr m;
+    AddSquare(*m);
+    VARIANT_BOOL ok;
+    LONG id = -1;
+    m->BeginContour(&ok);
+    for (auto [x, y] : c.inner) m->AddContourPoint(x, y, &id);
+    if (c.close) {
+      m->EndContour(&id);
+      ASSERT_EQ(id, 2);
+    }
+    ASSERT_TRUE(m->CheckRecords());
+    ASSERT_EQ(m->DeleteNode(c.tip, &ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_TRUE);
+    EXPECT_EQ(m->m_nodes.count(c.tip), 0u);
+    if (c.nodesAfter.empty()) {
+      EXPECT_EQ(m->m_contours.count(2), 0u);
+    } else {
+      ASSERT_EQ(m->m_contours.count(2), 1u);
+      EXPECT_EQ(m->m_contours.at(2).nodeIds, c.nodesAfter);
+    }
+    for (const auto& [k, e] : m->m_edges) EXPECT_NE(e.node1, e.node2) << "edge " << k;
+    EXPECT_TRUE(m->CheckRecords());
+    if (c.close) {
+      m->Validate(&ok);
+      EXPECT_EQ(ok, VARIANT_TRUE);
+    }
+    // The model stores an archive that loads.
+    auto out = CArchive::ForStoring();
+    ASSERT_EQ(m->Serialize(out.get()), S_OK);
+    ModelPtr copy;
+    auto in = CArchive::ForLoading(out->Buffer());
+    EXPECT_EQ(copy->Serialize(in.get()), S_OK);
+  }
+}
+
 TEST(ModelEdits, DeleteNodeHeldByThreeContours) {
   ModelPtr m;
   AddSquare(*m);
