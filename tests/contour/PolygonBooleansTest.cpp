@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <boost/geometry.hpp>
@@ -103,37 +105,72 @@ double SinglePieceArea(const BMulti& m) {
   return bg::area(m[0]);
 }
 
-TEST(PolygonBooleans, RandomConvexAgainstBoostGeometry) {
+// A random simple polygon of n vertices about c that is not convex: star
+// shaped about c (angles spread round the turn with gaps under half a turn,
+// radii between 0.8 and 2.2), counter-clockwise.
+std::vector<Point2D> RandomStar(std::mt19937& rng, const Point2D& c, int n) {
+  std::uniform_real_distribution<double> jitter(0.0, 0.9), radius(0.8, 2.2);
+  std::vector<Point2D> pts;
+  for (int i = 0; i < n; ++i) {
+    const double a = (i + jitter(rng)) * 2.0 * std::numbers::pi / n, r = radius(rng);
+    pts.emplace_back(c.x + r * std::cos(a), c.y + r * std::sin(a));
+  }
+  return pts;
+}
+
+// Checks the union, the intersection and the difference of a and b against
+// Boost.Geometry where Boost's answer is one piece without holes (what one
+// walk can give), and the identities |A u B| + |A n B| = |A| + |B| and
+// |A - B| = |A| - |A n B|. Returns true when the difference was checked.
+bool CheckAgainstBoost(const std::vector<Point2D>& a, const std::vector<Point2D>& b, const std::string& where) {
+  const double areaA = std::fabs(ShoelaceArea(a)), areaB = std::fabs(ShoelaceArea(b));
+  BMulti bu, bi, bd;
+  bg::union_(ToBoost(a), ToBoost(b), bu);
+  bg::intersection(ToBoost(a), ToBoost(b), bi);
+  bg::difference(ToBoost(a), ToBoost(b), bd);
+  std::vector<Point2D> pa = a;
+  // Boost's own areas can be off by a few 1e-7 on slivers.
+  const double tol = 1e-6 * (areaA + areaB);
+  const double unionOracle = SinglePieceArea(bu), interOracle = bi.empty() ? 0.0 : SinglePieceArea(bi);
+  double i = -1.0;
+  if (interOracle >= 0.0) {
+    i = std::fabs(ShoelaceArea(Polygon2D(pa, 1e-9).Intersect(b)));
+    EXPECT_NEAR(i, interOracle, tol) << where;
+  }
+  if (unionOracle >= 0.0) {
+    const double u = std::fabs(ShoelaceArea(Polygon2D(pa, 1e-9).Unite(b)));
+    EXPECT_NEAR(u, unionOracle, tol) << where;
+    if (i >= 0.0) EXPECT_NEAR(u + i, areaA + areaB, tol) << where;
+  }
+  const double diffOracle = SinglePieceArea(bd);
+  if (diffOracle < 0.0 || i <= 0.0) return false;  // several pieces, or a hole: not expressible
+  const double d = std::fabs(ShoelaceArea(Polygon2D(pa, 1e-9).Subtract(b)));
+  EXPECT_NEAR(d, diffOracle, tol) << where;
+  EXPECT_NEAR(d, areaA - i, tol) << where;
+  return true;
+}
+
+TEST(PolygonBooleans, RandomPolygonsAgainstBoostGeometry) {
   const unsigned seed = TestSeed(3517);
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> shift(-1.5, 1.5);
-  int differences = 0;
+  int convexDifferences = 0, simpleDifferences = 0;
   for (int trial = 0; trial < 300; ++trial) {
+    const std::string where = "seed " + std::to_string(seed) + " trial " + std::to_string(trial);
+    // Convex pairs, then simple pairs that are not convex, each in either
+    // orientation.
     std::vector<Point2D> a = RandomConvex(rng, {0, 0});
     std::vector<Point2D> b = RandomConvex(rng, {shift(rng), shift(rng)});
-    if (trial % 2 == 1) std::reverse(b.begin(), b.end());  // either orientation
-    const double areaA = std::fabs(ShoelaceArea(a)), areaB = std::fabs(ShoelaceArea(b));
-    BMulti bu, bi, bd;
-    bg::union_(ToBoost(a), ToBoost(b), bu);
-    bg::intersection(ToBoost(a), ToBoost(b), bi);
-    bg::difference(ToBoost(a), ToBoost(b), bd);
-    const double u = std::fabs(ShoelaceArea(Polygon2D(a, 1e-9).Unite(b)));
-    const double i = std::fabs(ShoelaceArea(Polygon2D(a, 1e-9).Intersect(b)));
-    const double tol = 1e-7 * (areaA + areaB);
-    // Overlapping convex polygons have a union and an intersection of one
-    // piece each; disjoint ones a union of two, which one walk cannot give.
-    if (SinglePieceArea(bu) < 0.0) continue;
-    ASSERT_NEAR(u, bg::area(bu), tol) << "seed " << seed << " trial " << trial;
-    ASSERT_NEAR(i, bi.empty() ? 0.0 : bg::area(bi), tol) << "seed " << seed << " trial " << trial;
-    EXPECT_NEAR(u + i, areaA + areaB, tol) << "seed " << seed << " trial " << trial;
-    const double oracle = SinglePieceArea(bd);
-    if (oracle < 0.0 || i == 0.0) continue;  // several pieces, or a hole: not expressible
-    const double d = std::fabs(ShoelaceArea(Polygon2D(a, 1e-9).Subtract(b)));
-    ASSERT_NEAR(d, oracle, tol) << "seed " << seed << " trial " << trial;
-    EXPECT_NEAR(d, areaA - i, tol) << "seed " << seed << " trial " << trial;
-    ++differences;
+    if (trial % 2 == 1) std::reverse(b.begin(), b.end());
+    if (CheckAgainstBoost(a, b, "convex " + where)) ++convexDifferences;
+    a = RandomStar(rng, {0, 0}, 9);
+    b = RandomStar(rng, {shift(rng), shift(rng)}, 7);
+    if (trial % 2 == 1) std::reverse(b.begin(), b.end());
+    if (CheckAgainstBoost(a, b, "simple " + where)) ++simpleDifferences;
+    if (::testing::Test::HasFailure()) break;
   }
-  EXPECT_GT(differences, 100);
+  EXPECT_GT(convexDifferences, 100);
+  EXPECT_GT(simpleDifferences, 100);
 }
 
 }  // namespace
