@@ -193,11 +193,9 @@ std::int32_t LasNode::OpenEndCount() const {
 }
 
 double LasNode::TurnAngle(const LAS_Element* f, const LAS_Element* e) const {
-  const auto direction = [this](const LAS_Element* x) {
-    if (x->kind == 1) return owner->ArcMidPoint(static_cast<const LAS_Arc*>(x)->ToArc2D());
-    return owner->NodePoint(FarEnd(x));
-  };
-  double x = AzimuthTo(direction(e)) - AzimuthTo(direction(f));
+  // Tangent directions: a chord to an arc's middle can pass on the wrong side
+  // of a node lying between the arc and that chord.
+  double x = ElementAzimuth(e) - ElementAzimuth(f);
   if (x < 0.0) x += kTwoPi;
   return x;
 }
@@ -210,8 +208,9 @@ double LasNode::ChordAngle(const LAS_Element* a, const LAS_Element* b) const {
 
 void LasNode::AddArcAngles(const LAS_Element* f, double& p, double& q) const {
   if (f->kind != 1) return;
+  // The arc turns by its whole sweep between its end tangents.
   const double sweep = static_cast<const LAS_Arc*>(f)->sweep;
-  const double h = kPi - std::fabs(sweep) / 2.0;
+  const double h = kPi - std::fabs(sweep);
   const bool ccw = (f->start == index && sweep >= 0.0) || (f->end == index && sweep < 0.0);
   if (ccw) {
     q += h;

@@ -142,12 +142,15 @@ class LasNode {
   LAS_Element* FollowingElement(const LAS_Element* e, bool skipDone, bool skipTraversed) const;
   // Incident elements whose end here is not done.
   std::int32_t OpenEndCount() const;
-  // Azimuth of e's direction minus that of f's (toward an arc's middle, a
-  // line's far end), plus 2 pi when negative.
+  // Azimuth of e's leaving direction minus that of f's (an arc's tangent, a
+  // line's far end), plus 2 pi when negative: the inner angle at this node of
+  // a walk arriving by e and leaving by f clockwise.
   double TurnAngle(const LAS_Element* f, const LAS_Element* e) const;
   // Azimuth of b's chord minus that of a's chord, plus 2 pi when negative.
   double ChordAngle(const LAS_Element* a, const LAS_Element* b) const;
-  // Adds f's arc angles to the turning sums (nothing for a line).
+  // Adds f's arc angles to the turning sums (nothing for a line): with
+  // h = pi - |sweep|, h to q and 2 pi - h to p when f leaves this node
+  // counter-clockwise, the other way round when clockwise.
   void AddArcAngles(const LAS_Element* f, double& p, double& q) const;
 
   Point2D point;
@@ -164,7 +167,10 @@ class LasWalk {
     elements.reserve(20);
     nodes.reserve(20);
   }
-  // Turning-angle sums of the closed walk; accepted when p <= q.
+  // Turning-angle sums of the closed walk: p the inner angles at the nodes
+  // (between tangents) plus pi + the turn of every arc, q the outer ones;
+  // p + q = (nodes + arcs) 2 pi and p - q = -4 pi for a clockwise walk,
+  // +4 pi for a counter-clockwise one. Accepted (clockwise) when p <= q.
   bool TurningAngles(double& p, double& q) const;
   // An accepted loop (owned by the caller), or null when the test fails.
   LasLoop* BuildLoop();

@@ -105,6 +105,26 @@ TEST(LineArcBooleans, CirclesLensAndArea) {
   EXPECT_NEAR(RegionArea(holed.get()), 16 - pi, 1e-9);
 }
 
+TEST(LineArcBooleans, CirclePassingJustOutsideACorner) {
+  // The circle crosses the square's top and bottom sides just right of the
+  // left corners and passes just outside them, so its arcs outside the square
+  // run within 0.0003 of the corner nodes, on the far side of the chords to
+  // the arcs' middles. The face between those arcs and the left side is a
+  // bounded face of its own and must be kept by the union.
+  const double r = std::sqrt(5.01);
+  const Tree square(Region({RectPath(0, -2, 4, 2)})), circle(Region({CirclePath({-1, 0}, r)}));
+  Tree u = Apply(LAS_Solver::kUnion, square, circle), i = Apply(LAS_Solver::kIntersection, square, circle);
+  Tree d = Apply(LAS_Solver::kDifference, circle, square);
+  ExpectWellFormed(u.get());
+  ExpectWellFormed(d.get());
+  ASSERT_EQ(u->GetChildCount(), 1);
+  ASSERT_EQ(d->GetChildCount(), 1);
+  const double circleArea = pi * r * r;
+  EXPECT_NEAR(RegionArea(u.get()) + RegionArea(i.get()), 16.0 + circleArea, 1e-9);
+  EXPECT_NEAR(RegionArea(d.get()), circleArea - RegionArea(i.get()), 1e-9);
+  EXPECT_GT(RegionArea(d.get()), 10.0);
+}
+
 namespace bg = boost::geometry;
 using BPoint = bg::model::d2::point_xy<double>;
 using BPolygon = bg::model::polygon<BPoint, false>;
@@ -162,6 +182,52 @@ TEST(LineArcBooleans, RandomCirclesAndRectanglesAgainstPolygonisedOracle) {
     bg::intersection(Polygonised(sa), Polygonised(sb), oi);
     EXPECT_NEAR(au, bg::area(ou), 1e-5 * (areaA + areaB)) << "seed " << seed << " trial " << trial;
     EXPECT_NEAR(ai, bg::area(oi), 1e-5 * (areaA + areaB)) << "seed " << seed << " trial " << trial;
+  }
+}
+
+TEST(LineArcBooleans, RandomSetsOfShapesAgainstPolygonisedOracle) {
+  // Operands of several solids (with holes where the shapes enclose one):
+  // each the union of a few random circles and rectangles.
+  const unsigned seed = TestSeed(4711);
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(-1.5, 1.5), size(0.3, 1.0);
+  const auto shape = [&]() {
+    const Point2D c(u(rng), u(rng));
+    if (rng() % 2 == 0) return CirclePath(c, size(rng));
+    const double w = size(rng), h = size(rng);
+    return RectPath(c.x - w, c.y - h, c.x + w, c.y + h);
+  };
+  const auto unite = [](const std::vector<LAContour>& shapes, BMulti& oracle) {
+    std::vector<ProComplexContour*> parts;
+    for (const LAContour& c : shapes) parts.push_back(Region({c}));
+    ProContourFactory f;
+    Tree all(LAS_Solver(1e-9).UniteAll(parts, &f));
+    for (ProComplexContour* p : parts) delete p;
+    for (const LAContour& c : shapes) {
+      BMulti next;
+      bg::union_(oracle, Polygonised(c), next);
+      oracle = next;
+    }
+    return all;
+  };
+  for (int trial = 0; trial < 20; ++trial) {
+    BMulti oa, ob, ou, oi;
+    const Tree a = unite({shape(), shape(), shape()}, oa), b = unite({shape(), shape()}, ob);
+    const double areaA = RegionArea(a.get()), areaB = RegionArea(b.get()), tol = 1e-5 * (areaA + areaB);
+    ASSERT_NEAR(areaA, bg::area(oa), tol) << "seed " << seed << " trial " << trial;
+    ASSERT_NEAR(areaB, bg::area(ob), tol) << "seed " << seed << " trial " << trial;
+    Tree un = Apply(LAS_Solver::kUnion, a, b), in = Apply(LAS_Solver::kIntersection, a, b);
+    Tree di = Apply(LAS_Solver::kDifference, a, b);
+    ExpectWellFormed(un.get());
+    ExpectWellFormed(in.get());
+    ExpectWellFormed(di.get());
+    bg::union_(oa, ob, ou);
+    bg::intersection(oa, ob, oi);
+    const double au = RegionArea(un.get()), ai = RegionArea(in.get());
+    EXPECT_NEAR(au, bg::area(ou), tol) << "seed " << seed << " trial " << trial;
+    EXPECT_NEAR(ai, bg::area(oi), tol) << "seed " << seed << " trial " << trial;
+    EXPECT_NEAR(au + ai, areaA + areaB, 1e-8) << "seed " << seed << " trial " << trial;
+    EXPECT_NEAR(RegionArea(di.get()), areaA - ai, 1e-8) << "seed " << seed << " trial " << trial;
   }
 }
 
