@@ -49,10 +49,16 @@ std::int32_t LAS_Solver::AddLine(const Point2D& start, const Point2D& end) {
 std::int32_t LAS_Solver::AddArc(const Point2D& start, const Point2D& end, const Point2D& centre, double sweep) {
   if (!std::isfinite(sweep)) return -1;
   if (std::fabs(std::fabs(sweep) - kTwoPi) <= Tolerance()) {
+    // The halves are added as they are: a coarse tolerance, which would take
+    // them for full circles too, cannot split them further.
     const Point2D m = centre + Rotation2D(sweep / 2.0).Apply(start - centre);
-    AddArc(start, m, centre, sweep / 2.0);
-    return AddArc(m, end, centre, sweep / 2.0);
+    AddArcPiece(start, m, centre, sweep / 2.0);
+    return AddArcPiece(m, end, centre, sweep / 2.0);
   }
+  return AddArcPiece(start, end, centre, sweep);
+}
+
+std::int32_t LAS_Solver::AddArcPiece(const Point2D& start, const Point2D& end, const Point2D& centre, double sweep) {
   const std::int32_t i0 = AddNode(start), i1 = AddNode(end), i2 = AddNode(centre);
   if (i0 == i1) return -1;
   auto arc = std::make_unique<LAS_Arc>(i0, i1, i2, sweep, this);

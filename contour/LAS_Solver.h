@@ -65,7 +65,7 @@ class LAS_Solver : public Solver2d {
   // Element indices, -1 when the ends merge; an existing element joining the
   // same nodes (an arc: the same arc) is returned instead of a new one. A
   // full-circle arc (|sweep| within the tolerance of 2 pi) is added as two
-  // halves.
+  // halves, each as it is.
   std::int32_t AddLine(const Point2D& start, const Point2D& end);
   std::int32_t AddArc(const Point2D& start, const Point2D& end, const Point2D& centre, double sweep);
   std::int32_t AddSegment(const ImplicitSegment2D& s) { return AddLine(s.Start(), s.End()); }
@@ -116,4 +116,6 @@ class LAS_Solver : public Solver2d {
   // give two pieces.
   bool SplitElement(LAS_Element* e, const Point2D& p);
   std::int32_t MergeLoopAt(std::size_t i);
+  // AddArc without the full-circle split.
+  std::int32_t AddArcPiece(const Point2D& start, const Point2D& end, const Point2D& centre, double sweep);
 };

@@ -217,6 +217,13 @@ TEST(LineArcSolver, HostileOperandsGiveResultsNotCrashes) {
   }
   LAS_Solver s(1e-9);
   EXPECT_EQ(s.BooleanContours(good.get(), nullptr, LAS_Solver::kUnion, nullptr), nullptr);
+  // A tolerance above pi takes every sweep for a full turn: an arc is halved
+  // once, not the halves again without end.
+  LAS_Solver coarse(10.0);
+  EXPECT_EQ(coarse.AddArc({100, 0}, {100, 0}, {0, 0}, 2 * pi), 1);
+  EXPECT_EQ(coarse.elements.size(), 2u);
+  LAS_Solver huge(1e300);
+  EXPECT_EQ(huge.AddArc({1, 0}, {-1, 0}, {0, 0}, 1e300), -1);  // every point one node
 }
 
 }  // namespace
