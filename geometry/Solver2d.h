@@ -155,9 +155,14 @@ class Solver2d {
   std::int32_t SegmentRelation(const LAContour& a, const ImplicitSegment2D& seg);
   std::int32_t ArcRelation(const LAContour& a, const Arc2D& arc);
   // Edge code of an edge whose ends lie on A, by splitting at interior contacts
-  // or the middle until the pieces classify (depth counts the levels).
-  std::int32_t SegmentBisectRelation(const LAContour& a, const ImplicitSegment2D& seg, short depth);
-  std::int32_t ArcBisectRelation(const LAContour& a, const Arc2D& arc, short depth);
+  // or the middle until the pieces classify (depth counts the levels). The
+  // pieces of one edge share a budget of splits (null: a fresh one), so an
+  // edge that meets A all along cannot double its pieces at every level; a
+  // piece met after the budget is spent counts as on A (5) unless its middle
+  // decides.
+  std::int32_t SegmentBisectRelation(const LAContour& a, const ImplicitSegment2D& seg, short depth,
+                                     std::int32_t* budget = nullptr);
+  std::int32_t ArcBisectRelation(const LAContour& a, const Arc2D& arc, short depth, std::int32_t* budget = nullptr);
   // One-way code of B's edges against A: 0 inside, 1 all outside, 2 crossing or
   // both sides, 3 B empty, 5 outside and on. Edges of B no longer than tol are
   // points and take no part (B of such edges only counts as empty).

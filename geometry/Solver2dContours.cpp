@@ -14,6 +14,9 @@ constexpr double kRayTolerance = 1e-7;
 constexpr short kBisectStop = 5;
 // Hard limit against endless splitting at contact points.
 constexpr short kBisectLimit = 64;
+// Splits one edge's bisection may make in all (each split makes two pieces,
+// so a depth limit alone still allows 2^64 of them).
+constexpr std::int32_t kBisectBudget = 1024;
 
 // Combination of the codes of two halves of an edge.
 std::int32_t CombineHalves(std::int32_t c1, std::int32_t c2) {
@@ -218,16 +221,20 @@ std::int32_t Solver2d::ArcRelation(const LAContour& a, const Arc2D& arc) {
   return ArcBisectRelation(a, arc, 0);
 }
 
-std::int32_t Solver2d::SegmentBisectRelation(const LAContour& a, const ImplicitSegment2D& seg, short depth) {
+std::int32_t Solver2d::SegmentBisectRelation(const LAContour& a, const ImplicitSegment2D& seg, short depth,
+                                             std::int32_t* budget) {
+  std::int32_t own = kBisectBudget;
+  if (budget == nullptr) budget = &own;
   ++depth;
+  const bool spend = (*budget)-- > 0;
   Point2D x;
-  bool split = depth < kBisectLimit && ContourMeetsSegmentInterior(a, seg, &x);
+  bool split = spend && depth < kBisectLimit && ContourMeetsSegmentInterior(a, seg, &x);
   if (!split) {
     const Point2D m = SegmentMidPoint(seg);
     const std::int32_t code = PointInContour(a, m);
     if (code == 1) return 4;
     if (code == 0) return 0;
-    if (depth >= kBisectStop || (seg.End() - seg.Start()).Length() < 10.0 * tol_) return 5;
+    if (!spend || depth >= kBisectStop || (seg.End() - seg.Start()).Length() < 10.0 * tol_) return 5;
     x = m;
   }
   std::vector<ImplicitSegment2D> halves;
@@ -236,21 +243,24 @@ std::int32_t Solver2d::SegmentBisectRelation(const LAContour& a, const ImplicitS
     const std::int32_t code = PointInContour(a, SegmentMidPoint(seg));
     return code == 1 ? 4 : (code == 0 ? 0 : 5);
   }
-  const std::int32_t c1 = SegmentBisectRelation(a, halves[0], depth);
-  const std::int32_t c2 = SegmentBisectRelation(a, halves[1], depth);
+  const std::int32_t c1 = SegmentBisectRelation(a, halves[0], depth, budget);
+  const std::int32_t c2 = SegmentBisectRelation(a, halves[1], depth, budget);
   return CombineHalves(c1, c2);
 }
 
-std::int32_t Solver2d::ArcBisectRelation(const LAContour& a, const Arc2D& arc, short depth) {
+std::int32_t Solver2d::ArcBisectRelation(const LAContour& a, const Arc2D& arc, short depth, std::int32_t* budget) {
+  std::int32_t own = kBisectBudget;
+  if (budget == nullptr) budget = &own;
   ++depth;
+  const bool spend = (*budget)-- > 0;
   Point2D x;
-  bool split = depth < kBisectLimit && ContourMeetsArcInterior(a, arc, &x);
+  bool split = spend && depth < kBisectLimit && ContourMeetsArcInterior(a, arc, &x);
   if (!split) {
     const Point2D m = ArcMidPoint(arc);
     const std::int32_t code = PointInContour(a, m);
     if (code == 1) return 4;
     if (code == 0) return 0;
-    if (depth >= kBisectStop || (arc.EndPoint() - arc.StartPoint()).Length() < 10.0 * tol_)
+    if (!spend || depth >= kBisectStop || (arc.EndPoint() - arc.StartPoint()).Length() < 10.0 * tol_)
       return 5;
     x = m;
   }
@@ -259,8 +269,8 @@ std::int32_t Solver2d::ArcBisectRelation(const LAContour& a, const Arc2D& arc, s
     const std::int32_t code = PointInContour(a, ArcMidPoint(arc));
     return code == 1 ? 4 : (code == 0 ? 0 : 5);
   }
-  const std::int32_t c1 = ArcBisectRelation(a, halves[0], depth);
-  const std::int32_t c2 = ArcBisectRelation(a, halves[1], depth);
+  const std::int32_t c1 = ArcBisectRelation(a, halves[0], depth, budget);
+  const std::int32_t c2 = ArcBisectRelation(a, halves[1], depth, budget);
   return CombineHalves(c1, c2);
 }
 

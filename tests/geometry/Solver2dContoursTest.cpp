@@ -151,4 +151,18 @@ TEST(Solver2dContours, ContourRelationsOfCircles) {
   bottom.emplace_back(Point2D(1, 0));
   EXPECT_EQ(s.ContourRelation(top, bottom), 5);
 }
+
+TEST(Solver2dContours, ArcAlongTheBoundaryWithoutToleranceEnds) {
+  // With tolerance 0 an arc of B lying on an arc of A (the same circle) meets
+  // A inside every piece it is split into; the split budget ends the
+  // bisection (without it the pieces double down to depth 64).
+  Solver2d s(0.0);
+  const LAContour a = {LAEdge(Point2D(0.75, -1.75)), LAEdge::Arc(Point2D(0, 0), Point2D(-1.5, -0.25), 1.25),
+                       LAEdge(Point2D(0.75, -1.75))};
+  const LAContour b = {LAEdge::Arc(Point2D(-1.25, 1.2499999999999998), Point2D(-1.5, -0.25), -1.2404989719656427),
+                       LAEdge(Point2D(0, 0)),
+                       LAEdge::Arc(Point2D(0.75, -1.75), Point2D(-1.5, -0.25), -0.0095010280343572617),
+                       LAEdge(Point2D(-1.25, 1.2499999999999998))};
+  EXPECT_EQ(s.ContourRelation(a, b), 5);
+}
 }  // namespace
