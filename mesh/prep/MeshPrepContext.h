@@ -40,6 +40,15 @@ using NodePiece = std::vector<std::int32_t>;
 // The pieces an element is cut into.
 using NodePieceList = std::vector<NodePiece>;
 
+// Appends node to a node list unless the list holds it already; true when
+// appended.
+inline bool AppendNodeOnce(std::vector<std::int32_t>& list, std::int32_t node) {
+  for (const std::int32_t n : list)
+    if (n == node) return false;
+  list.push_back(node);
+  return true;
+}
+
 class ModContour;
 
 // Node-list helpers of the pipeline that the synchroniser and the user lines

@@ -27,12 +27,6 @@ const ModSegmentArc* AsArc(const ModSegment* s) { return dynamic_cast<const ModS
 
 Point3D Flat(const Node2& p) { return {p.x, p.y, 0.0}; }
 
-bool AppendUnique(std::vector<std::int32_t>& list, std::int32_t value) {
-  if (std::find(list.begin(), list.end(), value) != list.end()) return false;
-  list.push_back(value);
-  return true;
-}
-
 std::size_t At(std::int32_t i) { return static_cast<std::size_t>(i); }
 
 // The arc S-E through T in the frame of its three points.
@@ -481,7 +475,7 @@ std::vector<std::vector<std::int32_t>> MeshSegmentsSynchronizer::CollectArcNodes
       Point3D p;
       if (!meshPrep->GetNode(v, p)) continue;
       const Point3D local = a.frame.ToLocal(p);
-      if (std::fabs(local.z) < bound && solver.PointOnArc(a.arc, local.XY())) AppendUnique(result[i], v);
+      if (std::fabs(local.z) < bound && solver.PointOnArc(a.arc, local.XY())) AppendNodeOnce(result[i], v);
     }
   }
   return result;

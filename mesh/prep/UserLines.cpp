@@ -25,10 +25,6 @@ using Polygon = std::vector<Point3D>;
 // crossings and nodes; beyond it no further record is split.
 constexpr std::size_t kMaxWorkingLines = 1u << 20;
 
-void AppendUnique(std::vector<std::int32_t>& list, std::int32_t node) {
-  if (std::find(list.begin(), list.end(), node) == list.end()) list.push_back(node);
-}
-
 Point2D P2(const Node2& n) { return {n.x, n.y}; }
 
 double Length(const UserEleDataN2& r) { return P2(r.first).Distance(P2(r.second)); }
@@ -147,7 +143,7 @@ void ReadRegionPolylines(MeshPrepContext& prep, const Region& region, Lines& con
       else if (polyline[i] > 0) nodes.push_back(polyline[i]);
     }
     for (std::size_t m = 0; m < nodes.size(); ++m) {
-      AppendUnique(prep.innerNodes, nodes[m]);
+      AppendNodeOnce(prep.innerNodes, nodes[m]);
       const std::int32_t previous = nodes[m == 0 ? nodes.size() - 1 : m - 1];
       double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
       if (!prep.GetNodeNormalized(previous, x0, y0) || !prep.GetNodeNormalized(nodes[m], x1, y1)) continue;
@@ -285,8 +281,8 @@ void RegisterUserLines(MeshPrepContext& prep, const std::vector<UserEleDataN2>& 
     const std::int32_t b = prep.AddNodeDenormalized(line.second.x, line.second.y);
     if (a == 0 || b == 0) continue;
     for (const auto& [node, end] : {std::pair(a, P2(line.first)), std::pair(b, P2(line.second))}) {
-      if (PointOnPolygon2D(end.x, end.y, polygon) != 0) AppendUnique(onLoop, node);
-      else if (inner != nullptr && PointInPolygon2D(end.x, end.y, polygon, 1) != 0) AppendUnique(*inner, node);
+      if (PointOnPolygon2D(end.x, end.y, polygon) != 0) AppendNodeOnce(onLoop, node);
+      else if (inner != nullptr && PointInPolygon2D(end.x, end.y, polygon, 1) != 0) AppendNodeOnce(*inner, node);
     }
     if (target != nullptr) target->emplace_back(a, b, line.source, line.item, line.index);
   }
@@ -422,7 +418,7 @@ void ApplyUserLinesAndElements(MeshPrepContext& prep) {
                              pipeline.divisionUsesDefaultSize, pipeline.defaultDivisionSize);
       for (const DefEdge& edge : edges)
         for (const Point3D& p : edge.points)
-          if (const std::int32_t n = prep.AddNode(p, 1)) AppendUnique(prep.innerNodes, n);
+          if (const std::int32_t n = prep.AddNode(p, 1)) AppendNodeOnce(prep.innerNodes, n);
     }
 
   if (!QuarnoptHasFlag4(&options)) {

@@ -14,10 +14,6 @@
 
 namespace {
 
-void AppendUnique(std::vector<std::int32_t>& list, std::int32_t node) {
-  if (std::find(list.begin(), list.end(), node) == list.end()) list.push_back(node);
-}
-
 // Holds the global tolerance at a multiple of the value found on entry and
 // restores that value when it ends.
 class ToleranceScope {
@@ -50,7 +46,7 @@ void AddUserPoint(MeshPrepContext& prep, const Point3D& point, bool forced) {
   const Point3D L = prep.ContourToPlane(P);
   const auto makeNode = [&](std::vector<std::int32_t>& list) {
     tolerance.Exact();
-    if (const std::int32_t n = prep.AddNode(L, 1)) AppendUnique(list, n);
+    if (const std::int32_t n = prep.AddNode(L, 1)) AppendNodeOnce(list, n);
   };
 
   const std::int32_t i = prep.synchronizer.FindPointContour(P);
