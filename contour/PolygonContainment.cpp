@@ -114,8 +114,10 @@ bool Polygon2D::SegmentInPolygon(const Segment2D& s, bool boundaryOutside) const
   }
   if (!Contains(s.End(), boundaryOutside)) return false;
   contacts.push_back(s.End());
-  // NaN coordinates compare as equal here and stay put: the ordering stays
-  // consistent for the sort.
+  // A contact that is not a number cannot be ordered (and would break the
+  // sort's ordering): such a segment is not shown to be inside.
+  for (const Point2D& c : contacts)
+    if (!std::isfinite(c.x) || !std::isfinite(c.y)) return false;
   std::sort(contacts.begin(), contacts.end(),
             [](const Point2D& a, const Point2D& b) { return ComparePointsXY(a, b) < 0; });
   for (std::size_t i = 0; i + 1 < contacts.size(); ++i) {

@@ -32,7 +32,8 @@
 // Polygon2D::SegmentInPolygon(s, boundaryOutside): both ends contained, no
 //   edge crossed properly (code 1, degenerate edges ignored), and the middle
 //   of every piece between the sorted contacts contained. A segment whose ends
-//   are within tol of each other: !boundaryOutside once its start is in.
+//   are within tol of each other: !boundaryOutside once its start is in. A
+//   contact or end that is not a finite number gives false.
 // Polygon2D::ContainsPolygon(other, boundaryOutside): every edge of other
 //   passes SegmentInPolygon (true for an empty other).
 // Polygon2D::LiesInside(other): 1 when this box lies within other's box, no

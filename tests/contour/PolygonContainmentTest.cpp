@@ -1,3 +1,5 @@
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -84,6 +86,14 @@ TEST(PolygonContainment, Segments) {
   EXPECT_FALSE(poly.SegmentInPolygon(Segment2D(mid, mid2, 1e-6), true));
   const Point2D out(3, 4);
   EXPECT_FALSE(poly.SegmentInPolygon(Segment2D(inA, out, 1e-6), false));  // crosses the notch wall
+  // Coordinates that are not numbers: never inside.
+  const Point2D nanEnd(std::nan(""), 1), infEnd(std::numeric_limits<double>::infinity(), 1);
+  EXPECT_FALSE(poly.SegmentInPolygon(Segment2D(inA, nanEnd, 1e-6), false));
+  EXPECT_FALSE(poly.SegmentInPolygon(Segment2D(nanEnd, inA, 1e-6), false));
+  EXPECT_FALSE(poly.SegmentInPolygon(Segment2D(inA, infEnd, 1e-6), false));
+  std::vector<Point2D> spoiled = u;
+  spoiled[3] = nanEnd;
+  EXPECT_FALSE(Polygon2D(spoiled, 1e-6).SegmentInPolygon(Segment2D(inA, inB, 1e-6), false));
 
   std::vector<Point2D> inner = Box(0.5, 0.5, 1.5, 1.5), crossing = Box(5, 5, 7, 7), outer = Box(-1, -1, 7, 7);
   EXPECT_TRUE(poly.ContainsPolygon(Polygon2D(inner, 1e-6), true));

@@ -100,6 +100,12 @@ TEST(PolylineTools, SplitPolygonByLine) {
   SplitPolygonByLine(closed, {0, 0}, pi / 2, 5, &nearPart, &farPart);
   EXPECT_EQ(nearPart.size(), 4u);
   EXPECT_TRUE(farPart.empty());
+  // A line touching one vertex only (x + y = 0 at (0, 0)): the touching
+  // vertex belongs to the side holding the rest, the other side is empty.
+  SplitPolygonByLine(sq, {0, 0}, pi / 4, 0, &nearPart, &farPart);
+  EXPECT_TRUE(nearPart.empty());
+  EXPECT_EQ(farPart.size(), 4u);
+  EXPECT_NEAR(std::fabs(ShoelaceArea(farPart)), 4.0, 1e-12);
   // A line along an edge (d = 0: the near side is the positive one, empty
   // here): the edge's points go to the other side with the rest.
   SplitPolygonByLine(sq, {0, 0}, pi / 2, 0, &nearPart, &farPart);
