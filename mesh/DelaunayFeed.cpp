@@ -7,6 +7,7 @@
 #include "mesh/MeshPrep.h"
 #include "mesh/StageTimer.h"
 #include "mesh/StaticCallbacks.h"
+#include "mesh/engines/MeshLog.h"
 #include "mesh/engines/MeshPipelineState.h"
 #include "mesh/delaunay/MH_Config.h"
 #include "mesh/delaunay/MH_RegularMesh.h"
@@ -219,6 +220,12 @@ std::int16_t FeedAndRunDelaunay(MeshPrep& prep, std::int32_t count, const std::i
   {
     const StageTimer meshing(times.driver);
     c = static_cast<std::int16_t>(quick ? driver.TriangulateNodes() : driver.GenerateQualityMesh());
+  }
+  // A complete mesh whose band keeps some triangles below the quality
+  // bounds is still a mesh of the region: it is kept, with a warning.
+  if (c == static_cast<std::int16_t>(MH_MeshResult::SmallAngles)) {
+    MESH_Log::AddFormatted(MESH_LOG_WARNING, "Delaunay warning #%d: triangles below the quality bounds", c);
+    c = 0;
   }
   const StageTimer emitting(times.emit);
   if (c == 0) {

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <set>
 
-#include "geometry/ImplicitLine2D.h"
 #include "mesh/MeshMesh.h"
 #include "mesh/MeshPost.h"
 #include "mesh/MeshPrep.h"
@@ -271,7 +270,12 @@ void d4ExtMesher2d::MatchSegmentsToMeshNodes(const std::vector<double>& x, const
       sy /= 2.0;
       k *= 2;
     }
-    const ImplicitLine2D line(Point2D(ax, ay), Point2D(bx, by));
+    // Distances from the segment's line are taken about its first point, so
+    // that they keep their precision far from the origin.
+    const double length = std::hypot(dx, dy);
+    auto distance = [&](double cx, double cy) {
+      return length > 0.0 ? std::fabs(dx * (cy - ay) - dy * (cx - ax)) / length : std::hypot(cx - ax, cy - ay);
+    };
     for (std::int64_t s = 0; s < k; ++s) {
       const double px = ax + dx * static_cast<double>(s) / static_cast<double>(k);
       const double py = ay + dy * static_cast<double>(s) / static_cast<double>(k);
@@ -282,7 +286,7 @@ void d4ExtMesher2d::MatchSegmentsToMeshNodes(const std::vector<double>& x, const
       grid.ForEachInBox(xa, ya, xb, yb, [&](int i) {
         const double cx = x[static_cast<std::size_t>(i)], cy = y[static_cast<std::size_t>(i)];
         if (cx < xa || cx > xb || cy < ya || cy > yb) return;
-        if (line.Distance(Point2D(cx, cy)) < e) found.push_back(i);
+        if (distance(cx, cy) < e) found.push_back(i);
       });
     }
     const std::vector<double>& axis = alongX ? x : y;

@@ -2,12 +2,15 @@
 // edges into the mesher facade, its result into the mesh record, the edge
 // node lists, the contour element lists and the mesh attributes.
 #include <algorithm>
+#include <iterator>
+#include <string>
 #include <cmath>
 #include <numbers>
 #include <optional>
 
 #include "geometry/GeomTolerance.h"
 #include "mesh/ExtMesher2d.h"
+#include "mesh/MeshCoverage.h"
 #include "mesh/MeshAttributes.h"
 #include "mesh/StageTimer.h"
 #include "mesh/ZarpMesh2D.h"
@@ -24,14 +27,34 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // Most steps an arc is split into, whatever its length against the split
 // length.
 constexpr double kMaxArcSteps = 100000.0;
-// Relative agreement of the element areas with the region's area.
+// Relative agreement of the element areas with the region's area, beside
+// the rounding of boundary nodes far from the origin (units in the last
+// place of the largest coordinate, times the boundary's length).
 constexpr double kAreaTolerance = 1e-9;
+constexpr double kPlaceTolerance = 1e-15;
+// Extents of a model that the mesher takes as they are; others are brought
+// to about kFrameExtent.
+constexpr double kLeastExtent = 1.0;
+constexpr double kMostExtent = 1e4;
+constexpr double kFrameExtent = 100.0;
 
 void LogError(const char* format, double a = 0.0, double b = 0.0, double c = 0.0) {
   MESH_Log::AddFormatted(MESH_LOG_ERROR, format, a, b, c);
 }
 
 // Area enclosed by a ring of mesher points, about the ring's first point.
+// Length of a ring and the largest magnitude of its coordinates.
+double RingLength(const std::vector<int>& ring, const ModContour& points, double* largest) {
+  double length = 0.0;
+  for (std::size_t k = 0; k < ring.size(); ++k) {
+    const Point3D p = points.nodes[static_cast<std::size_t>(ring[k])].position;
+    const Point3D q = points.nodes[static_cast<std::size_t>(ring[(k + 1) % ring.size()])].position;
+    length += std::hypot(q.x - p.x, q.y - p.y);
+    *largest = std::max({*largest, std::fabs(p.x), std::fabs(p.y)});
+  }
+  return length;
+}
+
 double RingArea(const std::vector<int>& ring, const ModContour& points) {
   if (ring.size() < 3) return 0.0;
   const Point3D o = points.nodes[static_cast<std::size_t>(ring[0])].position;
@@ -40,17 +63,6 @@ double RingArea(const std::vector<int>& ring, const ModContour& points) {
     const Point3D p = points.nodes[static_cast<std::size_t>(ring[k])].position - o;
     const Point3D q = points.nodes[static_cast<std::size_t>(ring[(k + 1) % ring.size()])].position - o;
     twice += p.x * q.y - q.x * p.y;
-  }
-  return std::fabs(twice) / 2.0;
-}
-
-double ElementArea(const std::vector<int>& e, const std::vector<double>& x, const std::vector<double>& y) {
-  const double ox = x[static_cast<std::size_t>(e[0])], oy = y[static_cast<std::size_t>(e[0])];
-  double twice = 0.0;
-  for (std::size_t k = 0; k < e.size(); ++k) {
-    const auto a = static_cast<std::size_t>(e[k]);
-    const auto b = static_cast<std::size_t>(e[(k + 1) % e.size()]);
-    twice += (x[a] - ox) * (y[b] - oy) - (x[b] - ox) * (y[a] - oy);
   }
   return std::fabs(twice) / 2.0;
 }
@@ -126,7 +138,8 @@ bool ZarpMesh2D::SplitArc(int edgeId, const ModelEdge& edge, ExtMesher2d& mesher
     for (double k = 1.0;; k += 1.0) {
       const double t = a1 + k * v;
       if (v > 0.0 ? !(t < a2 - v / 2.0) : !(t > a2 - v / 2.0)) break;
-      points.push_back(mesher.AddPoint(edge.centreX + r * std::cos(t), edge.centreY + r * std::sin(t)));
+      points.push_back(mesher.AddPoint(((edge.centreX - origin_.x) + r * std::cos(t)) * frameScale_,
+                                       ((edge.centreY - origin_.y) + r * std::sin(t)) * frameScale_));
     }
   points.push_back(B.meshIndex);
   return true;
@@ -189,30 +202,38 @@ bool ZarpMesh2D::RunMeshing() {
     return false;
   }
 
-  // The tolerance: from a positive model scale, otherwise from the model's
-  // extent (an unset scale does not leave the tolerance of an earlier
-  // meshing in force).
-  const double scale = model.m_modelScale;
-  if (!std::isfinite(scale) || !(scale > 0.0)) {
-    double lo[2] = {0.0, 0.0}, hi[2] = {0.0, 0.0};
+  // The mesher's frame: coordinates about the centre of the model's box, so
+  // that tolerances and predicates keep their precision far from the origin,
+  // times a power of two (exact both ways) that brings a model much smaller
+  // or larger than the mesher's own constants expect to an extent between
+  // kLeastExtent and kMostExtent.
+  double extent = 0.0;
+  {
     bool first = true;
+    double lo[2] = {0.0, 0.0}, hi[2] = {0.0, 0.0};
     for (const auto& [id, node] : model.m_nodes) {
       if (!std::isfinite(node.x) || !std::isfinite(node.y)) continue;
-      if (first) {
-        lo[0] = hi[0] = node.x;
-        lo[1] = hi[1] = node.y;
-        first = false;
-      }
-      lo[0] = std::min(lo[0], node.x);
-      hi[0] = std::max(hi[0], node.x);
-      lo[1] = std::min(lo[1], node.y);
-      hi[1] = std::max(hi[1], node.y);
+      lo[0] = first ? node.x : std::min(lo[0], node.x);
+      hi[0] = first ? node.x : std::max(hi[0], node.x);
+      lo[1] = first ? node.y : std::min(lo[1], node.y);
+      hi[1] = first ? node.y : std::max(hi[1], node.y);
+      first = false;
     }
-    const double extent = std::max(hi[0] - lo[0], hi[1] - lo[1]);
-    SetGeomTolerance(extent > 0.0 && std::isfinite(extent) ? extent * 1e-10 : 1e-10);
-  } else {
-    SetGeomTolerance(scale);
+    origin_ = Point2D(lo[0] + (hi[0] - lo[0]) / 2.0, lo[1] + (hi[1] - lo[1]) / 2.0);
+    extent = std::max(hi[0] - lo[0], hi[1] - lo[1]);
   }
+  frameScale_ = 1.0;
+  if (extent > 0.0 && std::isfinite(extent) && (extent < kLeastExtent || extent > kMostExtent))
+    frameScale_ = std::ldexp(1.0, static_cast<int>(std::lround(std::log2(kFrameExtent / extent))));
+
+  // The tolerance: from a positive model scale, otherwise from the model's
+  // extent (an unset scale does not leave the tolerance of an earlier
+  // meshing in force); in the mesher's frame.
+  const double scale = model.m_modelScale;
+  if (!std::isfinite(scale) || !(scale > 0.0))
+    SetGeomTolerance(extent > 0.0 && std::isfinite(extent) ? extent * frameScale_ * 1e-10 : 1e-10);
+  else
+    SetGeomTolerance(scale * frameScale_);
 
   ExtMesher2d mesher;
 
@@ -227,7 +248,7 @@ bool ZarpMesh2D::RunMeshing() {
       LogError("Model node %g has a coordinate that is not finite", id);
       return false;
     }
-    const int point = mesher.AddPoint(node.x, node.y);
+    const int point = mesher.AddPoint(ToFrameX(node.x), ToFrameY(node.y));
     if (point != expected) {
       LogError("Model node %g at (%g, %g) lies on an earlier node within the merge distance", id, node.x, node.y);
       return false;
@@ -270,7 +291,7 @@ bool ZarpMesh2D::RunMeshing() {
     for (const auto& [id, s] : model.m_nodeMeshSizes) {
       const auto node = model.m_nodes.find(id);
       if (node == model.m_nodes.end() || !std::isfinite(s) || !(s > 0.0)) continue;
-      mesher.SetPointMeshSize(node->second.meshIndex, s);
+      mesher.SetPointMeshSize(node->second.meshIndex, s * frameScale_);
     }
 
   // The region: the outer ring less the holes, arcs as split.
@@ -282,48 +303,68 @@ bool ZarpMesh2D::RunMeshing() {
              static_cast<double>(holeRings.size()));
     return false;
   }
-  if (!CheckElementEstimate(region, size)) return false;
+  if (!CheckElementEstimate(region, size * frameScale_)) return false;
+  double largest = 0.0;
+  double boundary = RingLength(outerRing, points, &largest);
+  for (const std::vector<int>& ring : holeRings) boundary += RingLength(ring, points, &largest);
+  // The checks run in the model's own coordinates.
+  region /= frameScale_ * frameScale_;
+  boundary /= frameScale_;
+  largest = largest / frameScale_ + std::max(std::fabs(origin_.x), std::fabs(origin_.y));
+  const double areaSlack = kAreaTolerance * region + kPlaceTolerance * largest * boundary;
 
   requestTimer.reset();
   std::vector<std::pair<int, int>> segments;
-  const int failed = mesher.Mesh(mesh_.elementType != 0 ? 1 : 0, size, &mesh_.elementCount, mesh_.elements,
+  const int failed = mesher.Mesh(mesh_.elementType != 0 ? 1 : 0, size * frameScale_, &mesh_.elementCount, mesh_.elements,
                                  mesh_.nodeX, mesh_.nodeY, segmentNodeLists_, &segments);
   mesh_.segments = segments;
   if (failed != 0) return false;
   const StageTimer attributesTimer(times.attributes);
 
-  // A mesh of the region, or a failure.
-  if (mesh_.elements.empty()) {
-    LogError("The meshing gave no elements");
-    return false;
-  }
-  const auto nodeCount = static_cast<int>(mesh_.nodeX.size());
-  double covered = 0.0;
-  for (std::size_t e = 0; e < mesh_.elements.size(); ++e) {
-    const std::vector<int>& element = mesh_.elements[e];
-    for (const int v : element)
-      if (v < 0 || v >= nodeCount) {
-        LogError("Element %g names node %g of %g", static_cast<double>(e), v, nodeCount);
+  // Back about the origin: the model's nodes (the first mesh nodes, where the
+  // mesher kept them) take their own coordinates, the others the offset.
+  {
+    std::size_t i = 0;
+    for (const auto& [id, node] : model.m_nodes) {
+      if (i >= mesh_.nodeX.size() || mesh_.nodeX[i] != ToFrameX(node.x) || mesh_.nodeY[i] != ToFrameY(node.y)) {
+        LogError("Model node %g is not mesh node %g", id, static_cast<double>(i));
         return false;
       }
-    covered += ElementArea(element, mesh_.nodeX, mesh_.nodeY);
+      ++i;
+    }
+    for (std::size_t k = i; k < mesh_.nodeX.size(); ++k) {
+      mesh_.nodeX[k] = mesh_.nodeX[k] / frameScale_ + origin_.x;
+      mesh_.nodeY[k] = mesh_.nodeY[k] / frameScale_ + origin_.y;
+    }
+    i = 0;
+    for (const auto& [id, node] : model.m_nodes) {
+      mesh_.nodeX[i] = node.x;
+      mesh_.nodeY[i] = node.y;
+      ++i;
+    }
   }
-  if (!(std::fabs(covered - region) <= kAreaTolerance * region)) {
-    LogError("The elements cover %.17g of the region's area %.17g", covered, region);
-    return false;
-  }
+  if (!CheckMeshOfModel(region, areaSlack)) return false;
+  RewindCursors();
 
-  // Edge node lists, each from the edge's first node to its second.
+  mesh_.contourElementLists = BuildContourElementLists(model, mesh_);
+  MeshAttributeSet attributes = BuildMeshAttributes(model, mesh_);
+  mesh_.nodeSupports = std::move(attributes.nodeSupports);
+  mesh_.nodeDirections = std::move(attributes.nodeDirections);
+  mesh_.loadRecords = std::move(attributes.loadRecords);
+  return true;
+}
+
+void ZarpMesh2D::BuildEdgeNodeLists() {
+  const ZarpModel2D& model = *model_;
+  mesh_.edgeNodeLists.clear();
   for (const auto& [id, indices] : segmentsByEdge_) {
     MeshEdgeNodeList& list = mesh_.edgeNodeLists[id];
-    list.nodes.clear();
-    list.length = 0.0;
+    const auto edge = model.m_edges.find(id);
     for (const int s : indices) {
       if (s < 0 || static_cast<std::size_t>(s) >= segmentNodeLists_.size()) continue;
       std::vector<int> piece = segmentNodeLists_[static_cast<std::size_t>(s)];
       if (piece.empty()) continue;
       // A segment added earlier the other way round runs against the edge.
-      const auto edge = model.m_edges.find(id);
       int from = -1;
       if (!list.nodes.empty()) {
         from = list.nodes.back();
@@ -345,12 +386,118 @@ bool ZarpMesh2D::RunMeshing() {
       list.length += std::hypot(mesh_.nodeX[b] - mesh_.nodeX[a], mesh_.nodeY[b] - mesh_.nodeY[a]);
     }
   }
-  RewindCursors();
+}
 
-  mesh_.contourElementLists = BuildContourElementLists(model, mesh_);
-  MeshAttributeSet attributes = BuildMeshAttributes(model, mesh_);
-  mesh_.nodeSupports = std::move(attributes.nodeSupports);
-  mesh_.nodeDirections = std::move(attributes.nodeDirections);
-  mesh_.loadRecords = std::move(attributes.loadRecords);
+bool ZarpMesh2D::CheckMeshOfModel(double region, double slack) {
+  const ZarpModel2D& model = *model_;
+  const MeshData& m = mesh_;
+  const auto nodeCount = static_cast<int>(m.nodeX.size());
+  if (m.elements.empty() || m.nodeY.size() != m.nodeX.size()) {
+    LogError("The meshing gave no elements");
+    return false;
+  }
+  // The model's nodes are the first mesh nodes, in id order.
+  for (const auto& [id, node] : model.m_nodes)
+    if (node.meshIndex < 0 || node.meshIndex >= nodeCount ||
+        m.nodeX[static_cast<std::size_t>(node.meshIndex)] != node.x ||
+        m.nodeY[static_cast<std::size_t>(node.meshIndex)] != node.y) {
+      LogError("Model node %g is not mesh node %g", id, node.meshIndex);
+      return false;
+    }
+
+  // Elements: the element type's node counts, then the tiling facts.
+  ElementTable table;
+  table.nodes.reserve(m.elements.size() * 4);
+  table.start.reserve(m.elements.size() + 1);
+  const bool quads = mesh_.elementType != 0;
+  for (std::size_t e = 0; e < m.elements.size(); ++e) {
+    const std::vector<int>& element = m.elements[e];
+    if (!(element.size() == 3 || (quads && element.size() == 4))) {
+      LogError("Element %g has %g nodes", static_cast<double>(e), static_cast<double>(element.size()));
+      return false;
+    }
+    table.Add(element);
+  }
+  const ElementEdgeIndex edges(table, m.nodeX.size());
+  const TilingFacts facts = CheckElementTiling(m.nodeX, m.nodeY, table, edges, true, true);
+  if (facts.fault != TilingFault::None) {
+    const std::string text = std::string("Element %g is ") + TilingFaultText(facts.fault) + " (node %g)";
+    LogError(text.c_str(), static_cast<double>(facts.element), facts.node);
+    return false;
+  }
+  if (!(std::fabs(facts.area - region) <= slack)) {
+    LogError("The elements cover %.17g of the region's area %.17g", facts.area, region);
+    return false;
+  }
+
+  // Every model edge: a node list from its first node to its second along
+  // element edges.
+  BuildEdgeNodeLists();
+  for (const auto& [id, edge] : model.m_edges) {
+    const auto list = m.edgeNodeLists.find(id);
+    const std::vector<int>* nodes = list != m.edgeNodeLists.end() ? &list->second.nodes : nullptr;
+    const auto a = model.m_nodes.find(edge.node1), b = model.m_nodes.find(edge.node2);
+    if (nodes == nullptr || nodes->size() < 2 || a == model.m_nodes.end() || b == model.m_nodes.end() ||
+        nodes->front() != a->second.meshIndex || nodes->back() != b->second.meshIndex) {
+      LogError("Edge %g has no node list from its first node to its second", id);
+      return false;
+    }
+    for (std::size_t k = 0; k + 1 < nodes->size(); ++k)
+      if (!edges.HasEdge((*nodes)[k], (*nodes)[k + 1])) {
+        LogError("Edge %g runs from mesh node %g to %g, which no element joins", id, (*nodes)[k], (*nodes)[k + 1]);
+        return false;
+      }
+  }
+
+  // The boundary: the outer contour counter-clockwise, the holes clockwise,
+  // each piece as its element runs it.
+  std::vector<std::pair<std::int32_t, std::int32_t>> pieces;
+  auto addFigure = [&](const ModelContour& c, bool hole) {
+    std::vector<std::pair<std::int32_t, std::int32_t>> walk;
+    std::vector<int> polygon;
+    const std::size_t n = c.nodeIds.size();
+    for (std::size_t k = 0; k < c.edgeIds.size() && n > 0; ++k) {
+      const ModelEdge& edge = model.m_edges.at(c.edgeIds[k]);
+      std::vector<int> nodes = m.edgeNodeLists.at(c.edgeIds[k]).nodes;
+      if (edge.node1 != c.nodeIds[k % n]) std::reverse(nodes.begin(), nodes.end());
+      for (std::size_t i = 0; i + 1 < nodes.size(); ++i) {
+        walk.emplace_back(nodes[i], nodes[i + 1]);
+        polygon.push_back(nodes[i]);
+      }
+    }
+    double twice = 0.0;
+    for (std::size_t k = 0; k < polygon.size(); ++k) {
+      const auto p = static_cast<std::size_t>(polygon[k]), q = static_cast<std::size_t>(polygon[(k + 1) % polygon.size()]);
+      const auto o = static_cast<std::size_t>(polygon[0]);
+      twice += (m.nodeX[p] - m.nodeX[o]) * (m.nodeY[q] - m.nodeY[o]) - (m.nodeX[q] - m.nodeX[o]) * (m.nodeY[p] - m.nodeY[o]);
+    }
+    const bool forward = (twice > 0.0) != hole;
+    for (const auto& [p, q] : walk) pieces.push_back(forward ? std::make_pair(p, q) : std::make_pair(q, p));
+  };
+  const auto outer = model.m_contours.find(1);
+  if (outer == model.m_contours.end()) {
+    LogError("The model has no outer contour");
+    return false;
+  }
+  addFigure(outer->second, false);
+  for (const auto& [id, hole] : model.m_holes) addFigure(hole, true);
+  std::sort(pieces.begin(), pieces.end());
+  if (pieces != facts.boundary) {
+    std::vector<std::pair<std::int32_t, std::int32_t>> stray;
+    std::set_symmetric_difference(pieces.begin(), pieces.end(), facts.boundary.begin(), facts.boundary.end(),
+                                  std::back_inserter(stray));
+    const auto [p, q] = stray.empty() ? std::make_pair(-1, -1) : stray.front();
+    LogError("The mesh's boundary is not the region's: it differs at the edge from mesh node %g to %g", p, q);
+    return false;
+  }
+
+  // The model's points are all in elements.
+  std::vector<bool> used(m.nodeX.size(), false);
+  for (const std::int32_t v : table.nodes) used[static_cast<std::size_t>(v)] = true;
+  for (const auto& [id, node] : model.m_nodes)
+    if (!used[static_cast<std::size_t>(node.meshIndex)]) {
+      LogError("Model node %g is in no element", id);
+      return false;
+    }
   return true;
 }

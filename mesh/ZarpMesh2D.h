@@ -39,6 +39,7 @@
 #include <optional>
 #include <vector>
 
+#include "geometry/Point2D.h"
 #include "mesh/MeshData.h"
 #include "model/ModelRecords.h"
 #include "model/ZarpInterfaces.h"
@@ -196,6 +197,20 @@ class ZarpMesh2D : public IDispatchImpl<IZarpMesh2D>,
   bool RunMeshing();
   // Clears every derived member and the model nodes' mesh indices.
   void FailMeshing();
+  // Whether the mesh just read back is a mesh of the model's region (area
+  // `region`, arcs as split): the model's nodes are its first nodes, in id
+  // order, and all in elements; elements of the element type, counter-
+  // clockwise, quadrilaterals convex, none folded over another; the
+  // boundary edges exactly the outer contour's edge pieces walked counter-
+  // clockwise and the holes' clockwise; the areas adding up to the region's
+  // within `slack`;
+  // every model edge's node list running from its first node to its second
+  // along element edges. Builds the edge node lists on the way. Logs the
+  // first fault.
+  bool CheckMeshOfModel(double region, double slack);
+  // Builds edgeNodeLists from the mesher's segment node lists, each from the
+  // edge's first node to its second.
+  void BuildEdgeNodeLists();
   // The closed ring (mesher point indices, no closing repeat) of a contour's
   // edges in walking order, arcs split on first use. False when the contour
   // names an edge or node the model does not hold.
@@ -215,6 +230,12 @@ class ZarpMesh2D : public IDispatchImpl<IZarpMesh2D>,
   std::vector<std::vector<int>> segmentNodeLists_;
   std::map<int, std::vector<int>> arcPointsByEdge_;
   std::map<int, std::vector<int>> segmentsByEdge_;
+  // The mesher's frame during a meshing: model coordinates less origin_,
+  // times frameScale_ (a power of two).
+  Point2D origin_;
+  double frameScale_ = 1.0;
+  double ToFrameX(double x) const { return (x - origin_.x) * frameScale_; }
+  double ToFrameY(double y) const { return (y - origin_.y) * frameScale_; }
 
   MapCursor<int> contourListCursor_;
   MapCursor<int> edgeListCursor_;

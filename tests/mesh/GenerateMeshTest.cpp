@@ -281,6 +281,52 @@ TEST(GenerateMesh, ToleranceAndSizesFromTheModel) {
   }
 }
 
+// A model far from the origin, or tiny, or huge, meshes as the same model
+// near the origin does: the mesher works about the model's centre and at a
+// size its own constants suit, so only rounding tells the meshes apart.
+TEST(GenerateMesh, FarFromTheOriginAndAtAnyScaleTheMeshIsTheSame) {
+  struct Placement {
+    double scale, dx, dy;
+  };
+  auto meshOf = [](const Placement& p, LONG type, MeshData& out) {
+    MeshedModel s;
+    auto place = [&p](std::vector<FigurePoint> f) {
+      for (FigurePoint& q : f) {
+        q.x = q.x * p.scale + p.dx;
+        q.y = q.y * p.scale + p.dy;
+        q.px = q.px * p.scale + p.dx;
+        q.py = q.py * p.scale + p.dy;
+      }
+      return f;
+    };
+    s.Figure(place(Rectangle(0, 0, 10, 6)), false);
+    s.Figure(place(Rectangle(1, 1, 2.5, 2)), true);
+    LONG point = -1;
+    s.model->AddContourPoint(7 * p.scale + p.dx, 4 * p.scale + p.dy, &point);
+    const bool ok = s.Mesh(type, 0.4 * p.scale);
+    out = s.mesh->Mesh();
+    return ok;
+  };
+  for (const LONG type : {0, 1}) {
+    MeshData near;
+    ASSERT_TRUE(meshOf({1.0, 0.0, 0.0}, type, near)) << LogText();
+    ExpectConformingMesh(near, 60.0 - 1.5, 1);
+    for (const Placement p : {Placement{1.0, 1e8, -3e7}, Placement{std::ldexp(1.0, -20), 0.0, 0.0},
+                              Placement{std::ldexp(1.0, -20), 250.0, 0.0}, Placement{std::ldexp(1.0, 30), 0.0, 0.0}}) {
+      SCOPED_TRACE("scale " + std::to_string(p.scale) + ", offset " + std::to_string(p.dx));
+      MeshData far;
+      ASSERT_TRUE(meshOf(p, type, far)) << LogText();
+      ASSERT_EQ(far.elements, near.elements);
+      ASSERT_EQ(far.NodeCount(), near.NodeCount());
+      const double place = 1e-15 * std::max(std::fabs(p.dx), std::fabs(p.dy)) + 1e-12 * p.scale;
+      for (int i = 0; i < near.NodeCount(); ++i) {
+        EXPECT_NEAR(far.nodeX[i], near.nodeX[i] * p.scale + p.dx, place) << "node " << i;
+        EXPECT_NEAR(far.nodeY[i], near.nodeY[i] * p.scale + p.dy, place) << "node " << i;
+      }
+    }
+  }
+}
+
 // ---- Failures --------------------------------------------------------------------------
 
 struct BadModel {

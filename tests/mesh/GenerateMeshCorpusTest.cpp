@@ -1,0 +1,294 @@
+// A seeded corpus of generated models meshed through the mesh object: thin
+// strips, spikes, near-collinear runs, many holes (near the edges and
+// touching), arcs, inner contours, interior points and edges, node mesh sizes,
+// far from the origin, both element types and sizes from coarse to fine.
+// Every run must end in a sound mesh of the model's region or in a clean
+// failure; the well-shaped families must mesh.
+//
+// VASKERIN_TEST_SEED replays another corpus; VASKERIN_MESH_CORPUS sets the
+// number of models (for a longer exploration).
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <numbers>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/mesh/MeshingFixture.h"
+#include "tests/mesh/SoundMesh.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+unsigned CorpusSeed() {
+  const char* text = std::getenv("VASKERIN_TEST_SEED");
+  return text != nullptr && *text != 0 ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : 20240917u;
+}
+
+int CorpusSize(int fixed) {
+  const char* text = std::getenv("VASKERIN_MESH_CORPUS");
+  return text != nullptr && *text != 0 ? std::atoi(text) : fixed;
+}
+
+// One generated model: what it is, and whether it must mesh.
+struct Spec {
+  std::string name;
+  bool mustMesh = false;
+  long type = 0;
+  double size = 1.0;
+  double spacing = 1e30;
+};
+
+class Generator {
+ public:
+  explicit Generator(unsigned seed) : rng_(seed) {}
+
+  double Uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng_); }
+  int Int(int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng_); }
+  bool Chance(double p) { return Uniform(0.0, 1.0) < p; }
+
+  // Builds model `index` into s and says what it is. The outer figure's
+  // extent is about `scale`, placed at `origin`.
+  Spec Build(MeshedModel& s, int index) {
+    Spec spec;
+    const int family = index % 9;
+    scale_ = Chance(0.2) ? std::pow(10.0, Int(-3, 4)) : 1.0;
+    origin_ = Chance(0.25) ? std::pow(10.0, Int(3, 8)) * (Chance(0.5) ? 1.0 : -1.0) : 0.0;
+    spec.type = Int(0, 1);
+    double elements = std::pow(10.0, Uniform(0.3, 2.8));  // wanted element count, coarse to fine
+    double area = 1.0;
+    std::ostringstream name;
+    name << "model " << index << " (scale " << scale_ << ", origin " << origin_ << "): ";
+    switch (family) {
+      case 0: {  // a star-shaped polygon, some edges arcs
+        const int n = Int(3, 14);
+        std::vector<FigurePoint> p = Star(n, 0.35, 1.0, 0.5);
+        const int arcs = Arcs(p, 0.3);
+        s.Figure(Place(p), false);
+        area = Area(p);
+        name << "star of " << n << " with " << arcs << " arcs";
+        // Arcs meeting at a sharp corner of a triangle can leave the
+        // refinement too little room.
+        spec.mustMesh = n > 3 || arcs == 0;
+        break;
+      }
+      case 1: {  // a thin strip
+        const double w = std::pow(10.0, Uniform(-3.0, -1.0));
+        s.Figure(Place(Rectangle(0, 0, 1, w)), false);
+        area = w;
+        elements = std::min(elements, 40.0 / w);
+        name << "strip of width " << w;
+        spec.mustMesh = w >= 1e-2;
+        break;
+      }
+      case 2: {  // a spike out of a square
+        const double t = std::pow(10.0, Uniform(-3.0, -0.7));
+        std::vector<FigurePoint> p = {{0, 0}, {0.4, 0}, {0.5, -1.0}, {0.4 + t, 0}, {1, 0}, {1, 1}, {0, 1}};
+        s.Figure(Place(p), false);
+        area = Area(p);
+        name << "spike of tip width " << t;
+        break;
+      }
+      case 3: {  // a near-collinear run of nodes
+        const double d = std::pow(10.0, Uniform(-7.0, -2.0));
+        std::vector<FigurePoint> p = {{0, 0}};
+        const int n = Int(3, 9);
+        for (int k = 1; k < n; ++k) p.push_back({static_cast<double>(k) / n, (k % 2 == 0 ? d : -d) * Uniform(0, 1)});
+        p.push_back({1, 0});
+        p.push_back({1, 0.6});
+        p.push_back({0, 0.6});
+        s.Figure(Place(p), false);
+        area = Area(p);
+        name << "near-collinear run of " << n << " nodes off by " << d;
+        break;
+      }
+      case 4: {  // many holes, some near the edges and touching one another
+        s.Figure(Place(Rectangle(0, 0, 1, 1)), false);
+        area = 1.0;
+        const int rows = Int(1, 4);
+        const double cell = 1.0 / rows;
+        int holes = 0;
+        double least = 1.0;
+        for (int i = 0; i < rows; ++i)
+          for (int j = 0; j < rows; ++j) {
+            if (Chance(0.2)) continue;
+            const double gap = Chance(0.3) ? cell * std::pow(10.0, Uniform(-4.0, -1.5)) : cell * 0.15;
+            least = std::min(least, gap);
+            const double x0 = i * cell + gap, y0 = j * cell + gap, x1 = (i + 1) * cell - gap, y1 = (j + 1) * cell - gap;
+            std::vector<FigurePoint> h;
+            if (Chance(0.5)) {
+              h = Circle(0.5 * (x0 + x1), 0.5 * (y0 + y1), 0.5 * (x1 - x0));
+              area -= InscribedEstimate(0.5 * (x1 - x0));
+            } else {
+              h = Rectangle(x0, y0, x1, y1);
+              area -= (x1 - x0) * (y1 - y0);
+            }
+            if (s.Figure(Place(h), true) > 0) ++holes;
+          }
+        // Two square holes touching at a corner, when there is room.
+        name << holes << " holes in " << rows << " x " << rows << " cells, " << least << " apart";
+        // Nodes within 1e-4 of an edge's length count as on it.
+        spec.mustMesh = least > 1e-3;
+        break;
+      }
+      case 5: {  // touching holes: two squares sharing a corner, one near an edge
+        s.Figure(Place(Rectangle(0, 0, 1, 1)), false);
+        const double g = std::pow(10.0, Uniform(-5.0, -1.5));
+        s.Figure(Place(Rectangle(0.2, 0.2, 0.45, 0.45)), true);
+        s.Figure(Place(Rectangle(0.45, 0.45, 0.7, 0.7)), true);
+        s.Figure(Place(Rectangle(0.8, g, 0.95, 0.3)), true);
+        area = 1.0 - 2 * 0.0625 - 0.15 * (0.3 - g);
+        name << "holes touching at a corner, one " << g << " from the edge";
+        break;
+      }
+      case 6: {  // inner contours, interior points and edges
+        s.Figure(Place(Rectangle(0, 0, 1, 0.8)), false);
+        area = 0.8;
+        std::vector<FigurePoint> inner = Star(Int(3, 7), 0.5, 1.0, 0.2);
+        for (auto& q : inner) {  // about (0.5, 0.4)
+          q.y -= 0.1;
+          q.py -= 0.1;
+        }
+        Arcs(inner, 0.3);
+        s.Figure(Place(inner), false);
+        LONG a = -1, b = -1;
+        s.model->AddContourPoint(X(0.75), Y(0.2), &a);
+        s.model->AddContourPoint(X(0.9), Y(0.65), &b);
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        if (a > 0 && b > 0 && Chance(0.7)) s.model->AddEdge(a, b, &ok);
+        LONG c = -1;
+        s.model->AddContourPoint(X(0.6), Y(0.7), &c);
+        name << "inner contour, interior points" << (ok == VARIANT_TRUE ? " and an edge" : "");
+        spec.mustMesh = true;
+        break;
+      }
+      case 7: {  // node mesh sizes, tiny and huge
+        const int n = Int(4, 8);
+        std::vector<FigurePoint> p = Star(n, 0.6, 1.0, 0.3);
+        s.Figure(Place(p), false);
+        area = Area(p);
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        int sized = 0;
+        for (const auto& [id, node] : s.model->m_nodes)
+          if (Chance(0.5)) {
+            const double h = std::pow(10.0, Uniform(-3.0, 3.0)) * scale_ * std::sqrt(area / elements);
+            s.model->SetNodeMeshSize(id, h, &ok);
+            ++sized;
+          }
+        name << "star of " << n << " with " << sized << " node mesh sizes";
+        break;
+      }
+      default: {  // a disc and rings of arcs of varied sweep
+        const int n = Int(2, 6);
+        std::vector<FigurePoint> p;
+        double a = 0.0;
+        for (int k = 0; k < n; ++k) {
+          const double next = k + 1 == n ? 2.0 * kPi : a + Uniform(0.3, 1.0) * (2.0 * kPi - a) / (n - k) * 1.6;
+          const double m = 0.5 * (a + std::min(next, 2.0 * kPi));
+          p.push_back({std::cos(a), std::sin(a), true, std::cos(m), std::sin(m)});
+          a = std::min(next, 2.0 * kPi - 0.05);
+        }
+        s.Figure(Place(p), false);
+        area = kPi;
+        if (Chance(0.5)) {
+          s.Figure(Place(Circle(0.1, 0.05, 0.4)), true);
+          area -= kPi * 0.16;
+        }
+        name << "disc of " << n << " arcs";
+        spec.mustMesh = n >= 3;
+        break;
+      }
+    }
+    spec.size = scale_ * std::sqrt(std::max(area, 1e-6) / elements);
+    if (Chance(0.3)) spec.spacing = spec.size * std::pow(10.0, Uniform(-0.5, 0.5));
+    name << ", type " << spec.type << ", size " << spec.size << ", spacing " << spec.spacing;
+    spec.name = name.str();
+    return spec;
+  }
+
+ private:
+  double X(double x) const { return origin_ + scale_ * x; }
+  double Y(double y) const { return origin_ + scale_ * y; }
+
+  std::vector<FigurePoint> Place(std::vector<FigurePoint> p) const {
+    for (FigurePoint& q : p) {
+      q.x = X(q.x);
+      q.y = Y(q.y);
+      q.px = X(q.px);
+      q.py = Y(q.py);
+    }
+    return p;
+  }
+
+  // A star-shaped polygon of n vertices about (0.5, 0.5), counter-clockwise.
+  std::vector<FigurePoint> Star(int n, double rmin, double rmax, double radius) {
+    std::vector<FigurePoint> p;
+    for (int k = 0; k < n; ++k) {
+      const double a = 2.0 * kPi * (k + Uniform(0.1, 0.9)) / n;
+      const double r = radius * Uniform(rmin, rmax);
+      p.push_back({0.5 + r * std::cos(a), 0.5 + r * std::sin(a)});
+    }
+    return p;
+  }
+
+  // Makes some edges shallow arcs bulging out or in; answers how many.
+  int Arcs(std::vector<FigurePoint>& p, double chance) {
+    int arcs = 0;
+    for (std::size_t k = 0; k < p.size(); ++k) {
+      if (!Chance(chance)) continue;
+      const FigurePoint& b = p[(k + 1) % p.size()];
+      const double mx = 0.5 * (p[k].x + b.x), my = 0.5 * (p[k].y + b.y);
+      const double dx = b.x - p[k].x, dy = b.y - p[k].y;
+      const double h = Uniform(-0.25, 0.25);
+      p[k].arc = true;
+      p[k].px = mx + h * dy;
+      p[k].py = my - h * dx;
+      ++arcs;
+    }
+    return arcs;
+  }
+
+  static double Area(const std::vector<FigurePoint>& p) {
+    double twice = 0.0;
+    for (std::size_t k = 0; k < p.size(); ++k) {
+      const FigurePoint& b = p[(k + 1) % p.size()];
+      twice += p[k].x * b.y - b.x * p[k].y;
+    }
+    return std::fabs(twice) / 2.0;
+  }
+
+  static double InscribedEstimate(double r) { return kPi * r * r; }
+
+  std::mt19937 rng_;
+  double scale_ = 1.0;
+  double origin_ = 0.0;
+};
+
+TEST(GenerateMeshCorpus, EveryModelMeshesSoundlyOrFailsCleanly) {
+  const unsigned seed = CorpusSeed();
+  const int count = CorpusSize(90);
+  Generator g(seed);
+  int meshed = 0;
+  for (int index = 0; index < count; ++index) {
+    MeshedModel s;
+    const Spec spec = g.Build(s, index);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", " + spec.name);
+    if (s.model->m_contours.count(1) == 0) continue;  // the model refused the figure
+    const bool ok = s.Mesh(spec.type, spec.size, spec.spacing);
+    if (ok) {
+      ++meshed;
+      const std::string problem = sound_mesh::MeshProblem(*s.model, s.mesh->Mesh(), spec.type);
+      EXPECT_EQ(problem, "") << "a meshing that answered success";
+    } else {
+      EXPECT_EQ(sound_mesh::FailureProblem(*s.model, s.mesh->Mesh()), "") << "a failed meshing";
+      EXPECT_FALSE(spec.mustMesh) << "a well-shaped model failed to mesh";
+    }
+  }
+  EXPECT_GT(meshed, count / 2);
+}
+
+}  // namespace
