@@ -321,6 +321,18 @@ void BM_CgalQuality(benchmark::State& state) {
     double area = 0;
     CountCgalInDomain(cdt, &area);
     if (!cdt.is_valid() || std::fabs(area - r.area) > 1e-9 * r.area) Fail("CGAL mesh not valid");
+    // The same bounds as ours.
+    for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
+      if (!f->is_in_domain()) continue;
+      const K::Point_2 p[3] = {f->vertex(0)->point(), f->vertex(1)->point(), f->vertex(2)->point()};
+      if (CGAL::area(p[0], p[1], p[2]) > maxArea * (1 + 1e-9)) Fail("CGAL triangle above the area bound");
+      for (int k = 0; k < 3; ++k) {
+        const double ux = p[(k + 1) % 3].x() - p[k].x(), uy = p[(k + 1) % 3].y() - p[k].y();
+        const double vx = p[(k + 2) % 3].x() - p[k].x(), vy = p[(k + 2) % 3].y() - p[k].y();
+        if (std::atan2(std::fabs(ux * vy - uy * vx), ux * vx + uy * vy) * 180 / kPi < kMinAngle - 1e-6)
+          Fail("CGAL angle below the bound");
+      }
+    }
   }
   size_t triangles = 0;
   WallTimes times;
