@@ -6,9 +6,12 @@
 #include "geometry/GeomTolerance.h"
 #include "geometry/LocalFrame3D.h"
 #include "geometry/PointPredicates.h"
+#include "mesh/BoundaryNodeLists.h"
+#include "mesh/MeshCoverage.h"
 #include "mesh/MeshMesh.h"
 #include "mesh/MeshPrep.h"
 #include "mesh/StaticCallbacks.h"
+#include "mesh/engines/MeshLog.h"
 #include "mesh/engines/StaticInterface.h"
 #include "modeller/kernel/ModContour.h"
 
@@ -56,12 +59,140 @@ std::int32_t MeshPost::Run() {
     bridge.Reset(structure, lcs != nullptr ? &lcs->rotate.frame.transform : nullptr);
     rejected = impl->BorderPass(1) != 0;
   }
-  if (rejected || o.method != QUARN_METHOD_COONS) return rejected ? 1 : 0;
-  if (impl->FindCrossingEdges() != 0) {
+  if (rejected) return 1;
+  if (o.method == QUARN_METHOD_COONS && impl->FindCrossingEdges() != 0) {
     prep->SetFailureState(prep->GetFailureState() + 1);
     impl->RollBackMesh();
     return 1;
   }
+  std::string why;
+  if (impl->CheckCoverage(&why) != 0) {
+    MESH_Log::AddFormatted(MESH_LOG_ERROR, "The elements do not cover the region: %s", why.c_str());
+    if (o.method == QUARN_METHOD_COONS) prep->SetFailureState(prep->GetFailureState() + 1);
+    impl->RollBackMesh();
+    return 1;
+  }
+  return 0;
+}
+
+std::uint8_t d4MeshPost::CheckCoverage(std::string* why) {
+  auto fail = [why](const std::string& text) {
+    if (why != nullptr) *why = text;
+    return std::uint8_t{1};
+  };
+  ModContour* c = owner->structure;
+  if (c == nullptr) return fail("no structure");
+  const d4MeshPrep& d = *owner->prep->impl;
+  const std::size_t nodeCount = c->nodes.size();
+
+  // The region's loops, as 0-based structure nodes.
+  std::vector<std::vector<std::int32_t>> loops;
+  auto addLoop = [&](const std::vector<std::int32_t>& list) {
+    std::vector<std::int32_t> loop;
+    for (const std::int32_t v : PlainNodeLoop(list))
+      if (v > 0 && static_cast<std::size_t>(v) <= nodeCount && (loop.empty() || loop.back() != v - 1)) loop.push_back(v - 1);
+    while (loop.size() > 1 && loop.front() == loop.back()) loop.pop_back();
+    if (!loop.empty()) loops.push_back(std::move(loop));
+  };
+  addLoop(d.outerNodeLoop);
+  if (loops.empty() || loops.front().size() < 3) return fail("no outer loop");
+  for (const auto& list : d.holeNodeLists) addLoop(list);
+  for (const auto& list : d.blockedNodeLists) addLoop(list);
+
+  // The new elements.
+  ElementTable table;
+  const auto first = static_cast<std::size_t>(std::max(owner->mesh->impl->elementsBefore, 0));
+  for (std::size_t e = first; e < c->elements.size(); ++e) {
+    const std::vector<std::int32_t>& n = c->elements[e].nodeIndices;
+    if (n.size() >= 3) table.Add(n);
+  }
+  if (table.Count() == 0) return fail("no elements");
+
+  // The plane of the outer loop (Newell's normal); a region whose loops
+  // leave it is checked by its edges alone.
+  const Point3D o = c->nodes[static_cast<std::size_t>(loops[0][0])].position;
+  Point3D normal;
+  double extent = 0.0, largest = 0.0;
+  for (std::size_t k = 0; k < loops[0].size(); ++k) {
+    const Point3D p = c->nodes[static_cast<std::size_t>(loops[0][k])].position - o;
+    const Point3D q = c->nodes[static_cast<std::size_t>(loops[0][(k + 1) % loops[0].size()])].position - o;
+    normal = normal + p.Cross(q);
+    extent = std::max(extent, p.Length());
+  }
+  if (!(normal.Length() > 0.0)) return fail("an outer loop without area");
+  normal = normal * (1.0 / normal.Length());
+  const Point3D u = (std::fabs(normal.x) < 0.9 ? Point3D(1.0, 0.0, 0.0) : Point3D(0.0, 1.0, 0.0)).Cross(normal);
+  const Point3D axisU = u * (1.0 / u.Length());
+  const Point3D axisV = normal.Cross(axisU);
+  bool planar = true;
+  double perimeter = 0.0;
+  for (const auto& loop : loops)
+    for (std::size_t k = 0; k < loop.size(); ++k) {
+      const Point3D p = c->nodes[static_cast<std::size_t>(loop[k])].position;
+      const Point3D q = c->nodes[static_cast<std::size_t>(loop[(k + 1) % loop.size()])].position;
+      perimeter += p.Distance(q);
+      planar = planar && std::fabs((p - o).Dot(normal)) <= 1e-7 * extent;
+      largest = std::max({largest, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    }
+  // Rounding of nodes placed on the boundary far from the origin.
+  const double place = 1e-14 * largest;
+
+  const ElementEdgeIndex edges(table, nodeCount);
+  TilingFacts facts;
+  if (planar) {
+    std::vector<double> x(nodeCount), y(nodeCount);
+    for (std::size_t i = 0; i < nodeCount; ++i) {
+      const Point3D p = c->nodes[i].position - o;
+      x[i] = p.Dot(axisU);
+      y[i] = p.Dot(axisV);
+    }
+    // The region's area, its loops taken as they turn.
+    auto loopArea = [&](const std::vector<std::int32_t>& loop) {
+      double twice = 0.0;
+      for (std::size_t k = 0; k < loop.size(); ++k) {
+        const auto a = static_cast<std::size_t>(loop[k]), b = static_cast<std::size_t>(loop[(k + 1) % loop.size()]);
+        twice += x[a] * y[b] - x[b] * y[a];
+      }
+      return std::fabs(twice) / 2.0;
+    };
+    double region = loopArea(loops[0]);
+    for (std::size_t k = 1; k < loops.size(); ++k) region -= loopArea(loops[k]);
+    // The elements turn the way their first one does.
+    const auto e0 = table.Element(0);
+    double twice = 0.0;
+    for (std::size_t k = 0; k < e0.size(); ++k) {
+      const auto a = static_cast<std::size_t>(e0[k]), b = static_cast<std::size_t>(e0[(k + 1) % e0.size()]);
+      if (a < nodeCount && b < nodeCount) twice += x[a] * y[b] - x[b] * y[a];
+    }
+    if (twice < 0.0)
+      for (double& v : y) v = -v;
+    facts = CheckElementTiling(x, y, table, edges, false, false);
+    if (facts.fault == TilingFault::None && !(std::fabs(facts.area - region) <= 1e-9 * region + place * perimeter))
+      return fail("the elements cover " + std::to_string(facts.area) + " of " + std::to_string(region));
+  } else {
+    // Out of a plane: distinct nodes, no fold, and the boundary's length.
+    for (std::size_t e = 0; e < table.Count() && facts.fault == TilingFault::None; ++e) {
+      const auto n = table.Element(e);
+      for (std::size_t k = 0; k < n.size() && facts.fault == TilingFault::None; ++k) {
+        if (n[k] < 0 || static_cast<std::size_t>(n[k]) >= nodeCount) facts.fault = TilingFault::NodeOutOfRange;
+        for (std::size_t j = 0; j < k; ++j)
+          if (n[j] == n[k]) facts.fault = TilingFault::RepeatedNode;
+      }
+      if (facts.fault != TilingFault::None) facts.element = static_cast<std::int64_t>(e);
+    }
+    std::int32_t to = -1;
+    if (facts.fault == TilingFault::None && edges.FirstFold(&to) >= 0) facts.fault = TilingFault::FoldedEdge;
+    if (facts.fault == TilingFault::None)
+      edges.ForEachBoundaryEdge([&](std::int32_t a, std::int32_t b) {
+        facts.boundaryLength +=
+            c->nodes[static_cast<std::size_t>(a)].position.Distance(c->nodes[static_cast<std::size_t>(b)].position);
+      });
+  }
+  if (facts.fault != TilingFault::None)
+    return fail(std::string("element ") + std::to_string(facts.element) + " is " + TilingFaultText(facts.fault));
+  if (!(std::fabs(facts.boundaryLength - perimeter) <= 1e-9 * perimeter + place * static_cast<double>(table.Count())))
+    return fail("the elements' boundary is " + std::to_string(facts.boundaryLength) + " long, the region's " +
+                std::to_string(perimeter));
   return 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "geometry/Point3D.h"
@@ -48,6 +49,15 @@ class d4MeshPost {
   // Erases the nodes and elements the meshing step added and empties the
   // structure's node index.
   void RollBackMesh();
+  // Whether the new elements tile the prepared region: the outer node loop
+  // less the hole and blocked loops (their node items; division nodes lie
+  // on the straight segments between them). Every new element of three or
+  // more nodes must name distinct nodes, no two may run along one edge the
+  // same way, and the length of their boundary must be the loops' length;
+  // in a plane they must also turn one way round, none twisted, and their
+  // areas add up to the region's. 0 when they do, else 1 with what is wrong
+  // in why (when given). No new element does not tile a region.
+  std::uint8_t CheckCoverage(std::string* why);
 
   // The x and y intervals of every new element of more than two nodes (other
   // elements keep (3.4028235e38, 3.4028235e38)), the largest x and y extents,
@@ -90,7 +100,10 @@ class MeshPost {
   //   - a Delaunay run that asked for a retry is rolled back (rejected);
   //   - off the Delaunay road of the mesher facade and without skipSync, a
   //     new element crossing a user line rejects (rolled back, lines split);
-  //   - Coons: crossing element edges raise the failure state and roll back.
+  //   - Coons: crossing element edges raise the failure state and roll back;
+  //   - any method: new elements that do not tile the prepared region
+  //     (CheckCoverage) are rolled back, logged, and raise the failure state
+  //     of a Coons run.
   std::int32_t Run();
 
   ModContour* structure;  // not owned

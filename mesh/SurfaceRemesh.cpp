@@ -304,8 +304,8 @@ bool MeshWithBorderLoops(ModContour& contour, const BorderLoops& loops, double s
     prep.UserSizeFlag(0);
     prep.QuickModeFlag(0);
     prep.Prepare(0);
-    ok = mesh.Generate(0) != 0;
-    if (ok) post.Run();
+    // A mesh the post-processing rejects has been rolled back.
+    ok = mesh.Generate(0) != 0 && post.Run() == 0;
   }
   EmiSetTargetSize(-1.0);
   EmiSetTargetSizeFixed(0);

@@ -132,6 +132,6 @@ MeshingStepsResult RunMeshingSteps(ModContour& contour, QUARNOPT& options, MeshS
 // advancing-front mesher), 3-node triangles or, with quad set, 4-node
 // quadrilaterals, no smoothing. The element size is size when above 0, else
 // the loops' total perimeter over their total point count; it is fixed as the
-// EMI target size for the run. True when the meshing step succeeded (the
-// post-processing runs then; its answer is not looked at).
+// EMI target size for the run. True when the meshing step succeeded and the
+// post-processing accepted its mesh (a rejected mesh is rolled back).
 bool MeshWithBorderLoops(ModContour& contour, const BorderLoops& loops, double size, std::int32_t quad);

@@ -381,3 +381,55 @@ TEST_F(RemeshTest, CoonsRemeshingFallsBackToTheDelaunayMethod) {
 }
 
 }  // namespace
+
+namespace {
+
+// Outlines whose Coons patch of one division a side leaves part of the region
+// bare (one quadrilateral over four of five corners), or makes an element of
+// a node on a straight side: each run of the Coons method alone fails, rolled
+// back, and the retry meshes the whole region by the Delaunay method.
+TEST_F(RemeshTest, CoonsPatchThatLeavesTheRegionBareFails) {
+  const struct {
+    const char* name;
+    std::vector<Point3D> outline;
+    double area;
+  } cases[] = {
+      {"pentagon", {Point3D(0, 0, 0), Point3D(5, 0, 0), Point3D(6, 3, 0), Point3D(3, 5, 0), Point3D(0, 3, 0)}, 22.5},
+      {"flat roof", {Point3D(0, 0, 0), Point3D(6, 0, 0), Point3D(6, 3, 0), Point3D(3, 3.5, 0), Point3D(0, 3, 0)}, 19.5},
+      {"node on a side", {Point3D(0, 0, 0), Point3D(3, 0, 0), Point3D(6, 0, 0), Point3D(6, 3, 0), Point3D(0, 3, 0)}, 18},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.name);
+    {
+      GetMeshLog()->Clear();
+      ExtBorderStructureInterface provider({t.outline});
+      const ExtStructureInterfacScope current(&provider);
+      ModContour c;
+      c.SetInputNodesFromPoints(t.outline);
+      c.RefitLCS();
+      QUARNOPT options;
+      options.method = QUARN_METHOD_COONS;
+      options.elementCode = QUARN_ELEMENT_Q4;
+      options.divisionsU = 1;
+      options.divisionsV = 1;
+      options.methodPreference = 3;
+      MeshSizeRecord size;
+      EXPECT_EQ(RunMeshingSteps(c, options, size, nullptr), MeshingStepsResult::Failed);
+      EXPECT_EQ(MeshArea(c), 0.0) << "the patch is rolled back";
+      bool logged = false;
+      for (const MESH_LogItem& item : GetMeshLog()->Items())
+        logged = logged || std::string(item.text).rfind("The elements do not cover the region", 0) == 0;
+      EXPECT_TRUE(logged);
+    }
+    ExtBorderStructureInterface provider({t.outline});
+    ModContour c;
+    c.SetInputNodesFromPoints(t.outline);
+    c.RefitLCS();
+    ASSERT_TRUE(c.RemeshWithRetry(&provider, 1, 1, nullptr));
+    EXPECT_EQ(CheckSurfaceMesh(c), "");
+    EXPECT_NEAR(MeshArea(c), t.area, 1e-9);
+    EXPECT_TRUE(KeepsNodes(c, t.outline));
+  }
+}
+
+}  // namespace
