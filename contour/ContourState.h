@@ -7,7 +7,7 @@
 #include <cstdint>
 
 struct ContourState {
-  std::int32_t proContourCount = 0;
+  std::int32_t ProContourCount = 0;
 };
 
 // The one state object of the library.

@@ -146,7 +146,7 @@ void WalkFacesToContours(LAS_Solver& solver, ProContourFactory* factory, std::ve
 
 void CollectOpenChainsAll(LAS_Solver& solver, ProContourFactory*, std::vector<LAS_ProClosedContour*>&,
                           std::vector<LAContour*>& chains) {
-  for (std::size_t i = 0; i < solver.sortedNodes.size(); ++i) LasCollectOpenChains(solver.sortedNodes[i], chains);
+  for (std::size_t i = 0; i < solver.sortedNodes.size(); ++i) solver.sortedNodes[i]->CollectOpenChains(chains);
 }
 
 void TraceFacesAndChains(LAS_Solver& solver, const std::vector<LAContour*>& lists, ProContourFactory* factory,

@@ -41,7 +41,7 @@ void TraceFacesAndChains(LAS_Solver& solver, const std::vector<LAContour*>& list
 // LasWalkFaces (closed contours) from every sorted node.
 void WalkFacesToContours(LAS_Solver& solver, ProContourFactory* factory, std::vector<LAS_ProClosedContour*>& closed,
                          std::vector<LAContour*>& chains);
-// LasCollectOpenChains from every sorted node.
+// LasNode::CollectOpenChains from every sorted node.
 void CollectOpenChainsAll(LAS_Solver& solver, ProContourFactory* factory, std::vector<LAS_ProClosedContour*>& closed,
                           std::vector<LAContour*>& chains);
 // 0 contours: an empty region; 1: one solid; 2: a solid with a hole, or two

@@ -329,15 +329,15 @@ void LasWalkFaces(LasNode* n, ProContourFactory* factory, std::vector<LAS_ProClo
   }
 }
 
-void LasCollectOpenChains(LasNode* n, std::vector<LAContour*>& out) {
-  LAS_Solver* solver = n->owner;
-  for (std::size_t i = 0; i < n->incident.size(); ++i) {
-    LAS_Element* e = n->incident[i];
+void LasNode::CollectOpenChains(std::vector<LAContour*>& out) {
+  LAS_Solver* solver = owner;
+  for (std::size_t i = 0; i < incident.size(); ++i) {
+    LAS_Element* e = incident[i];
     if (e->traversals > 0) continue;
     LasWalk w(solver, nullptr);
-    w.nodes.push_back(n);
+    w.nodes.push_back(this);
     w.elements.push_back(e);
-    LasNode* m = solver->nodes[static_cast<std::size_t>(n->FarEnd(e))];
+    LasNode* m = solver->nodes[static_cast<std::size_t>(FarEnd(e))];
     LAS_Element* a = e;
     for (std::size_t steps = 0; steps <= solver->nodes.size(); ++steps) {
       if (std::find(w.nodes.begin(), w.nodes.end(), m) != w.nodes.end()) break;  // returns: dropped

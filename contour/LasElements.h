@@ -152,6 +152,11 @@ class LasNode {
   // h = pi - |sweep|, h to q and 2 pi - h to p when f leaves this node
   // counter-clockwise, the other way round when clockwise.
   void AddArcAngles(const LAS_Element* f, double& p, double& q) const;
+  // Appends to out the open chains (owned by the caller) that start at this
+  // node's elements no accepted loop or earlier chain used: each follows the
+  // preceding untraversed element at every node and ends where none is left;
+  // a chain that comes back to a node it passed is dropped.
+  void CollectOpenChains(std::vector<LAContour*>& out);
 
   Point2D point;
   LAS_Solver* owner;                   // not owned
@@ -194,6 +199,3 @@ LAS_ProClosedContour* LasBuildClosedContour(LasWalk& walk, bool check);
 // contours, with 0 loops appended to the solver's loops.
 void LasWalkFaces(LasNode* n, ProContourFactory* factory, std::vector<LAS_ProClosedContour*>* contours,
                   std::int32_t outputFlag);
-// The open chains of elements no accepted loop or chain used, starting at n
-// (owned by the caller).
-void LasCollectOpenChains(LasNode* n, std::vector<LAContour*>& out);

@@ -129,23 +129,27 @@ LasNestNode::~LasNestNode() {
   delete contour;
 }
 
-void LasNestNode::Insert(LasLoop* l) {
-  auto m = std::make_unique<LasNestNode>(l, this, solver);
-  for (LasNestNode* k : children)
+void LasNestNode::Reparent(LasNestNode* newParent) {
+  std::vector<LasNestNode*>& siblings = parent->children;
+  siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+  parent = newParent;
+  newParent->children.push_back(this);
+}
+
+void LasNestInsert(LasNestNode* n, LasLoop* l) {
+  LAS_Solver* solver = n->solver;
+  auto m = std::make_unique<LasNestNode>(l, n, solver);
+  for (LasNestNode* k : n->children)
     if (solver->ContourRelation(*k->contour, *m->contour) == 0) {
       m.reset();
-      k->Insert(l);
+      LasNestInsert(k, l);
       return;
     }
-  for (std::size_t i = children.size(); i-- > 0;) {
-    LasNestNode* k = children[i];
-    if (solver->ContourRelation(*m->contour, *k->contour) == 0) {
-      children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
-      k->parent = m.get();
-      m->children.push_back(k);
-    }
+  for (std::size_t i = n->children.size(); i-- > 0;) {
+    LasNestNode* k = n->children[i];
+    if (solver->ContourRelation(*m->contour, *k->contour) == 0) k->Reparent(m.get());
   }
-  children.push_back(m.release());
+  n->children.push_back(m.release());
 }
 
 std::int32_t LasNestNode::Normalise() {
@@ -188,7 +192,7 @@ void LasNestNode::Emit(ProContourFactory* factory, ProComplexContour* result, Pr
 }
 
 void LasNestTree::InsertAll(const std::vector<LasLoop*>& loops) {
-  for (LasLoop* l : loops) root_.Insert(l);
+  for (LasLoop* l : loops) LasNestInsert(&root_, l);
   while (root_.Normalise() == 0) {
   }
 }

@@ -53,9 +53,8 @@ class LasNestNode {
   LasNestNode(const LasNestNode&) = delete;
   LasNestNode& operator=(const LasNestNode&) = delete;
 
-  // Inserts under this node: into the first child containing the loop, else
-  // as a new child that takes over the children it contains.
-  void Insert(LasLoop* loop);
+  // Moves this node from its parent's children to the end of newParent's.
+  void Reparent(LasNestNode* newParent);
   // Removes children whose keep equals their parent's (or, under the root,
   // children not kept), moving their children up; 0 after a removal (call
   // again), 1 when nothing changed.
@@ -68,6 +67,10 @@ class LasNestNode {
   LasNestNode* parent;                // not owned
   LAS_Solver* solver;                 // not owned
 };
+
+// Inserts loop under n: into the first child of n whose contour contains it,
+// else as a new child of n that takes over the children it contains.
+void LasNestInsert(LasNestNode* n, LasLoop* loop);
 
 class LasNestTree {
  public:

@@ -40,10 +40,10 @@ class ProContourVisitor {
 
 class ProContour {
  public:
-  ProContour() { ++GetContourState().proContourCount; }
+  ProContour() { ++GetContourState().ProContourCount; }
   ProContour(const ProContour&) = delete;
   ProContour& operator=(const ProContour&) = delete;
-  virtual ~ProContour() { --GetContourState().proContourCount; }
+  virtual ~ProContour() { --GetContourState().ProContourCount; }
 
   // A deep copy (owned by the caller), or null for kinds that are not copied
   // (plain closed contours and solver loops).

@@ -18,7 +18,7 @@ struct Names : ProContourVisitor {
 };
 
 TEST(ContourTree, OwnershipAndLiveCount) {
-  const std::int32_t before = GetContourState().proContourCount;
+  const std::int32_t before = GetContourState().ProContourCount;
   {
     ProComplexContour root;
     auto* s1 = new ProSolidContour;
@@ -39,11 +39,11 @@ TEST(ContourTree, OwnershipAndLiveCount) {
     EXPECT_EQ(root.GetChildAt(-1), nullptr);
     EXPECT_EQ(h->AddChild(s1), nullptr);  // a hole takes no children
     EXPECT_EQ(s2->AddChild(s2), nullptr);  // nor a solid itself
-    EXPECT_EQ(GetContourState().proContourCount, before + 4);
+    EXPECT_EQ(GetContourState().ProContourCount, before + 4);
     delete h;
     EXPECT_EQ(s2->GetChildCount(), 0);
   }
-  EXPECT_EQ(GetContourState().proContourCount, before);
+  EXPECT_EQ(GetContourState().ProContourCount, before);
 }
 
 TEST(ContourTree, CloneIteratorsAndVisitor) {
