@@ -113,6 +113,17 @@ class MH_RegularMesh {
   std::vector<MH_Loop> loops;
 
  private:
+  // The bodies of the two entries (run inside Guarded, which turns an abort
+  // or exhausted storage into MH_MeshResult::Aborted). RunQualityMesh: the
+  // region measured as given; the background grid (refused beyond
+  // kMaxGridCells); free nodes snapped to lattice points in conservative
+  // mode; each loop straightened and marked on its own scratch grid, holes
+  // given an inside point; then up to kMaxAttempts attempts (lattice region,
+  // a new mesher, feed, carve, refine, extract), repeated after a caught
+  // border node or, once with contour segments splittable, after small
+  // angles; finally the coverage check and the verdict. RunTriangulation:
+  // the loops prepared, one mesher without refinement, feed, carve,
+  // extract, and the coverage check when there is an outer contour.
   MH_MeshResult RunQualityMesh();
   MH_MeshResult RunTriangulation();
   // Every coordinate finite and within kMaxCoordinate, every loop index
