@@ -42,14 +42,6 @@ MeshMesh::MeshMesh(MeshPrep* prep, ModContour* structure, QUARNOPT* options, Mes
 
 namespace {
 
-// Ends the step's bridge: the interface dies with the step.
-struct CurrentInterfaceScope {
-  explicit CurrentInterfaceScope(StaticInterface* si) { SetCurrentStaticInterface(si); }
-  ~CurrentInterfaceScope() { SetCurrentStaticInterface(nullptr); }
-  CurrentInterfaceScope(const CurrentInterfaceScope&) = delete;
-  CurrentInterfaceScope& operator=(const CurrentInterfaceScope&) = delete;
-};
-
 void Record(d4MeshMesh& impl, const ModContour* structure) {
   impl.nodesBefore = structure->GetNodeCount();
   impl.elementsBefore = structure->GetElementCount();
@@ -120,7 +112,7 @@ std::int32_t MeshMesh::Generate(std::int16_t kind) {
   d4MeshPrep& d = *prep->impl;
   const bool skip = o.skipSync != 0;
   StaticInterface si(structure, this, nullptr);
-  const CurrentInterfaceScope current(&si);
+  const CurrentStaticInterfaceScope current(&si);
   InstallStaticBridge();
   MeshPipelineState& state = MeshPipeline();
 

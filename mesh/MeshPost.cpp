@@ -12,6 +12,7 @@
 #include "mesh/MeshPrep.h"
 #include "mesh/StaticCallbacks.h"
 #include "mesh/engines/MeshLog.h"
+#include "mesh/engines/MeshPipelineState.h"
 #include "mesh/engines/StaticInterface.h"
 #include "modeller/kernel/ModContour.h"
 
@@ -237,6 +238,8 @@ void d4MeshPost::RollBackMesh() {
   if (c->elements.size() > e) c->elements.resize(e);
   if (c->nodeIndex != nullptr) c->nodeIndex->clear();
   c->nodeFinder.reset();
+  // Node numbers from n on will name other nodes.
+  MeshPipeline().nodeCache.clear();
 }
 
 std::uint8_t d4MeshPost::FindCrossingEdges() {

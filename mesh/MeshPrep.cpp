@@ -11,6 +11,7 @@
 #include "mesh/engines/ContourMeasures.h"
 #include "mesh/engines/ExtStructureInterface.h"
 #include "mesh/engines/MeshPipelineState.h"
+#include "mesh/engines/StaticInterface.h"
 #include "mesh/prep/UserLines.h"
 #include "mesh/prep/UserPoints.h"
 #include "modeller/kernel/ModContour.h"
@@ -218,12 +219,11 @@ std::int32_t MeshPrep::Prepare(std::int32_t flag) {
 
   StaticInterface bridge(nullptr, nullptr, nullptr);
   bridge.Reset(c, nullptr);
-  SetCurrentStaticInterface(&bridge);
+  const CurrentStaticInterfaceScope current(&bridge);
   d.BuildOuterNodeList();
   d.planar = d.IsPlanarWithCoarseTolerance(c) ? 1 : 0;
   if (d.quickMode == 0 || d.planar != 0) d.PrepareRegion();
   bridge.Reset(c, nullptr);
-  SetCurrentStaticInterface(&bridge);
   d.innerNodes.clear();
   d.outerUserNodes.clear();
 
@@ -250,8 +250,6 @@ std::int32_t MeshPrep::Prepare(std::int32_t flag) {
     d.ChooseMethodAutomatically();
   }
   d.prepared = 1;
-  // The bridge ends with this call; the meshing step installs its own.
-  SetCurrentStaticInterface(nullptr);
   return 0;
 }
 

@@ -26,7 +26,6 @@
 #include "geometry/UserEleData.h"
 #include "mesh/BoundaryLists.h"
 #include "mesh/engines/MeshOptions.h"
-#include "mesh/engines/StaticInterface.h"
 #include "mesh/prep/MeshPrepContext.h"
 #include "modeller/kernel/ModDataset.h"
 
@@ -219,7 +218,6 @@ class d4MeshPrep : public MeshPrepContext, public PrepNodeListHelpers {
   MeshPrep* owner;                          // not owned
   QUARNOPT options;                         // the run's options
   MeshSizeRecord sizeRecord;                // the run's size record
-  StaticInterface staticInterface{nullptr, nullptr, nullptr};  // built empty; not used here
   std::vector<std::vector<Point3D>> holePoints;          // per hole list, its nodes' points
   std::vector<std::vector<Point3D>> regionPoints;        // every hole list, then every blocked list
   std::vector<std::vector<DefNodeDataset>> holeNodeData; // per hole list, one record per item

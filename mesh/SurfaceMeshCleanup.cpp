@@ -122,25 +122,6 @@ void ModContour::OrientElement(std::int32_t element, const Point3D& direction) {
   if (list.size() > 2) std::reverse(list.begin() + 1, list.end());
 }
 
-namespace {
-
-// Makes a static interface current for a scope and the previous one current
-// again afterwards.
-class CurrentStaticInterfaceScope {
- public:
-  explicit CurrentStaticInterfaceScope(StaticInterface* s) : previous_(GetCurrentStaticInterface()) {
-    SetCurrentStaticInterface(s);
-  }
-  ~CurrentStaticInterfaceScope() { SetCurrentStaticInterface(previous_); }
-  CurrentStaticInterfaceScope(const CurrentStaticInterfaceScope&) = delete;
-  CurrentStaticInterfaceScope& operator=(const CurrentStaticInterfaceScope&) = delete;
-
- private:
-  StaticInterface* previous_;  // not owned
-};
-
-}  // namespace
-
 bool ModContour::OrientAndConsolidate() {
   const RunLock run;
   std::vector<Point3D> normals;

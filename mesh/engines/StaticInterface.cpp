@@ -2,7 +2,10 @@
 
 #include "mesh/engines/MeshPipelineState.h"
 
-StaticInterface::StaticInterface(ModContour* structure, MeshMesh* step, const Affine3D* frame) {
+StaticInterface::StaticInterface(ModContour* structure, MeshMesh* step, const Affine3D* frame)
+    : previousStructure_(MeshPipeline().callbackStructure),
+      previousStep_(MeshPipeline().callbackStep),
+      previousFrame_(MeshPipeline().callbackFrame) {
   MeshPipelineState& s = MeshPipeline();
   s.callbackStructure = structure;
   s.callbackStep = step;
@@ -11,8 +14,10 @@ StaticInterface::StaticInterface(ModContour* structure, MeshMesh* step, const Af
 
 StaticInterface::~StaticInterface() {
   MeshPipelineState& s = MeshPipeline();
-  s.callbackStructure = nullptr;
-  s.callbackStep = nullptr;
+  if (s.callbackStructure != previousStructure_) s.nodeCache.clear();
+  s.callbackStructure = previousStructure_;
+  s.callbackStep = previousStep_;
+  s.callbackFrame = previousFrame_;
 }
 
 void StaticInterface::Reset(ModContour* structure, const Affine3D* frame) {

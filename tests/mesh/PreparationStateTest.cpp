@@ -7,6 +7,8 @@
 #include "geometry/GeomTolerance.h"
 #include "mesh/engines/ContourMeasures.h"
 #include "mesh/engines/ExtStructureInterface.h"
+#include "mesh/engines/MeshPipelineState.h"
+#include "mesh/engines/StaticInterface.h"
 #include "modeller/kernel/ModContour.h"
 
 namespace {
@@ -44,6 +46,25 @@ TEST_F(Preparation, RunToleranceFollowsThePerimeter) {
   EXPECT_EQ(fine.impl->coarseTolerance, 1e-3);
   EXPECT_TRUE(fine.impl->IsPlanarWithCoarseTolerance(nullptr));
   EXPECT_EQ(GetGeomTolerance(), 1e-5) << "the coarse test restores the tolerance";
+}
+
+// A preparation built or run while a bridge serves another structure leaves
+// that bridge installed and current when it is done.
+TEST_F(Preparation, KeepsTheBridgeOfTheRunItIsBuiltIn) {
+  ModContour running, c;
+  Square(c, 4);
+  StaticInterface si(&running, nullptr, nullptr);
+  const CurrentStaticInterfaceScope current(&si);
+  {
+    QUARNOPT o;
+    MeshPrep prep(&c, &o, nullptr, nullptr, nullptr);
+    EXPECT_EQ(MeshPipeline().callbackStructure, &running) << "building it detaches nothing";
+    prep.Prepare(0);
+    EXPECT_EQ(MeshPipeline().callbackStructure, &running) << "its own bridge ends with Prepare";
+    EXPECT_EQ(GetCurrentStaticInterface(), &si);
+  }
+  EXPECT_EQ(MeshPipeline().callbackStructure, &running);
+  EXPECT_EQ(GetCurrentStaticInterface(), &si);
 }
 
 TEST_F(Preparation, OptionsAreCopiedAndTheirRandomMarksDrawn) {

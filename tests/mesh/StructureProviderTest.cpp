@@ -61,9 +61,10 @@ TEST(StructureProvider, ScopeRestoresTheProviderOrClearsIt) {
   ObjAnalAccelerator::SetCurrent(nullptr);
 }
 
-TEST(StaticInterfaceState, InstallsAndClearsTheCallbackTargets) {
+TEST(StaticInterfaceState, InstallsAndRestoresTheCallbackTargets) {
   MeshPipelineState& s = MeshPipeline();
   auto* structure = reinterpret_cast<ModContour*>(0x10);  // only stored, never used here
+  auto* other = reinterpret_cast<ModContour*>(0x18);
   auto* step = reinterpret_cast<MeshMesh*>(0x20);
   const Affine3D* frame = reinterpret_cast<const Affine3D*>(0x30);
   s.nodeCache.assign(3, StaticNodeCacheEntry{true, Point3D()});
@@ -73,18 +74,29 @@ TEST(StaticInterfaceState, InstallsAndClearsTheCallbackTargets) {
     EXPECT_EQ(s.callbackStep, step);
     EXPECT_EQ(s.callbackFrame, frame);
     EXPECT_EQ(s.nodeCache.size(), 3u) << "construction keeps the cache";
-    SetCurrentStaticInterface(&si);
+    const CurrentStaticInterfaceScope current(&si);
+    {
+      // An interface inside another (a preparation built during a run, a
+      // pass of the post-processing) gives the outer one its targets back.
+      StaticInterface inner(nullptr, nullptr, nullptr);
+      EXPECT_EQ(s.callbackStructure, nullptr);
+      const CurrentStaticInterfaceScope innerCurrent(&inner);
+      inner.Reset(other, nullptr);
+      s.nodeCache.assign(3, StaticNodeCacheEntry{true, Point3D()});  // entries of the other structure
+      EXPECT_EQ(GetCurrentStaticInterface(), &inner);
+    }
+    EXPECT_EQ(GetCurrentStaticInterface(), &si);
+    EXPECT_EQ(s.callbackStructure, structure);
+    EXPECT_EQ(s.callbackStep, step);
+    EXPECT_EQ(s.callbackFrame, frame);
+    EXPECT_TRUE(s.nodeCache.empty()) << "the other structure's cached nodes are not this one's";
     si.Reset(nullptr, nullptr);
-    EXPECT_TRUE(s.nodeCache.empty());
     EXPECT_EQ(s.callbackStep, step) << "Reset keeps the step";
-    si.Reset(structure, frame);
   }
   EXPECT_EQ(s.callbackStructure, nullptr);
   EXPECT_EQ(s.callbackStep, nullptr);
-  EXPECT_EQ(s.callbackFrame, frame) << "the frame stays";
-  EXPECT_NE(GetCurrentStaticInterface(), nullptr) << "no step clears the current interface";
-  SetCurrentStaticInterface(nullptr);
-  s.callbackFrame = nullptr;
+  EXPECT_EQ(s.callbackFrame, nullptr);
+  EXPECT_EQ(GetCurrentStaticInterface(), nullptr);
   EXPECT_EQ(GetMeshPrepGlobalFlag(), 0);
 }
 
