@@ -15,9 +15,9 @@
 // the code in EXCEPINFO::scode (DispatchBoundary).
 //
 // An exception is an unexpected outcome here: the expected ones are result
-// values. Bodies that change an object keep it consistent when they throw
-// (the archive load, for one, reads into scratch space first), so the caught
-// exception leaves an object the host can go on using.
+// values. An archive load reads into scratch space first, so an exception
+// there leaves the object as it was; an edit that runs out of memory part
+// way may stop part done.
 #pragma once
 
 #include <new>

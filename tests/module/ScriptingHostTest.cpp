@@ -305,20 +305,24 @@ TEST_F(ScriptingHostTest, FailedRegistrationLeavesNoStore) {
 
 namespace {
 
-// Type information handed out by a model outlives the model and the class
+// Type information handed out by an object outlives the object and the class
 // factory: it holds the module's lock (DllCanUnloadNow answers S_FALSE) and
 // keeps the module mapped through the host's dlclose, for the model's
-// interface and for its IZarpVersion part alike.
+// interface, its IZarpVersion part, the mesh's and the analysis's alike.
 TEST_F(ScriptingHostTest, TypeInformationKeepsTheModuleLoaded) {
-  for (const IID* iid : {&IID_IZarpModel2D, &IID_IZarpVersion}) {
-    IDispatch* model = Create(CLSID_ZarpModel2D);
-    ASSERT_NE(model, nullptr);
+  const std::pair<const CLSID*, const IID*> parts[] = {{&CLSID_ZarpModel2D, &IID_IZarpModel2D},
+                                                       {&CLSID_ZarpModel2D, &IID_IZarpVersion},
+                                                       {&CLSID_ZarpMesh2D, &IID_IZarpMesh2D},
+                                                       {&CLSID_ZarpFem2D, &IID_IZarpFem2D}};
+  for (const auto& [clsid, iid] : parts) {
+    IDispatch* object = Create(*clsid);
+    ASSERT_NE(object, nullptr);
     IDispatch* face = nullptr;
-    ASSERT_EQ(model->QueryInterface(*iid, reinterpret_cast<void**>(&face)), S_OK);
+    ASSERT_EQ(object->QueryInterface(*iid, reinterpret_cast<void**>(&face)), S_OK);
     ITypeInfo* ti = nullptr;
     ASSERT_EQ(face->GetTypeInfo(0, 0, &ti), S_OK);
     face->Release();
-    model->Release();
+    object->Release();
     EXPECT_EQ(m_.canUnload(), S_FALSE);
 
     // The host lets go of the module: it must stay mapped for ti.
@@ -331,7 +335,7 @@ TEST_F(ScriptingHostTest, TypeInformationKeepsTheModuleLoaded) {
     UINT count = 0;
     ASSERT_EQ(ti->GetNames(1, names, 4, &count), S_OK);  // reads the module's table
     ASSERT_GE(count, 1u);
-    EXPECT_EQ(BstrToAnsi(names[0]), *iid == IID_IZarpModel2D ? "Serialize" : "IsVersionAtLeast");
+    EXPECT_EQ(BstrToAnsi(names[0]), *iid == IID_IZarpVersion ? "IsVersionAtLeast" : "Serialize");
     for (UINT i = 0; i < count; ++i) SysFreeString(names[i]);
 
     // Reopened, the module answers S_FALSE until ti goes, then S_OK.
