@@ -10,6 +10,8 @@
 
 namespace {
 
+void RemoveFromList(std::vector<int32_t>& list, int32_t id) { std::erase(list, id); }
+
 std::vector<uint8_t> Store(ZarpModel2D& m) {
   auto ar = CArchive::ForStoring();
   EXPECT_EQ(m.Serialize(ar.get()), S_OK);
@@ -355,6 +357,23 @@ TEST(ModelArchive, DamagedArchivesLeaveTheModelUnchanged) {
       {"library material E not a number",
        [](ZarpModel2D& m) { m.m_materials["steel"] = MaterialDef{std::nan(""), 1, 1}; }},
       {"section value infinite", [](ZarpModel2D& m) { m.m_sections["I"] = SectionDef{1, -HUGE_VAL}; }},
+      {"node load value not a number", [](ZarpModel2D& m) { m.m_nodeLoads.begin()->second.values[3] = std::nan(""); }},
+      {"edge load of zero values",
+       [](ZarpModel2D& m) {
+         EdgeLoad& l = m.m_edgeLoads.begin()->second;
+         for (int i = 0; i < 6; ++i) l.startValues[i] = l.endValues[i] = 0;
+       }},
+      {"edge load position infinite", [](ZarpModel2D& m) { m.m_edgeLoads.begin()->second.end = HUGE_VAL; }},
+      {"contour load value infinite", [](ZarpModel2D& m) { m.m_contourLoads.begin()->second.values[17] = -HUGE_VAL; }},
+      {"node load of an unnamed case",
+       [](ZarpModel2D& m) {
+         const int32_t id = m.m_nodeLoads.begin()->first;
+         NodeLoad& l = m.m_nodeLoads.begin()->second;
+         RemoveFromList(m.m_loadCases.at(l.loadCase).nodeLoadIds, id);
+         l.loadCase = "";
+         m.m_loadCases[""].name = "";
+         m.m_loadCases[""].nodeLoadIds.push_back(id);
+       }},
       {"hole without a contour",
        [](ZarpModel2D& m) {
          m.m_contours.clear();
