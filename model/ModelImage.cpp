@@ -18,16 +18,35 @@ bool KeysPositive(const Map& m) {
   return m.empty() || m.begin()->first >= 1;
 }
 
-// The geometry an interface edit can store: finite coordinates, and finite
-// circle and angles on an arc.
-bool FiniteGeometry(const ModelImage& img) {
+// Whether the arc of `e` is one that SetEdgeArc can store: a finite circle
+// of positive radius through both nodes, with its angles in [0, 2 pi] naming
+// the nodes' places on it. The places may differ from the nodes by what the
+// arc's construction allows itself (a radius raised by 1e-6, direction
+// components below 1e-6 taken as 0) and by rounding, hence the tolerance.
+bool ArcFitsItsNodes(const ModelImage& img, const ModelEdge& e) {
+  constexpr double kTwoPi = 6.283185307179586;
+  if (!(std::isfinite(e.centreX) && std::isfinite(e.centreY) && std::isfinite(e.radius) && e.radius > 0 &&
+        e.startAngle >= 0 && e.startAngle <= kTwoPi && e.endAngle >= 0 && e.endAngle <= kTwoPi))
+    return false;
+  const ModelNode& a = img.nodes.at(e.node1);
+  const ModelNode& b = img.nodes.at(e.node2);
+  const double size = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y),
+                                std::fabs(e.centreX), std::fabs(e.centreY), e.radius});
+  const double tol = 1e-5 * (1 + e.radius) + 1e-9 * size;
+  auto near = [&](const ModelNode& n, double angle) {
+    return std::hypot(e.centreX + e.radius * std::cos(angle) - n.x, e.centreY + e.radius * std::sin(angle) - n.y) <=
+           tol;
+  };
+  return (near(a, e.startAngle) && near(b, e.endAngle)) || (near(a, e.endAngle) && near(b, e.startAngle));
+}
+
+// The geometry an interface edit can store: finite coordinates, and arcs
+// through their nodes (edges' nodes are known to exist here).
+bool StorableGeometry(const ModelImage& img) {
   for (const auto& [k, n] : img.nodes)
     if (!std::isfinite(n.x) || !std::isfinite(n.y)) return false;
   for (const auto& [k, e] : img.edges)
-    if (e.isArc && !(std::isfinite(e.centreX) && std::isfinite(e.centreY) &&
-                     std::isfinite(e.radius) && std::isfinite(e.startAngle) &&
-                     std::isfinite(e.endAngle)))
-      return false;
+    if (e.isArc && !ArcFitsItsNodes(img, e)) return false;
   return true;
 }
 
@@ -105,13 +124,14 @@ bool IsConsistentImage(const ModelImage& img, int32_t* resumeState) {
   *resumeState = 0;
   if (!KeysPositive(img.nodes) || !KeysPositive(img.edges) || !KeysPositive(img.contours) ||
       !KeysPositive(img.holes) || !KeysPositive(img.nodeLoads) || !KeysPositive(img.edgeLoads) ||
-      !KeysPositive(img.contourLoads) || !FiniteGeometry(img) || !AcceptedValues(img))
+      !KeysPositive(img.contourLoads) || !AcceptedValues(img))
     return false;
   for (const auto& [k, n] : img.nodes)
     if (n.id != k) return false;
   for (const auto& [k, e] : img.edges)
     if (e.id != k || e.node1 == e.node2 || !img.nodes.count(e.node1) || !img.nodes.count(e.node2))
       return false;
+  if (!StorableGeometry(img)) return false;
   // The first contour built gets id 1: without contours the contour counter
   // is 1 (Clear, and the removal of contour 1, set it back).
   if (img.contours.empty() && img.counters[2] != 1) return false;

@@ -36,8 +36,9 @@ struct ModelImage {
 // nodes and edges, edges to nodes, supports, mesh sizes and loads to their
 // targets, loads to their cases), every figure's edges join its consecutive
 // nodes, every load is listed exactly once by the case it names, every
-// contour load's start index names a node, node coordinates and the circles
-// of arc edges are finite, contours and holes exist only beside a contour 1
+// contour load's start index names a node, node coordinates are finite and
+// every arc edge's circle passes through its nodes at its angles (as
+// SetEdgeArc stores it), contours and holes exist only beside a contour 1
 // (holes only beside a closed one), every figure is closed, and every counter lies
 // above the largest id of its map (the contour counter is 1 while there is no
 // contour), and the values the interface's setters accept (finite materials

@@ -77,7 +77,8 @@ class ZarpModel2D : public ZarpModel2DBase {
   // read and is consistent (ids from 1, every reference resolves, every
   // figure's edges join its consecutive nodes, figures closed but for one
   // being built, contour 1 present beside any other figure, finite node
-  // coordinates and arcs, every load listed once by its case, every counter
+  // coordinates, arcs through their nodes, every load listed once by its
+  // case, every counter
   // above its map's largest id, values the setters would accept; see
   // IsConsistentImage) and its format version is at most 2 (a later version
   // is refused, not read as this one); otherwise the model stays

@@ -302,3 +302,37 @@ TEST(ModelArcs, OutlinesRepeatTheFirstPoint) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every arc SetEdgeArc stores comes back from the archive: chords in every
+// direction (along the axes, just off them, where the construction takes
+// small direction components as 0), radii from just below half the chord
+// (raised inside the construction) to a thousand chords, both sides.
+TEST(ModelArcs, EveryStoredArcLoadsBack) {
+  std::mt19937 rng(TestSeed(38));
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int stored = 0;
+  for (int k = 0; k < 400; ++k) {
+    const double angle = k % 4 == 0 ? (k / 4 % 8) * kPi / 4 : k % 4 == 1 ? (k / 4 % 4) * kPi / 2 + 5e-7 : 2 * kPi * unit(rng);
+    const double length = std::pow(10.0, 3 * unit(rng) - 1.5);
+    const double ax = 20 * unit(rng) - 10, ay = 20 * unit(rng) - 10;
+    const double bx = ax + length * std::cos(angle), by = ay + length * std::sin(angle);
+    const double factors[] = {0.5 - 4e-7 / length, 0.5, 0.5 + 1e-9, 0.7, 1, 10, 1000};
+    const double r = length * factors[k % 7];
+    const double side = k % 2 ? 1 : -1;
+    EdgeFixture f(ax, ay, bx, by);
+    VARIANT_BOOL ok;
+    f.m->SetEdgeArc(EdgeFixture::kEdge, r, (ax + bx) / 2 - side * (by - ay), (ay + by) / 2 + side * (bx - ax), &ok);
+    if (!ok) continue;
+    ++stored;
+    auto out = CArchive::ForStoring();
+    ASSERT_EQ(f.m->Serialize(out.get()), S_OK);
+    ModelPtr copy;
+    auto in = CArchive::ForLoading(out->Buffer());
+    ASSERT_EQ(copy->Serialize(in.get()), S_OK) << "chord " << length << " at " << angle << ", radius " << r;
+  }
+  EXPECT_GT(stored, 300);
+}
+
+}  // namespace

@@ -333,6 +333,18 @@ TEST(ModelArchive, DamagedArchivesLeaveTheModelUnchanged) {
        }},
       {"node coordinate not a number", [](ZarpModel2D& m) { m.m_nodes.at(1).x = std::nan(""); }},
       {"arc radius infinite", [](ZarpModel2D& m) { m.m_edges.at(5).radius = HUGE_VAL; }},
+      // The arcs of edges 5 to 8 are quarters of the circle of radius 1 about (5, 3).
+      {"arc circle off its nodes", [](ZarpModel2D& m) { m.m_edges.at(5).centreX += 1e-3; }},
+      {"arc radius not that of its circle", [](ZarpModel2D& m) { m.m_edges.at(6).radius = 100; }},
+      {"arc angle not at its node", [](ZarpModel2D& m) { m.m_edges.at(7).endAngle += 0.5; }},
+      {"arc angle beyond a turn", [](ZarpModel2D& m) { m.m_edges.at(8).startAngle += 6.283185307179586; }},
+      {"arc radius zero",
+       [](ZarpModel2D& m) {
+         ModelEdge& e = m.m_edges.at(8);
+         e.radius = 0;
+         e.centreX = m.m_nodes.at(e.node1).x;
+         e.centreY = m.m_nodes.at(e.node1).y;
+       }},
       {"open contour that is not being built",
        [](ZarpModel2D& m) { m.m_contours.at(1).edgeIds.pop_back(); }},
       {"contour 2 without contour 1",
