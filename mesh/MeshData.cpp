@@ -34,9 +34,11 @@ MeshDataError CheckMeshData(const MeshData& d) {
       if (n < 0 || n >= nodes) return Fault(MeshDataFault::ElementNode, e, n);
   }
 
-  for (const auto& [edge, list] : d.edgeNodeLists)
+  for (const auto& [edge, list] : d.edgeNodeLists) {
     for (int n : list.nodes)
       if (!InRange(n, nodes, empty)) return Fault(MeshDataFault::EdgeListNode, edge, n);
+    if (!std::isfinite(list.length)) return Fault(MeshDataFault::NotNumber, 9, edge);
+  }
 
   for (std::size_t s = 0; s < d.segments.size(); ++s) {
     const auto& [a, b] = d.segments[s];
@@ -45,8 +47,11 @@ MeshDataError CheckMeshData(const MeshData& d) {
 
   for (const auto& entry : d.nodeSupports)
     if (!InRange(entry.first, nodes, empty)) return Fault(MeshDataFault::SupportNode, entry.first, 0);
-  for (const auto& entry : d.nodeDirections)
-    if (!InRange(entry.first, nodes, empty)) return Fault(MeshDataFault::DirectionNode, entry.first, 0);
+  for (const auto& [node, direction] : d.nodeDirections) {
+    if (!InRange(node, nodes, empty)) return Fault(MeshDataFault::DirectionNode, node, 0);
+    if (!std::isfinite(direction.first) || !std::isfinite(direction.second))
+      return Fault(MeshDataFault::NotNumber, 12, node);
+  }
 
   for (std::size_t p = 0; p < d.loadRecords.size(); ++p) {
     const MeshLoadRecord& r = d.loadRecords[p];
@@ -56,6 +61,8 @@ MeshDataError CheckMeshData(const MeshData& d) {
     if (!InRange(r.element, elements, empty)) return Fault(MeshDataFault::LoadPiece, item, r.element);
     const std::int64_t edges = empty ? 4 : static_cast<std::int64_t>(d.elements[r.element].size());
     if (r.localEdge < 0 || r.localEdge >= edges) return Fault(MeshDataFault::LoadPiece, item, r.localEdge);
+    for (const double v : {r.pieceStart, r.pieceEnd, r.loadStart, r.loadEnd})
+      if (!std::isfinite(v)) return Fault(MeshDataFault::NotNumber, 13, item);
   }
 
   for (const auto& [contour, list] : d.contourElementLists)

@@ -73,6 +73,8 @@ enum class MeshDataFault {
   DirectionNode,     // item: the node key of the skew direction
   LoadPiece,         // item: the piece; value: the node, element or local edge out of range
   ContourElement,    // item: the contour id; value: the element index
+  NotNumber,         // a value that is not a finite number (item: the record's field, 9 edge list
+                     // length, 12 skew direction, 13 load piece; value: the key or position)
   Unreadable,        // the archive failed otherwise (a storing archive, out of memory)
 };
 
