@@ -20,8 +20,16 @@ ElementEdgeIndex::ElementEdgeIndex(const ElementTable& elements, std::size_t nod
       if (inRange(a) && inRange(b)) to_[static_cast<std::size_t>(fill[static_cast<std::size_t>(a)]++)] = b;
     }
   }
-  for (std::size_t a = 0; a + 1 < start_.size(); ++a)
-    std::sort(to_.begin() + start_[a], to_.begin() + start_[a + 1]);
+  // Short lists (a node has a handful of edges) sort by insertion.
+  for (std::size_t a = 0; a + 1 < start_.size(); ++a) {
+    const auto first = to_.begin() + start_[a], last = to_.begin() + start_[a + 1];
+    if (last - first > 16) {
+      std::sort(first, last);
+      continue;
+    }
+    for (auto i = first; i != last; ++i)
+      for (auto j = i; j != first && *(j - 1) > *j; --j) std::iter_swap(j - 1, j);
+  }
 }
 
 bool ElementEdgeIndex::Runs(std::int32_t a, std::int32_t b) const {
@@ -51,13 +59,14 @@ TilingFacts CheckElementTiling(std::span<const double> x, std::span<const double
     facts.node = node;
     return facts;
   };
+  std::vector<bool> finite(nodeCount);
+  for (std::size_t i = 0; i < nodeCount; ++i) finite[i] = std::isfinite(x[i]) && std::isfinite(y[i]);
   for (std::size_t e = 0; e < elements.Count(); ++e) {
     const std::span<const std::int32_t> n = elements.Element(e);
     if (n.size() < 3) return fail(TilingFault::TooFewNodes, e, -1);
     for (std::size_t k = 0; k < n.size(); ++k) {
       if (n[k] < 0 || static_cast<std::size_t>(n[k]) >= nodeCount) return fail(TilingFault::NodeOutOfRange, e, n[k]);
-      if (!std::isfinite(x[static_cast<std::size_t>(n[k])]) || !std::isfinite(y[static_cast<std::size_t>(n[k])]))
-        return fail(TilingFault::NotCoordinate, e, n[k]);
+      if (!finite[static_cast<std::size_t>(n[k])]) return fail(TilingFault::NotCoordinate, e, n[k]);
       for (std::size_t j = 0; j < k; ++j)
         if (n[j] == n[k]) return fail(TilingFault::RepeatedNode, e, n[k]);
     }
@@ -67,11 +76,15 @@ TilingFacts CheckElementTiling(std::span<const double> x, std::span<const double
     for (std::size_t k = 0; k < n.size(); ++k) {
       const auto a = static_cast<std::size_t>(n[k]), b = static_cast<std::size_t>(n[(k + 1) % n.size()]);
       twice += (x[a] - ox) * (y[b] - oy) - (x[b] - ox) * (y[a] - oy);
-      longest = std::max(longest, std::hypot(x[b] - x[a], y[b] - y[a]));
+      const double dx = x[b] - x[a], dy = y[b] - y[a];
+      longest = std::max(longest, dx * dx + dy * dy);
     }
-    if (!(twice > 2e-12 * longest * longest)) return fail(TilingFault::Inverted, e, -1);
-    // Corner turns: all of them the same way round, or one against it for a
+    if (!(twice > 2e-12 * longest)) return fail(TilingFault::Inverted, e, -1);
+    facts.area += twice / 2.0;
+    // Corner turns (a triangle of positive area turns one way at every
+    // corner): all of them the same way round, or one against it for a
     // quadrilateral that is not convex.
+    if (n.size() == 3) continue;
     const std::size_t step = n.size() == 6 || n.size() == 8 ? 2 : 1;
     const std::size_t corners = n.size() / step;
     std::size_t against = 0;
@@ -84,7 +97,6 @@ TilingFacts CheckElementTiling(std::span<const double> x, std::span<const double
     }
     if (against > 1 || (against == 1 && corners == 3)) return fail(TilingFault::Twisted, e, -1);
     if (against == 1 && requireConvex) return fail(TilingFault::NotConvex, e, -1);
-    facts.area += twice / 2.0;
   }
 
   std::int32_t to = -1;
