@@ -13,8 +13,8 @@ namespace {
 constexpr std::int16_t C(EmiCode c) { return CodeValue(c); }
 }  // namespace
 
-std::int16_t ContourTables::Open(std::int32_t count, const std::int32_t* counts, std::int16_t type) {
-  Close();
+std::int16_t ContourTables::OpenContourTables(std::int32_t count, const std::int32_t* counts, std::int16_t type) {
+  CloseContourTables();
   if (count < kMinEngineLists || counts == nullptr) return C(EmiCode::kTooFewLists);
   for (std::int32_t i = 0; i < ContourListCount(count); ++i) {
     if (type == 1) {
@@ -31,29 +31,29 @@ std::int16_t ContourTables::Open(std::int32_t count, const std::int32_t* counts,
   try {
     const std::int32_t rows = UserPointListIndex(count) + 1;
     counts_.assign(counts, counts + rows);
-    table_.resize(static_cast<std::size_t>(rows));
-    full_.resize(static_cast<std::size_t>(rows));
+    contourTable_.resize(static_cast<std::size_t>(rows));
+    contourFullTable_.resize(static_cast<std::size_t>(rows));
     for (std::int32_t i = 0; i < rows; ++i) {
-      table_[i].assign(static_cast<std::size_t>(counts[i]) + 1, EngineNodeRecord{});
-      if (type == 1) full_[i].assign(static_cast<std::size_t>(counts[i]) + 1, EngineNodeRecord{});
+      contourTable_[i].assign(static_cast<std::size_t>(counts[i]) + 1, EngineNodeRecord{});
+      if (type == 1) contourFullTable_[i].assign(static_cast<std::size_t>(counts[i]) + 1, EngineNodeRecord{});
     }
   } catch (const std::bad_alloc&) {
-    Close();
+    CloseContourTables();
     return C(EmiCode::kNoMemory);
   }
   return 0;
 }
 
-void ContourTables::Close() {
-  table_.clear();
-  full_.clear();
+void ContourTables::CloseContourTables() {
+  contourTable_.clear();
+  contourFullTable_.clear();
   counts_.clear();
   sequence_ = 1;
 }
 
-std::int16_t ContourTables::Expand(std::int32_t first, std::int32_t end, const std::int32_t* counts,
-                                   std::int32_t** lists, EngineAddNodeFn addNode, EngineGetNodeFn getNode,
-                                   std::vector<Row>& table) {
+std::int16_t ContourTables::ExpandNodeLists(std::int32_t first, std::int32_t end, const std::int32_t* counts,
+                                            std::int32_t** lists, EngineAddNodeFn addNode, EngineGetNodeFn getNode,
+                                            std::vector<Row>& table) {
   const EngineCancelFn cancel = Engines().contour.cancel;
   for (std::int32_t r = first; r < end; ++r) {
     const std::int32_t* list = lists[r];
@@ -130,34 +130,35 @@ std::int16_t ContourTables::Expand(std::int32_t first, std::int32_t end, const s
   return 0;
 }
 
-std::int16_t ContourTables::Fill(std::int32_t count, const std::int32_t* counts, std::int32_t** lists,
-                                 std::int16_t type, EngineAddNodeFn addNode, EngineGetNodeFn getNode) {
+std::int16_t ContourTables::FillContourTables(std::int32_t count, const std::int32_t* counts, std::int32_t** lists,
+                                              std::int16_t type, EngineAddNodeFn addNode, EngineGetNodeFn getNode) {
   if (count < kMinEngineLists || lists == nullptr) return C(EmiCode::kTooFewLists);
   sequence_ = 1;
   const std::int32_t contours = ContourListCount(count);
   if (type == 1) {
-    if (const std::int16_t code = Expand(0, contours, counts, lists, addNode, getNode, full_)) return code;
+    const std::int16_t code = ExpandNodeLists(0, contours, counts, lists, addNode, getNode, contourFullTable_);
+    if (code != 0) return code;
     std::int32_t seq = 1;
     for (std::int32_t r = 0; r < contours; ++r) {
       for (std::int32_t j = 0; 2 * j < counts[r]; ++j) {
-        table_[r][j] = full_[r][2 * j];
-        table_[r][j].sequence = seq++;
+        contourTable_[r][j] = contourFullTable_[r][2 * j];
+        contourTable_[r][j].sequence = seq++;
       }
     }
     sequence_ = seq;
-    return Expand(contours, contours + 1, counts, lists, addNode, getNode, table_);
+    return ExpandNodeLists(contours, contours + 1, counts, lists, addNode, getNode, contourTable_);
   }
-  return Expand(0, contours + 1, counts, lists, addNode, getNode, table_);
+  return ExpandNodeLists(0, contours + 1, counts, lists, addNode, getNode, contourTable_);
 }
 
-std::int16_t ContourTables::WriteBack(std::int32_t count, std::int32_t* counts, std::int32_t** lists,
-                                      std::int16_t type) {
+std::int16_t ContourTables::WriteBackContourNodes(std::int32_t count, std::int32_t* counts, std::int32_t** lists,
+                                                  std::int16_t type) {
   if (count <= 4) return C(EmiCode::kTooFewLists);
-  const std::vector<Row>& rows = type == 1 ? full_ : table_;
+  const std::vector<Row>& rows = type == 1 ? contourFullTable_ : contourTable_;
   for (std::int32_t i = 0; i < ContourListCount(count); ++i) {
     std::int32_t* array = AllocNodeArray(counts[i]);
     if (array == nullptr) {
-      Close();
+      CloseContourTables();
       return C(EmiCode::kNoMemory);
     }
     for (std::int32_t j = 0; j < counts[i]; ++j) array[j] = rows[i][j].node;
@@ -169,9 +170,9 @@ std::int16_t ContourTables::WriteBack(std::int32_t count, std::int32_t* counts, 
 std::int16_t PrepareContours(std::int32_t count, std::int32_t* counts, std::int32_t** lists, std::int16_t type,
                              EngineAddNodeFn addNode, EngineGetNodeFn getNode) {
   ContourTables tables;
-  std::int16_t code = tables.Open(count, counts, type);
-  if (code == 0) code = tables.Fill(count, counts, lists, type, addNode, getNode);
-  if (code == 0) code = tables.WriteBack(count, counts, lists, type);
-  tables.Close();
+  std::int16_t code = tables.OpenContourTables(count, counts, type);
+  if (code == 0) code = tables.FillContourTables(count, counts, lists, type, addNode, getNode);
+  if (code == 0) code = tables.WriteBackContourNodes(count, counts, lists, type);
+  tables.CloseContourTables();
   return code;
 }

@@ -83,6 +83,9 @@ class CoonsRun {
   // (s, 0) to V2 crosses the row line through the side-1 and side-2 points of
   // row r (x = 1/2 when s is within 0.001 of 1/2).
   Point2D CoonsTriangleGridPoint(std::int32_t r, std::int32_t k) const;
+  // Variant 0: row r (1 .. N1 - 2) of the grid into row: side 2's node
+  // N1 - 1 - r, the interior nodes k = 1 .. N0 - 2 (made), side 1's node r.
+  void CoonsTriangleGridRow(std::int32_t r, std::int32_t* row);
   // Variants 1 and 2: the reference point of position p of row g, where the
   // line joining side 0's node p and side 1's node N - 1 - p crosses the row
   // line joining side 2's node N - 1 - g and side 1's node g.

@@ -124,6 +124,16 @@ std::int32_t CoonsRun::GridMidRowNode(std::int32_t r, std::int32_t k) {
   return NewNode(TriangularCoonsBlend(q.x, q.y), 0);
 }
 
+void CoonsRun::CoonsTriangleGridRow(std::int32_t r, std::int32_t* row) {
+  const std::int32_t n0 = count_[0], n1 = count_[1];
+  row[0] = w_.sides[2][n1 - 1 - r];
+  row[n0 - 1] = w_.sides[1][r];
+  for (std::int32_t k = 1; k <= n0 - 2; ++k) {
+    const Point2D q = CoonsTriangleGridPoint(r, k);
+    row[k] = NewNode(TriangularCoonsBlend(q.x, q.y), 0);
+  }
+}
+
 void CoonsRun::MeshCoonsTriangleGrid() {
   const std::int32_t n0 = count_[0], n1 = count_[1];
   const std::int32_t c2 = cornerNode_[2];
@@ -131,18 +141,9 @@ void CoonsRun::MeshCoonsTriangleGrid() {
   std::int32_t* cur = w_.currentLine;
   for (std::int32_t k = 0; k < n0; ++k) prev[k] = k < n0 - 1 ? w_.sides[0][k] : cornerNode_[1];
 
-  auto buildRow = [&](std::int32_t r) {
-    cur[0] = w_.sides[2][n1 - 1 - r];
-    cur[n0 - 1] = w_.sides[1][r];
-    for (std::int32_t k = 1; k <= n0 - 2; ++k) {
-      const Point2D q = CoonsTriangleGridPoint(r, k);
-      cur[k] = NewNode(TriangularCoonsBlend(q.x, q.y), 0);
-    }
-  };
-
   if (!quadratic_) {
     for (std::int32_t r = 1; r <= n1 - 2; ++r) {
-      buildRow(r);
+      CoonsTriangleGridRow(r, cur);
       for (std::int32_t k = 1; k < n0; ++k) AddElement({cur[k - 1], prev[k - 1], prev[k], cur[k]}, 4, true);
       std::swap(prev, cur);
     }
@@ -151,7 +152,7 @@ void CoonsRun::MeshCoonsTriangleGrid() {
   }
 
   for (std::int32_t r = 2; r < n1 - 1; r += 2) {
-    buildRow(r);
+    CoonsTriangleGridRow(r, cur);
     std::int32_t left = GridMidRowNode(r - 1, 0);
     for (std::int32_t k = 2; k < n0; k += 2) {
       const std::int32_t right = GridMidRowNode(r - 1, k);

@@ -74,8 +74,8 @@ std::int16_t RegisterSpacingNodeArray(const std::int32_t* nodes, std::int32_t n)
     if (n < 0) return -1;
   }
   if ((s.sizeRecord.mode & kSizeDefault) == 0 || (OptionFlags() & QUARN_FLAG_NODE_PREPASS) == 0) return 0;
-  s.spacingNodes.insert(s.spacingNodes.end(), nodes, nodes + n);
-  s.registrySpacing = s.sizeRecord.size;
+  s.spacingNodeRegistry.nodes.insert(s.spacingNodeRegistry.nodes.end(), nodes, nodes + n);
+  s.spacingNodeRegistry.spacing = s.sizeRecord.size;
   return 0;
 }
 
@@ -87,7 +87,7 @@ std::int16_t RegisterSpacingNodes(const std::int32_t* list) {
 }
 
 std::int32_t* EmiCopySpacingRegistry(std::int32_t* count) {
-  const std::vector<std::int32_t>& nodes = Emi().spacingNodes;
+  const std::vector<std::int32_t>& nodes = Emi().spacingNodeRegistry.nodes;
   if (count != nullptr) *count = 0;
   if (nodes.empty()) return nullptr;
   std::int32_t* copy = AllocNodeArray(static_cast<std::int64_t>(nodes.size()));
@@ -97,7 +97,7 @@ std::int32_t* EmiCopySpacingRegistry(std::int32_t* count) {
   return copy;
 }
 
-void EmiClearSpacingRegistry() { Emi().spacingNodes.clear(); }
+void EmiClearSpacingRegistry() { Emi().spacingNodeRegistry.nodes.clear(); }
 
 std::int32_t EmiReloadSizeRecord() {
   const std::int16_t mode = Emi().sizeRecord.mode;
@@ -110,27 +110,32 @@ std::int16_t EmiAuxiliarySetting(std::int16_t value) {
   return Emi().auxiliarySetting;
 }
 
-std::int16_t EmiGetNodeWithSpacing(std::int32_t node, double* x, double* y, double* spacing) {
-  *x = *y = *spacing = 0.0;
+namespace {
+// The node's spacing: its refinement record's size when the node is in the
+// refinement map and that size is positive, else the registry's spacing when
+// the node is registered, else -1.
+double NodeSpacing(std::int32_t node) {
   const EmiSettings& s = Emi();
-  double h = -1.0;
-  for (std::size_t i = 0; i < s.refinementEngineNodes.size(); ++i) {
-    if (s.refinementEngineNodes[i] != node) continue;
+  const RefinementNodeMap& map = s.refinementNodeMap;
+  for (std::size_t i = 0; i < map.engineNodes.size(); ++i) {
+    if (map.engineNodes[i] != node) continue;
     ExtStructureInterface* structure = GetCurrentStructure();
     if (structure != nullptr) {
-      const double size = structure->GetRefinementRecord(s.refinementStructureNodes[i]).size;
-      if (size > 0.0) h = size;
+      const double size = structure->GetRefinementRecord(map.structureNodes[i]).size;
+      if (size > 0.0) return size;
     }
     break;
   }
-  if (h < 0.0) {
-    for (std::int32_t n : s.spacingNodes) {
-      if (n == node) {
-        h = s.registrySpacing;
-        break;
-      }
-    }
+  for (std::int32_t n : s.spacingNodeRegistry.nodes) {
+    if (n == node) return s.spacingNodeRegistry.spacing;
   }
+  return -1.0;
+}
+}  // namespace
+
+std::int16_t EmiGetNodeWithSpacing(std::int32_t node, double* x, double* y, double* spacing) {
+  *x = *y = *spacing = 0.0;
+  const double h = NodeSpacing(node);
   if (h < 0.0) return -1;
   const EngineBridge& b = EngineGetBridge();
   double px = 0.0;
@@ -151,8 +156,8 @@ std::vector<std::int32_t> CollectRefinementNodes() {
   EmiSettings& s = Emi();
   std::vector<std::int32_t> collected;
   ExtStructureInterface* structure = GetCurrentStructure();
-  s.refinementStructureNodes.clear();
-  s.refinementEngineNodes.clear();
+  s.refinementNodeMap.structureNodes.clear();
+  s.refinementNodeMap.engineNodes.clear();
   if (structure == nullptr) return collected;
   const std::int16_t mode = s.sizeRecord.mode;
   structure->SetNodePrepassFlag((mode & kSizeUser) != 0);
@@ -177,8 +182,8 @@ std::vector<std::int32_t> CollectRefinementNodes() {
     const std::int32_t node = b.addNodeDenormalized(p.x, p.y, 1);
     if (node < 1) continue;
     collected.push_back(node);
-    s.refinementStructureNodes.push_back(j);
-    s.refinementEngineNodes.push_back(node);
+    s.refinementNodeMap.structureNodes.push_back(j);
+    s.refinementNodeMap.engineNodes.push_back(node);
   }
   return collected;
 }
@@ -260,11 +265,18 @@ std::int16_t GatherFixedNodes(std::int32_t count, std::int32_t* counts, std::int
 
 // ---- Listing ---------------------------------------------------------------------------
 
+namespace {
+// The listing file of a stage: <name>_<listing number>.lst in the listing
+// directory.
+std::filesystem::path EmiListFileName(const char* name) {
+  return std::filesystem::path(Emi().listingDirectory) /
+         (std::string(name) + "_" + std::to_string(Emi().listingNumber) + ".lst");
+}
+}  // namespace
+
 void WriteEmiList(const char* name, std::int32_t count, const std::int32_t* counts, std::int32_t* const* lists) {
-  const std::string& dir = Emi().listingDirectory;
-  if (dir.empty() || name == nullptr) return;
-  const std::filesystem::path path = std::filesystem::path(dir) / (std::string(name) + "_" +
-                                                                    std::to_string(Emi().listingNumber) + ".lst");
+  if (Emi().listingDirectory.empty() || name == nullptr) return;
+  const std::filesystem::path path = EmiListFileName(name);
   std::FILE* f = std::fopen(path.string().c_str(), "wt");
   if (f == nullptr) return;
   const EngineBridge& b = EngineGetBridge();
@@ -293,7 +305,7 @@ std::int16_t RunStages(std::int16_t type, std::int32_t count, std::int32_t* coun
                        QUARNOPT* options, std::int8_t nodesOnly) {
   EmiSettings& s = Emi();
   auto stop = [&s](std::int16_t code) {
-    s.spacingNodes.clear();
+    s.spacingNodeRegistry.nodes.clear();
     return code;
   };
   if (count < kMinEngineLists || counts == nullptr || lists == nullptr) return CodeValue(EmiCode::kTooFewLists);
@@ -376,7 +388,7 @@ std::int16_t RunEmiMesher(std::int16_t type, std::int32_t count, std::int32_t* c
   try {
     return RunStages(type, count, counts, lists, options, nodesOnly);
   } catch (const std::bad_alloc&) {
-    Engines().emi.spacingNodes.clear();
+    Engines().emi.spacingNodeRegistry.nodes.clear();
     return CodeValue(EmiCode::kNoMemory);
   }
 }

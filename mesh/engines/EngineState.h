@@ -51,11 +51,11 @@ struct SmoothSlots {
 
 // Switches, results and slots of graded node generation that outlive a run.
 struct GradedState {
-  bool stopOnError = false;      // a failure of the generation ends the stage at once
-  bool useIndex = true;          // the proximity test searches the point index
-  bool avoidConstraints = true;  // candidates keep away from the constraint segments
-  std::int8_t endFlag = 1;       // 1: the size cap ended the last schedule, 0: the reach
-  double endLength = 0.0;        // step size of the last step of the last schedule
+  bool GradedStopOnError = false;      // a failure of the generation ends the stage at once
+  bool GradedUseIndex = true;          // the proximity test searches the point index
+  bool GradedAvoidConstraints = true;  // candidates keep away from the constraint segments
+  std::int8_t GradedEndFlag = 1;       // 1: the size cap ended the last schedule, 0: the reach
+  double GradedEndLength = 0.0;        // step size of the last step of the last schedule
   EngineCancelFn cancel = NoCallback;
   EngineCancelFn poll = NoCallback;
   EngineGetNodeFn contourNode = NoCallback;  // get-node for contour nodes
@@ -64,9 +64,9 @@ struct GradedState {
 
 // The segment lists that the pipeline fills before a run.
 struct SegmentListState {
-  std::vector<ConstraintSegment> constraints;
-  std::int32_t constraintFlag = 0;  // 1 when the meshing step has a local coordinate system
-  std::vector<UserEleData> userSegments;
+  std::vector<ConstraintSegment> EmiConstraintSegments;
+  std::int32_t EmiConstraintFlag = 0;  // 1 when the meshing step has a local coordinate system
+  std::vector<UserEleData> EmiUserSegments;
 };
 
 // Parameters of the grid stage, zeroed by EmiSetGridCancel at the start of
@@ -94,6 +94,20 @@ struct ConsolidationState {
   void* storedPointer = nullptr;  // kept by ConsolidationStorePointer, read by nothing
 };
 
+// Engine nodes that take one spacing: the size record's size at the last
+// registration.
+struct SpacingNodeRegistry {
+  std::vector<std::int32_t> nodes;
+  double spacing = 0.0;
+};
+
+// For each collected refinement node: its structure node and engine node, at
+// the same position.
+struct RefinementNodeMap {
+  std::vector<std::int32_t> structureNodes;
+  std::vector<std::int32_t> engineNodes;
+};
+
 // Settings of the EMI driver that the pipeline stores before a run, and the
 // driver's spacing registry and refinement map.
 struct EmiSettings {
@@ -111,13 +125,8 @@ struct EmiSettings {
   std::string listingDirectory;
   std::int32_t listingNumber = 1;
   std::int16_t auxiliarySetting = 0;  // read and written by EmiAuxiliarySetting only
-  // Engine nodes that take the registry spacing (the size record's size at
-  // the last registration).
-  std::vector<std::int32_t> spacingNodes;
-  double registrySpacing = 0.0;
-  // For each collected refinement node: its structure node and engine node.
-  std::vector<std::int32_t> refinementStructureNodes;
-  std::vector<std::int32_t> refinementEngineNodes;
+  SpacingNodeRegistry spacingNodeRegistry;
+  RefinementNodeMap refinementNodeMap;
 };
 
 // Settings of the standalone front mesher: the draw switch (off at start) and

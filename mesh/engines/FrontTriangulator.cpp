@@ -235,7 +235,7 @@ std::int32_t FrontWork::FindEdge(std::int32_t s, std::int32_t n, std::int32_t* r
 EngineNodeRecord* FrontWork::StaticRecord(std::int32_t seq) {
   if (seq >= i0_) {
     const std::size_t k = static_cast<std::size_t>(seq - i0_);
-    return k < interior_.size() ? &interior_[k] : nullptr;
+    return k < interiorNodeTable_.size() ? &interiorNodeTable_[k] : nullptr;
   }
   if (seq >= u0_) {
     ContourTables::Row& row = tables_.NodeRow(static_cast<std::size_t>(contourCount_));
@@ -248,11 +248,11 @@ EngineNodeRecord* FrontWork::StaticRecord(std::int32_t seq) {
 const EngineNodeRecord* FrontWork::StaticRecord(std::int32_t seq) const {
   if (seq >= i0_) {
     const std::size_t k = static_cast<std::size_t>(seq - i0_);
-    return k < interior_.size() ? &interior_[k] : nullptr;
+    return k < interiorNodeTable_.size() ? &interiorNodeTable_[k] : nullptr;
   }
   if (seq >= u0_) {
     const std::size_t k = static_cast<std::size_t>(seq - u0_);
-    return k < static_cast<std::size_t>(n_[contourCount_]) ? &tables_.NodeTable()[contourCount_][k] : nullptr;
+    return k < static_cast<std::size_t>(n_[contourCount_]) ? &tables_.GetContourTable()[contourCount_][k] : nullptr;
   }
   return nullptr;
 }
@@ -264,7 +264,7 @@ void FrontWork::NoteEdge(double ax, double ay, double bx, double by) {
 }
 
 std::int16_t FrontWork::SetUpFrame() {
-  const auto& rows = tables_.NodeTable();
+  const auto& rows = tables_.GetContourTable();
   const std::int32_t lastContour = contourCount_ - 1;
   u0_ = n_[lastContour] > 0 ? rows[lastContour][n_[lastContour] - 1].sequence + 1 : 1;
   const std::int32_t users = n_[contourCount_];
@@ -295,7 +295,7 @@ std::int16_t FrontWork::BuildInteriorNodeTable(std::int32_t count, std::int32_t*
   if (const std::int16_t code = SetUpFrame()) return code;
   std::int64_t interiorCount = 0;
   for (std::int32_t i = FixedNodeListIndex(count); i < count; ++i) interiorCount += n_[i];
-  interior_.reserve(static_cast<std::size_t>(interiorCount) + 1);
+  interiorNodeTable_.reserve(static_cast<std::size_t>(interiorCount) + 1);
   std::int32_t seq = i0_;
   for (std::int32_t i = FixedNodeListIndex(count); i < count; ++i) {
     for (std::int32_t j = 0; j < n_[i] && lists[i] != nullptr; ++j) {
@@ -303,15 +303,15 @@ std::int16_t FrontWork::BuildInteriorNodeTable(std::int32_t count, std::int32_t*
       if (getNode(r.node, &r.x, &r.y) != 0 || !std::isfinite(r.x) || !std::isfinite(r.y)) {
         return C(EmiCode::kCallbackFailed);
       }
-      interior_.push_back(r);
+      interiorNodeTable_.push_back(r);
     }
   }
   total_ = seq;
   return 0;
 }
 
-std::int16_t FrontWork::RunFrontSweeps() {
-  const auto& rows = tables_.NodeTable();
+void FrontWork::AllocFronts() {
+  const auto& rows = tables_.GetContourTable();
   rings.assign(static_cast<std::size_t>(contourCount_), FrontRing{});
   bySequence_.assign(static_cast<std::size_t>(total_) + 1, {});
   if (!fullScan_) {
@@ -327,15 +327,19 @@ std::int16_t FrontWork::RunFrontSweeps() {
     for (std::int32_t i = 0; i <= contourCount_; ++i) {
       for (std::int32_t k = 0; k < n_[i]; ++k) extend(rows[i][k].x, rows[i][k].y);
     }
-    for (const EngineNodeRecord& r : interior_) extend(r.x, r.y);
+    for (const EngineNodeRecord& r : interiorNodeTable_) extend(r.x, r.y);
     const double cell = tolerance_ / 1e-7;
     recordGrid_.Reset(xmin, ymin, xmax, ymax, cell, points);
     staticGrid_.Reset(xmin, ymin, xmax, ymax, cell, points);
     for (std::int32_t k = 0; k < n_[contourCount_]; ++k) {
       staticGrid_.Insert(rows[contourCount_][k].sequence, rows[contourCount_][k].x, rows[contourCount_][k].y);
     }
-    for (const EngineNodeRecord& r : interior_) staticGrid_.Insert(r.sequence, r.x, r.y);
+    for (const EngineNodeRecord& r : interiorNodeTable_) staticGrid_.Insert(r.sequence, r.x, r.y);
   }
+}
+
+std::int16_t FrontWork::InitFronts() {
+  const auto& rows = tables_.GetContourTable();
   for (std::int32_t i = 0; i < contourCount_; ++i) {
     FrontRing& ring = rings[i];
     const std::int64_t capacity = static_cast<std::int64_t>(settings_.ringFactor) * (i == 0 ? n_[0] : baseOther_);
@@ -345,6 +349,12 @@ std::int16_t FrontWork::RunFrontSweeps() {
       if (const std::int16_t code = PushBack(i, FrontRecord{r.x, r.y, 0, 1, r.node, r.sequence})) return code;
     }
   }
+  return 0;
+}
+
+std::int16_t FrontWork::RunFrontSweeps() {
+  AllocFronts();
+  if (const std::int16_t code = InitFronts()) return code;
   triangles.clear();
   if (const std::int16_t code = SweepFronts(Sweep::kFirst)) return code;
   if (const std::int16_t code = SweepFronts(Sweep::kSecond)) return code;
@@ -356,6 +366,10 @@ std::int16_t FrontWork::RunFrontSweeps() {
 }
 
 // ---- Candidate search ---------------------------------------------------------------------
+
+bool FrontWork::PreferSecondCandidate(const Candidate& second) const {
+  return (second.x - tx_) * (best_.y - ty_) - (second.y - ty_) * (best_.x - tx_) < 0.0;
+}
 
 int FrontWork::ScoreCandidate(Sweep sweep, const Candidate& p) {
   if (sweep == Sweep::kFirst && (CrossesFront(tx_, ty_, p.x, p.y) || CrossesFront(hx_, hy_, p.x, p.y))) return 0;
@@ -370,9 +384,7 @@ int FrontWork::ScoreCandidate(Sweep sweep, const Candidate& p) {
   if (hasBest_ && s >= bestScore_ - tolerance_) {
     if (p.sequence == best_.sequence) return 1;
     if (!settings_.tieBreak) return 0;
-    // The second candidate replaces the best when it lies strictly
-    // counter-clockwise of it as seen from T (the larger angle at T).
-    if ((p.x - tx_) * (best_.y - ty_) - (p.y - ty_) * (best_.x - tx_) < 0.0) best_ = p;
+    if (PreferSecondCandidate(p)) best_ = p;
     return 0;
   }
   hasBest_ = true;
@@ -387,7 +399,7 @@ int FrontWork::ScoreCandidate(Sweep sweep, const Candidate& p) {
   return 1;
 }
 
-std::int16_t FrontWork::SearchCandidate(Sweep sweep, std::int32_t th, std::int32_t hh, Candidate* chosen) {
+void FrontWork::SetFrontEdge(std::int32_t th, std::int32_t hh) {
   const FrontRecord& t = pool_[th];
   const FrontRecord& h = pool_[hh];
   tHandle_ = th;
@@ -401,22 +413,33 @@ std::int16_t FrontWork::SearchCandidate(Sweep sweep, std::int32_t th, std::int32
   dy_ = hy_ - ty_;
   mx_ = (tx_ + hx_) / 2.0;
   my_ = (ty_ + hy_) / 2.0;
+  h2_ = (dx_ * dx_ + dy_ * dy_) / 2.0;
+}
+
+void FrontWork::SetSearchCircle(int l, double* cx, double* cy) {
   const double d2 = dx_ * dx_ + dy_ * dy_;
-  h2_ = d2 / 2.0;
+  const double a = std::sqrt(static_cast<double>(l) * l - 1.0);
+  *cx = mx_ + (a / 2.0) * -dy_;
+  *cy = my_ + (a / 2.0) * dx_;
+  cx2_ = 2.0 * *cx;
+  cy2_ = 2.0 * *cy;
+  k_ = static_cast<double>(l) * l * d2 / 4.0 - (*cx * *cx + *cy * *cy);
+}
+
+std::int16_t FrontWork::SearchCandidate(Sweep sweep, std::int32_t th, std::int32_t hh, Candidate* chosen) {
+  SetFrontEdge(th, hh);
+  const double d2 = dx_ * dx_ + dy_ * dy_;
   hasBest_ = false;
-  const auto& userRow = tables_.NodeTable()[contourCount_];
+  const auto& userRow = tables_.GetContourTable()[contourCount_];
   struct Keyed {
     std::int64_t key;
     Candidate c;
   };
   std::vector<Keyed> found;
   for (int l = 2; l <= kWidestCircle; l *= 2) {
-    const double a = std::sqrt(static_cast<double>(l) * l - 1.0);
-    const double cx = mx_ + (a / 2.0) * -dy_;
-    const double cy = my_ + (a / 2.0) * dx_;
-    cx2_ = 2.0 * cx;
-    cy2_ = 2.0 * cy;
-    k_ = static_cast<double>(l) * l * d2 / 4.0 - (cx * cx + cy * cy);
+    double cx = 0.0;
+    double cy = 0.0;
+    SetSearchCircle(l, &cx, &cy);
     // The candidates in scan order: ring records (ring, then from the head),
     // the inner user points, the interior nodes.
     found.clear();
@@ -441,7 +464,7 @@ std::int16_t FrontWork::SearchCandidate(Sweep sweep, std::int32_t th, std::int32
       for (std::int32_t k = 0; k < n_[contourCount_]; ++k) {
         if (userRow[k].sequence >= 0) takeStatic(userRow[k].sequence);
       }
-      for (const EngineNodeRecord& r : interior_) {
+      for (const EngineNodeRecord& r : interiorNodeTable_) {
         if (r.sequence >= 0) takeStatic(r.sequence);
       }
     } else {
@@ -545,11 +568,11 @@ int FrontWork::CircleIsEmpty(std::int32_t tSeq, std::int32_t hSeq) const {
         if (record(ring.slots[(ring.head + k) % ring.Capacity()])) return 0;
       }
     }
-    const auto& userRow = tables_.NodeTable()[contourCount_];
+    const auto& userRow = tables_.GetContourTable()[contourCount_];
     for (std::int32_t k = 0; k < n_[contourCount_]; ++k) {
       if (userRow[k].sequence >= 0 && point(userRow[k].sequence)) return 0;
     }
-    for (const EngineNodeRecord& r : interior_) {
+    for (const EngineNodeRecord& r : interiorNodeTable_) {
       if (r.sequence >= 0 && point(r.sequence)) return 0;
     }
     return 1;
@@ -564,7 +587,7 @@ int FrontWork::CircleIsEmpty(std::int32_t tSeq, std::int32_t hSeq) const {
 }
 
 std::int32_t FrontWork::ContourMidsideNode(std::int32_t a, std::int32_t b) const {
-  const auto& rows = tables_.NodeTable();
+  const auto& rows = tables_.GetContourTable();
   for (std::int32_t i = 0; i < contourCount_; ++i) {
     if (n_[i] == 0) continue;
     const std::int32_t first = rows[i][0].sequence;
@@ -573,7 +596,7 @@ std::int32_t FrontWork::ContourMidsideNode(std::int32_t a, std::int32_t b) const
     if (a < first) return 0;
     const bool follows = a < last ? b == a + 1 : b == first;
     if (!follows) return 0;
-    return tables_.FullTable()[i][2 * (a - first) + 1].node;
+    return tables_.GetContourFullTable()[i][2 * (a - first) + 1].node;
   }
   return 0;
 }
@@ -673,17 +696,113 @@ std::int16_t FrontWork::FrontAddNode(Sweep sweep, std::int32_t q, const FrontRec
   return PushBack(q, unmarked);
 }
 
-std::int16_t FrontWork::UpdateFront(Sweep sweep, std::int32_t q, const FrontRecord& t, const FrontRecord& h,
-                                    const Candidate& c) {
+void FrontWork::RotateBySweep(Sweep sweep, std::int32_t q) {
+  if (sweep == Sweep::kFirst) {
+    RotateTailToFront(q);
+  } else {
+    RotateHeadToBack(q);
+  }
+}
+
+std::int16_t FrontWork::FrontCloseAtTail(Sweep sweep, std::int32_t q, const FrontRecord& t, const FrontRecord& h,
+                                         const Candidate& c) {
   const bool first = sweep == Sweep::kFirst;
   const bool b = t.mark == 1;
-  auto rotate = [&]() {
-    if (first) {
-      RotateTailToFront(q);
-    } else {
-      RotateHeadToBack(q);
+  PopBack(q);
+  const std::int32_t tail = rings[q].slots[rings[q].tail];
+  if (first && b) pool_[tail].mark = 1;
+  if (pool_[At(rings[q], -1)].sequence == h.sequence) {
+    PopBack(q);
+    PopBack(q);
+    return 0;
+  }
+  if (pool_[At(rings[q], 2)].sequence == c.sequence) {
+    PopBack(q);
+    PopFront(q);
+    return 0;
+  }
+  const std::int32_t opposite = FindEdge(h.sequence, c.sequence, nullptr);
+  if (opposite >= 0) {
+    Deactivate(opposite);
+    Deactivate(tail);
+    RotateBySweep(sweep, q);
+    return 0;
+  }
+  if (first && b) RotateTailToFront(q);
+  return 0;
+}
+
+std::int16_t FrontWork::FrontCloseAtHead(Sweep sweep, std::int32_t q, const FrontRecord& t, const Candidate& c) {
+  const bool first = sweep == Sweep::kFirst;
+  const bool b = t.mark == 1;
+  PopFront(q);
+  const std::int32_t tail = rings[q].slots[rings[q].tail];
+  if (first && b) pool_[tail].mark = 1;
+  if (pool_[At(rings[q], 2)].sequence == t.sequence) {
+    PopBack(q);
+    PopFront(q);
+    return 0;
+  }
+  const std::int32_t opposite = FindEdge(c.sequence, t.sequence, nullptr);
+  if (opposite >= 0) {
+    Deactivate(opposite);
+    Deactivate(tail);
+    RotateBySweep(sweep, q);
+    return 0;
+  }
+  if (first && b) RotateTailToFront(q);
+  return 0;
+}
+
+std::int16_t FrontWork::FrontJoinBeforeTail(Sweep sweep, std::int32_t q, const FrontRecord& t, const FrontRecord& h,
+                                            const Candidate& c, std::int32_t p, std::int32_t r) {
+  const bool first = sweep == Sweep::kFirst;
+  const bool b = t.mark == 1;
+  const std::int32_t j = PositionFromHead(r);
+  Deactivate(rings[q].slots[rings[q].tail]);
+  Deactivate(r);
+  FrontRecord made{c.x, c.y, 1, 1, c.node, c.sequence};
+  if (first && !b) made.mark = 0;
+  if (const std::int16_t code = PushBack(q, made)) return code;
+  const std::int32_t pushed = rings[q].slots[rings[q].tail];
+  bool closed = false;
+  const std::int32_t before = At(rings[p], j);
+  if (pool_[before].sequence == h.sequence) {
+    Deactivate(pushed);
+    Deactivate(before);
+    closed = true;
+  } else {
+    const std::int32_t other = FindEdge(h.sequence, c.sequence, nullptr);
+    if (other >= 0) {
+      Deactivate(other);
+      Deactivate(pushed);
+      closed = true;
     }
-  };
+  }
+  if (first) {
+    RotateTailToFront(q);
+    RotateTailToFront(q);
+  } else if (closed) {
+    RotateHeadToBack(q);
+  }
+  return 0;
+}
+
+std::int16_t FrontWork::FrontJoinAfterHead(Sweep sweep, std::int32_t q, const FrontRecord& t, const Candidate& c,
+                                           std::int32_t r) {
+  const bool first = sweep == Sweep::kFirst;
+  const bool b = t.mark == 1;
+  if (first && b) pool_[rings[q].slots[rings[q].tail]].mark = 1;
+  if (const std::int16_t code = PushBack(q, FrontRecord{c.x, c.y, 1, 0, c.node, c.sequence})) return code;
+  Deactivate(r);
+  if (first && b) RotateTailToFront(q);
+  RotateBySweep(sweep, q);
+  return 0;
+}
+
+std::int16_t FrontWork::UpdateFront(Sweep sweep, std::int32_t q, const FrontRecord& t, const FrontRecord& h,
+                                    const Candidate& c) {
+  const bool b = t.mark == 1;
   // 1. A node not yet in any front.
   if (c.sequence >= u0_) {
     EngineNodeRecord* entry = StaticRecord(c.sequence);
@@ -693,93 +812,16 @@ std::int16_t FrontWork::UpdateFront(Sweep sweep, std::int32_t q, const FrontReco
     }
   }
   // 2. C is the record before T: the triangle closes the corner at T.
-  if (pool_[At(rings[q], -1)].sequence == c.sequence) {
-    PopBack(q);
-    const std::int32_t tail = rings[q].slots[rings[q].tail];
-    if (first && b) pool_[tail].mark = 1;
-    if (pool_[At(rings[q], -1)].sequence == h.sequence) {
-      PopBack(q);
-      PopBack(q);
-      return 0;
-    }
-    if (pool_[At(rings[q], 2)].sequence == c.sequence) {
-      PopBack(q);
-      PopFront(q);
-      return 0;
-    }
-    const std::int32_t opposite = FindEdge(h.sequence, c.sequence, nullptr);
-    if (opposite >= 0) {
-      Deactivate(opposite);
-      Deactivate(tail);
-      rotate();
-      return 0;
-    }
-    if (first && b) RotateTailToFront(q);
-    return 0;
-  }
+  if (pool_[At(rings[q], -1)].sequence == c.sequence) return FrontCloseAtTail(sweep, q, t, h, c);
   // 3. C is the record after H: the triangle closes the corner at H.
-  if (pool_[At(rings[q], 2)].sequence == c.sequence) {
-    PopFront(q);
-    const std::int32_t tail = rings[q].slots[rings[q].tail];
-    if (first && b) pool_[tail].mark = 1;
-    if (pool_[At(rings[q], 2)].sequence == t.sequence) {
-      PopBack(q);
-      PopFront(q);
-      return 0;
-    }
-    const std::int32_t opposite = FindEdge(c.sequence, t.sequence, nullptr);
-    if (opposite >= 0) {
-      Deactivate(opposite);
-      Deactivate(tail);
-      rotate();
-      return 0;
-    }
-    if (first && b) RotateTailToFront(q);
-    return 0;
-  }
+  if (pool_[At(rings[q], 2)].sequence == c.sequence) return FrontCloseAtHead(sweep, q, t, c);
   // 4. A front edge C -> T elsewhere: join before the tail.
   std::int32_t p = 0;
   const std::int32_t r4 = FindEdge(c.sequence, t.sequence, &p);
-  if (r4 >= 0) {
-    const std::int32_t j = PositionFromHead(r4);
-    Deactivate(rings[q].slots[rings[q].tail]);
-    Deactivate(r4);
-    FrontRecord made{c.x, c.y, 1, 1, c.node, c.sequence};
-    if (first && !b) made.mark = 0;
-    if (const std::int16_t code = PushBack(q, made)) return code;
-    const std::int32_t pushed = rings[q].slots[rings[q].tail];
-    bool closed = false;
-    const std::int32_t before = At(rings[p], j);
-    if (pool_[before].sequence == h.sequence) {
-      Deactivate(pushed);
-      Deactivate(before);
-      closed = true;
-    } else {
-      const std::int32_t other = FindEdge(h.sequence, c.sequence, nullptr);
-      if (other >= 0) {
-        Deactivate(other);
-        Deactivate(pushed);
-        closed = true;
-      }
-    }
-    if (first) {
-      RotateTailToFront(q);
-      RotateTailToFront(q);
-    } else if (closed) {
-      RotateHeadToBack(q);
-    }
-    return 0;
-  }
+  if (r4 >= 0) return FrontJoinBeforeTail(sweep, q, t, h, c, p, r4);
   // 5. A front edge H -> C elsewhere: join after the head.
   const std::int32_t r5 = FindEdge(h.sequence, c.sequence, &p);
-  if (r5 >= 0) {
-    if (first && b) pool_[rings[q].slots[rings[q].tail]].mark = 1;
-    if (const std::int16_t code = PushBack(q, FrontRecord{c.x, c.y, 1, 0, c.node, c.sequence})) return code;
-    Deactivate(r5);
-    if (first && b) RotateTailToFront(q);
-    rotate();
-    return 0;
-  }
+  if (r5 >= 0) return FrontJoinAfterHead(sweep, q, t, c, r5);
   // 6. C is in a front, with no open edge to T or H.
   if (HasSequence(c.sequence)) return FrontAddNode(sweep, q, t, c, b);
   return F(FrontCode::kNoUpdateCase);
@@ -831,6 +873,13 @@ std::int16_t FrontWork::AddFrontElements(std::int32_t* outCount, std::int32_t** 
 
 // ---- Run ----------------------------------------------------------------------------------------
 
+void FrontWork::FreeFrontWork() {
+  rings.clear();
+  pool_.clear();
+  interiorNodeTable_.clear();
+  bySequence_.clear();
+}
+
 std::int16_t FrontWork::Run(std::int32_t count, std::int32_t* counts, std::int32_t** lists, std::int16_t type,
                             std::int32_t* outCount, std::int32_t** outElements, EngineAddNodeFn addNode,
                             EngineGetNodeFn getNode, EngineAddElementFn addElement) {
@@ -850,8 +899,8 @@ std::int16_t FrontWork::Run(std::int32_t count, std::int32_t* counts, std::int32
     return F(FrontCode::kNoWorkCopy);
   }
   try {
-    code = tables_.Open(count, counts, type);
-    if (code == 0) code = tables_.Fill(count, counts, lists, type, addNode, getNode);
+    code = tables_.OpenContourTables(count, counts, type);
+    if (code == 0) code = tables_.FillContourTables(count, counts, lists, type, addNode, getNode);
     if (code == 0) {
       for (std::int32_t i = 0; i < contourCount_; ++i) n_[i] = type == 1 ? counts[i] / 2 : counts[i];
       code = BuildInteriorNodeTable(count, lists, getNode);
@@ -867,11 +916,8 @@ std::int16_t FrontWork::Run(std::int32_t count, std::int32_t* counts, std::int32
     code = F(FrontCode::kException);
   }
   try {
-    tables_.Close();
-    rings.clear();
-    pool_.clear();
-    interior_.clear();
-    bySequence_.clear();
+    FreeFrontWork();
+    tables_.CloseContourTables();
   } catch (...) {
     code = F(FrontCode::kCleanupException);
   }
@@ -889,17 +935,14 @@ std::int16_t FrontWork::SweepPrepared(std::int16_t type, std::vector<ContourTabl
   for (std::size_t i = 0; i < nodeRows.size(); ++i) n_[i] = static_cast<std::int32_t>(nodeRows[i].size());
   if (contourCount_ < 1) return C(EmiCode::kNoNode);
   tables_.Adopt(std::move(nodeRows), std::move(fullRows));
-  interior_ = std::move(interior);
+  interiorNodeTable_ = std::move(interior);
   std::int16_t code = SetUpFrame();
   if (code == 0) {
-    total_ = i0_ + static_cast<std::int32_t>(interior_.size());
+    total_ = i0_ + static_cast<std::int32_t>(interiorNodeTable_.size());
     code = RunFrontSweeps();
   }
-  tables_.Close();
-  rings.clear();
-  pool_.clear();
-  interior_.clear();
-  bySequence_.clear();
+  FreeFrontWork();
+  tables_.CloseContourTables();
   return code;
 }
 

@@ -168,16 +168,41 @@ class FrontWork {
   // U0, I0, the ring growth bases and factors, and the tolerance from the
   // mean contour edge length; 16 no contour node, 15 zero length.
   std::int16_t SetUpFrame();
+  // The rings, one per contour, and the indexes of records and static points.
+  void AllocFronts();
+  // Ring i holds contour row i's records (mark 0, active 1), head the first.
+  std::int16_t InitFronts();
   std::int16_t RunFrontSweeps();
   std::int16_t SweepFronts(Sweep sweep);
   std::int16_t SearchCandidate(Sweep sweep, std::int32_t t, std::int32_t h, Candidate* chosen);
+  // The edge frame of the front edge from record th to record hh.
+  void SetFrontEdge(std::int32_t th, std::int32_t hh);
+  // Search circle l (2, 4, ...) of the edge: through T and H, its centre c
+  // (written to cx, cy) on the left of the edge, radius l |TH| / 2.
+  void SetSearchCircle(int l, double* cx, double* cy);
   int ScoreCandidate(Sweep sweep, const Candidate& p);
+  // On a tie: the second candidate lies strictly counter-clockwise of the
+  // best as seen from T (the larger angle at T).
+  bool PreferSecondCandidate(const Candidate& second) const;
   bool CrossesFront(double ax, double ay, double bx, double by) const;
   int CircleIsEmpty(std::int32_t tSeq, std::int32_t hSeq) const;
   std::int32_t ContourMidsideNode(std::int32_t a, std::int32_t b) const;
   std::int16_t UpdateFront(Sweep sweep, std::int32_t q, const FrontRecord& t, const FrontRecord& h,
                            const Candidate& c);
   std::int16_t FrontAddNode(Sweep sweep, std::int32_t q, const FrontRecord& t, const Candidate& c, bool b);
+  // The cases of UpdateFront for a triangle (T, H, C) on ring q: C is the
+  // record before the tail T, or the one after the head H; or another ring
+  // position holds the active front edge C -> T (record r, ring p) or H -> C
+  // (record r).
+  std::int16_t FrontCloseAtTail(Sweep sweep, std::int32_t q, const FrontRecord& t, const FrontRecord& h,
+                                const Candidate& c);
+  std::int16_t FrontCloseAtHead(Sweep sweep, std::int32_t q, const FrontRecord& t, const Candidate& c);
+  std::int16_t FrontJoinBeforeTail(Sweep sweep, std::int32_t q, const FrontRecord& t, const FrontRecord& h,
+                                   const Candidate& c, std::int32_t p, std::int32_t r);
+  std::int16_t FrontJoinAfterHead(Sweep sweep, std::int32_t q, const FrontRecord& t, const Candidate& c,
+                                  std::int32_t r);
+  // Tail to front in the first sweep, head to back in the second.
+  void RotateBySweep(Sweep sweep, std::int32_t q);
   // The first active record (ring order, then from the head) with sequence s
   // whose next record has sequence n; -1 when none.
   std::int32_t FindEdge(std::int32_t s, std::int32_t n, std::int32_t* ringOut) const;
@@ -190,6 +215,8 @@ class FrontWork {
   std::int16_t Grow(std::int32_t ring);
   std::int16_t AddFrontElements(std::int32_t* outCount, std::int32_t** outElements);
   void NoteEdge(double ax, double ay, double bx, double by);
+  // Frees the rings, the record pool, the interior node table and the index.
+  void FreeFrontWork();
   // Static point (user row or interior table) of a sequence number, or null.
   EngineNodeRecord* StaticRecord(std::int32_t sequence);
   const EngineNodeRecord* StaticRecord(std::int32_t sequence) const;
@@ -205,7 +232,7 @@ class FrontWork {
   double tolerance_ = 0.0;         // FrontTolerance
   double maxEdge_ = 0.0;           // longest front edge so far
   ContourTables tables_;
-  std::vector<EngineNodeRecord> interior_;
+  std::vector<EngineNodeRecord> interiorNodeTable_;
   EngineAddNodeFn addNode_ = nullptr;
   EngineGetNodeFn getNode_ = nullptr;
   EngineAddElementFn addElement_ = nullptr;

@@ -27,7 +27,7 @@ double Distance(double ax, double ay, double bx, double by) { return std::hypot(
 
 GradedRun::GradedRun(std::int32_t count, std::int32_t** l, std::int32_t* c, EngineAddNodeFn add, EngineGetNodeFn get,
                      EngineNodeWithSpacingFn sp)
-    : listCount(count), lists(l), counts(c), addNode(add), getNode(get), spacing(sp) {
+    : listCount(count), lists(l), counts(c), addNode(add), getNode(get), getNodeWithSpacing(sp) {
   contourCount = ContourListCount(count);
 }
 
@@ -39,6 +39,13 @@ std::int16_t GradedRun::CheckLists(bool* empty) const {
   const std::int32_t fixed = FixedNodeListIndex(listCount);
   *empty = counts[fixed] <= 0 || lists[fixed] == nullptr;
   return 0;
+}
+
+std::int16_t GradedRun::PrepareGradedStage(double q, double size, double factor, std::int16_t elementType,
+                                           bool* empty) {
+  const std::int16_t code = CheckLists(empty);
+  if (code != 0 || *empty) return code;
+  return ValidateGradedParameters(q, size, factor, elementType);
 }
 
 std::int16_t GradedRun::ValidateGradedParameters(double q, double size, double factor, std::int16_t elementType) {
@@ -179,6 +186,12 @@ std::int16_t GradedRun::PointInContours(const Point2D& p, int* inside) const {
 
 // ---- Store ----------------------------------------------------------------------------
 
+std::int16_t GradedRun::OpenGradedNodeStore() {
+  if (!store.Open()) return kNoMemory;
+  index.clear();
+  return 0;
+}
+
 std::int16_t GradedRun::StoreGradedNode(const GradedNode& record) {
   if (!store.Append(record)) return kNoMemory;
   index.insert({record.x, record.y});
@@ -186,7 +199,7 @@ std::int16_t GradedRun::StoreGradedNode(const GradedNode& record) {
 }
 
 std::int16_t GradedRun::ReadGradedNode(std::int32_t i, GradedNode* out) const {
-  const GradedNode* r = store.At(i);
+  const GradedNode* r = store.GradedNodeAt(i);
   if (r == nullptr) return kNoMemory;
   *out = *r;
   return 0;
@@ -199,7 +212,7 @@ std::int16_t GradedRun::LoadGradedSources() {
   sources.assign(static_cast<std::size_t>(counts[fixed]), GradedSource{});
   for (std::int32_t j = 0; j < counts[fixed]; ++j) {
     GradedSource& s = sources[j];
-    if (const std::int16_t code = spacing(lists[fixed][j], &s.x, &s.y, &s.spacing)) return code;
+    if (const std::int16_t code = getNodeWithSpacing(lists[fixed][j], &s.x, &s.y, &s.spacing)) return code;
     // A source without a positive finite spacing would never pass the cap or
     // its reach: its schedule would not end.
     if (!(s.spacing > 0.0) || !std::isfinite(s.spacing) || !std::isfinite(s.x) || !std::isfinite(s.y)) {
@@ -243,18 +256,18 @@ std::int16_t GradedRun::SelectNextRing(bool* ended, std::int32_t* chosen, double
   GradedState& state = Engines().graded;
   if (TolGreater(bestValue, cap)) {
     s.exhausted = 1;
-    state.endFlag = 1;
+    state.GradedEndFlag = 1;
   }
   if (TolGreater(s.radius, s.reach)) {
     s.exhausted = 1;
-    state.endFlag = 0;
+    state.GradedEndFlag = 0;
   }
   bool all = true;
   for (const GradedSource& t : sources) all = all && t.exhausted != 0;
   if (all) {
     for (GradedSource& t : sources) t.exhausted = 0;
     stepCounter = 0;
-    state.endLength = bestValue;
+    state.GradedEndLength = bestValue;
     *ended = true;
   }
   *chosen = best;
@@ -343,7 +356,7 @@ std::int16_t GradedRun::AssignInnerNodeSpacings(const GradedCircle& circle, doub
   const std::int32_t first = static_cast<std::int32_t>(sources.size());
   for (std::int32_t i = 0; i < InnerCount(); ++i) {
     if (marked[i] != 0) continue;
-    GradedNode* r = store.At(first + i);
+    GradedNode* r = store.GradedNodeAt(first + i);
     const std::int16_t code = ClassifySegmentCircle({circle.x, circle.y}, {r->x, r->y}, circle);
     if (code == 1 || code == 3) {
       r->spacing = v;
@@ -364,7 +377,7 @@ std::int16_t GradedRun::AssignContourSpacings(std::int32_t n, const GradedCircle
   const std::int32_t base = static_cast<std::int32_t>(sources.size()) + InnerCount();
   auto assign = [&](std::int32_t k) {
     if (marked[k] != 0) return;
-    store.At(base + k)->spacing = v;
+    store.GradedNodeAt(base + k)->spacing = v;
     marked[k] = 1;
   };
   std::int32_t k = 0;
@@ -374,8 +387,8 @@ std::int16_t GradedRun::AssignContourSpacings(std::int32_t n, const GradedCircle
       EdgeRingSpan& span = spans[k];
       if (span.covered != 0) continue;
       const std::int32_t endK = j == cnt - 1 ? k - j : k + 1;
-      const GradedNode* a = store.At(base + k);
-      const GradedNode* b = store.At(base + endK);
+      const GradedNode* a = store.GradedNodeAt(base + k);
+      const GradedNode* b = store.GradedNodeAt(base + endK);
       const std::int16_t code = ClassifySegmentCircle({a->x, a->y}, {b->x, b->y}, circle);
       if (code >= 100) return code;
       const bool reached = code != 11;
@@ -400,13 +413,12 @@ std::int16_t GradedRun::AssignContourSpacings(std::int32_t n, const GradedCircle
 // ---- Run --------------------------------------------------------------------------------
 
 bool GradedRun::FailureIsFatal() const {
-  return Engines().graded.stopOnError || !contourBlockReady || edgeInFlight;
+  return Engines().graded.GradedStopOnError || !contourBlockReady || edgeInFlight;
 }
 
 std::int16_t GradedRun::BuildGradedNodes() {
   if (const std::int16_t code = LoadGradedSources()) return code;
-  if (!store.Open()) return kNoMemory;
-  index.clear();
+  if (const std::int16_t code = OpenGradedNodeStore()) return code;
   if (const std::int16_t code = ComputeSourceReach()) return code;
   std::int64_t steps = 0;
   if (const std::int16_t code = CountRingSteps(&steps)) return code;
@@ -443,7 +455,7 @@ std::int32_t* CopyToCArray(const std::vector<std::int32_t>& v) {
 std::int16_t GradedRun::RewriteContourLists() {
   std::vector<std::vector<const GradedNode*>> perContour(static_cast<std::size_t>(contourCount));
   for (std::int32_t i = 0; i < store.Size(); ++i) {
-    const GradedNode* r = store.At(i);
+    const GradedNode* r = store.GradedNodeAt(i);
     if (r->tag >= 1 && r->tag <= contourCount) perContour[r->tag - 1].push_back(r);
   }
   for (std::int32_t c = 0; c < contourCount; ++c) {
@@ -459,7 +471,7 @@ std::int16_t GradedRun::RewriteContourLists() {
 std::int16_t GradedRun::WriteGradedNodeList() {
   std::vector<const GradedNode*> created;
   for (std::int32_t i = 0; i < store.Size(); ++i) {
-    if (store.At(i)->emit == 1) created.push_back(store.At(i));
+    if (store.GradedNodeAt(i)->emit == 1) created.push_back(store.GradedNodeAt(i));
   }
   std::vector<std::int32_t> nodes;
   if (!NumberRecords(created, addNode, false, &nodes)) return CodeValue(GradedCode::kCallbackFailed);
@@ -475,9 +487,10 @@ std::int16_t GradedRun::WriteGradedNodeList() {
 // ---- Entry -------------------------------------------------------------------------------
 
 std::int16_t GenerateGradedNodes(std::int32_t listCount, std::int32_t** lists, std::int32_t* counts,
-                                 EngineAddNodeFn addNode, EngineGetNodeFn getNode, EngineNodeWithSpacingFn spacing,
-                                 EngineCancelFn cancel, double ratio, double size, double factor, std::int16_t type,
-                                 std::int8_t* endFlag, double* endLength) {
+                                 EngineAddNodeFn addNode, EngineGetNodeFn getNode,
+                                 EngineNodeWithSpacingFn getNodeWithSpacing, EngineCancelFn cancel, double ratio,
+                                 double size, double factor, std::int16_t type, std::int8_t* endFlag,
+                                 double* endLength) {
   if (listCount < kMinEngineLists) return kBad;
   GradedState& state = Engines().graded;
   state.cancel = cancel;
@@ -485,13 +498,12 @@ std::int16_t GenerateGradedNodes(std::int32_t listCount, std::int32_t** lists, s
   state.contourNode = getNode;
   state.innerNode = getNode;
   if (const std::int16_t code = GradedCancelled()) return code;
-  if (IsEmptyCallback(addNode) || IsEmptyCallback(getNode) || IsEmptyCallback(spacing)) return kBad;
+  if (IsEmptyCallback(addNode) || IsEmptyCallback(getNode) || IsEmptyCallback(getNodeWithSpacing)) return kBad;
 
-  GradedRun run(listCount, lists, counts, addNode, getNode, spacing);
+  GradedRun run(listCount, lists, counts, addNode, getNode, getNodeWithSpacing);
   bool empty = false;
-  std::int16_t code = run.CheckLists(&empty);
+  std::int16_t code = run.PrepareGradedStage(ratio, size, factor, type, &empty);
   if (code == 0 && empty) return 0;
-  if (code == 0) code = run.ValidateGradedParameters(ratio, size, factor, type);
   if (code == 0) {
     try {
       code = run.BuildGradedNodes();
@@ -517,7 +529,7 @@ std::int16_t GenerateGradedNodes(std::int32_t listCount, std::int32_t** lists, s
   }
   run.store.Close();
   run.index.clear();
-  if (endFlag != nullptr) *endFlag = state.endFlag;
-  if (endLength != nullptr) *endLength = state.endLength;
+  if (endFlag != nullptr) *endFlag = state.GradedEndFlag;
+  if (endLength != nullptr) *endLength = state.GradedEndLength;
   return code;
 }

@@ -28,7 +28,8 @@
 //   listCount, lists, counts  the list set (changed in place on success)
 //   addNode   adds a node (flag 1), answering an existing node at the point
 //   getNode   reads contour and inner user-point nodes
-//   spacing   reads a refinement node's position and its own element size
+//   getNodeWithSpacing  reads a refinement node's position and its own
+//             element size
 //   cancel    optional (null or NoCallback for none); non-zero stops with 107
 //   ratio     growth ratio q of the step sizes (>= 1; 1 within 1e-6 gives
 //             equal steps)
@@ -54,6 +55,7 @@
 // written from what the store holds and the answer is 0 or the output's own
 // code. Every run frees everything it allocated.
 std::int16_t GenerateGradedNodes(std::int32_t listCount, std::int32_t** lists, std::int32_t* counts,
-                                 EngineAddNodeFn addNode, EngineGetNodeFn getNode, EngineNodeWithSpacingFn spacing,
-                                 EngineCancelFn cancel, double ratio, double size, double factor, std::int16_t type,
-                                 std::int8_t* endFlag, double* endLength);
+                                 EngineAddNodeFn addNode, EngineGetNodeFn getNode,
+                                 EngineNodeWithSpacingFn getNodeWithSpacing, EngineCancelFn cancel, double ratio,
+                                 double size, double factor, std::int16_t type, std::int8_t* endFlag,
+                                 double* endLength);

@@ -48,11 +48,11 @@ bool GradedNodeStore::Append(const GradedNode& record) {
   return true;
 }
 
-GradedNode* GradedNodeStore::At(std::int32_t i) {
+GradedNode* GradedNodeStore::GradedNodeAt(std::int32_t i) {
   return i >= 0 && i < size_ ? &chunks_[i / kChunk][i % kChunk] : nullptr;
 }
 
-const GradedNode* GradedNodeStore::At(std::int32_t i) const {
+const GradedNode* GradedNodeStore::GradedNodeAt(std::int32_t i) const {
   return i >= 0 && i < size_ ? &chunks_[i / kChunk][i % kChunk] : nullptr;
 }
 

@@ -39,6 +39,15 @@ struct RingStep {
   std::int8_t ringClass = 0;
 };
 
+// One arc of a ring to fill with nodes, counter-clockwise from start to end:
+// angles in radians, start in [0, 2 pi) (an end below the start lies past
+// 2 pi); length in the engines' coordinates.
+struct RingArc {
+  double start = 0.0;
+  double end = 0.0;
+  double length = 0.0;
+};
+
 // One per contour edge; edge k starts at the k-th contour node of the store.
 struct EdgeRingSpan {
   std::int32_t firstStep = 0;  // 1-based first step whose ring reached the edge, 0 for none
@@ -68,8 +77,8 @@ class GradedNodeStore {
   // a chunk or the grown pointer array cannot be had.
   bool Append(const GradedNode& record);
   // Record i in place, or null when i is not below the size.
-  GradedNode* At(std::int32_t i);
-  const GradedNode* At(std::int32_t i) const;
+  GradedNode* GradedNodeAt(std::int32_t i);
+  const GradedNode* GradedNodeAt(std::int32_t i) const;
   std::int32_t Size() const { return size_; }
   std::int32_t ChunkCount() const { return chunkCount_; }
   std::int32_t ChunkSlots() const { return slots_; }

@@ -216,26 +216,33 @@ std::int16_t GradedRun::RefineEdgeByRings(const GradedNode& p, const GradedNode&
   return 0;
 }
 
+void GradedRun::SortAlongEdge(const GradedNode& p, const GradedNode& q, std::vector<GradedNode>& records) {
+  // By the parameter of each record's projection on P-Q, which puts points of
+  // the segment in the order of their distance from P (steep edges included).
+  const double ex = q.x - p.x;
+  const double ey = q.y - p.y;
+  std::stable_sort(records.begin(), records.end(), [&](const GradedNode& a, const GradedNode& b) {
+    return (a.x - p.x) * ex + (a.y - p.y) * ey < (b.x - p.x) * ex + (b.y - p.y) * ey;
+  });
+}
+
+void GradedRun::ShiftStoreRecords(std::int32_t indexOfP, const std::vector<GradedNode>& records) {
+  const std::int32_t m = static_cast<std::int32_t>(records.size());
+  const std::int32_t size = store.Size();
+  for (std::int32_t i = size - m - 1; i >= indexOfP + 1; --i) *store.GradedNodeAt(i + m) = *store.GradedNodeAt(i);
+  for (std::int32_t i = 0; i < m; ++i) *store.GradedNodeAt(indexOfP + 1 + i) = records[i];
+}
+
 std::int16_t GradedRun::MoveEdgeNodesIntoPlace(const GradedNode& p, const GradedNode& q, std::int32_t m,
-                                               std::int32_t iP) {
+                                               std::int32_t indexOfP) {
   if (const std::int16_t code = GradedCancelled()) return code;
   const std::int32_t size = store.Size();
   if (size <= m) return kInconsistent;
   std::vector<GradedNode> copies;
   copies.reserve(static_cast<std::size_t>(m));
-  for (std::int32_t i = size - m; i < size; ++i) copies.push_back(*store.At(i));
-  // Order along the edge from P: by the parameter of each copy's projection on
-  // P-Q, which puts points of the segment in the order of their distance from
-  // P (steep edges included).
-  if (m > 1) {
-    const double ex = q.x - p.x;
-    const double ey = q.y - p.y;
-    std::stable_sort(copies.begin(), copies.end(), [&](const GradedNode& a, const GradedNode& b) {
-      return (a.x - p.x) * ex + (a.y - p.y) * ey < (b.x - p.x) * ex + (b.y - p.y) * ey;
-    });
-  }
-  for (std::int32_t i = size - m - 1; i >= iP + 1; --i) *store.At(i + m) = *store.At(i);
-  for (std::int32_t i = 0; i < m; ++i) *store.At(iP + 1 + i) = copies[i];
+  for (std::int32_t i = size - m; i < size; ++i) copies.push_back(*store.GradedNodeAt(i));
+  if (m > 1) SortAlongEdge(p, q, copies);
+  ShiftStoreRecords(indexOfP, copies);
   return 0;
 }
 

@@ -31,7 +31,7 @@ std::int16_t GradedRun::PlaceRingNodes() {
     std::int16_t code = 0;
     switch (schedule[n - 1].ringClass) {
       case 0:
-        code = PlaceNodesOnArcs({0.0}, {kTwoPi}, {kTwoPi * circle.r}, circle, s);
+        code = PlaceNodesOnArcs({RingArc{0.0, kTwoPi, kTwoPi * circle.r}}, circle, s);
         break;
       case 1:
         code = PlaceClippedRing(circle, s);
@@ -137,8 +137,7 @@ std::int16_t GradedRun::CountRingCrossings(const GradedCircle& circle, std::vect
 }
 
 std::int16_t GradedRun::BuildInsideArcs(const GradedCircle& circle, const std::vector<double>& a,
-                                        std::vector<double>& starts, std::vector<double>& ends,
-                                        std::vector<double>& lengths) {
+                                        std::vector<RingArc>& arcs) {
   if (const std::int16_t code = GradedCancelled()) return code;
   const std::size_t n = a.size();
   if (n == 0) return 0;
@@ -148,18 +147,12 @@ std::int16_t GradedRun::BuildInsideArcs(const GradedCircle& circle, const std::v
   if (TolGreater(mid, kTwoPi)) mid -= kTwoPi;
   int in = 0;
   if (const std::int16_t code = PointInContours(PointOnCircle(circle, mid), &in)) return code;
-  auto arc = [&](double s, double e) {
-    starts.push_back(s);
-    ends.push_back(e);
-    lengths.push_back(ArcLength(s, e, circle.r));
-  };
+  auto arc = [&](double s, double e) { arcs.push_back(RingArc{s, e, ArcLength(s, e, circle.r)}); };
   if (n < 2) return 0;
   if (n == 2) {
     if (TolEqual(a[0], a[1])) {
       if (in != 0) {
-        starts.push_back(a[0]);
-        ends.push_back(a[0] + kTwoPi);
-        lengths.push_back(kTwoPi * circle.r);
+        arcs.push_back(RingArc{a[0], a[0] + kTwoPi, kTwoPi * circle.r});
       }
     } else if (in != 0) {
       arc(a[1], a[0]);
@@ -205,19 +198,16 @@ std::int16_t GradedRun::PlaceClippedRing(const GradedCircle& circle, double s) {
     }
   }
   SortAnglesAscending(angles.data(), static_cast<int>(angles.size()), &IsNotLessWithinTolerance);
-  std::vector<double> starts;
-  std::vector<double> ends;
-  std::vector<double> lengths;
-  if (const std::int16_t code = BuildInsideArcs(circle, angles, starts, ends, lengths)) return code;
-  return PlaceNodesOnArcs(starts, ends, lengths, circle, s);
+  std::vector<RingArc> arcs;
+  if (const std::int16_t code = BuildInsideArcs(circle, angles, arcs)) return code;
+  return PlaceNodesOnArcs(arcs, circle, s);
 }
 
-std::int16_t GradedRun::PlaceNodesOnArcs(const std::vector<double>& starts, const std::vector<double>& ends,
-                                         const std::vector<double>& lengths, const GradedCircle& circle, double s) {
-  for (std::size_t i = 0; i < starts.size(); ++i) {
-    const double start = starts[i];
-    double end = ends[i];
-    const double length = lengths[i];
+std::int16_t GradedRun::PlaceNodesOnArcs(const std::vector<RingArc>& arcs, const GradedCircle& circle, double s) {
+  for (const RingArc& arc : arcs) {
+    const double start = arc.start;
+    double end = arc.end;
+    const double length = arc.length;
     const double ratio = length / s;
     if (!(ratio >= 1.0)) continue;
     if (ratio > static_cast<double>(kMaxSteps)) return CodeValue(GradedCode::kNoMemory);
@@ -248,7 +238,7 @@ std::int16_t GradedRun::TryAddGradedNode(const GradedNode& candidate, double fac
     return TolLess(dx * dx + dy * dy, r2);
   };
   const GradedState& state = Engines().graded;
-  if (state.useIndex) {
+  if (state.GradedUseIndex) {
     const double lo = candidate.x - 1.001 * r;
     const double hi = candidate.x + 1.001 * r;
     for (auto it = index.lower_bound({lo, -std::numeric_limits<double>::infinity()}); it != index.end() && it->first <= hi;
@@ -257,12 +247,12 @@ std::int16_t GradedRun::TryAddGradedNode(const GradedNode& candidate, double fac
     }
   } else {
     for (std::int32_t i = 0; i < store.Size(); ++i) {
-      if (tooClose(store.At(i)->x, store.At(i)->y)) return 0;
+      if (tooClose(store.GradedNodeAt(i)->x, store.GradedNodeAt(i)->y)) return 0;
     }
   }
   std::int32_t flag = 0;
   const std::vector<ConstraintSegment>* segments = EmiGetConstraintSegments(&flag);
-  if (state.avoidConstraints && !segments->empty()) {
+  if (state.GradedAvoidConstraints && !segments->empty()) {
     Point3D p(candidate.x, candidate.y, 0.0);
     const EngineBridge& bridge = EngineGetBridge();
     if (flag != 0 && bridge.frameToLocal != nullptr) bridge.frameToLocal(&p);

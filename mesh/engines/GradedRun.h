@@ -44,7 +44,7 @@ class GradedRun {
 
   // The list set (not owned) and the callbacks of the run.
   GradedRun(std::int32_t listCount, std::int32_t** lists, std::int32_t* counts, EngineAddNodeFn addNode,
-            EngineGetNodeFn getNode, EngineNodeWithSpacingFn spacing);
+            EngineGetNodeFn getNode, EngineNodeWithSpacingFn getNodeWithSpacing);
 
   // ---- Parameters --------------------------------------------------------------
   // Validates and keeps ratio q, size bound S, factor f (cap C = f S) and the
@@ -77,6 +77,9 @@ class GradedRun {
   std::int16_t PointInContours(const Point2D& p, int* inside) const;
 
   // ---- Store -------------------------------------------------------------------
+  // Opens the store (101 when its first allocations cannot be had) and
+  // empties the point index.
+  std::int16_t OpenGradedNodeStore();
   // Appends the record and indexes its point (101 when the store cannot grow).
   std::int16_t StoreGradedNode(const GradedNode& record);
   // Copy of record i; 101 when i is not below the store size.
@@ -122,16 +125,23 @@ class GradedRun {
   static bool FarEnoughApart(const GradedNode& a, const GradedNode& b);
   static int ClassifyDoubleCrossing(const GradedNode& p, const GradedNode& x1, const GradedNode& x2,
                                     const GradedNode& q);
-  // Moves the last m records of the store in right after record iP, in order
-  // along the edge from P.
-  std::int16_t MoveEdgeNodesIntoPlace(const GradedNode& p, const GradedNode& q, std::int32_t m, std::int32_t iP);
+  // Moves the last m records of the store in right after record indexOfP, in
+  // order along the edge from P.
+  std::int16_t MoveEdgeNodesIntoPlace(const GradedNode& p, const GradedNode& q, std::int32_t m,
+                                      std::int32_t indexOfP);
+  // Orders records along the edge from P towards Q.
+  static void SortAlongEdge(const GradedNode& p, const GradedNode& q, std::vector<GradedNode>& records);
+  // Moves the store's records after indexOfP, up to the last records.size()
+  // ones, up by records.size() places (highest first), then writes records
+  // right after indexOfP. The points stay in the index: they were indexed
+  // when stored.
+  void ShiftStoreRecords(std::int32_t indexOfP, const std::vector<GradedNode>& records);
 
   // ---- Ring nodes --------------------------------------------------------------
   std::int16_t PlaceRingNodes();
   std::int16_t ClassifyRings();
   std::int16_t PlaceClippedRing(const GradedCircle& circle, double s);
-  std::int16_t PlaceNodesOnArcs(const std::vector<double>& starts, const std::vector<double>& ends,
-                                const std::vector<double>& lengths, const GradedCircle& circle, double s);
+  std::int16_t PlaceNodesOnArcs(const std::vector<RingArc>& arcs, const GradedCircle& circle, double s);
   // 1 stored, 0 rejected (a node or a constraint segment closer than factor x
   // spacing), or a code >= 100.
   std::int16_t TryAddGradedNode(const GradedNode& candidate, double factor);
@@ -140,6 +150,8 @@ class GradedRun {
   // Set-up checks: 100 for null lists or counts; *empty when list L-3 holds
   // no refinement node (the stage then changes nothing).
   std::int16_t CheckLists(bool* empty) const;
+  // The set-up: CheckLists, then (unless *empty) ValidateGradedParameters.
+  std::int16_t PrepareGradedStage(double ratio, double size, double factor, std::int16_t type, bool* empty);
   // Sources, store, reach, schedule, boundary and rings (entry steps 3 to 5).
   std::int16_t BuildGradedNodes();
   // True when a failure now must leave every list unchanged.
@@ -155,7 +167,7 @@ class GradedRun {
   std::int32_t* counts;   // not owned
   EngineAddNodeFn addNode;
   EngineGetNodeFn getNode;
-  EngineNodeWithSpacingFn spacing;
+  EngineNodeWithSpacingFn getNodeWithSpacing;
 
   std::vector<GradedSource> sources;
   GradedNodeStore store;
@@ -181,6 +193,6 @@ class GradedRun {
   std::int16_t CountRingCrossings(const GradedCircle& circle, std::vector<std::vector<std::int8_t>>& marks,
                                   std::int32_t* total);
   std::int16_t BuildInsideArcs(const GradedCircle& circle, const std::vector<double>& angles,
-                               std::vector<double>& starts, std::vector<double>& ends, std::vector<double>& lengths);
+                               std::vector<RingArc>& arcs);
   GradedNode Crossing(const Point2D& at, double s, std::int16_t tag) const;
 };

@@ -24,9 +24,11 @@ constexpr double kMaxCandidates = 5e7;
 class GridLists {
  public:
   GridLists(std::int32_t count, std::int32_t* counts, std::int32_t** lists) : count_(count), counts_(counts), lists_(lists) {}
-  ~GridLists() { Restore(); }
+  ~GridLists() { CloseGridLists(); }
 
-  std::int16_t Open() {
+  // Saves lists count-4 .. count-2 and their counts, then makes list count-4
+  // their concatenation (when they hold any node).
+  std::int16_t OpenGridLists() {
     std::vector<std::int32_t> merged;
     for (std::int32_t i = UserPointListIndex(count_); i <= GradedNodeListIndex(count_); ++i) {
       saved_.push_back(lists_[i]);
@@ -43,7 +45,8 @@ class GridLists {
     merged_ = array;
     return 0;
   }
-  void Restore() {
+  // Gives lists count-4 .. count-2 back their saved content and counts.
+  void CloseGridLists() {
     if (!opened_) return;
     std::free(merged_);
     merged_ = nullptr;
@@ -74,7 +77,7 @@ struct GridRun {
 
   std::int16_t ComputeGridStep(double s) {
     GridParameters& g = Engines().gridParameters;
-    const auto& rows = tables.NodeTable();
+    const auto& rows = tables.GetContourTable();
     double perimeter = 0.0;
     std::int64_t nodes = 0;
     bool first = true;
@@ -123,7 +126,7 @@ struct GridRun {
 
   std::int16_t ComputeRowCrossings() {
     GridParameters& g = Engines().gridParameters;
-    const auto& rows = tables.NodeTable();
+    const auto& rows = tables.GetContourTable();
     std::vector<std::span<const EngineNodeRecord>> polygons;
     for (std::int32_t i = 0; i < ContourListCount(count); ++i) {
       polygons.emplace_back(rows[i].data(), static_cast<std::size_t>(rowCounts[i]));
@@ -144,7 +147,7 @@ struct GridRun {
   std::int16_t PlaceGridNodes(EngineAddNodeFn addNode) {
     GridParameters& g = Engines().gridParameters;
     const EngineState& state = Engines();
-    const auto& rows = tables.NodeTable();
+    const auto& rows = tables.GetContourTable();
     // The nodes a candidate keeps clear of: the contour rows and the merged
     // interior row.
     std::vector<double> nodeXs;
@@ -210,12 +213,12 @@ std::int16_t RunGrid(std::int32_t count, std::int32_t* counts, std::int32_t** li
   if (count < kMinEngineLists || counts == nullptr || lists == nullptr) return C(EmiCode::kTooFewLists);
   GridLists saved(count, counts, lists);
   GridRun run{count, type, {}, {}, {}, {}};
-  std::int16_t code = saved.Open();
+  std::int16_t code = saved.OpenGridLists();
   bool complete = false;
   if (code == 0) {
     for (std::int32_t i = 0; i < ContourListCount(count); ++i) run.rowCounts.push_back(type == 1 ? counts[i] / 2 : counts[i]);
-    code = run.tables.Open(count, counts, type);
-    if (code == 0) code = run.tables.Fill(count, counts, lists, type, addNode, getNode);
+    code = run.tables.OpenContourTables(count, counts, type);
+    if (code == 0) code = run.tables.FillContourTables(count, counts, lists, type, addNode, getNode);
     if (code == 0 && EngineCancelled(Engines().grid.cancel) != 0) code = C(EmiCode::kCancelled);
     if (code == 0) code = run.ComputeGridStep(step);
     if (code == 0 && rowSpacing != nullptr) *rowSpacing = Engines().gridParameters.rowSpacing;
@@ -225,8 +228,8 @@ std::int16_t RunGrid(std::int32_t count, std::int32_t* counts, std::int32_t** li
       complete = code == 0;
     }
   }
-  run.tables.Close();
-  saved.Restore();
+  run.tables.CloseContourTables();
+  saved.CloseGridLists();
   if (place) {
     // List count-1 receives the grid nodes of a completed placement only.
     std::int32_t* array = nullptr;

@@ -130,13 +130,12 @@ struct SmoothRun {
   }
 };
 
-std::int16_t Smooth(SmoothRun& run, std::int32_t count, std::int32_t* counts, std::int32_t** lists,
-                    std::int32_t elementCount, const std::int32_t* elements) {
+// One record per distinct node of lists count-4 .. count-1 (its position read
+// with getNode), each with the elements that have it as a corner, in element
+// order.
+std::int16_t CollectSmoothNodes(SmoothRun& run, std::int32_t count, std::int32_t* counts, std::int32_t** lists,
+                                std::int32_t elementCount, const std::int32_t* elements) {
   const EngineCancelFn cancel = Engines().smooth.cancel;
-  std::int64_t m = 0;
-  for (std::int32_t i = UserPointListIndex(count); i < count; ++i) m += counts[i];
-  if (m == 0) return 0;
-  if (elementCount == 0) return C(EmiCode::kNoElements);
   std::unordered_map<std::int32_t, std::size_t> index;
   for (std::int32_t i = UserPointListIndex(count); i < count; ++i) {
     for (std::int32_t j = 0; j < counts[i] && lists[i] != nullptr; ++j) {
@@ -165,6 +164,16 @@ std::int16_t Smooth(SmoothRun& run, std::int32_t count, std::int32_t* counts, st
   for (std::size_t r = 0; r < run.records.size(); ++r) {
     if (EngineCancelled(cancel) != 0) return C(EmiCode::kCancelled);
   }
+  return 0;
+}
+
+std::int16_t Smooth(SmoothRun& run, std::int32_t count, std::int32_t* counts, std::int32_t** lists,
+                    std::int32_t elementCount, const std::int32_t* elements) {
+  std::int64_t m = 0;
+  for (std::int32_t i = UserPointListIndex(count); i < count; ++i) m += counts[i];
+  if (m == 0) return 0;
+  if (elementCount == 0) return C(EmiCode::kNoElements);
+  if (const std::int16_t code = CollectSmoothNodes(run, count, counts, lists, elementCount, elements)) return code;
   std::unordered_set<std::int32_t> fixed;
   for (std::int32_t i : {UserPointListIndex(count), FixedNodeListIndex(count)}) {
     for (std::int32_t j = 0; j < counts[i] && lists[i] != nullptr; ++j) fixed.insert(lists[i][j]);

@@ -45,9 +45,12 @@ class StandaloneRun {
 
  private:
   std::int16_t ExpandList(std::int32_t list, std::int32_t count, ExpandMode mode, Row& row);
-  std::int16_t PlaceGridNodes(std::int32_t contours);
+  // Every list into the node rows (and, for 6-node runs, the contours in full
+  // first, after which the contour counts are halved).
+  std::int16_t ExpandStandaloneContours(std::vector<std::int32_t>& counts, std::int32_t contours, bool users);
+  std::int16_t StandalonePlaceGridNodes(std::int32_t contours);
   std::int16_t RecordPairs(const FrontTriangle& t);
-  std::int16_t SmoothPass();
+  std::int16_t StandaloneSmoothPass();
   std::int16_t Coordinates(std::int32_t ref, Point2D* p) const;
   std::int16_t StandaloneAddElements();
 
@@ -145,7 +148,7 @@ std::int16_t StandaloneRun::ExpandList(std::int32_t li, std::int32_t count, Expa
 
 // ---- Scan-line grid --------------------------------------------------------------------
 
-std::int16_t StandaloneRun::PlaceGridNodes(std::int32_t contours) {
+std::int16_t StandaloneRun::StandalonePlaceGridNodes(std::int32_t contours) {
   // StandaloneYRange and the mean contour edge length.
   double ymin = 0.0, ymax = 0.0, length = 0.0;
   std::int64_t total = 0;
@@ -247,7 +250,7 @@ std::int16_t StandaloneRun::Coordinates(std::int32_t ref, Point2D* p) const {
   return getNode_(ref, &p->x, &p->y) == 0 ? 0 : C(StandaloneCode::kNodeRead);
 }
 
-std::int16_t StandaloneRun::SmoothPass() {
+std::int16_t StandaloneRun::StandaloneSmoothPass() {
   for (std::size_t g = 0; g < grid_.size(); ++g) {
     const StandaloneNodePairs& np = pairs_[g];
     if (np.count == 0) continue;
@@ -318,7 +321,8 @@ std::int16_t StandaloneRun::StandaloneAddElements() {
 
 // ---- The run --------------------------------------------------------------------------
 
-std::int16_t StandaloneRun::Run(std::vector<std::int32_t> counts, std::int32_t contours, bool users) {
+std::int16_t StandaloneRun::ExpandStandaloneContours(std::vector<std::int32_t>& counts, std::int32_t contours,
+                                                     bool users) {
   const std::int32_t listCount = static_cast<std::int32_t>(counts.size());
   // 6-node runs: every contour in full, then the contour counts halved (a
   // copy: the caller's counts stay as they are).
@@ -340,8 +344,12 @@ std::int16_t StandaloneRun::Run(std::vector<std::int32_t> counts, std::int32_t c
     const std::int32_t u = listCount - 1;
     if (std::int16_t c = ExpandList(u, counts[u], ExpandMode::kUserPoints, nodeRows_[contours])) return c;
   }
+  return 0;
+}
 
-  if (std::int16_t c = PlaceGridNodes(contours)) return c;
+std::int16_t StandaloneRun::Run(std::vector<std::int32_t> counts, std::int32_t contours, bool users) {
+  if (std::int16_t c = ExpandStandaloneContours(counts, contours, users)) return c;
+  if (std::int16_t c = StandalonePlaceGridNodes(contours)) return c;
   pairs_.assign(grid_.size(), StandaloneNodePairs{});
 
   // The fronts; the triangles refer to grid nodes by minus their sequence.
@@ -359,7 +367,7 @@ std::int16_t StandaloneRun::Run(std::vector<std::int32_t> counts, std::int32_t c
   }
 
   for (int pass = 0; pass < 3; ++pass)
-    if (std::int16_t c = SmoothPass()) return c;
+    if (std::int16_t c = StandaloneSmoothPass()) return c;
   for (EngineNodeRecord& g : grid_) {
     g.node = addNode_(g.x, g.y, 0);
     if (g.node < 1) return C(StandaloneCode::kCallbackFailed);

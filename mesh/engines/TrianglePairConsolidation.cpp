@@ -22,6 +22,12 @@ using State = ConsolidationEdgeState;
 // The cancellation poll of the engine: it never asks to stop.
 std::int16_t ConsolidationCancelled() { return 0; }
 
+// (b - a) x (c - b) > 0: the corners turn counter-clockwise (a collinear
+// triple does not).
+bool IsCounterClockwise(const ConsolidationNode& a, const ConsolidationNode& b, const ConsolidationNode& c) {
+  return (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x) > 0.0;
+}
+
 // Candidates by priority: greatest first, the lower edge number on a tie. An
 // indexed 4-ary heap: each candidate has one entry, whose place is known, so
 // that a changed priority moves the entry and a candidate that dies leaves.
@@ -173,7 +179,7 @@ std::int32_t ConsolidationRun::NodeIndex(std::int32_t id) const {
   return it != nodes.end() && std::abs(it->id) == id ? static_cast<std::int32_t>(it - nodes.begin()) : -1;
 }
 
-std::int16_t ConsolidationRun::Gather(std::int32_t nodeCount, std::int32_t elementCount) {
+std::int16_t ConsolidationRun::GatherConsolidationInput(std::int32_t nodeCount, std::int32_t elementCount) {
   if (nodeCount <= 0 || elementCount <= 0) return CodeValue(ConsolidationCode::kEmptyInput);
   bool linear = false;
   bool quadratic = false;
@@ -205,11 +211,11 @@ std::int16_t ConsolidationRun::Gather(std::int32_t nodeCount, std::int32_t eleme
   trianglesLeft = static_cast<std::int32_t>(triangles.size());
   edgeCapacity_ = nodes.size() + 2 * triangles.size() - 2;
   edges.reserve(edgeCapacity_);
-  triangleEdges.assign(3 * triangles.size(), 0);
+  TriangleEdgeList.assign(3 * triangles.size(), 0);
   return 0;
 }
 
-std::int16_t ConsolidationRun::ReadNodes() {
+std::int16_t ConsolidationRun::ReadConsolidationNodes() {
   for (ConsolidationNode& n : nodes) {
     if (getNodeXY_(n.id, &n.x, &n.y) != 0) return CodeValue(ConsolidationCode::kNodeRead);
     if (ConsolidationCancelled() != 0) return CodeValue(ConsolidationCode::kCancelled);
@@ -217,7 +223,7 @@ std::int16_t ConsolidationRun::ReadNodes() {
   return 0;
 }
 
-std::int16_t ConsolidationRun::ReadTriangles() {
+std::int16_t ConsolidationRun::ReadConsolidationTriangles() {
   for (ConsolidationTriangle& t : triangles) {
     const std::int32_t* list = getElementNodes_(t.id);
     if (list == nullptr) return kNoMemory;
@@ -229,8 +235,7 @@ std::int16_t ConsolidationRun::ReadTriangles() {
     const ConsolidationNode& a = nodes[NodeIndex(t.nodes[0])];
     const ConsolidationNode& b = nodes[NodeIndex(t.nodes[quad ? 2 : 1])];
     const ConsolidationNode& c = nodes[NodeIndex(t.nodes[quad ? 4 : 2])];
-    const bool ccw = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x) > 0.0;
-    if (!ccw) {
+    if (!IsCounterClockwise(a, b, c)) {
       if (quad) {
         const std::int32_t e[6] = {t.nodes[0], t.nodes[5], t.nodes[4], t.nodes[3], t.nodes[2], t.nodes[1]};
         std::copy(e, e + 6, t.nodes);
@@ -304,13 +309,13 @@ std::int16_t ConsolidationRun::BuildEdgeTable() {
         e.side1 = static_cast<std::int8_t>(side);
         edges.push_back(e);
       }
-      triangleEdges[3 * t + side] = found;
+      TriangleEdgeList[3 * t + side] = found;
       if (ConsolidationCancelled() != 0) return CodeValue(ConsolidationCode::kCancelled);
     }
     // The wings: each side's record gets the triangle's other two sides, in
     // the triangle's order after it (first or second pair, by the triangle's
     // role for that edge).
-    const std::int32_t* own = &triangleEdges[3 * t];
+    const std::int32_t* own = &TriangleEdgeList[3 * t];
     for (int side = 0; side < 3; ++side) {
       ConsolidationEdge& e = edges[own[side] - 1];
       std::int32_t* w = e.second == static_cast<std::int32_t>(t) ? e.wings + 2 : e.wings;
@@ -382,7 +387,7 @@ std::int16_t ConsolidationRun::InitEdgePriorities() {
     const std::int32_t number = static_cast<std::int32_t>(k) + 1;
     // Both triangles must list the edge (an edge met by a third triangle is
     // not held by the one that lost its place).
-    if (triangleEdges[3 * e.first + e.side1] != number || triangleEdges[3 * e.second + e.side2] != number) {
+    if (TriangleEdgeList[3 * e.first + e.side1] != number || TriangleEdgeList[3 * e.second + e.side2] != number) {
       return kNoMemory;
     }
     double priority = e.value;
@@ -423,7 +428,7 @@ std::int16_t ConsolidationRun::MergeEdge(std::int32_t number) {
   if (e.consistent == 0) {
     auto sideOf = [&](std::int32_t t, std::int32_t u, std::int32_t v) {
       for (int side = 0; side < 3; ++side) {
-        const std::int32_t n = triangleEdges[3 * t + side];
+        const std::int32_t n = TriangleEdgeList[3 * t + side];
         const ConsolidationEdge& o = edges[n - 1];
         if ((o.a == u && o.b == v) || (o.a == v && o.b == u)) return n;
       }
@@ -542,7 +547,7 @@ bool ConsolidationRun::IsConstrainedDiagonal(std::int32_t a, std::int32_t b) con
   return false;
 }
 
-void ConsolidationRun::Emit() {
+void ConsolidationRun::EmitConsolidatedMesh() {
   // The merged triangles, and in the quadratic family the mid-side nodes of
   // the merged diagonals, are marked by negating their ids.
   for (const ConsolidationQuad& quad : quads) {
@@ -595,14 +600,14 @@ void ConsolidationRun::Emit() {
 std::int16_t ConsolidationRun::Run(double x, std::int32_t nodeCount, std::int32_t elementCount) {
   if (!(x >= -1.0 && x <= 1.0)) return CodeValue(ConsolidationCode::kBadThreshold);
   try {
-    std::int16_t code = Gather(nodeCount, elementCount);
-    if (code == 0) code = ReadNodes();
-    if (code == 0) code = ReadTriangles();
+    std::int16_t code = GatherConsolidationInput(nodeCount, elementCount);
+    if (code == 0) code = ReadConsolidationNodes();
+    if (code == 0) code = ReadConsolidationTriangles();
     if (code == 0) code = BuildEdgeTable();
     if (code == 0) code = ComputeMergeValues();
     if (code == 0) code = InitEdgePriorities();
     if (code == 0) code = MergeCandidates(x);
-    if (code == 0) Emit();
+    if (code == 0) EmitConsolidatedMesh();
     return code;
   } catch (const std::bad_alloc&) {
     return kNoMemory;

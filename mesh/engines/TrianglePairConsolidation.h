@@ -146,7 +146,7 @@ class ConsolidationRun {
   std::vector<std::int32_t> edgeMids;  // mid-side node per edge (quadratic family), else empty
   std::vector<ConsolidationQuad> quads;
   std::vector<double> quality;  // shape quality per triangle
-  std::vector<std::int32_t> triangleEdges;  // 3 edge numbers per triangle, sides c1-c2, c2-c3, c3-c1
+  std::vector<std::int32_t> TriangleEdgeList;  // 3 edge numbers per triangle, sides c1-c2, c2-c3, c3-c1
   std::int32_t triangleNodes = 3;
   std::int32_t quadNodes = 4;
   std::int32_t liveInterior = 0;
@@ -156,15 +156,15 @@ class ConsolidationRun {
   std::int32_t nodesLeft = 0;
 
  private:
-  std::int16_t Gather(std::int32_t nodeCount, std::int32_t elementCount);
-  std::int16_t ReadNodes();
-  std::int16_t ReadTriangles();
+  std::int16_t GatherConsolidationInput(std::int32_t nodeCount, std::int32_t elementCount);
+  std::int16_t ReadConsolidationNodes();
+  std::int16_t ReadConsolidationTriangles();
   std::int16_t BuildEdgeTable();
   std::int16_t ComputeMergeValues();
   std::int16_t InitEdgePriorities();
   std::int16_t MergeCandidates(double x);
   std::int16_t MergeEdge(std::int32_t e);
-  void Emit();
+  void EmitConsolidatedMesh();
   std::int32_t NodeIndex(std::int32_t id) const;  // -1 when absent
   bool PairCorners(const ConsolidationEdge& e, std::int32_t* p, std::int32_t* x1, std::int32_t* q,
                    std::int32_t* x2) const;

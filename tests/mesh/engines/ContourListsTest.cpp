@@ -26,9 +26,9 @@ struct Expanded {
 Expanded ExpandContour(const std::vector<std::int32_t>& items, std::int32_t count, std::int16_t type = 3) {
   TestListSet set({items, {}, {}, {}, {}}, {count, 0, 0, 0, 0});
   ContourTables t;
-  Expanded e{t.Open(5, set.counts(), type), {}};
-  if (e.code == 0) e.code = t.Fill(5, set.counts(), set.lists(), type, &AddNode, &GetNode);
-  if (e.code == 0) e.row.assign(t.NodeTable()[0].begin(), t.NodeTable()[0].begin() + count);
+  Expanded e{t.OpenContourTables(5, set.counts(), type), {}};
+  if (e.code == 0) e.code = t.FillContourTables(5, set.counts(), set.lists(), type, &AddNode, &GetNode);
+  if (e.code == 0) e.row.assign(t.GetContourTable()[0].begin(), t.GetContourTable()[0].begin() + count);
   return e;
 }
 
@@ -83,21 +83,21 @@ TEST(ContourTables, CountsAreCheckedByElementType) {
   for (const Case& c : cases) {
     std::vector<std::int32_t> counts = {c.count, 0, 0, 0, 0};
     ContourTables t;
-    EXPECT_EQ(t.Open(5, counts.data(), c.type), c.code) << c.count << " " << c.type;
+    EXPECT_EQ(t.OpenContourTables(5, counts.data(), c.type), c.code) << c.count << " " << c.type;
   }
   std::vector<std::int32_t> four = {3, 0, 0, 0};
   ContourTables t;
-  EXPECT_EQ(t.Open(4, four.data(), 3), 10);
+  EXPECT_EQ(t.OpenContourTables(4, four.data(), 3), 10);
 
   EngineTestStore s;
   std::vector<std::int32_t> items;
   for (int i = 0; i < 8; ++i) items.push_back(s.Add(std::cos(i * 0.785398), std::sin(i * 0.785398)));
   TestListSet set({items, {}, {}, {}, {}});
-  ASSERT_EQ(t.Open(5, set.counts(), 1), 0);
-  ASSERT_EQ(t.Fill(5, set.counts(), set.lists(), 1, &AddNode, &GetNode), 0);
-  EXPECT_EQ(t.NodeTable()[0][3].node, items[6]);   // corners only
-  EXPECT_EQ(t.NodeTable()[0][3].sequence, 4);
-  EXPECT_EQ(t.FullTable()[0][7].node, items[7]);
+  ASSERT_EQ(t.OpenContourTables(5, set.counts(), 1), 0);
+  ASSERT_EQ(t.FillContourTables(5, set.counts(), set.lists(), 1, &AddNode, &GetNode), 0);
+  EXPECT_EQ(t.GetContourTable()[0][3].node, items[6]);   // corners only
+  EXPECT_EQ(t.GetContourTable()[0][3].sequence, 4);
+  EXPECT_EQ(t.GetContourFullTable()[0][7].node, items[7]);
 }
 
 TEST(ContourTables, TheCancelSlotStopsTheExpansion) {

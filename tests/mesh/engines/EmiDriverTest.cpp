@@ -60,9 +60,9 @@ void ResetSettings() {
   e.sizeRecord = MeshSizeRecord();
   e.fixedNodeList = nullptr;
   e.fixedNodeListUsed = true;
-  e.spacingNodes.clear();
-  e.refinementEngineNodes.clear();
-  e.refinementStructureNodes.clear();
+  e.spacingNodeRegistry.nodes.clear();
+  e.refinementNodeMap.engineNodes.clear();
+  e.refinementNodeMap.structureNodes.clear();
 }
 
 TEST(EmiDriver, NodesOnlyRunMakesGradedNodesAroundUserSizedPoints) {
@@ -92,7 +92,7 @@ TEST(EmiDriver, NodesOnlyRunMakesGradedNodesAroundUserSizedPoints) {
     if (std::fabs(std::hypot(s.Node(n).x - 5, s.Node(n).y - 5) - 0.4) < 1e-9) ++firstRing;
   }
   EXPECT_EQ(firstRing, 6);
-  EXPECT_TRUE(Engines().emi.spacingNodes.empty());
+  EXPECT_TRUE(Engines().emi.spacingNodeRegistry.nodes.empty());
 }
 
 TEST(EmiDriver, NodesOnlyWithoutFixedNodesReturnsAtOnce) {
@@ -128,10 +128,10 @@ TEST(EmiDriver, DefaultSizesRegisterTheFixedListOnce) {
   EXPECT_EQ(h, 0.8);
   EXPECT_EQ(x, 10.0);
   // A second stage 1 without a new fixed list registers nothing more.
-  const std::size_t registered = Engines().emi.spacingNodes.size();
+  const std::size_t registered = Engines().emi.spacingNodeRegistry.nodes.size();
   TestListSet again({sq.contour, {0}, {0}, {0}, {0}}, {20, 0, 0, 0, 0});
   GatherFixedNodes(5, again.counts(), again.lists());
-  EXPECT_EQ(Engines().emi.spacingNodes.size(), registered);
+  EXPECT_EQ(Engines().emi.spacingNodeRegistry.nodes.size(), registered);
   ASSERT_EQ(EmiGetNodeWithSpacing(sq.contour[1], &x, &y, &h), -1);
   EXPECT_EQ(x, 0.0);
   EXPECT_EQ(h, 0.0);
@@ -142,7 +142,7 @@ TEST(EmiDriver, DefaultSizesRegisterTheFixedListOnce) {
 
 TEST(EmiDriver, TheRegistryIsCopiedClearedAndReloadedBySizeMode) {
   ResetSettings();
-  Engines().emi.spacingNodes = {4, 9, 2};
+  Engines().emi.spacingNodeRegistry.nodes = {4, 9, 2};
   std::int32_t n = -1;
   std::int32_t* copy = EmiCopySpacingRegistry(&n);
   ASSERT_NE(copy, nullptr);
@@ -150,7 +150,7 @@ TEST(EmiDriver, TheRegistryIsCopiedClearedAndReloadedBySizeMode) {
   std::free(copy);
   EmiGetSizeRecord()->mode = QUARN_EMI_USER;  // user sizes: the registry stays
   EXPECT_EQ(EmiReloadSizeRecord(), 1);
-  EXPECT_EQ(Engines().emi.spacingNodes.size(), 3u);
+  EXPECT_EQ(Engines().emi.spacingNodeRegistry.nodes.size(), 3u);
   EmiGetSizeRecord()->mode = QUARN_EMI_DEFA;  // default sizes: emptied
   EXPECT_EQ(EmiReloadSizeRecord(), 0);
   EXPECT_EQ(EmiCopySpacingRegistry(&n), nullptr);
@@ -173,7 +173,7 @@ TEST(EmiDriver, StageOneTakesNoCommandOperandsForContourNodes) {
   TestListSet set({{1, 2, -1, 7, 3, 4, -2, 6, 5, 0}, {-6, 8, 9, 10, 0}, {0}, {0}, {0}, {0}}, {14, 10, 0, 0, 0, 0});
   ASSERT_EQ(GatherFixedNodes(6, set.counts(), set.lists()), 0);
   EXPECT_EQ(set.List(3), (std::vector<std::int32_t>{1, 2, 4, 5, 10}));
-  EXPECT_EQ(Engines().emi.spacingNodes, (std::vector<std::int32_t>{1, 2, 4, 5, 10}));
+  EXPECT_EQ(Engines().emi.spacingNodeRegistry.nodes, (std::vector<std::int32_t>{1, 2, 4, 5, 10}));
   // A list that ends inside a command is read no further.
   TestListSet cut({{1, 2, -1, 0}, {0}, {0}, {0}, {0}}, {3, 0, 0, 0, 0});
   ASSERT_EQ(GatherFixedNodes(5, cut.counts(), cut.lists()), 0);

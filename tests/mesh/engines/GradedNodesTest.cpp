@@ -48,8 +48,8 @@ TEST(GradedRecords, StoreGrowsByChunksAndThePollAnswersTheSlots) {
   EXPECT_EQ(store.ChunkSlots(), 10);
   ASSERT_TRUE(store.Append(GradedNode{}));
   EXPECT_EQ(store.ChunkSlots(), 11);
-  EXPECT_EQ(store.At(99)->x, 99.0);
-  EXPECT_EQ(store.At(store.Size()), nullptr);
+  EXPECT_EQ(store.GradedNodeAt(99)->x, 99.0);
+  EXPECT_EQ(store.GradedNodeAt(store.Size()), nullptr);
 
   GradedRun run(5, nullptr, nullptr, &AddNode, &GetNode, &NodeSpacing);
   GradedNode out;
@@ -77,9 +77,9 @@ TEST(GradedRun, FillSegmentPlacesNodesOnlyWhereTheStepKeepsSixtyFivePercent) {
     ASSERT_EQ(run.FillSegment(a, b), 0);
     ASSERT_EQ(run.store.Size(), static_cast<int>(c.at.size())) << c.length;
     for (std::size_t i = 0; i < c.at.size(); ++i) {
-      EXPECT_NEAR(run.store.At(i)->x, c.at[i], 1e-12);
-      EXPECT_EQ(run.store.At(i)->spacing, 1.0);
-      EXPECT_EQ(run.store.At(i)->emit, 1);
+      EXPECT_NEAR(run.store.GradedNodeAt(i)->x, c.at[i], 1e-12);
+      EXPECT_EQ(run.store.GradedNodeAt(i)->spacing, 1.0);
+      EXPECT_EQ(run.store.GradedNodeAt(i)->emit, 1);
     }
   }
   EXPECT_EQ(run.FillSegment(GradedNode{0, 0, 0, 1, 0}, GradedNode{3, 0, 0, 1, 0}), 103);
@@ -92,9 +92,9 @@ TEST(GradedRun, ProximityRejectsNodesAndConstraintsCloserThanSixTenthsOfTheSpaci
   EXPECT_EQ(run.TryAddGradedNode(GradedNode{0.6, 0, 1, -1, 1}, 0.6), 1);
   EXPECT_EQ(run.TryAddGradedNode(GradedNode{0, 0.59, 1, -1, 1}, 0.6), 0);
   EXPECT_EQ(run.TryAddGradedNode(GradedNode{-0.3, -0.3, 1, -1, 1}, 0.6), 0);
-  Engines().graded.useIndex = false;  // the plain scan decides alike
+  Engines().graded.GradedUseIndex = false;  // the plain scan decides alike
   EXPECT_EQ(run.TryAddGradedNode(GradedNode{0.3, 0.4, 1, -1, 1}, 0.6), 0);
-  Engines().graded.useIndex = true;
+  Engines().graded.GradedUseIndex = true;
 
   const std::vector<ConstraintSegment> wall = {{Node3(5, -1, 0), Node3(5, 1, 0)}};
   EmiSetConstraintSegments(wall, 0);
