@@ -53,23 +53,23 @@ bool StorableGeometry(const ModelImage& img) {
 bool FiniteMaterial(const ContourMaterial& m) { return std::isfinite(m.E) && std::isfinite(m.nu) && std::isfinite(m.third); }
 bool ValidThickness(double t) { return std::isfinite(t) && t > 0; }
 
-// A load the interface would store: a case name, and values all finite and
-// not all zero.
+// Load values the interface would store: all finite and not all zero. (The
+// case name may be empty: a case renamed to the empty name keeps its loads.)
 template <size_t N>
-bool UsableLoad(const CString& loadCase, const double (&values)[N]) {
+bool UsableLoad(const double (&values)[N]) {
   double sum = 0.0;
   for (double v : values) {
     if (!std::isfinite(v)) return false;
     sum += std::fabs(v);
   }
-  return !loadCase.IsEmpty() && sum != 0.0;
+  return sum != 0.0;
 }
 
 // The values the interface's setters accept: finite materials and sections
 // (a library material's G excepted: E / (2 (1 + nu)) is infinite for
 // nu = -1), thicknesses and mesh sizes finite and above 0, loads as the load
-// setters take them (a case name, finite values not all zero, finite
-// positions along an edge).
+// setters take them (finite values not all zero, finite positions along an
+// edge).
 bool AcceptedValues(const ModelImage& img) {
   if (!FiniteMaterial(img.defaultMaterial) || !ValidThickness(img.defaultThickness)) return false;
   for (const auto& [k, m] : img.contourMaterials)
@@ -83,15 +83,15 @@ bool AcceptedValues(const ModelImage& img) {
   for (const auto& [k, s] : img.sections)
     if (!std::isfinite(s.first) || !std::isfinite(s.second)) return false;
   for (const auto& [k, l] : img.nodeLoads)
-    if (!UsableLoad(l.loadCase, l.values)) return false;
+    if (!UsableLoad(l.values)) return false;
   for (const auto& [k, l] : img.edgeLoads) {
     double values[12];
     std::copy(std::begin(l.startValues), std::end(l.startValues), values);
     std::copy(std::begin(l.endValues), std::end(l.endValues), values + 6);
-    if (!UsableLoad(l.loadCase, values) || !std::isfinite(l.start) || !std::isfinite(l.end)) return false;
+    if (!UsableLoad(values) || !std::isfinite(l.start) || !std::isfinite(l.end)) return false;
   }
   for (const auto& [k, l] : img.contourLoads)
-    if (!UsableLoad(l.loadCase, l.values)) return false;
+    if (!UsableLoad(l.values)) return false;
   return true;
 }
 

@@ -42,8 +42,8 @@ struct ModelImage {
 // (holes only beside a closed one), every figure is closed, and every counter lies
 // above the largest id of its map (the contour counter is 1 while there is no
 // contour), and the values the interface's setters accept (finite materials
-// and sections, thicknesses and mesh sizes finite and above 0, loads with a
-// case name and finite values not all zero, edge loads at finite positions). The one exception is a figure being built:
+// and sections, thicknesses and mesh sizes finite and above 0, loads with
+// finite values not all zero, edge loads at finite positions). The one exception is a figure being built:
 // it sits open under the contour (or hole) counter's own id, and
 // `resumeState` answers 1 (contour) or 2 (hole) for it, else 0. Use counts
 // are not examined.

@@ -10,8 +10,6 @@
 
 namespace {
 
-void RemoveFromList(std::vector<int32_t>& list, int32_t id) { std::erase(list, id); }
-
 std::vector<uint8_t> Store(ZarpModel2D& m) {
   auto ar = CArchive::ForStoring();
   EXPECT_EQ(m.Serialize(ar.get()), S_OK);
@@ -377,15 +375,7 @@ TEST(ModelArchive, DamagedArchivesLeaveTheModelUnchanged) {
        }},
       {"edge load position infinite", [](ZarpModel2D& m) { m.m_edgeLoads.begin()->second.end = HUGE_VAL; }},
       {"contour load value infinite", [](ZarpModel2D& m) { m.m_contourLoads.begin()->second.values[17] = -HUGE_VAL; }},
-      {"node load of an unnamed case",
-       [](ZarpModel2D& m) {
-         const int32_t id = m.m_nodeLoads.begin()->first;
-         NodeLoad& l = m.m_nodeLoads.begin()->second;
-         RemoveFromList(m.m_loadCases.at(l.loadCase).nodeLoadIds, id);
-         l.loadCase = "";
-         m.m_loadCases[""].name = "";
-         m.m_loadCases[""].nodeLoadIds.push_back(id);
-       }},
+
       {"hole without a contour",
        [](ZarpModel2D& m) {
          m.m_contours.clear();
@@ -423,6 +413,19 @@ TEST(ModelArchive, DamagedArchivesLeaveTheModelUnchanged) {
   huge[7] = 0x7F;
   EXPECT_EQ(Load(*target, huge), E_FAIL);
   EXPECT_EQ(Store(*target), before);
+}
+
+// A case given the empty name keeps its loads, and such a model loads back.
+TEST(ModelArchive, LoadsOfACaseRenamedToTheEmptyNameLoadBack) {
+  ModelPtr m;
+  BuildPlate(*m);
+  VARIANT_BOOL ok;
+  ASSERT_EQ(m->RenameLoadCase(Bstr("dead"), Bstr(""), &ok), S_OK);
+  const auto stored = Store(*m);
+  ModelPtr copy;
+  ASSERT_EQ(Load(*copy, stored), S_OK);
+  EXPECT_EQ(copy->m_loadCases.at("").nodeLoadIds.size(), 1u);
+  EXPECT_EQ(Store(*copy), stored);
 }
 
 }  // namespace
