@@ -236,6 +236,15 @@ void MeshSegmentsSynchronizer::UserLineRecordToSegments(ModSegmentList& segments
   segments.push_back(std::make_unique<ModSegmentLine>(Flat(record.second)));
 }
 
+void MeshSegmentsSynchronizer::SegmentToUserLineRecord(const ModSegment* entry, const ModSegment* next,
+                                                       UserEleDataN2& record) {
+  const ModSegmentArc* arc = AsArc(entry);
+  record.first = entry->point.XY();
+  record.second = next->point.XY();
+  record.isArc = arc != nullptr;
+  if (arc != nullptr) record.throughPoint = arc->through.XY();
+}
+
 bool MeshSegmentsSynchronizer::SegmentsToUserLineRecords(const ModSegmentList& segments,
                                                          std::vector<UserEleDataN2>& records, bool addEnds,
                                                          bool arcsOnly) const {
@@ -249,10 +258,7 @@ bool MeshSegmentsSynchronizer::SegmentsToUserLineRecords(const ModSegmentList& s
       AddUserPoint(*meshPrep, meshPrep->PlaneToContour(segments[i + 1]->point), false);
     }
     UserEleDataN2 record;
-    record.first = segments[i]->point.XY();
-    record.second = segments[i + 1]->point.XY();
-    record.isArc = arc != nullptr;
-    if (arc != nullptr) record.throughPoint = arc->through.XY();
+    SegmentToUserLineRecord(segments[i], segments[i + 1], record);
     records.push_back(record);
     appended = true;
   }
@@ -556,11 +562,14 @@ void MeshSegmentsSynchronizer::RebuildNodeList(const ModSegmentList& segments, c
     if (from >= fullSize) break;
   }
   if (to < fullSize) rebuilt.insert(rebuilt.end(), full.begin() + from, full.end());
-  if (info != nullptr && !info->empty()) {
-    const DefNodeDataset first = info->front();
-    info->resize(rebuilt.size(), first);
-  }
+  if (info != nullptr) ResizeNodeInfoList(*info, rebuilt.size());
   loop = rebuilt;
+}
+
+void MeshSegmentsSynchronizer::ResizeNodeInfoList(std::vector<DefNodeDataset>& info, std::size_t n) {
+  if (info.empty()) return;
+  const DefNodeDataset first = info.front();
+  info.resize(n, first);
 }
 
 void MeshSegmentsSynchronizer::AddArcPieceNodes(const Point3D& S, const Point3D& E, const Point3D& T,

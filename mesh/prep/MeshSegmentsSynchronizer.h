@@ -177,6 +177,9 @@ class MeshSegmentsSynchronizer {
  private:
   // One user-line record as a two-entry chain, and pieces back to records.
   static void UserLineRecordToSegments(ModSegmentList& segments, const UserEleDataN2& record);
+  // The piece from entry to next into record: its ends (x, y), and for an arc
+  // entry the arc flag and the intermediate point; other fields untouched.
+  static void SegmentToUserLineRecord(const ModSegment* entry, const ModSegment* next, UserEleDataN2& record);
   bool SegmentsToUserLineRecords(const ModSegmentList& segments, std::vector<UserEleDataN2>& records, bool addEnds,
                                  bool arcsOnly) const;
   // Replaces records[k] by the first record of pieces and appends the others,
@@ -197,6 +200,9 @@ class MeshSegmentsSynchronizer {
                                                          const std::vector<std::int32_t>& extra) const;
   std::vector<bool> MarkExtraNodePositions(const std::vector<std::int32_t>& full,
                                            const std::vector<std::int32_t>& extra) const;
+  // Makes info as long as n: copies of its first record appended, or records
+  // removed from the end. An empty list stays empty.
+  static void ResizeNodeInfoList(std::vector<DefNodeDataset>& info, std::size_t n);
   void RebuildNodeList(const ModSegmentList& segments, const std::vector<std::int32_t>& full,
                        std::vector<std::int32_t>& loop, const std::vector<bool>& marks,
                        const std::vector<std::int32_t>& segmentNode, const std::vector<std::int32_t>& nodePosition,
