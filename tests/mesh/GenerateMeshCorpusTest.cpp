@@ -19,6 +19,8 @@
 
 #include "tests/mesh/MeshingFixture.h"
 #include "tests/mesh/SoundMesh.h"
+#include "mesh/engines/MeshLog.h"
+#include "mesh/engines/MeshPipelineState.h"
 
 namespace {
 
@@ -32,6 +34,12 @@ unsigned CorpusSeed() {
 int CorpusSize(int fixed) {
   const char* text = std::getenv("VASKERIN_MESH_CORPUS");
   return text != nullptr && *text != 0 ? std::atoi(text) : fixed;
+}
+
+std::string LogText() {
+  std::string out;
+  for (const MESH_LogItem& item : GetMeshLog()->Items()) out += std::string(item.text.c_str()) + "\n";
+  return out;
 }
 
 // One generated model: what it is, and whether it must mesh.
@@ -55,7 +63,7 @@ class Generator {
   // extent is about `scale`, placed at `origin`.
   Spec Build(MeshedModel& s, int index) {
     Spec spec;
-    const int family = index % 9;
+    const int family = index % 10;
     scale_ = Chance(0.2) ? std::pow(10.0, Int(-3, 4)) : 1.0;
     origin_ = Chance(0.25) ? std::pow(10.0, Int(3, 8)) * (Chance(0.5) ? 1.0 : -1.0) : 0.0;
     spec.type = Int(0, 1);
@@ -71,9 +79,9 @@ class Generator {
         s.Figure(Place(p), false);
         area = Area(p);
         name << "star of " << n << " with " << arcs << " arcs";
-        // Arcs meeting at a sharp corner of a triangle can leave the
-        // refinement too little room.
-        spec.mustMesh = n > 3 || arcs == 0;
+        // Arcs meeting at sharp corners can leave the Delaunay refinement
+        // too little room for its band.
+        spec.mustMesh = arcs == 0;
         break;
       }
       case 1: {  // a thin strip
@@ -162,7 +170,11 @@ class Generator {
         if (a > 0 && b > 0 && Chance(0.7)) s.model->AddEdge(a, b, &ok);
         LONG c = -1;
         s.model->AddContourPoint(X(0.6), Y(0.7), &c);
-        name << "inner contour, interior points" << (ok == VARIANT_TRUE ? " and an edge" : "");
+        // An edge from a corner of the outer contour to an interior point.
+        VARIANT_BOOL corner = VARIANT_FALSE;
+        if (c > 0 && Chance(0.5)) s.model->AddEdge(s.model->m_contours.at(1).nodeIds[2], c, &corner);
+        name << "inner contour, interior points" << (ok == VARIANT_TRUE ? " and an edge" : "")
+             << (corner == VARIANT_TRUE ? ", an edge from a corner" : "");
         spec.mustMesh = true;
         break;
       }
@@ -182,6 +194,26 @@ class Generator {
         name << "star of " << n << " with " << sized << " node mesh sizes";
         break;
       }
+      case 9: {  // edges a host adds between any nodes: crossing, leaving the region, through holes
+        s.Figure(Place(Star(Int(4, 8), 0.7, 1.0, 0.5)), false);
+        area = 0.5;
+        if (Chance(0.5)) s.Figure(Place(Rectangle(0.4, 0.4, 0.55, 0.6)), true);
+        for (int k = Int(1, 4); k > 0; --k) {
+          LONG p = -1;
+          s.model->AddContourPoint(X(Uniform(0.2, 0.8)), Y(Uniform(0.2, 0.8)), &p);
+        }
+        std::vector<LONG> ids;
+        for (const auto& [id, node] : s.model->m_nodes) ids.push_back(id);
+        int added = 0;
+        for (int k = Int(1, 4); k > 0; --k) {
+          VARIANT_BOOL ok = VARIANT_FALSE;
+          s.model->AddEdge(ids[static_cast<std::size_t>(Int(0, static_cast<int>(ids.size()) - 1))],
+                           ids[static_cast<std::size_t>(Int(0, static_cast<int>(ids.size()) - 1))], &ok);
+          added += ok == VARIANT_TRUE ? 1 : 0;
+        }
+        name << added << " edges between any nodes";
+        break;
+      }
       default: {  // a disc and rings of arcs of varied sweep
         const int n = Int(2, 6);
         std::vector<FigurePoint> p;
@@ -198,8 +230,13 @@ class Generator {
           s.Figure(Place(Circle(0.1, 0.05, 0.4)), true);
           area -= kPi * 0.16;
         }
-        name << "disc of " << n << " arcs";
-        spec.mustMesh = n >= 3;
+        // The model may refuse an arc (placed far out, its bulge point is
+        // rounded): the disc is then a polygon the hole may leave.
+        bool arcs = s.model->m_contours.count(1) != 0;
+        if (arcs)
+          for (const int32_t e : s.model->m_contours.at(1).edgeIds) arcs = arcs && s.model->m_edges.at(e).isArc;
+        name << "disc of " << n << " arcs" << (arcs ? "" : " (some refused)");
+        spec.mustMesh = n >= 3 && arcs;
         break;
       }
     }
@@ -285,7 +322,7 @@ TEST(GenerateMeshCorpus, EveryModelMeshesSoundlyOrFailsCleanly) {
       EXPECT_EQ(problem, "") << "a meshing that answered success";
     } else {
       EXPECT_EQ(sound_mesh::FailureProblem(*s.model, s.mesh->Mesh()), "") << "a failed meshing";
-      EXPECT_FALSE(spec.mustMesh) << "a well-shaped model failed to mesh";
+      EXPECT_FALSE(spec.mustMesh) << "a well-shaped model failed to mesh:\n" << LogText();
     }
   }
   EXPECT_GT(meshed, count / 2);

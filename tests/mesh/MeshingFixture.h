@@ -71,15 +71,14 @@ class MeshedModel {
         model->GetContourEdge(id, static_cast<LONG>(i), &edge, &ok);
       const FigurePoint& a = points[i];
       const FigurePoint& b = points[(i + 1) % points.size()];
-      // The circle through the two ends and the bulge point.
-      const double ax = a.x, ay = a.y, bx = b.x, by = b.y, cx = a.px, cy = a.py;
-      const double d = 2.0 * (ax * (by - cy) + bx * (cy - ay) + cx * (ay - by));
-      const double ux = ((ax * ax + ay * ay) * (by - cy) + (bx * bx + by * by) * (cy - ay) +
-                         (cx * cx + cy * cy) * (ay - by)) / d;
-      const double uy = ((ax * ax + ay * ay) * (cx - bx) + (bx * bx + by * by) * (ax - cx) +
-                         (cx * cx + cy * cy) * (bx - ax)) / d;
-      const double r = std::hypot(ax - ux, ay - uy);
-      model->SetEdgeArc(edge, r, cx, cy, &ok);
+      // The circle through the two ends and the bulge point, about the first
+      // end (so that it keeps its precision far from the origin).
+      const double bx = b.x - a.x, by = b.y - a.y, cx = a.px - a.x, cy = a.py - a.y;
+      const double d = 2.0 * (bx * cy - by * cx);
+      const double ux = (cy * (bx * bx + by * by) - by * (cx * cx + cy * cy)) / d;
+      const double uy = (bx * (cx * cx + cy * cy) - cx * (bx * bx + by * by)) / d;
+      const double r = std::hypot(ux, uy);
+      model->SetEdgeArc(edge, r, a.px, a.py, &ok);
       if (ok != VARIANT_TRUE) return -1;
     }
     return id;
