@@ -37,6 +37,9 @@ HRESULT ZarpModel2D::ComputeArc(LONG edge, double radius, double px, double py, 
   // half circle.
   if (L / 2 > r - 1e-6 && L / 2 < r + 1e-6) r += 1e-6;
   if (L / 2 > r) return Answer(ok, false);
+  // A radius whose square overflows leaves no circle that can be worked out
+  // (the difference of two infinite squares is not a number).
+  if (!std::isfinite(r * r)) return Answer(ok, false);
 
   double nx = dy / L, ny = -dx / L;
   if (nx * (bx - px) + ny * (by - py) < 0) {
@@ -45,7 +48,6 @@ HRESULT ZarpModel2D::ComputeArc(LONG edge, double radius, double px, double py, 
   }
   const double h = std::sqrt(std::max(0.0, r * r - L * L / 4));
   const double ccx = ax + dx / 2 + h * nx, ccy = ay + dy / 2 + h * ny;
-  // A radius so large that its square overflows leaves no circle to store.
   if (!AllFinite(ccx, ccy)) return Answer(ok, false);
 
   auto snap = [](double v) { return std::fabs(v) < 1e-6 ? 0.0 : v; };

@@ -79,6 +79,17 @@ TEST(ModelArcs, ComputeArcRefusals) {
   EdgeFixture zero(3, 3, 3, 3);
   EXPECT_EQ(zero.m->ComputeArc(zero.kEdge, 1, 4, 4, &cx, &cy, &s, &e, &flag, &ok), S_FALSE);
   EXPECT_EQ(ok, 0);
+
+  // A chord and radius whose squares overflow: no circle is worked out (the
+  // centre would land on the chord, off the circle of that radius).
+  ModelPtr huge;
+  AddSquare(*huge);
+  huge->MoveNode(1, -1e300, -1e300, &ok);
+  ASSERT_EQ(ok, VARIANT_TRUE);
+  EXPECT_EQ(huge->ComputeArc(1, 1e300, 0, -1e300, &cx, &cy, &s, &e, &flag, &ok), S_FALSE);
+  EXPECT_EQ(huge->SetEdgeArc(1, 1e300, 0, -1e300, &ok), S_FALSE);
+  EXPECT_EQ(cx, 7);
+  EXPECT_FALSE(huge->m_edges.at(1).isArc);
 }
 
 // A node level with the centre has a cosine of exactly +-1 in theory; rounding
