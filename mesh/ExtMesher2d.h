@@ -56,7 +56,9 @@ class ExtMesher2d {
   // node coordinates (nodes the engines took out are left out and the
   // indices follow), the segments (when not null) and, per segment, the
   // mesh nodes on it from its first point to its second. 0 success, 1
-  // failure (the steps' messages are in the meshing log).
+  // failure (the steps' messages are in the meshing log). Success means the
+  // steps accepted the mesh; whether it covers the region is the caller's
+  // check (the mesh object makes it against the model).
   int Mesh(int elementType, double size, int* elementCount, std::vector<std::vector<int>>& elements,
            std::vector<double>& x, std::vector<double>& y, std::vector<std::vector<int>>& segmentNodeLists,
            std::vector<std::pair<int, int>>* segments);

@@ -5,21 +5,25 @@
 
 ElementEdgeIndex::ElementEdgeIndex(const ElementTable& elements, std::size_t nodeCount) : start_(nodeCount + 1, 0) {
   auto inRange = [nodeCount](std::int32_t v) { return v >= 0 && static_cast<std::size_t>(v) < nodeCount; };
-  for (std::size_t e = 0; e < elements.Count(); ++e) {
-    const std::span<const std::int32_t> n = elements.Element(e);
-    for (std::size_t k = 0; k < n.size(); ++k)
-      if (inRange(n[k]) && inRange(n[(k + 1) % n.size()])) ++start_[static_cast<std::size_t>(n[k]) + 1];
-  }
+  // Calls edge(a, b) for every edge of every element, in element order.
+  auto forEachEdge = [&elements](auto edge) {
+    const std::vector<std::int32_t>& nodes = elements.nodes;
+    for (std::size_t e = 0; e + 1 < elements.start.size(); ++e) {
+      const auto s = static_cast<std::size_t>(elements.start[e]), t = static_cast<std::size_t>(elements.start[e + 1]);
+      if (s == t) continue;
+      for (std::size_t k = s; k + 1 < t; ++k) edge(nodes[k], nodes[k + 1]);
+      edge(nodes[t - 1], nodes[s]);
+    }
+  };
+  forEachEdge([&](std::int32_t a, std::int32_t b) {
+    if (inRange(a) && inRange(b)) ++start_[static_cast<std::size_t>(a) + 1];
+  });
   for (std::size_t a = 1; a < start_.size(); ++a) start_[a] += start_[a - 1];
   to_.resize(static_cast<std::size_t>(start_.back()));
   std::vector<std::int64_t> fill(start_.begin(), start_.end() - 1);
-  for (std::size_t e = 0; e < elements.Count(); ++e) {
-    const std::span<const std::int32_t> n = elements.Element(e);
-    for (std::size_t k = 0; k < n.size(); ++k) {
-      const std::int32_t a = n[k], b = n[(k + 1) % n.size()];
-      if (inRange(a) && inRange(b)) to_[static_cast<std::size_t>(fill[static_cast<std::size_t>(a)]++)] = b;
-    }
-  }
+  forEachEdge([&](std::int32_t a, std::int32_t b) {
+    if (inRange(a) && inRange(b)) to_[static_cast<std::size_t>(fill[static_cast<std::size_t>(a)]++)] = b;
+  });
   // Short lists (a node has a handful of edges) sort by insertion.
   for (std::size_t a = 0; a + 1 < start_.size(); ++a) {
     const auto first = to_.begin() + start_[a], last = to_.begin() + start_[a + 1];

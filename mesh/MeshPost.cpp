@@ -66,8 +66,12 @@ std::int32_t MeshPost::Run() {
     impl->RollBackMesh();
     return 1;
   }
+  // On the facade's road (the Delaunay method with bit 4) the mesh object
+  // checks the mesh against the model's own region, a check of the same
+  // kind and more, so it is not made twice.
   std::string why;
-  if (impl->CheckCoverage(&why) != 0) {
+  const bool facadeRoad = o.method == QUARN_METHOD_DELAUNAY && QuarnoptHasFlag4(&o);
+  if (!facadeRoad && impl->CheckCoverage(&why) != 0) {
     MESH_Log::AddFormatted(MESH_LOG_ERROR, "The elements do not cover the region: %s", why.c_str());
     if (o.method == QUARN_METHOD_COONS) prep->SetFailureState(prep->GetFailureState() + 1);
     impl->RollBackMesh();
@@ -103,6 +107,8 @@ std::uint8_t d4MeshPost::CheckCoverage(std::string* why) {
   // The new elements.
   ElementTable table;
   const auto first = static_cast<std::size_t>(std::max(owner->mesh->impl->elementsBefore, 0));
+  table.start.reserve(c->elements.size() - std::min(first, c->elements.size()) + 1);
+  table.nodes.reserve(4 * (c->elements.size() - std::min(first, c->elements.size())));
   for (std::size_t e = first; e < c->elements.size(); ++e) {
     const std::vector<std::int32_t>& n = c->elements[e].nodeIndices;
     if (n.size() >= 3) table.Add(n);

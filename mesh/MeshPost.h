@@ -101,9 +101,10 @@ class MeshPost {
   //   - off the Delaunay road of the mesher facade and without skipSync, a
   //     new element crossing a user line rejects (rolled back, lines split);
   //   - Coons: crossing element edges raise the failure state and roll back;
-  //   - any method: new elements that do not tile the prepared region
-  //     (CheckCoverage) are rolled back, logged, and raise the failure state
-  //     of a Coons run.
+  //   - off the facade's road (whose caller, the mesh object, checks the
+  //     mesh against the model's region): new elements that do not tile the
+  //     prepared region (CheckCoverage) are rolled back, logged, and raise
+  //     the failure state of a Coons run.
   std::int32_t Run();
 
   ModContour* structure;  // not owned
