@@ -59,6 +59,7 @@ d4MH_Grid::d4MH_Grid(const d4MH_Grid& o)
       origin(o.origin),
       corner(o.corner),
       cellSize(o.cellSize),
+      latticeQuantum(o.latticeQuantum),
       flags(o.flags) {}
 
 d4MH_Grid::~d4MH_Grid() = default;
@@ -467,6 +468,10 @@ void MH_Grid::ClearMarks() {
 
 void MH_Grid::SetFlags(int16_t flags) {
   if (grid_) grid_->flags = flags;
+}
+
+void MH_Grid::SetLatticeQuantum(double q) {
+  if (grid_) grid_->latticeQuantum = q;
 }
 
 void MH_Grid::MarkLoop(MH_Loop& loop, double factor) {

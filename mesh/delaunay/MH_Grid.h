@@ -133,6 +133,7 @@ class d4MH_Grid {
   MH_Node origin;  // lower-left corner of cell (1, 1)
   MH_Node corner;  // upper-right corner of cell (nx, ny)
   double cellSize = 0.0;
+  double latticeQuantum = 1e-12;  // lattice node coordinates are rounded to it
   int16_t flags = 0;  // bit 1: free-node snapping
 
  private:
@@ -160,6 +161,7 @@ class MH_Grid {
   void Create(const MH_Box& box, double h, uint64_t maxCells = UINT64_MAX);
   void ClearMarks();
   void SetFlags(int16_t flags);
+  void SetLatticeQuantum(double q);
   void MarkLoop(MH_Loop& loop, double factor);
   void MergeFrom(const MH_Grid& other);
   void MarkLooseNodes(MH_NodeArray& nodes, double factor);

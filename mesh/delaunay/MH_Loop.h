@@ -67,6 +67,13 @@ class MH_Loop {
   // Pocket points of a self-touching contour; null beyond the count.
   const MH_Node* HolePointAt(uint32_t i) const;
   uint32_t HolePointCount() const { return holePoints_.Count(); }
+  // Calls f(MH_Node&) on the hole point and on every pocket point (the driver
+  // maps them between its working frame and the caller's coordinates).
+  template <class F>
+  void ForEachHolePoint(F f) {
+    f(holePoint_);
+    for (uint32_t i = 0; i < holePoints_.Count(); ++i) f(holePoints_.At(i));
+  }
 
   // Appends the constraint segments: consecutive pairs of an open polyline,
   // nothing for a node set, every edge of a contour including the closing one.

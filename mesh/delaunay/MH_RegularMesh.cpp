@@ -186,11 +186,111 @@ MH_MeshResult MH_RegularMesh::Guarded(const char* entry, Run run) {
 }
 
 MH_MeshResult MH_RegularMesh::GenerateQualityMesh() {
-  return Guarded("GenerateQualityMesh", [this] { return RunQualityMesh(); });
+  return Guarded("GenerateQualityMesh", [this] {
+    if (!adaptor_ || !(adaptor_->size >= 1e-7) || !std::isfinite(adaptor_->size) || !InputIsValid() ||
+        !HasOuterContour())
+      return MH_MeshResult::BadInput;
+    return InFrame([this] { return RunQualityMesh(); });
+  });
 }
 
 MH_MeshResult MH_RegularMesh::TriangulateNodes() {
-  return Guarded("TriangulateNodes", [this] { return RunTriangulation(); });
+  return Guarded("TriangulateNodes", [this] {
+    if (!adaptor_ || !InputIsValid()) return MH_MeshResult::BadInput;
+    return InFrame([this] { return RunTriangulation(); });
+  });
+}
+
+MH_RegularMesh::Frame MH_RegularMesh::ChooseFrame() const {
+  Frame f;
+  MH_Box box;
+  for (uint32_t k = 0; k < nodes.Count(); ++k) box.Add(nodes.At(k));
+  const double extent = std::max(box.MaxX() - box.MinX(), box.MaxY() - box.MinY());
+  if (!box.IsSet() || !(extent > 0.0) || !std::isfinite(extent)) return f;
+  // An axis whose nodes all lie farther from 0 than the extent: every
+  // coordinate is within a factor two of the centre, so x - centre is exact.
+  // The centre is a multiple of the spacing of the doubles at the largest
+  // coordinate, so that points on that spacing map back exactly.
+  const double largest = std::max({std::fabs(box.MinX()), std::fabs(box.MaxX()), std::fabs(box.MinY()),
+                                   std::fabs(box.MaxY())});
+  const double spacing = std::ldexp(1.0, std::ilogb(largest) - 52);
+  auto centre = [extent, spacing](double lo, double hi) {
+    return lo > extent || hi < -extent ? std::nearbyint((lo + (hi - lo) / 2) / spacing) * spacing : 0.0;
+  };
+  f.cx = centre(box.MinX(), box.MaxX());
+  f.cy = centre(box.MinY(), box.MaxY());
+  if (extent < 1.0 || extent > 1e4) f.scale = std::ldexp(1.0, int(std::lround(std::log2(100.0 / extent))));
+  if (f.cx != 0.0 || f.cy != 0.0) f.grain = spacing * f.scale;
+  return f;
+}
+
+template <class Body>
+MH_MeshResult MH_RegularMesh::InFrame(Body body) {
+  const Frame f = ChooseFrame();
+  frame_ = f;
+  if (f.IsIdentity()) return body();
+  auto in = [&f](MH_Node& n) {
+    n.x = (n.x - f.cx) * f.scale;
+    n.y = (n.y - f.cy) * f.scale;
+  };
+  auto out = [&f](MH_Node& n) {
+    n.x = n.x / f.scale + f.cx;
+    n.y = n.y / f.scale + f.cy;
+  };
+  // Maps everything back when the body ends, also by an exception; an input
+  // node the run left where it was gets its coordinates as given.
+  struct Scope {
+    MH_RegularMesh& mesh;
+    decltype(out)& back;
+    double size;
+    std::vector<MH_Node> given, framed;
+    ~Scope() {
+      for (uint32_t k = 0; k < mesh.nodes.Count(); ++k) {
+        MH_Node& n = mesh.nodes.At(k);
+        const bool unmoved = k < framed.size() && n.x == framed[k].x && n.y == framed[k].y;
+        if (unmoved) {
+          n.x = given[k].x;
+          n.y = given[k].y;
+        } else {
+          back(n);
+        }
+      }
+      for (uint32_t k = 0; k < mesh.holes.Count(); ++k) back(mesh.holes.At(k));
+      for (MH_Loop& loop : mesh.loops) loop.ForEachHolePoint(back);
+      mesh.adaptor_->size = size;
+    }
+  };
+  MH_MeshResult result;
+  {
+    Scope scope{*this, out, adaptor_->size, {}, {}};
+    scope.given.reserve(nodes.Count());
+    scope.framed.reserve(nodes.Count());
+    for (uint32_t k = 0; k < nodes.Count(); ++k) {
+      scope.given.push_back(nodes.At(k));
+      in(nodes.At(k));
+      scope.framed.push_back(nodes.At(k));
+    }
+    for (uint32_t k = 0; k < holes.Count(); ++k) in(holes.At(k));
+    for (MH_Loop& loop : loops) loop.ForEachHolePoint(in);
+    adaptor_->size *= f.scale;
+    result = body();
+  }
+  if ((result == MH_MeshResult::Done || result == MH_MeshResult::SmallAngles) && !ElementsAreUnfolded())
+    return MH_MeshResult::BandFailed;
+  return result;
+}
+
+bool MH_RegularMesh::ElementsAreUnfolded() const {
+  for (uint32_t e = 0; e < elements.Count(); ++e) {
+    const MH_Element& el = elements.At(e);
+    for (int k = 0; k < el.count; ++k) {
+      const MH_Node& a = nodes.At(uint32_t(el.nodes[k]));
+      const MH_Node& b = nodes.At(uint32_t(el.nodes[(k + 1) % el.count]));
+      const MH_Node& c = nodes.At(uint32_t(el.nodes[(k + 2) % el.count]));
+      if (!(MH_Node::Cross(a, b, c) > 0.0)) return false;
+    }
+  }
+  return true;
 }
 
 MH_RegularMesh::Coverage MH_RegularMesh::MeasureRegion() const {
@@ -211,7 +311,7 @@ MH_RegularMesh::Coverage MH_RegularMesh::MeasureRegion() const {
   c.area = RegionArea(c.ox, c.oy, c.perimeter);
   // Rounding to the quantum and straightening move a boundary node by at
   // most the quantum plus the straightening tolerance.
-  const double q = box.Quantum();
+  const double q = std::max(box.Quantum(), frame_.grain);
   const double largest = std::max({std::fabs(box.MinX()), std::fabs(box.MaxX()), std::fabs(box.MinY()),
                                    std::fabs(box.MaxY())});
   c.move = q + std::max(2.0 * q, 64.0 * 2.220446049250313e-16 * largest);
@@ -225,9 +325,6 @@ bool MH_RegularMesh::Covers(const Coverage& c) const {
 }
 
 MH_MeshResult MH_RegularMesh::RunQualityMesh() {
-  if (!adaptor_ || !(adaptor_->size >= 1e-7) || !std::isfinite(adaptor_->size) || !InputIsValid() ||
-      !HasOuterContour())
-    return MH_MeshResult::BadInput;
   MH_Driver& adaptor = *adaptor_;
   // The region as given, before rounding and straightening move its nodes.
   const Coverage region = MeasureRegion();
@@ -239,6 +336,7 @@ MH_MeshResult MH_RegularMesh::RunQualityMesh() {
   MH_Grid grid;
   grid.Create(box, adaptor.size, kMaxGridCells);
   grid.SetFlags(adaptor.flags);
+  grid.SetLatticeQuantum(std::max(1e-12, frame_.grain));
 
   // 2. Free nodes on lattice points are snapped onto them (conservative mode).
   GrowBitSet contourSet;
@@ -249,7 +347,7 @@ MH_MeshResult MH_RegularMesh::RunQualityMesh() {
   // 3. Each loop is marked on a scratch grid of its own, so the inside test of
   //    one contour never sees another's band, and merged into the main grid.
   MH_Grid scratch(grid);
-  adaptor.quantum = box.Quantum();
+  adaptor.quantum = std::max(box.Quantum(), frame_.grain);
   for (MH_Loop& loop : loops) {
     loop.SetOwner(this);
     loop.Straighten(adaptor.quantum);
@@ -309,13 +407,12 @@ MH_MeshResult MH_RegularMesh::RunQualityMesh() {
 }
 
 MH_MeshResult MH_RegularMesh::RunTriangulation() {
-  if (!adaptor_ || !InputIsValid()) return MH_MeshResult::BadInput;
   MH_Driver& adaptor = *adaptor_;
   const bool checkCoverage = HasOuterContour();
   const Coverage region = MeasureRegion();
   MH_Box box;
   for (uint32_t k = 0; k < nodes.Count(); ++k) box.Add(nodes.At(k));
-  adaptor.quantum = box.Quantum();
+  adaptor.quantum = std::max(box.Quantum(), frame_.grain);
   if (!PrepareLoops(adaptor.quantum)) return MH_MeshResult::HoleNotFound;
 
   holes.Clear();
@@ -333,6 +430,6 @@ MH_MeshResult MH_RegularMesh::RunTriangulation() {
     Carve(adaptor, holes);
     adaptor.ExtractResult(elements, nodes);
   }
-  if (checkCoverage && !Covers(region)) return MH_MeshResult::BandFailed;
+  if (checkCoverage && (elements.Count() == 0 || !Covers(region))) return MH_MeshResult::BandFailed;
   return MH_MeshResult::Done;
 }

@@ -13,6 +13,17 @@
 // attempt is not good enough it is repeated with settings derived from the
 // failure, up to kMaxAttempts attempts.
 //
+// A run meshes in a frame of its own: about the centre of the nodes' box
+// when the box lies farther from the origin than its extent, and scaled by a
+// power of two when the extent lies outside [1, 1e4] (to about 100, where the
+// driver's and the mesher's constants hold). Both steps are exact for the
+// input nodes, so the region meshed is the one given. In a frame about a
+// centre, the points the run computes (lattice nodes, refinement points) are
+// rounded to the spacing of the doubles at the caller's coordinates, so that
+// they map back exactly. The run maps every node (and the hole points) back
+// before it returns; input nodes it did not move get their coordinates as
+// given.
+//
 // One driver serves one run and is used by one thread at a time. A run's
 // state is its own (the driver, its copy of the process settings, its
 // meshers with their random indices and counters), so drivers in different
@@ -46,7 +57,9 @@ enum class MH_MeshResult : int16_t {
   // unless a contour visits a node twice, their areas do not add up to the
   // area of the contours as given within a relative 1e-7 plus twice the
   // contours' length times the most that rounding and straightening move a
-  // boundary node).
+  // boundary node, both measured in the run's frame), or an element is no
+  // longer counter-clockwise (a quadrilateral: convex) once its nodes are
+  // mapped back from the frame (coordinates too coarse for the elements).
   BandFailed = 2,
   // A hole contour has no point inside it to carve from.
   HoleNotFound = 3,
@@ -98,8 +111,9 @@ class MH_RegularMesh {
   // three nodes could be fed, unless there is an outer contour), 1 no
   // adaptor, a coordinate not finite or a loop index naming no node, 2 no
   // mesher could be created, or, with an outer contour enclosing an area,
-  // elements that do not cover the region as given (tolerance of
-  // MH_MeshResult::BandFailed), 3 a hole without inside point, 100 aborted.
+  // no element or elements that do not cover the region as given, or that
+  // fold when mapped back (as for MH_MeshResult::BandFailed), 3 a hole
+  // without inside point, 100 aborted.
   MH_MeshResult TriangulateNodes();
 
   MH_Driver* Adaptor() const { return adaptor_.get(); }
@@ -113,9 +127,9 @@ class MH_RegularMesh {
   std::vector<MH_Loop> loops;
 
  private:
-  // The bodies of the two entries (run inside Guarded, which turns an abort
-  // or exhausted storage into MH_MeshResult::Aborted). RunQualityMesh: the
-  // region measured as given; the background grid (refused beyond
+  // The bodies of the two entries, on a valid input in the run's frame (run
+  // inside InFrame and Guarded, which turns an abort or exhausted storage
+  // into MH_MeshResult::Aborted). RunQualityMesh: the region measured as given; the background grid (refused beyond
   // kMaxGridCells); free nodes snapped to lattice points in conservative
   // mode; each loop straightened and marked on its own scratch grid, holes
   // given an inside point; then up to kMaxAttempts attempts (lattice region,
@@ -158,6 +172,26 @@ class MH_RegularMesh {
   template <class Run>
   MH_MeshResult Guarded(const char* entry, Run run);
 
+  // The run's frame (see the top of this file): coordinates in the frame
+  // are (x - cx) scale, (y - cy) scale; grain (in the frame) is the spacing
+  // of the doubles at the largest coordinate of the nodes' box when the
+  // frame has a centre, else 0 (dividing by a power of two is exact).
+  struct Frame {
+    double cx = 0.0, cy = 0.0, scale = 1.0, grain = 0.0;
+    bool IsIdentity() const { return cx == 0.0 && cy == 0.0 && scale == 1.0; }
+  };
+  Frame ChooseFrame() const;
+  // Runs body (the meshing of a valid input) in the frame: maps the nodes,
+  // the hole points and the element size into it, and back when body ends
+  // or throws. A mesh body answered (Done or SmallAngles) whose elements
+  // fold once mapped back is answered BandFailed.
+  template <class Body>
+  MH_MeshResult InFrame(Body body);
+  // Every element counter-clockwise, a quadrilateral convex (each corner a
+  // strict left turn).
+  bool ElementsAreUnfolded() const;
+
+  Frame frame_;  // the running entry's frame
   std::unique_ptr<MH_Driver> adaptor_;  // owned; null only when its creation failed
   std::optional<MH_Abort> lastAbort_;
 };

@@ -74,8 +74,8 @@ void d4MH_Grid::BuildLatticeNodes(MH_NodeArray& nodes) {
         MH_Node node = origin;
         node.kind = MH_KindLattice;
         node.gridPoint = int32_t(n);
-        node.x = MH_RoundToQuantum(origin.x + double(i - 1) * cellSize, 1e-12);
-        node.y = MH_RoundToQuantum(origin.y + double(j - 1) * cellSize, 1e-12);
+        node.x = MH_RoundToQuantum(origin.x + double(i - 1) * cellSize, latticeQuantum);
+        node.y = MH_RoundToQuantum(origin.y + double(j - 1) * cellSize, latticeQuantum);
         index = nodes.Add(node);
       }
       SetArrayValue(pointNode, n, int32_t(index));

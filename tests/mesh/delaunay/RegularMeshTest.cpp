@@ -36,12 +36,13 @@ Polygon Circle(double cx, double cy, double r, int n, bool clockwise) {
   return p;
 }
 
-double SignedArea(const Polygon& p) {
+// Summed about (ox, oy), so that coordinates far from the origin cancel.
+double SignedArea(const Polygon& p, double ox = 0, double oy = 0) {
   double a = 0;
   for (size_t k = 0; k < p.size(); ++k) {
     const auto& [x0, y0] = p[k];
     const auto& [x1, y1] = p[(k + 1) % p.size()];
-    a += x0 * y1 - x1 * y0;
+    a += (x0 - ox) * (y1 - oy) - (x1 - ox) * (y0 - oy);
   }
   return a / 2;
 }
@@ -67,9 +68,11 @@ struct Input {
   }
   double Area() const {
     double a = 0;
-    for (const Polygon& p : contours) a += SignedArea(p);
+    for (const Polygon& p : contours) a += SignedArea(p, Origin().first, Origin().second);
     return a;
   }
+  // The first node of the outer contour, about which areas are summed.
+  std::pair<double, double> Origin() const { return contours.empty() ? std::pair(0.0, 0.0) : contours[0][0]; }
 };
 
 // Checks the mesh against the region: positive elements whose areas add up to
@@ -81,6 +84,7 @@ void CheckMesh(const MH_RegularMesh& mesh, const Input& in) {
   std::map<std::pair<int32_t, int32_t>, int> edges;
   std::set<int32_t> used;
   double area = 0;
+  MH_Node origin(in.Origin().first, in.Origin().second, 0);
   for (uint32_t e = 0; e < mesh.elements.Count(); ++e) {
     const MH_Element& el = mesh.elements.At(e);
     ASSERT_TRUE(el.count == 3 || el.count == 4);
@@ -88,7 +92,7 @@ void CheckMesh(const MH_RegularMesh& mesh, const Input& in) {
     for (int k = 0; k < el.count; ++k) {
       const int32_t i = el.nodes[k], j = el.nodes[(k + 1) % el.count];
       ASSERT_LT(uint32_t(i), nodes.Count());
-      a += nodes.At(uint32_t(i)).Cross(nodes.At(uint32_t(j)));
+      a += MH_Node::Cross(origin, nodes.At(uint32_t(i)), nodes.At(uint32_t(j)));
       ++edges[{std::min(i, j), std::max(i, j)}];
       used.insert(i);
     }
@@ -193,6 +197,44 @@ TEST(RegularMesh, SquareFarFromTheOriginGetsTheSameLattice) {
   int quads = 0;
   for (uint32_t e = 0; e < mesh.elements.Count(); ++e) quads += mesh.elements.At(e).count == 4;
   EXPECT_EQ(quads, 64);
+}
+
+// Far from the origin the doubles are too coarse for the mesher's relative
+// tolerances, and a region much smaller or larger than about 1 to 1e4 misses
+// the driver's constants: a run meshes in a frame of its own. Before, the
+// square 1e14 out came back as success with only its lattice (quality mesh)
+// or without any element (triangulation), and the small ones were refused.
+TEST(RegularMesh, RegionsFarOutTinyOrHugeAreMeshedInTheirOwnFrame) {
+  struct Case {
+    const char* name;
+    double offset, scale;
+  };
+  const Case cases[] = {{"1e14 from the origin", 1e14, 1.0},
+                        {"a ten-thousandth the size", 0.0, 1e-4},
+                        {"a thousandth the size, 1e5 out", 1e5, 1e-3},
+                        {"1e30 times the size", 0.0, 1e30}};
+  for (const Case& c : cases) {
+    for (bool quality : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << c.name << (quality ? ", quality mesh" : ", triangulation"));
+      const double o = c.offset, s = c.scale;
+      MH_RegularMesh mesh;
+      mesh.SetElementSize(0.5 * s);
+      mesh.SetAreaFactor(0.65);
+      mesh.SetBoundaryLayers(0);
+      Input in{{Rect(o, o - 3 * s, o + 10 * s, o + 7 * s), Rect(o + 3 * s, o, o + 5 * s, o + 3 * s, true)}, {}};
+      in.Feed(mesh);
+      ASSERT_EQ(quality ? mesh.GenerateQualityMesh() : mesh.TriangulateNodes(), MH_MeshResult::Done);
+      CheckMesh(mesh, in);
+      if (quality) CheckQuality(mesh, 0.65 * 0.25 * s * s);
+      // The input nodes are where they were given, within the rounding
+      // quantum (1e-12 of the extent's decade).
+      for (size_t k = 0; k < 8; ++k) {
+        const auto [x, y] = in.contours[k / 4][k % 4];
+        EXPECT_NEAR(mesh.nodes.At(uint32_t(k)).x, x, 1e-11 * s);
+        EXPECT_NEAR(mesh.nodes.At(uint32_t(k)).y, y, 1e-11 * s);
+      }
+    }
+  }
 }
 
 TEST(RegularMeshConformity, ShapesWithHolesAndArcs) {
