@@ -24,6 +24,16 @@ std::vector<Point3D> ToPolygon(const std::int32_t* list, NodeCoordinatesFn coord
 }
 
 const Point3D& Next(const std::vector<Point3D>& p, std::size_t i) { return p[i + 1 < p.size() ? i + 1 : 0]; }
+
+// Whether the box of a-b and the box from (x0, y0) to (x1, y1) (x0 <= x1,
+// y0 <= y1) lie more than gap apart: two segments whose boxes lie more than
+// twice the tolerance apart have no contact of any kind (every contact of
+// SegmentIntersection2D lies within the tolerance of both boxes), unless
+// the segments are taken as whole lines.
+bool BoxesApart(const Point3D& a, const Point3D& b, double x0, double y0, double x1, double y1, double gap) {
+  return std::min(a.x, b.x) > x1 + gap || std::max(a.x, b.x) < x0 - gap || std::min(a.y, b.y) > y1 + gap ||
+         std::max(a.y, b.y) < y0 - gap;
+}
 }  // namespace
 
 // ---- Node lists -----------------------------------------------------------------
@@ -240,9 +250,10 @@ std::int16_t PointOnPolygon2D(double x, double y, const std::vector<Point3D>& po
   for (std::size_t i = 0; i < polygon.size(); ++i) {
     const Point3D& a = polygon[i];
     const Point3D& b = Next(polygon, i);
+    // The box first: the line is built only for edges near the point.
+    if (!IsInRangeWithTolerance(x, a.x, b.x, tol) || !IsInRangeWithTolerance(y, a.y, b.y, tol)) continue;
     const ImplicitLine2D line(a.XY(), b.XY());
-    if (line.Distance(p) < tol && IsInRangeWithTolerance(x, a.x, b.x, tol) && IsInRangeWithTolerance(y, a.y, b.y, tol))
-      return 1;
+    if (line.Distance(p) < tol) return 1;
   }
   return 0;
 }
@@ -290,9 +301,14 @@ std::int16_t IntersectSegmentPolygon(double x1, double y1, double x2, double y2,
     }
     collected.emplace_back(cx, cy);
   };
+  // Edges whose boxes lie apart from the segment's make no contact.
+  const bool boxed = SegmentIntersectionLineMode(-1) == 0;
+  const double gap = 4.0 * tol;
+  const double bx0 = std::min(x1, x2), by0 = std::min(y1, y2), bx1 = std::max(x1, x2), by1 = std::max(y1, y2);
   for (std::size_t i = 0; i < polygon.size(); ++i) {
     const Point3D& a = polygon[i];
     const Point3D& b = Next(polygon, i);
+    if (boxed && BoxesApart(a, b, bx0, by0, bx1, by1, gap)) continue;
     double cx = 0.0, cy = 0.0;
     const std::int16_t k = SegmentIntersection2D(a.x, a.y, b.x, b.y, x1, y1, x2, y2, &cx, &cy);
     m = std::max(m, k);
