@@ -82,6 +82,13 @@ void SplitPair(MeshPrepContext& prep, Lines& A, std::size_t a, Lines& B, std::si
   }
   double x = 0.0, y = 0.0;
   const Point2D a1 = P2(A[a].first), a2 = P2(A[a].second), b1 = P2(B[b].first), b2 = P2(B[b].second);
+  // Segments whose boxes lie more than twice the tolerance apart have no
+  // contact (unless segments are taken as whole lines).
+  const double gap = 4.0 * GetGeomTolerance();
+  if (SegmentIntersectionLineMode(-1) == 0 &&
+      (std::min(a1.x, a2.x) > std::max(b1.x, b2.x) + gap || std::max(a1.x, a2.x) < std::min(b1.x, b2.x) - gap ||
+       std::min(a1.y, a2.y) > std::max(b1.y, b2.y) + gap || std::max(a1.y, a2.y) < std::min(b1.y, b2.y) - gap))
+    return;
   const short kind = SegmentIntersection2D(a1.x, a1.y, a2.x, a2.y, b1.x, b1.y, b2.x, b2.y, &x, &y);
   if (kind != 1 && kind != 3) return;
   SplitAt(A, a, {x, y}, t);
@@ -294,6 +301,15 @@ void RemoveOverlapsWithHoleEdges(MeshPrepContext& prep, std::vector<UserEleData>
   // Every change shortens or removes a line; the bound only guards against
   // rounding that would undo a change.
   std::size_t budget = 16 * (lines.size() + 1) * (holeEdges.size() + 1);
+  // The hole edges' ends, read once.
+  struct EdgeEnds {
+    bool read = false;
+    Point3D first, second;
+  };
+  std::vector<EdgeEnds> ends(holeEdges.size());
+  for (std::size_t k = 0; k < holeEdges.size(); ++k)
+    ends[k].read = holeEdges[k].first != holeEdges[k].second && prep.GetNode(holeEdges[k].first, ends[k].first) &&
+                   prep.GetNode(holeEdges[k].second, ends[k].second);
   for (std::size_t i = 0; i < lines.size() && budget > 0;) {
     Point3D x1p, x2p;
     if (!prep.GetNode(lines[i].first, x1p) || !prep.GetNode(lines[i].second, x2p)) {
@@ -304,10 +320,21 @@ void RemoveOverlapsWithHoleEdges(MeshPrepContext& prep, std::vector<UserEleData>
     const LocalFrame3D along(x1p, x2p - x1p);
     const double x1 = 0.0, x2 = along.ToLocal(x2p).z;
     bool changed = false, removed = false;
-    for (const UserEleData& edge : holeEdges) {
-      if (edge.first == edge.second) continue;
-      Point3D y1p, y2p;
-      if (!prep.GetNode(edge.first, y1p) || !prep.GetNode(edge.second, y2p)) continue;
+    // An edge end off the line's box by more than the collinearity test's
+    // distance (twice the area tolerance over the line's length) is off the
+    // line or beyond its ends.
+    const double length = std::hypot(x2p.x - x1p.x, x2p.y - x1p.y);
+    const double reach = length > 0.0 ? 2.0 * t / length + 2.0 * t : HUGE_VAL;
+    const double lx0 = std::min(x1p.x, x2p.x) - reach, lx1 = std::max(x1p.x, x2p.x) + reach;
+    const double ly0 = std::min(x1p.y, x2p.y) - reach, ly1 = std::max(x1p.y, x2p.y) + reach;
+    for (std::size_t k = 0; k < holeEdges.size(); ++k) {
+      const UserEleData& edge = holeEdges[k];
+      if (!ends[k].read) continue;
+      const Point3D& y1p = ends[k].first;
+      const Point3D& y2p = ends[k].second;
+      if ((y1p.x < lx0 && y2p.x < lx0) || (y1p.x > lx1 && y2p.x > lx1) || (y1p.y < ly0 && y2p.y < ly0) ||
+          (y1p.y > ly1 && y2p.y > ly1))
+        continue;
       if (PointsCollinear2D(x1p.x, x1p.y, x2p.x, x2p.y, y1p.x, y1p.y) == 0 ||
           PointsCollinear2D(x1p.x, x1p.y, x2p.x, x2p.y, y2p.x, y2p.y) == 0)
         continue;
