@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "geometry/GeomTolerance.h"
@@ -34,9 +35,31 @@ void Note(std::int32_t level, const char* what, const Point3D& p, double fat) {
   MESH_Log::AddFormatted(level, "Point (%g,%g,%g) %s only by fat epsilon (%g).", p.x, p.y, p.z, what, fat);
 }
 
+// The region's loops as polygons (normalised coordinates). Adding user
+// points changes neither the loops nor their nodes, so a run of points reads
+// them once.
+struct RegionPolygons {
+  std::vector<Point3D> outer;
+  std::vector<std::vector<Point3D>> holes;
+  explicit RegionPolygons(MeshPrepContext& prep) : outer(prep.LoopPolygon(prep.outerNodeLoop)) {
+    for (const auto& hole : prep.holeNodeLists) holes.push_back(prep.LoopPolygon(hole));
+  }
+};
+
+void AddUserPointIn(MeshPrepContext& prep, const Point3D& point, bool forced, std::optional<RegionPolygons>& region);
+
 }  // namespace
 
 void AddUserPoint(MeshPrepContext& prep, const Point3D& point, bool forced) {
+  std::optional<RegionPolygons> region;
+  AddUserPointIn(prep, point, forced, region);
+}
+
+namespace {
+
+// AddUserPoint, reading the region's polygons into `region` when they are
+// first needed.
+void AddUserPointIn(MeshPrepContext& prep, const Point3D& point, bool forced, std::optional<RegionPolygons>& region) {
   if (prep.Options().skipSync != 0 && !forced) return;
   Point3D P = point;
   if (ExtStructureInterface* structure = prep.Structure()) structure->PrepareUserPoint(&P, forced ? 1 : 0);
@@ -68,9 +91,9 @@ void AddUserPoint(MeshPrepContext& prep, const Point3D& point, bool forced) {
   if (!(std::fabs(L.z) < fat)) return;
   if (!(std::fabs(L.z) < t)) Note(MESH_LOG_NOTE, "on contour plane", P, fat);
 
-  const std::vector<Point3D> outer = prep.LoopPolygon(prep.outerNodeLoop);
-  std::vector<std::vector<Point3D>> holes;
-  for (const auto& hole : prep.holeNodeLists) holes.push_back(prep.LoopPolygon(hole));
+  if (!region) region.emplace(prep);
+  const std::vector<Point3D>& outer = region->outer;
+  const std::vector<std::vector<Point3D>>& holes = region->holes;
 
   tolerance.Fat();
   if (PointOnPolygon2D(L.x, L.y, outer) != 0) {
@@ -90,18 +113,21 @@ void AddUserPoint(MeshPrepContext& prep, const Point3D& point, bool forced) {
   }
 }
 
+}  // namespace
+
 void AddStructurePoints(MeshPrepContext& prep) {
   if (ExtStructureInterface* structure = prep.Structure()) {
     const QUARNOPT& options = prep.Options();
     const bool skip = options.skipSync != 0;
     const bool refinements = structure->GetRefinementPointCount() != 0 && (options.flags & 2) != 0;
     if (!skip || refinements) {
+      std::optional<RegionPolygons> region;
       const std::int32_t count = structure->GetNodeCount();
       for (std::int32_t j = 1; j <= count; ++j) {
         if (structure->IsNodeUsable(j) == 0) continue;
         if (skip && structure->IsRefinementNode(j) == 0) continue;
         Point3D p;
-        if (structure->GetNode(j, &p) == 0) AddUserPoint(prep, p, skip);
+        if (structure->GetNode(j, &p) == 0) AddUserPointIn(prep, p, skip, region);
       }
     }
   }
@@ -109,11 +135,12 @@ void AddStructurePoints(MeshPrepContext& prep) {
 }
 
 void AddUserPoints(MeshPrepContext& prep) {
-  for (const Point3D& p : prep.userPoints) AddUserPoint(prep, p, false);
+  std::optional<RegionPolygons> region;
+  for (const Point3D& p : prep.userPoints) AddUserPointIn(prep, p, false, region);
   const ModContourInfo& own = prep.ContourInfo();
   const bool ownValid = own.contour >= 0 && own.piece >= 0 && own.part >= 0;
   for (const ContourUserPointRecord& record : MeshPipeline().contourUserPoints) {
     if (ownValid && record.info == own) continue;
-    for (const Point3D& p : record.points) AddUserPoint(prep, p, false);
+    for (const Point3D& p : record.points) AddUserPointIn(prep, p, false, region);
   }
 }
