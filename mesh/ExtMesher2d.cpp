@@ -139,20 +139,24 @@ int ExtMesher2d::Mesh(int elementType, double size, int* elementCount, std::vect
   const std::set<std::int32_t>& removed = MeshPipeline().removedNodes;
   std::vector<int> newIndex(outer.nodes.size(), -1);
   int next = 0;
+  x.reserve(x.size() + outer.nodes.size());
+  y.reserve(y.size() + outer.nodes.size());
   for (std::size_t i = 0; i < outer.nodes.size(); ++i) {
-    if (removed.count(static_cast<std::int32_t>(i + 1)) != 0) continue;
+    if (!removed.empty() && removed.count(static_cast<std::int32_t>(i + 1)) != 0) continue;
     newIndex[i] = next++;
     x.push_back(outer.nodes[i].position.x);
     y.push_back(outer.nodes[i].position.y);
   }
   *elementCount = 0;
   const std::int32_t count = provider.GetElementCount();
+  elements.reserve(elements.size() + static_cast<std::size_t>(std::max(count, 0)));
   for (std::int32_t i = 1; i <= count; ++i) {
     const std::int16_t n = provider.GetElementNodeCount(i);
     if (n <= 2) continue;
     const std::int32_t* nodes = provider.GetElementNodes(i);
     if (nodes == nullptr) continue;
     std::vector<int> element;
+    element.reserve(static_cast<std::size_t>(n));
     for (std::int16_t k = 0; k < n; ++k) {
       const std::int32_t v = nodes[k];
       if (v == 0) continue;
