@@ -120,6 +120,15 @@ bool ZarpMesh2D::SplitArc(int edgeId, const ModelEdge& edge, ExtMesher2d& mesher
   if (!std::isfinite(r) || !std::isfinite(a1) || !std::isfinite(a2) || !std::isfinite(edge.centreX) ||
       !std::isfinite(edge.centreY))
     return false;
+  // The edge's ends must lie on its circle (a radius that cannot reach them
+  // is no arc of them).
+  const double slack = 1e-6 * std::fabs(r) + 1e-14 * std::max(std::fabs(edge.centreX), std::fabs(edge.centreY));
+  const ModelNode& first = a->second;
+  const ModelNode& second = b->second;
+  if (!(std::fabs(r) > 0.0) ||
+      !(std::fabs(std::hypot(first.x - edge.centreX, first.y - edge.centreY) - std::fabs(r)) <= slack) ||
+      !(std::fabs(std::hypot(second.x - edge.centreX, second.y - edge.centreY) - std::fabs(r)) <= slack))
+    return false;
   const double n = std::min(std::max(3.0, std::fabs(a2 - a1) * std::fabs(r) / s), kMaxArcSteps);
   const double d = a2 - a1;
   if (d > 0.0 && d > kTwoPi - d)

@@ -217,7 +217,8 @@ class ZarpMesh2D : public IDispatchImpl<IZarpMesh2D>,
   bool SplitContourSegments(const ModelContour& contour, ExtMesher2d& mesher, std::vector<int>& ring);
   // Creates the arc's entry of arcPointsByEdge_: the mesh index of its first
   // node, its interior points from the first node towards the second, the
-  // mesh index of its second node. False when an end node is missing.
+  // mesh index of its second node. False when an end node is missing or the
+  // arc's data are not numbers, or its ends do not lie on its circle.
   bool SplitArc(int edgeId, const ModelEdge& edge, ExtMesher2d& mesher);
 
   MeshData mesh_;

@@ -366,6 +366,24 @@ const BadModel kBadModels[] = {
        last.x = 3.0;  // (0, 10) to (3, -5): the closing edges cross the first
        last.y = -5.0;
      }},
+    {"contour repeating an edge",
+     [](MeshedModel& s) {
+       ModelContour& c = s.model->m_contours.at(1);
+       c.edgeIds[2] = c.edgeIds[0];
+     }},
+    {"contour with fewer nodes than edges", [](MeshedModel& s) { s.model->m_contours.at(1).nodeIds.resize(1); }},
+    {"contour without nodes", [](MeshedModel& s) { s.model->m_contours.at(1).nodeIds.clear(); }},
+    {"hole walking the outer contour's edges",
+     [](MeshedModel& s) {
+       ModelContour& h = s.model->m_holes.begin()->second;
+       h = s.model->m_contours.at(1);
+     }},
+    {"arc of radius 0",
+     [](MeshedModel& s) {
+       ModelEdge& e = s.model->m_edges.begin()->second;
+       e.isArc = true;
+       e.radius = 0.0;
+     }},
     {"arc of radius not a number",
      [](MeshedModel& s) {
        ModelEdge& e = s.model->m_edges.begin()->second;
