@@ -238,11 +238,15 @@ bool ZarpMesh2D::RunMeshing() {
   // The tolerance: from a positive model scale, otherwise from the model's
   // extent (an unset scale does not leave the tolerance of an earlier
   // meshing in force); in the mesher's frame.
-  const double scale = model.m_modelScale;
+  const double scale = model.m_modelScale * frameScale_;
   if (!std::isfinite(scale) || !(scale > 0.0))
     SetGeomTolerance(extent > 0.0 && std::isfinite(extent) ? extent * frameScale_ * 1e-10 : 1e-10);
   else
-    SetGeomTolerance(scale * frameScale_);
+    SetGeomTolerance(scale);
+  if (!std::isfinite(size * frameScale_)) {
+    LogError("Element size %g is too large for the model", size);
+    return false;
+  }
 
   ExtMesher2d mesher;
 
@@ -299,7 +303,7 @@ bool ZarpMesh2D::RunMeshing() {
   if (mesh_.useNodeMeshSizes)
     for (const auto& [id, s] : model.m_nodeMeshSizes) {
       const auto node = model.m_nodes.find(id);
-      if (node == model.m_nodes.end() || !std::isfinite(s) || !(s > 0.0)) continue;
+      if (node == model.m_nodes.end() || !std::isfinite(s * frameScale_) || !(s > 0.0)) continue;
       mesher.SetPointMeshSize(node->second.meshIndex, s * frameScale_);
     }
 

@@ -345,6 +345,14 @@ const BadModel kBadModels[] = {
     {"boundary spacing not a number",
      [](MeshedModel& s) { Face(s.mesh)->put_BoundarySpacing(std::numeric_limits<double>::quiet_NaN()); }},
     {"far too many elements", [](MeshedModel& s) { Face(s.mesh)->put_ElementSize(1e-5); }},
+    {"element size beyond the numbers of a tiny model",
+     [](MeshedModel& s) {
+       for (auto& [id, node] : s.model->m_nodes) {
+         node.x *= 1e-6;
+         node.y *= 1e-6;
+       }
+       Face(s.mesh)->put_ElementSize(1e307);
+     }},
     {"node coordinate not finite",
      [](MeshedModel& s) { s.model->m_nodes.begin()->second.x = std::numeric_limits<double>::quiet_NaN(); }},
     {"two model nodes within the merge distance",
