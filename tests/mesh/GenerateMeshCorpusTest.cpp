@@ -67,7 +67,7 @@ class Generator {
     scale_ = Chance(0.2) ? std::pow(10.0, Int(-3, 4)) : 1.0;
     origin_ = Chance(0.25) ? std::pow(10.0, Int(3, 8)) * (Chance(0.5) ? 1.0 : -1.0) : 0.0;
     spec.type = Int(0, 1);
-    double elements = std::pow(10.0, Uniform(0.3, 2.8));  // wanted element count, coarse to fine
+    double elements = std::pow(10.0, Uniform(-2.0, 2.8));  // wanted element count: sizes from 10 x the model to fine
     double area = 1.0;
     std::ostringstream name;
     name << "model " << index << " (scale " << scale_ << ", origin " << origin_ << "): ";
