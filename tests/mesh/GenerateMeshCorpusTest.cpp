@@ -43,7 +43,7 @@ std::string LogText() {
 }
 
 // One generated model: what it is, and whether it must mesh.
-struct Spec {
+struct ModelCase {
   std::string name;
   bool mustMesh = false;
   long type = 0;
@@ -61,12 +61,12 @@ class Generator {
 
   // Builds model `index` into s and says what it is. The outer figure's
   // extent is about `scale`, placed at `origin`.
-  Spec Build(MeshedModel& s, int index) {
-    Spec spec;
+  ModelCase Build(MeshedModel& s, int index) {
+    ModelCase made;
     const int family = index % 10;
     scale_ = Chance(0.2) ? std::pow(10.0, Int(-3, 4)) : 1.0;
     origin_ = Chance(0.25) ? std::pow(10.0, Int(3, 8)) * (Chance(0.5) ? 1.0 : -1.0) : 0.0;
-    spec.type = Int(0, 1);
+    made.type = Int(0, 1);
     double elements = std::pow(10.0, Uniform(-2.0, 2.8));  // wanted element count: sizes from 10 x the model to fine
     double area = 1.0;
     std::ostringstream name;
@@ -81,7 +81,7 @@ class Generator {
         name << "star of " << n << " with " << arcs << " arcs";
         // Arcs meeting at sharp corners can leave the Delaunay refinement
         // too little room for its band.
-        spec.mustMesh = arcs == 0;
+        made.mustMesh = arcs == 0;
         break;
       }
       case 1: {  // a thin strip
@@ -90,7 +90,7 @@ class Generator {
         area = w;
         elements = std::min(elements, 40.0 / w);
         name << "strip of width " << w;
-        spec.mustMesh = w >= 1e-2;
+        made.mustMesh = w >= 1e-2;
         break;
       }
       case 2: {  // a spike out of a square
@@ -140,7 +140,7 @@ class Generator {
         // Two square holes touching at a corner, when there is room.
         name << holes << " holes in " << rows << " x " << rows << " cells, " << least << " apart";
         // Nodes within 1e-4 of an edge's length count as on it.
-        spec.mustMesh = least > 1e-3;
+        made.mustMesh = least > 1e-3;
         break;
       }
       case 5: {  // touching holes: two squares sharing a corner, one near an edge
@@ -175,7 +175,7 @@ class Generator {
         if (c > 0 && Chance(0.5)) s.model->AddEdge(s.model->m_contours.at(1).nodeIds[2], c, &corner);
         name << "inner contour, interior points" << (ok == VARIANT_TRUE ? " and an edge" : "")
              << (corner == VARIANT_TRUE ? ", an edge from a corner" : "");
-        spec.mustMesh = true;
+        made.mustMesh = true;
         break;
       }
       case 7: {  // node mesh sizes, tiny and huge
@@ -236,15 +236,15 @@ class Generator {
         if (arcs)
           for (const int32_t e : s.model->m_contours.at(1).edgeIds) arcs = arcs && s.model->m_edges.at(e).isArc;
         name << "disc of " << n << " arcs" << (arcs ? "" : " (some refused)");
-        spec.mustMesh = n >= 3 && arcs;
+        made.mustMesh = n >= 3 && arcs;
         break;
       }
     }
-    spec.size = scale_ * std::sqrt(std::max(area, 1e-6) / elements);
-    if (Chance(0.3)) spec.spacing = spec.size * std::pow(10.0, Uniform(-0.5, 0.5));
-    name << ", type " << spec.type << ", size " << spec.size << ", spacing " << spec.spacing;
-    spec.name = name.str();
-    return spec;
+    made.size = scale_ * std::sqrt(std::max(area, 1e-6) / elements);
+    if (Chance(0.3)) made.spacing = made.size * std::pow(10.0, Uniform(-0.5, 0.5));
+    name << ", type " << made.type << ", size " << made.size << ", spacing " << made.spacing;
+    made.name = name.str();
+    return made;
   }
 
  private:
@@ -312,17 +312,17 @@ TEST(GenerateMeshCorpus, EveryModelMeshesSoundlyOrFailsCleanly) {
   int meshed = 0;
   for (int index = 0; index < count; ++index) {
     MeshedModel s;
-    const Spec spec = g.Build(s, index);
-    SCOPED_TRACE("seed " + std::to_string(seed) + ", " + spec.name);
+    const ModelCase made = g.Build(s, index);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", " + made.name);
     if (s.model->m_contours.count(1) == 0) continue;  // the model refused the figure
-    const bool ok = s.Mesh(spec.type, spec.size, spec.spacing);
+    const bool ok = s.Mesh(made.type, made.size, made.spacing);
     if (ok) {
       ++meshed;
-      const std::string problem = sound_mesh::MeshProblem(*s.model, s.mesh->Mesh(), spec.type);
+      const std::string problem = sound_mesh::MeshProblem(*s.model, s.mesh->Mesh(), made.type);
       EXPECT_EQ(problem, "") << "a meshing that answered success";
     } else {
       EXPECT_EQ(sound_mesh::FailureProblem(*s.model, s.mesh->Mesh()), "") << "a failed meshing";
-      EXPECT_FALSE(spec.mustMesh) << "a well-shaped model failed to mesh:\n" << LogText();
+      EXPECT_FALSE(made.mustMesh) << "a well-shaped model failed to mesh:\n" << LogText();
     }
   }
   EXPECT_GT(meshed, count / 2);
