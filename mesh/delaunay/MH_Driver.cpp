@@ -161,6 +161,12 @@ MH_Extraction MH_Driver::ExtractResult(MH_ElementArray& elements, MH_NodeArray& 
   if (acceptImperfect) splits = 0;
 
   uint32_t smallAngles = 0;
+  if (m.trianglePool && splits == 0) {
+    // Room for every triangle and new vertex at once: growing by doubling
+    // would hold up to three times the arrays for a moment.
+    elements.Reserve(elements.Count() + m.trianglePool->LiveCount());
+    if (m.vertexPool) nodes.Reserve(nodes.Count() + m.vertexPool->LiveCount());
+  }
   if (m.trianglePool) {
     for (uint32_t k = 0; k < m.trianglePool->Count(); ++k) {
       MH_Triangle* t = m.trianglePool->ItemAt(k);

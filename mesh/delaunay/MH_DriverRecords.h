@@ -92,16 +92,31 @@ struct MH_Segment {
 template <typename Record>
 class MH_RecordArray {
  public:
-  // Appends a copy; the new index, or MH_NoIndex when the array did not grow.
+  // Appends a copy; the new index, or MH_NoIndex when the array did not grow
+  // (then Refused() is true until the next Clear or ForgetRefusal).
   uint32_t Add(const Record& r) {
-    if (items_.size() >= MH_NoIndex) return MH_NoIndex;
+    if (items_.size() >= MH_NoIndex) {
+      refused_ = true;
+      return MH_NoIndex;
+    }
     try {
       items_.push_back(r);
     } catch (...) {
+      refused_ = true;
       return MH_NoIndex;
     }
     return uint32_t(items_.size() - 1);
   }
+  // Room for n records in all, so that adding up to n does not reallocate;
+  // nothing when the room cannot be had (Add then grows as usual).
+  void Reserve(uint32_t n) {
+    try {
+      items_.reserve(n);
+    } catch (...) {
+    }
+  }
+  bool Refused() const { return refused_; }
+  void ForgetRefusal() { refused_ = false; }
   Record& At(uint32_t i) {
     if (i < items_.size()) return items_[i];
     ClearSpare();
@@ -109,12 +124,16 @@ class MH_RecordArray {
   }
   const Record& At(uint32_t i) const { return const_cast<MH_RecordArray*>(this)->At(i); }
   uint32_t Count() const { return uint32_t(items_.size()); }
-  void Clear() { items_.clear(); }
+  void Clear() {
+    items_.clear();
+    refused_ = false;
+  }
 
  protected:
   void ClearSpare();
   std::vector<Record> items_;
   mutable Record spare_{};
+  bool refused_ = false;
 };
 
 template <>

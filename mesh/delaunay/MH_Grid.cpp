@@ -64,6 +64,14 @@ d4MH_Grid::d4MH_Grid(const d4MH_Grid& o)
 
 d4MH_Grid::~d4MH_Grid() = default;
 
+bool d4MH_Grid::StorageFailed() const {
+  const GrowArray* all[] = {&cellMarks, &latticePoints, &loopNodes, &snappedNodes, &freeSetNodes,
+                            &contourNodes, &pointNode, &cellElement, &pointSnapped};
+  for (const GrowArray* a : all)
+    if (a->ErrorFlags() & GrowArray::kNoStorage) return true;
+  return false;
+}
+
 uint32_t d4MH_Grid::CellNumber(int64_t i, int64_t j) const {
   if (i < 1 || j < 1 || i > int64_t(cellsX) || j > int64_t(cellsY)) return 0;
   return uint32_t(i + (j - 1) * int64_t(cellsX));

@@ -117,6 +117,9 @@ class d4MH_Grid {
   uint32_t ny() const { return cellsY; }
   double h() const { return cellSize; }
   bool IsEmpty() const { return cellsX == 0 || cellsY == 0; }
+  // Some set or array could not have the storage a write needed (the write
+  // was lost).
+  bool StorageFailed() const;
 
   GrowBitSet cellMarks;       // marked cell numbers
   GrowBitSet latticePoints;   // lattice points that carry a node
@@ -178,6 +181,7 @@ class MH_Grid {
   uint32_t nx() const { return grid_ ? grid_->nx() : 0; }
   uint32_t ny() const { return grid_ ? grid_->ny() : 0; }
   double h() const { return grid_ ? grid_->h() : 0.0; }
+  bool StorageFailed() const { return grid_ && grid_->StorageFailed(); }
   d4MH_Grid* Get() const { return grid_.get(); }
 
  private:

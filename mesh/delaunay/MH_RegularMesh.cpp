@@ -170,9 +170,16 @@ void MH_RegularMesh::CollectSegmentsAndHoles() {
   }
 }
 
+void MH_RegularMesh::CheckStorage(const MH_Grid* grid, const char* where) const {
+  if (nodes.Refused() || holes.Refused() || elements.Refused() || segments.Refused() ||
+      (grid && grid->StorageFailed()))
+    throw MH_Abort(MH_AbortReason::StorageExhausted, where);
+}
+
 template <class Run>
 MH_MeshResult MH_RegularMesh::Guarded(const char* entry, Run run) {
   lastAbort_.reset();
+  nodes.ForgetRefusal();
   try {
     return run();
   } catch (const MH_Abort& abort) {
@@ -393,11 +400,13 @@ MH_MeshResult MH_RegularMesh::RunQualityMesh() {
     Carve(adaptor, holes);
     adaptor.Mesher()->RefineQuality();
     code = adaptor.ExtractResult(elements, nodes);
+    CheckStorage(&grid, "GenerateQualityMesh");
     ++count;
     const bool couldSplitContours = adaptor.Mesher()->NoBisect == 0;
     retry = code == MH_Extraction::SplitBorder || (code == MH_Extraction::SmallAngles && !couldSplitContours);
   } while (retry && count < kMaxAttempts);
 
+  CheckStorage(&grid, "GenerateQualityMesh");
   if (!fed || code == MH_Extraction::SplitBorder || elements.Count() == 0) return MH_MeshResult::BandFailed;
   // The elements must cover the region: a carving that leaked, a band left
   // open or a boundary moved is not a mesh of it.
@@ -430,6 +439,7 @@ MH_MeshResult MH_RegularMesh::RunTriangulation() {
     Carve(adaptor, holes);
     adaptor.ExtractResult(elements, nodes);
   }
+  CheckStorage(nullptr, "TriangulateNodes");
   if (checkCoverage && (elements.Count() == 0 || !Covers(region))) return MH_MeshResult::BandFailed;
   return MH_MeshResult::Done;
 }

@@ -41,6 +41,7 @@
 #include "mesh/delaunay/MH_Loop.h"
 
 class MH_Driver;
+class MH_Grid;
 
 // Result of the two entries (the codes the pipeline is answered with).
 enum class MH_MeshResult : int16_t {
@@ -67,8 +68,9 @@ enum class MH_MeshResult : int16_t {
   // bounds (see GenerateQualityMesh): the point budget ran out, or the
   // attempts could not split what stood in the way.
   SmallAngles = 4,
-  // The mesher aborted (LastAbort says why and where), storage ran out, or
-  // another exception was caught.
+  // The mesher aborted (LastAbort says why and where), storage ran out (also
+  // when an array or the background grid could not grow: StorageExhausted),
+  // or another exception was caught.
   Aborted = 100,
 };
 
@@ -167,6 +169,9 @@ class MH_RegularMesh {
   // inside point.
   bool PrepareLoops(double quantum);
   void CollectSegmentsAndHoles();
+  // Ends the run with the abort StorageExhausted at `where` when a record
+  // array or the grid lost a write for want of storage.
+  void CheckStorage(const MH_Grid* grid, const char* where) const;
 
   // Runs an entry, turning an abort or any other exception into MH_MeshResult::Aborted.
   template <class Run>
