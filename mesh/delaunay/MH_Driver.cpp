@@ -28,7 +28,7 @@ MH_Driver::~MH_Driver() {
 
 void MH_Driver::DeleteMesher() { mesher.reset(); }
 
-void MH_Driver::CreateMesher(MH_AttemptKind previous, uint32_t budget) {
+void MH_Driver::CreateMesher(MH_AttemptKind previous, uint32_t budget, uint32_t inputShare) {
   // After a caught border node the next attempt keeps the last attempt's
   // freedom to split contour segments.
   const int16_t lastNoBisect = mesher ? mesher->NoBisect : 1;
@@ -40,7 +40,8 @@ void MH_Driver::CreateMesher(MH_AttemptKind previous, uint32_t budget) {
   }
   MH_Mesher& m = *mesher;
   if (budget < 15000) budget = 2500;
-  const int32_t steiner = budget > uint32_t(INT32_MAX) ? INT32_MAX : int32_t(budget);
+  const uint64_t total = uint64_t(budget) + inputShare;
+  const int32_t steiner = total > uint64_t(INT32_MAX) ? INT32_MAX : int32_t(total);
   const bool conservative = flags & 1;
   if (conservative || previous != MH_AttemptKind::First || !m.ApplyConfig()) {
     m.SplitSeg = conservative ? 0 : 1;

@@ -16,7 +16,8 @@
 // (the driver does that), not by giving up the refinement: an attempt
 // without it leaves slivers and triangles above the area bound.
 // always with MinAngle 25, ErrAngle 10, MinAreaCoef 1e-7 and the point budget
-// (below 15,000 it becomes 2,500), unless the process settings are enabled
+// (below 15,000 it becomes 2,500, then the input's share is added), unless
+// the process settings are enabled
 // for a first, non-conservative attempt. Derived limits:
 //   maxArea = size^2 areaFactor, minArea = maxArea MinAreaCoef,
 //   minAngleCos2 = cos^2(MinAngle), errAngleCos2 = cos^2(ErrAngle),
@@ -68,8 +69,10 @@ class MH_Driver {
   MH_Driver& operator=(const MH_Driver&) = delete;
 
   // Replaces the mesher by a new one configured for this attempt; leaves no
-  // mesher when it cannot be created.
-  void CreateMesher(MH_AttemptKind previous, uint32_t budget);
+  // mesher when it cannot be created. The point budget is `budget` (2,500
+  // when below 15,000) plus `inputShare`, the points the input's segments
+  // may need for their splits and crossings (capped at INT32_MAX).
+  void CreateMesher(MH_AttemptKind previous, uint32_t budget, uint32_t inputShare = 0);
   // Feeds the nodes of kinds 1, 2 and 6 (linking each to its vertex) and
   // triangulates them. Fed; NotFed without a mesher or with fewer than three
   // nodes.

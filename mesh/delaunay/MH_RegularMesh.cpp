@@ -158,6 +158,13 @@ bool MH_RegularMesh::PrepareLoops(double quantum) {
   return true;
 }
 
+uint32_t MH_RegularMesh::InputShare() const {
+  uint64_t count = nodes.Count();
+  for (const MH_Loop& loop : loops)
+    count += loop.IsNodeSet() ? 0 : loop.IsSegment() ? std::max<uint64_t>(loop.NodeCount(), 1) - 1 : loop.NodeCount();
+  return uint32_t(std::min<uint64_t>(16 * count, INT32_MAX));
+}
+
 void MH_RegularMesh::CollectSegmentsAndHoles() {
   for (MH_Loop& loop : loops) {
     loop.SetOwner(this);
@@ -376,8 +383,11 @@ MH_MeshResult MH_RegularMesh::RunQualityMesh() {
   //    that freedom; a caught border node (-1) is tried again with the cells
   //    at the caught nodes taken out of the lattice region, each time a
   //    smaller lattice, up to kMaxAttempts in all.
+  // The lattice's point count pays for the refinement; the input adds what
+  // putting its segments in may take (the points of splits and crossings).
   const uint32_t budget = uint32_t(
       std::min<uint64_t>((uint64_t(grid.nx()) + 1) * (uint64_t(grid.ny()) + 1), INT32_MAX));
+  const uint32_t inputShare = InputShare();
   MH_Extraction code = MH_Extraction::Good;
   int count = 0;
   bool fed = true;
@@ -391,7 +401,7 @@ MH_MeshResult MH_RegularMesh::RunQualityMesh() {
     adaptor.CreateMesher(count == 0 ? MH_AttemptKind::First
                          : code == MH_Extraction::SplitBorder ? MH_AttemptKind::AfterSplitBorder
                                                               : MH_AttemptKind::AfterSmallAngles,
-                         budget);
+                         budget, inputShare);
     if (!adaptor.Mesher()) return MH_MeshResult::BandFailed;
     if (adaptor.InsertVertices(nodes) != MH_Feed::Fed || adaptor.InsertSegments(segments, *this) != MH_Feed::Fed) {
       fed = false;  // the arrays now hold this attempt's quadrilaterals only
@@ -430,8 +440,7 @@ MH_MeshResult MH_RegularMesh::RunTriangulation() {
   CollectSegmentsAndHoles();
   // The budget pays only for the points that segment splits and crossings
   // need: generous in the size of the input.
-  const uint64_t input = uint64_t(nodes.Count()) + segments.Count();
-  adaptor.CreateMesher(MH_AttemptKind::TriangulationOnly, uint32_t(std::min<uint64_t>(std::max<uint64_t>(15000, 16 * input), INT32_MAX)));
+  adaptor.CreateMesher(MH_AttemptKind::TriangulationOnly, std::max<uint32_t>(15000, InputShare()));
   if (!adaptor.Mesher()) return MH_MeshResult::BandFailed;
   const bool fed =
       adaptor.InsertVertices(nodes) == MH_Feed::Fed && adaptor.InsertSegments(segments, *this) == MH_Feed::Fed;

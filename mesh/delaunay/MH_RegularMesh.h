@@ -169,6 +169,9 @@ class MH_RegularMesh {
   // inside point.
   bool PrepareLoops(double quantum);
   void CollectSegmentsAndHoles();
+  // The points the input may need for the splits and crossings of its
+  // segments: 16 per node and per segment of the loops.
+  uint32_t InputShare() const;
   // Ends the run with the abort StorageExhausted at `where` when a record
   // array or the grid lost a write for want of storage.
   void CheckStorage(const MH_Grid* grid, const char* where) const;

@@ -68,31 +68,38 @@ void MH_Mesher::InsertSegmentSteps(MH_Vertex* e1, MH_Vertex* e2, int16_t mark, L
 
 bool MH_Mesher::WalkSegment(MH_OTri& h, MH_Vertex* e2, int16_t mark) {
   MH_WalkDepthGuard guard(this, "WalkSegment");
-  const MH_Direction dir = finddirection(h, e2);
-  const MH_Vertex* right = h.Dest();
-  const MH_Vertex* left = h.Apex();
-  if (SamePoint(left, e2) || SamePoint(right, e2)) {
-    if (SamePoint(left, e2)) h.ToPrev();
-    AddSubsegment(h, mark);
-    return true;
+  // One step per edge along the segment or subsegment it crosses (a loop,
+  // so that a segment along or across many others needs no deep stack);
+  // each step moves on along the segment, so more steps than triangles and
+  // subsegments means the triangulation is inconsistent.
+  const uint64_t most = uint64_t(trianglePool->Count()) + subsegPool->Count() + 2;
+  for (uint64_t steps = 0;; ++steps) {
+    if (steps > most) Fail(MH_AbortReason::Inconsistent, "WalkSegment", e2->x, e2->y);
+    const MH_Direction dir = finddirection(h, e2);
+    const MH_Vertex* right = h.Dest();
+    const MH_Vertex* left = h.Apex();
+    if (SamePoint(left, e2) || SamePoint(right, e2)) {
+      if (SamePoint(left, e2)) h.ToPrev();
+      AddSubsegment(h, mark);
+      return true;
+    }
+    if (dir == MH_Direction::CollinearLeft) {
+      h.ToPrev();
+      AddSubsegment(h, mark);
+      continue;
+    }
+    if (dir == MH_Direction::CollinearRight) {
+      AddSubsegment(h, mark);
+      h.ToNext();
+      continue;
+    }
+    MH_OTri cross = h.Next();
+    const MH_OSub crossSub = cross.Subseg();
+    if (!crossSub.sub) return false;
+    const bool through = segmentintersection(cross, crossSub, e2, mark);
+    h = cross;
+    if (!through) AddSubsegment(h, mark);
   }
-  if (dir == MH_Direction::CollinearLeft) {
-    h.ToPrev();
-    AddSubsegment(h, mark);
-    return WalkSegment(h, e2, mark);
-  }
-  if (dir == MH_Direction::CollinearRight) {
-    AddSubsegment(h, mark);
-    h.ToNext();
-    return WalkSegment(h, e2, mark);
-  }
-  MH_OTri cross = h.Next();
-  const MH_OSub crossSub = cross.Subseg();
-  if (!crossSub.sub) return false;
-  const bool through = segmentintersection(cross, crossSub, e2, mark);
-  h = cross;
-  if (!through) AddSubsegment(h, mark);
-  return WalkSegment(h, e2, mark);
 }
 
 void MH_Mesher::conformingedge(MH_Vertex* e1, MH_Vertex* e2, int16_t mark) {

@@ -23,6 +23,7 @@ TEST(MesherAdaptor, SettingsFollowThePreviousOutcome) {
     uint32_t budget;
     int16_t splitSeg, noBisect, fixedArea;
     int32_t steiner;
+    uint32_t inputShare = 0;
   };
   const Case cases[] = {
       {MH_AttemptKind::First, 0, 10000, 1, 1, 1, 2500},  // small budgets become 2,500
@@ -32,11 +33,15 @@ TEST(MesherAdaptor, SettingsFollowThePreviousOutcome) {
       {MH_AttemptKind::TriangulationOnly, 0, 10000, 1, 1, 1, 2500},
       {MH_AttemptKind::First, 1, 20000, 0, 1, 0, 20000},  // conservative mode
       {MH_AttemptKind::AfterSmallAngles, 1, 20000, 0, 1, 0, 20000},
+      // The input's share comes on top, also of a small budget.
+      {MH_AttemptKind::First, 0, 10000, 1, 1, 1, 2500 + 640, 640},
+      {MH_AttemptKind::AfterSmallAngles, 0, 20000, 1, 0, 1, 20640, 640},
+      {MH_AttemptKind::First, 0, 20000, 1, 1, 1, INT32_MAX, UINT32_MAX},
   };
   for (const Case& c : cases) {
     MH_Driver adaptor;
     adaptor.flags = c.flags;
-    adaptor.CreateMesher(c.previous, c.budget);
+    adaptor.CreateMesher(c.previous, c.budget, c.inputShare);
     const MH_Mesher* m = adaptor.Mesher();
     ASSERT_NE(m, nullptr);
     SCOPED_TRACE(testing::Message() << "previous " << int(c.previous) << " flags " << c.flags);

@@ -479,8 +479,9 @@ TEST(RegularMesh, ThinRectangleKeepsItsArea) {
   }
   {
     // 1000 x 0.001 with elements of size 1: the point budget (the lattice's
-    // point count, here 2,500) cannot reach 25 degrees along the strip. The
-    // mesh covers it; the bounds it misses are reported.
+    // point count, here 2,500, and 16 points per input node and segment)
+    // cannot reach 25 degrees along the strip. The mesh covers it; the bounds
+    // it misses are reported.
     MH_RegularMesh mesh;
     mesh.SetElementSize(1.0);
     mesh.SetAreaFactor(0.65);
@@ -490,6 +491,45 @@ TEST(RegularMesh, ThinRectangleKeepsItsArea) {
     ASSERT_EQ(mesh.GenerateQualityMesh(), MH_MeshResult::SmallAngles);
     CheckMesh(mesh, in);
   }
+}
+
+// The point budget bounds the points of segment crossings too. A coarse
+// lattice gives only 2,500, which 60 x 60 crossing user segments (3,600
+// crossings) used to spend while going in, aborting the run; the input now
+// brings its own share.
+TEST(RegularMesh, CrossingsOfManyUserSegmentsFitTheBudget) {
+  MH_RegularMesh mesh;
+  mesh.SetElementSize(4.0);
+  mesh.SetAreaFactor(0.65);
+  mesh.SetBoundaryLayers(0);
+  Input in{{Rect(0, 0, 100, 100)}, {}};
+  in.Feed(mesh);
+  for (int k = 1; k <= 60; ++k)
+    for (bool vertical : {false, true}) {
+      const double c = 100.0 * k / 61;
+      MH_Loop segment;
+      segment.SetSegmentFlag(1);
+      for (double t : {0.5, 99.5}) {
+        MH_Node n(vertical ? c : t, vertical ? t : c, 0);
+        n.kind = MH_KindInput;
+        segment.AddNode(int32_t(mesh.nodes.Add(n)));
+      }
+      mesh.loops.push_back(segment);
+    }
+  const MH_MeshResult code = mesh.GenerateQualityMesh();
+  ASSERT_TRUE(code == MH_MeshResult::Done || code == MH_MeshResult::SmallAngles)
+      << int(code) << (mesh.LastAbort() ? mesh.LastAbort()->what() : "");
+  CheckMesh(mesh, in);
+  // Every crossing is a node of the mesh (within the rounding quantum).
+  std::set<std::pair<long, long>> crossings;
+  for (uint32_t k = 0; k < mesh.nodes.Count(); ++k) {
+    const MH_Node& n = mesh.nodes.At(k);
+    const long i = std::lround(n.x * 61 / 100), j = std::lround(n.y * 61 / 100);
+    if (i >= 1 && i <= 60 && j >= 1 && j <= 60 && std::fabs(n.x - 100.0 * i / 61) < 1e-9 &&
+        std::fabs(n.y - 100.0 * j / 61) < 1e-9)
+      crossings.insert({i, j});
+  }
+  EXPECT_EQ(crossings.size(), 3600u);
 }
 
 TEST(RegularMesh, BadInputIsRefusedWithoutTouchingTheArrays) {
