@@ -489,7 +489,7 @@ int main(int argc, char** argv) {
   BSTR text = nullptr;
   hr = version->GetVersion(&text);
   if (FAILED(hr)) return Fail("GetVersion", hr);
-  std::printf("4. created a ZarpModel2D; module version %s\n", BstrToAnsi(text).c_str());
+  std::printf("3. created a ZarpModel2D; 4. module version %s\n", BstrToAnsi(text).c_str());
   SysFreeString(text);
 
   // 5. Build a plate with a circular hole, supports, two load cases and a material.
@@ -552,5 +552,6 @@ int main(int argc, char** argv) {
   std::remove((registry + ".lock").c_str());  // the store's lock file
   rmdir(dir);
   dlclose(module);
+  std::printf("11. unregistered, removed the temporary registry and closed the module\n");
   return pictureStatus;
 }
