@@ -361,10 +361,12 @@ MH_MeshResult MH_RegularMesh::RunQualityMesh() {
   // 3. Each loop is marked on a scratch grid of its own, so the inside test of
   //    one contour never sees another's band, and merged into the main grid.
   MH_Grid scratch(grid);
+  // Input nodes are rounded to the box's quantum; the points the mesher
+  // computes also to the frame's grain, so that they map back exactly.
   adaptor.quantum = std::max(box.Quantum(), frame_.grain);
   for (MH_Loop& loop : loops) {
     loop.SetOwner(this);
-    loop.Straighten(adaptor.quantum);
+    loop.Straighten(box.Quantum());
     scratch.ClearMarks();
     scratch.MarkLoop(loop, 1.2 * adaptor.gridFactor);
     grid.MergeFrom(scratch);
@@ -432,7 +434,7 @@ MH_MeshResult MH_RegularMesh::RunTriangulation() {
   MH_Box box;
   for (uint32_t k = 0; k < nodes.Count(); ++k) box.Add(nodes.At(k));
   adaptor.quantum = std::max(box.Quantum(), frame_.grain);
-  if (!PrepareLoops(adaptor.quantum)) return MH_MeshResult::HoleNotFound;
+  if (!PrepareLoops(box.Quantum())) return MH_MeshResult::HoleNotFound;
 
   holes.Clear();
   elements.Clear();

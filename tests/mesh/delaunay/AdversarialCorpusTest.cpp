@@ -1,6 +1,7 @@
 // A generated corpus of adversarial regions (thin strips, spikes, nearly
 // collinear runs, combs, cocircular lattices, many holes, holes near edges,
-// crossing user segments, far from the origin), each parameterised and
+// crossing user segments, far from the origin, much smaller or larger than
+// usual), each parameterised and
 // seeded, through both entries of the regular-mesh driver at two element
 // sizes. Every run must end in time, either sound (the elements cover the
 // region, meet edge to edge, keep every input segment as a chain of element
@@ -43,11 +44,11 @@ struct Region {
   std::vector<Polygon> holes;
   std::vector<std::pair<Pt, Pt>> segments;
   std::vector<Pt> freeNodes;
-  bool smallInputAngles = false;  // angles below 25 degrees between input segments
   double extent = 1.0;
-  // A gap so thin that the point budget (the lattice's point count) cannot
-  // reach the quality bounds along it: kSmallAngles is the right answer.
-  bool beyondBudget = false;
+  // A gap so thin that the point budget cannot reach the quality bounds
+  // along it, or coordinates too coarse for them (far out): SmallAngles is a
+  // right answer.
+  bool mayMissBounds = false;
 };
 
 // Summed about the first node, so that coordinates far from the origin cancel.
@@ -86,7 +87,7 @@ Polygon Circle(double cx, double cy, double r, int n) {
 Region ThinStrip(std::mt19937& rng) {
   std::uniform_real_distribution<double> angle(0, kPi);
   const double thickness = std::uniform_real_distribution<double>(0.01, 0.2)(rng);
-  Region r{"thin strip", Transformed(Rect(0, 0, 10, thickness), angle(rng), {0, 0}), {}, {}, {}, false, 10};
+  Region r{"thin strip", Transformed(Rect(0, 0, 10, thickness), angle(rng), {0, 0}), {}, {}, {}, 10};
   return r;
 }
 
@@ -99,7 +100,7 @@ Region SpikyStar(std::mt19937& rng) {
     const double radius = (k % 2 ? 1.0 : 5.0) * jitter(rng);
     p.push_back({radius * std::cos(a), radius * std::sin(a)});
   }
-  return {"spiky star", p, {}, {}, {}, true, 12};
+  return {"spiky star", p, {}, {}, {}, 12};
 }
 
 // A square whose bottom edge is a row of nodes off its line by `offset`
@@ -113,7 +114,7 @@ Region NearlyCollinear(std::mt19937& rng) {
   p.push_back({10, 0});
   p.push_back({10, 10});
   p.push_back({0, 10});
-  return {"nearly collinear", p, {}, {}, {}, offset > 1e-9, 10};
+  return {"nearly collinear", p, {}, {}, {}, 10};
 }
 
 // Teeth of width `width` hanging from a spine, `gap` apart (thin teeth and
@@ -137,14 +138,14 @@ Region Comb(std::mt19937& rng) {
   }
   p.push_back({right, 1});
   p.push_back({0, 1});
-  return {"comb", p, {}, {}, {}, false, std::max(right, height + 1)};
+  return {"comb", p, {}, {}, {}, std::max(right, height + 1)};
 }
 
 // A regular polygon (cocircular nodes) with a lattice of free nodes inside
 // (cocircular quadruples everywhere) and a square hole.
 Region CocircularLattice(std::mt19937& rng) {
   const int sides = std::uniform_int_distribution<int>(16, 48)(rng);
-  Region r{"cocircular lattice", Circle(0, 0, 5, sides), {Rect(-1, -1, 1, 1)}, {}, {}, false, 10};
+  Region r{"cocircular lattice", Circle(0, 0, 5, sides), {Rect(-1, -1, 1, 1)}, {}, {}, 10};
   for (int i = -3; i <= 3; ++i)
     for (int j = -3; j <= 3; ++j)
       if (std::abs(i) > 1 || std::abs(j) > 1) r.freeNodes.push_back({1.0 * i, 1.0 * j});
@@ -154,7 +155,7 @@ Region CocircularLattice(std::mt19937& rng) {
 Region ManyHoles(std::mt19937& rng) {
   const int k = std::uniform_int_distribution<int>(3, 6)(rng);
   std::uniform_real_distribution<double> jitter(-0.1, 0.1);
-  Region r{"many holes", Rect(0, 0, 10, 10), {}, {}, {}, false, 10};
+  Region r{"many holes", Rect(0, 0, 10, 10), {}, {}, {}, 10};
   const double pitch = 10.0 / k;
   for (int i = 0; i < k; ++i)
     for (int j = 0; j < k; ++j) {
@@ -171,19 +172,19 @@ Region ManyHoles(std::mt19937& rng) {
 Region HolesNearEdges(std::mt19937& rng) {
   const double gaps[] = {1e-4, 1e-3, 1e-2, 0.1};
   const double gap = gaps[std::uniform_int_distribution<int>(0, 3)(rng)];
-  Region r{"holes near edges " + std::to_string(gap), Rect(0, 0, 10, 10), {}, {}, {}, false, 10};
+  Region r{"holes near edges " + std::to_string(gap), Rect(0, 0, 10, 10), {}, {}, {}, 10};
   r.holes.push_back(Rect(gap, 3, 2, 5));
   r.holes.push_back(Rect(4, 10 - 2 - gap, 6, 10 - gap));
   r.holes.push_back(Rect(6 + gap, 4, 8, 6));
   r.holes.push_back(Rect(4, 4, 6, 6));
-  r.beyondBudget = gap < 5e-3;
+  r.mayMissBounds = gap < 5e-3;
   return r;
 }
 
 // Random user segments across a square (crossing one another) and free nodes.
 Region CrossingSegments(std::mt19937& rng) {
   std::uniform_real_distribution<double> u(0.5, 9.5);
-  Region r{"crossing segments", Rect(0, 0, 10, 10), {}, {}, {}, true, 10};
+  Region r{"crossing segments", Rect(0, 0, 10, 10), {}, {}, {}, 10};
   const int n = std::uniform_int_distribution<int>(3, 8)(rng);
   for (int s = 0; s < n; ++s) r.segments.push_back({{u(rng), u(rng)}, {u(rng), u(rng)}});
   for (int s = 0; s < n; ++s) r.freeNodes.push_back({u(rng), u(rng)});
@@ -191,10 +192,26 @@ Region CrossingSegments(std::mt19937& rng) {
 }
 
 // The L shape of the memory fault, at its sizes.
-Region LShape(std::mt19937&) { return {"L shape", {{0, 0}, {8, 0}, {8, 3}, {3, 3}, {3, 8}, {0, 8}}, {}, {}, {}, false, 8}; }
+Region LShape(std::mt19937&) { return {"L shape", {{0, 0}, {8, 0}, {8, 3}, {3, 3}, {3, 8}, {0, 8}}, {}, {}, {}, 8}; }
+
+// The same region times `scale`, about the origin.
+Region Scaled(Region r, double scale) {
+  r.name += " scaled";
+  auto scaled = [&](Pt& p) { p = {p.x * scale, p.y * scale}; };
+  for (Pt& p : r.outer) scaled(p);
+  for (Polygon& h : r.holes)
+    for (Pt& p : h) scaled(p);
+  for (auto& [a, b] : r.segments) scaled(a), scaled(b);
+  for (Pt& p : r.freeNodes) scaled(p);
+  r.extent *= scale;
+  return r;
+}
 
 Region FarFromOrigin(Region r, double offset) {
   r.name += " far";
+  // Where the doubles are spaced more than 1e-7 of the extent apart they
+  // are too coarse for 25-degree triangles at sharp corners.
+  r.mayMissBounds = r.mayMissBounds || offset * 2.2e-16 > 1e-7 * r.extent;
   auto shift = [&](Pt& p) { p = {p.x + offset, p.y - 0.5 * offset}; };
   for (Pt& p : r.outer) shift(p);
   for (Polygon& h : r.holes)
@@ -255,17 +272,25 @@ double Distance(Pt p, Pt a, Pt b) {
   return std::hypot(p.x - a.x - t * ex, p.y - a.y - t * ey);
 }
 
-// The soundness checks; returns the first fault found, or "".
-std::string CheckSound(const Region& r, const MH_RegularMesh& mesh, double tol) {
-  char buf[256];
-  std::vector<std::pair<Pt, Pt>> boundary;  // contour edges, for one-sided element edges
+// The contour edges (outer, then holes).
+std::vector<std::pair<Pt, Pt>> ContourEdges(const Region& r) {
+  std::vector<std::pair<Pt, Pt>> edges;
   auto addEdges = [&](const Polygon& p) {
-    for (size_t k = 0; k < p.size(); ++k) boundary.push_back({p[k], p[(k + 1) % p.size()]});
+    for (size_t k = 0; k < p.size(); ++k) edges.push_back({p[k], p[(k + 1) % p.size()]});
   };
   addEdges(r.outer);
   for (const Polygon& h : r.holes) addEdges(h);
+  return edges;
+}
+
+// The soundness checks; returns the first fault found, or "".
+std::string CheckSound(const Region& r, const MH_RegularMesh& mesh, double tol) {
+  char buf[256];
+  const std::vector<std::pair<Pt, Pt>> boundary = ContourEdges(r);  // for one-sided element edges
   std::vector<std::pair<Pt, Pt>> required = boundary;  // input segments to be kept whole
   required.insert(required.end(), r.segments.begin(), r.segments.end());
+  double perimeter = 0;
+  for (const auto& [a, b] : boundary) perimeter += std::hypot(b.x - a.x, b.y - a.y);
 
   double region = std::fabs(SignedArea(r.outer));
   for (const Polygon& h : r.holes) region -= std::fabs(SignedArea(h));
@@ -302,7 +327,7 @@ std::string CheckSound(const Region& r, const MH_RegularMesh& mesh, double tol) 
       return buf;
     }
   }
-  if (!(std::fabs(area - region) <= 1e-7 * region + tol * 1e3)) {
+  if (!(std::fabs(area - region) <= 1e-7 * region + tol * perimeter)) {
     std::snprintf(buf, sizeof buf, "elements cover %.17g of the region's %.17g", area, region);
     return buf;
   }
@@ -319,17 +344,29 @@ std::string CheckSound(const Region& r, const MH_RegularMesh& mesh, double tol) 
       return buf;
     }
   }
+  // Each input segment is covered by element edges on it: the union of their
+  // spans along it leaves no gap. (Overlapping spans are not counted twice:
+  // near a sharp corner an edge can lie within the tolerance of both sides.)
   for (const auto& [a, b] : required) {
-    double covered = 0;
+    const double len2 = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+    auto along = [&](const MH_Node& p) { return ((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / len2; };
+    std::vector<std::pair<double, double>> spans;
     for (const auto& [edge, count] : edges) {
       const MH_Node& p = mesh.nodes.At(uint32_t(edge.first));
       const MH_Node& q = mesh.nodes.At(uint32_t(edge.second));
-      if (onEdge(p, a, b) && onEdge(q, a, b)) covered += p.Distance(q);
+      if (onEdge(p, a, b) && onEdge(q, a, b)) spans.push_back(std::minmax(along(p), along(q)));
     }
-    const double length = std::hypot(b.x - a.x, b.y - a.y);
-    if (!(std::fabs(covered - length) <= 1e-9 * length + 8 * tol)) {
-      std::snprintf(buf, sizeof buf, "segment (%.17g, %.17g) - (%.17g, %.17g) covered %.17g of %.17g", a.x, a.y, b.x,
-                    b.y, covered, length);
+    std::sort(spans.begin(), spans.end());
+    double reach = 0, gap = 0;
+    for (const auto& [t0, t1] : spans) {
+      gap += std::max(0.0, t0 - reach);
+      reach = std::max(reach, t1);
+    }
+    gap += std::max(0.0, 1 - reach);
+    const double length = std::sqrt(len2);
+    if (!(gap * length <= 8 * tol)) {
+      std::snprintf(buf, sizeof buf, "segment (%.17g, %.17g) - (%.17g, %.17g) uncovered %.17g of %.17g", a.x, a.y,
+                    b.x, b.y, gap * length, length);
       return buf;
     }
   }
@@ -348,6 +385,48 @@ std::pair<double, double> AngleAndArea(const MH_RegularMesh& mesh, const MH_Elem
     smallest = std::min(smallest, std::atan2(std::fabs(u.Cross(v)), u.Dot(v)) * 180 / kPi);
   }
   return {smallest, MH_Node::Cross(*p[0], *p[1], *p[2]) / 2};
+}
+
+// Where the input segments s1 and s2 meet: a common end, or their crossing.
+std::vector<Pt> Joins(const std::pair<Pt, Pt>& s1, const std::pair<Pt, Pt>& s2, double tol) {
+  std::vector<Pt> joins;
+  for (Pt j : {s1.first, s1.second})
+    for (Pt k : {s2.first, s2.second})
+      if (std::fabs(j.x - k.x) <= tol && std::fabs(j.y - k.y) <= tol) joins.push_back(j);
+  const double ux = s1.second.x - s1.first.x, uy = s1.second.y - s1.first.y;
+  const double vx = s2.second.x - s2.first.x, vy = s2.second.y - s2.first.y;
+  const double den = ux * vy - uy * vx;
+  if (den != 0) {
+    const double wx = s2.first.x - s1.first.x, wy = s2.first.y - s1.first.y;
+    const double t = (wx * vy - wy * vx) / den, u = (wx * uy - wy * ux) / den;
+    if (t > 0 && t < 1 && u > 0 && u < 1) joins.push_back({s1.first.x + t * ux, s1.first.y + t * uy});
+  }
+  return joins;
+}
+
+// The refinement leaves a skinny triangle whose shortest edge joins two points
+// on two input segments, equally far (within 0.1 percent) from where the
+// segments meet: splitting it would not end (Miller, Pav and Walkington).
+bool LeftByDesign(const Region& r, const MH_RegularMesh& mesh, const MH_Element& t, double tol) {
+  std::vector<std::pair<Pt, Pt>> inputs = ContourEdges(r);
+  inputs.insert(inputs.end(), r.segments.begin(), r.segments.end());
+  const MH_Node* p[3] = {&mesh.nodes.At(uint32_t(t.nodes[0])), &mesh.nodes.At(uint32_t(t.nodes[1])),
+                         &mesh.nodes.At(uint32_t(t.nodes[2]))};
+  int k = 0;
+  for (int i = 1; i < 3; ++i)
+    if (p[i]->SquaredDistance(*p[(i + 1) % 3]) < p[k]->SquaredDistance(*p[(k + 1) % 3])) k = i;
+  const Pt a{p[k]->x, p[k]->y}, b{p[(k + 1) % 3]->x, p[(k + 1) % 3]->y};
+  for (const auto& s1 : inputs) {
+    if (!(Distance(a, s1.first, s1.second) <= tol)) continue;
+    for (const auto& s2 : inputs) {
+      if (&s1 == &s2 || !(Distance(b, s2.first, s2.second) <= tol)) continue;
+      for (Pt j : Joins(s1, s2, tol)) {
+        const double da = std::hypot(a.x - j.x, a.y - j.y), db = std::hypot(b.x - j.x, b.y - j.y);
+        if (da * da < 1.001 * db * db && da * da > 0.999 * db * db) return true;
+      }
+    }
+  }
+  return false;
 }
 
 struct Settings {
@@ -372,16 +451,19 @@ TEST(AdversarialCorpus, BothEntriesEndSoundOrWithAFailureCode) {
   corpus.push_back(FarFromOrigin(ManyHoles(rng), 1e6));
   corpus.push_back(FarFromOrigin(Comb(rng), 3e8));
   corpus.push_back(FarFromOrigin(HolesNearEdges(rng), 1e7));
+  corpus.push_back(FarFromOrigin(SpikyStar(rng), 1e12));
+  corpus.push_back(Scaled(ManyHoles(rng), 1e-4));
+  corpus.push_back(Scaled(CrossingSegments(rng), 1e9));
 
   for (const Region& r : corpus) {
     for (const Settings& s : kSizes) {
       const double size = s.sizeFraction * r.extent;
       SCOPED_TRACE(::testing::Message() << r.name << ", size " << size << ", seed " << seed);
       // Rounding moves boundary nodes by the run's quantum (1e-12 of the
-      // extent's decade) or a few units in the last place far out.
+      // extent's decade) or, far out, by the spacing of the doubles there.
       double far = 0;
       for (const Pt& p : r.outer) far = std::max({far, std::fabs(p.x), std::fabs(p.y)});
-      const double tol = 1e-10 * r.extent + 64 * 2.3e-16 * far;
+      const double tol = 1e-10 * r.extent + 4 * 2.3e-16 * far;
       for (bool quality : {true, false}) {
         MH_RegularMesh mesh;
         mesh.SetElementSize(size);
@@ -391,18 +473,19 @@ TEST(AdversarialCorpus, BothEntriesEndSoundOrWithAFailureCode) {
         const auto t0 = std::chrono::steady_clock::now();
         const MH_MeshResult code = quality ? mesh.GenerateQualityMesh() : mesh.TriangulateNodes();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        SCOPED_TRACE(::testing::Message() << (quality ? "quality mesh" : "triangulation") << " code " << int(code));
+        SCOPED_TRACE(::testing::Message() << (quality ? "quality mesh" : "triangulation") << " code " << int(code)
+                                          << (mesh.LastAbort() ? mesh.LastAbort()->what() : ""));
         EXPECT_LT(seconds, 10.0);
         // Every region of the corpus can be meshed: the failure codes are
         // clean, but none is expected here.
-        if (r.beyondBudget && quality)
+        if (r.mayMissBounds && quality)
           EXPECT_TRUE(code == MH_MeshResult::Done || code == MH_MeshResult::SmallAngles);
         else
           EXPECT_EQ(code, MH_MeshResult::Done);
         if (code != MH_MeshResult::Done && code != MH_MeshResult::SmallAngles) continue;
         const std::string fault = CheckSound(r, mesh, tol);
         EXPECT_EQ(fault, "");
-        if (!fault.empty() || !quality || code != MH_MeshResult::Done || r.smallInputAngles) continue;
+        if (!fault.empty() || !quality || code != MH_MeshResult::Done) continue;
         const double maxArea = s.areaFactor * size * size;
         for (uint32_t e = 0; e < mesh.elements.Count(); ++e) {
           const MH_Element& t = mesh.elements.At(e);
@@ -410,7 +493,7 @@ TEST(AdversarialCorpus, BothEntriesEndSoundOrWithAFailureCode) {
           const auto [angle, area] = AngleAndArea(mesh, t);
           // Triangles below 1e-7 of the bound are left by design.
           if (area <= 1e-7 * maxArea) continue;
-          ASSERT_GE(angle, 25.0 - 1e-7) << "triangle " << e;
+          if (angle < 25.0 - 1e-7) ASSERT_TRUE(LeftByDesign(r, mesh, t, tol)) << "triangle " << e << " angle " << angle;
           ASSERT_LE(area, maxArea * (1 + 1e-9)) << "triangle " << e;
         }
       }
