@@ -110,7 +110,7 @@ std::uint8_t d4MeshPost::CheckCoverage(std::string* why) {
   table.start.reserve(c->elements.size() - std::min(first, c->elements.size()) + 1);
   table.nodes.reserve(4 * (c->elements.size() - std::min(first, c->elements.size())));
   for (std::size_t e = first; e < c->elements.size(); ++e) {
-    const std::vector<std::int32_t>& n = c->elements[e].nodeIndices;
+    const ModNodeIndexList& n = c->elements[e].nodeIndices;
     if (n.size() >= 3) table.Add(n);
   }
   if (table.Count() == 0) return fail("no elements");

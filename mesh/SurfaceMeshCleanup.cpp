@@ -118,7 +118,7 @@ void ModContour::OrientElement(std::int32_t element, const Point3D& direction) {
   if (!(n.Length() > tol) || !(direction.Length() > tol)) return;
   const LocalFrame3D frame(Point3D(), direction);
   if (!(frame.ToLocal(n).z < 0.0)) return;
-  std::vector<std::int32_t>& list = elements[static_cast<std::size_t>(element)].nodeIndices;
+  ModNodeIndexList& list = elements[static_cast<std::size_t>(element)].nodeIndices;
   if (list.size() > 2) std::reverse(list.begin() + 1, list.end());
 }
 
@@ -157,7 +157,7 @@ bool ModContour::OrientAndConsolidate() {
   }
 
   for (std::int32_t e = 0; e < static_cast<std::int32_t>(elements.size()); ++e) {
-    const std::vector<std::int32_t>& list = elements[static_cast<std::size_t>(e)].nodeIndices;
+    const ModNodeIndexList& list = elements[static_cast<std::size_t>(e)].nodeIndices;
     if (list.size() <= 2) continue;
     const std::int32_t first = list.front();
     if (first < 0 || static_cast<std::size_t>(first) >= normals.size()) continue;

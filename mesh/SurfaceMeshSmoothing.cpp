@@ -152,7 +152,7 @@ void ModContour::CollapseSliverTriangles() {
 
   const auto count = static_cast<std::int32_t>(elements.size());
   for (std::int32_t i = 0; i < count; ++i) {
-    std::vector<std::int32_t>& sliver = elements[static_cast<std::size_t>(i)].nodeIndices;
+    ModNodeIndexList& sliver = elements[static_cast<std::size_t>(i)].nodeIndices;
     if (sliver.size() != 3 || !(areas[static_cast<std::size_t>(i)] < 0.9 * meanArea) ||
         !(ElementShapeRatio(*this, i) < 0.25))
       continue;
@@ -165,7 +165,7 @@ void ModContour::CollapseSliverTriangles() {
 
     sliver.clear();
     for (ModContourElem& element : elements) {
-      std::vector<std::int32_t>& nodes = element.nodeIndices;
+      ModNodeIndexList& nodes = element.nodeIndices;
       if (std::find(nodes.begin(), nodes.end(), removed) == nodes.end()) continue;
       std::replace(nodes.begin(), nodes.end(), removed, kept);
       // The element across the collapsed edge degenerates to a repeated node.

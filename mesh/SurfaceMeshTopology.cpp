@@ -9,7 +9,7 @@
 
 namespace {
 
-const std::vector<std::int32_t>* ElementNodes(const ModContour& c, std::int32_t e) {
+const ModNodeIndexList* ElementNodes(const ModContour& c, std::int32_t e) {
   if (e < 0 || static_cast<std::size_t>(e) >= c.elements.size()) return nullptr;
   return &c.elements[static_cast<std::size_t>(e)].nodeIndices;
 }
@@ -21,7 +21,7 @@ bool NodePosition(const ModContour& c, std::int32_t n, Point3D& p) {
 }
 
 // The positions of all nodes of an element; false when one names no node.
-bool ElementPositions(const ModContour& c, const std::vector<std::int32_t>& element, std::vector<Point3D>& out) {
+bool ElementPositions(const ModContour& c, std::span<const std::int32_t> element, std::vector<Point3D>& out) {
   out.resize(element.size());
   for (std::size_t k = 0; k < element.size(); ++k)
     if (!NodePosition(c, element[k], out[k])) return false;
@@ -75,7 +75,7 @@ void CountNeighbourOccurrence(std::int32_t node, NeighbourCounts& counts) {
   counts.push_back({node, 1});
 }
 
-std::int32_t ElementNodeNeighbours(const std::vector<std::int32_t>& element, std::int32_t node, std::int32_t& before,
+std::int32_t ElementNodeNeighbours(std::span<const std::int32_t> element, std::int32_t node, std::int32_t& before,
                                    std::int32_t& after) {
   return NeighboursInElement(
       static_cast<std::int32_t>(element.size()), [&](std::int32_t k) { return element[static_cast<std::size_t>(k)]; },
@@ -90,7 +90,7 @@ std::int32_t ElementNodeNeighbours(const ModContourElemLike& element, std::int32
 
 bool ElementNodeAdjacency(const ModContour& contour, std::int32_t e, std::int32_t node, std::int32_t& previous,
                           std::int32_t& next, std::int32_t& opposite) {
-  const std::vector<std::int32_t>* element = ElementNodes(contour, e);
+  const ModNodeIndexList* element = ElementNodes(contour, e);
   if (element == nullptr) return false;
   const auto n = static_cast<std::int32_t>(element->size());
   const auto at = [&](std::int32_t k) { return (*element)[static_cast<std::size_t>(((k % n) + n) % n)]; };
@@ -112,7 +112,7 @@ bool IsInteriorNode(const ModContour& contour, std::int32_t n, const NodeElement
   const std::vector<std::int32_t>& around = incidence[static_cast<std::size_t>(n)];
   if (around.empty()) return false;
   for (const std::int32_t e : around) {
-    const std::vector<std::int32_t>* element = ElementNodes(contour, e);
+    const ModNodeIndexList* element = ElementNodes(contour, e);
     std::int32_t before = 0, after = 0;
     if (element == nullptr || ElementNodeNeighbours(*element, n, before, after) < 0) return false;
     CountNeighbourOccurrence(before, counts);
@@ -126,7 +126,7 @@ void NodeNeighbours(const ModContour& contour, const NodeElementIncidence& incid
   if (n < 0 || static_cast<std::size_t>(n) >= incidence.size()) return;
   const std::size_t start = list.size();
   for (const std::int32_t e : incidence[static_cast<std::size_t>(n)]) {
-    const std::vector<std::int32_t>* element = ElementNodes(contour, e);
+    const ModNodeIndexList* element = ElementNodes(contour, e);
     if (element == nullptr) continue;
     for (const std::int32_t m : *element)
       if (m != n && std::find(list.begin() + static_cast<std::ptrdiff_t>(start), list.end(), m) == list.end())
@@ -166,7 +166,7 @@ void ReplaceNodeInElements(ModContour& contour, std::int32_t a, std::int32_t b) 
 
 bool ElementEdgeNodes(const ModContour& contour, std::int32_t a, std::int32_t b, std::int32_t& first,
                       std::int32_t& second) {
-  const std::vector<std::int32_t>* element = ElementNodes(contour, a);
+  const ModNodeIndexList* element = ElementNodes(contour, a);
   if (element == nullptr || b < 0 || static_cast<std::size_t>(b) >= element->size()) return false;
   first = (*element)[static_cast<std::size_t>(b)];
   second = (*element)[(static_cast<std::size_t>(b) + 1) % element->size()];
@@ -184,7 +184,7 @@ namespace {
 
 template <typename Better>
 std::int32_t ExtremeEdge(const ModContour& contour, std::int32_t a, Better better) {
-  const std::vector<std::int32_t>* element = ElementNodes(contour, a);
+  const ModNodeIndexList* element = ElementNodes(contour, a);
   if (element == nullptr || element->empty()) return -1;
   std::int32_t best = 0;
   double bestLength = ElementEdgeLength(contour, a, 0);
@@ -209,7 +209,7 @@ std::int32_t LongestElementEdge(const ModContour& contour, std::int32_t a) {
 }
 
 double MeanElementEdgeLength(const ModContour& contour, std::int32_t a) {
-  const std::vector<std::int32_t>* element = ElementNodes(contour, a);
+  const ModNodeIndexList* element = ElementNodes(contour, a);
   if (element == nullptr || element->empty()) return 0.0;
   double sum = 0.0;
   for (std::int32_t k = 0; k < static_cast<std::int32_t>(element->size()); ++k) sum += ElementEdgeLength(contour, a, k);
@@ -227,7 +227,7 @@ double NodeTriangleArea(const ModContour& contour, std::int32_t a, std::int32_t 
 }
 
 double ElementArea(const ModContour& contour, std::int32_t a) {
-  const std::vector<std::int32_t>* element = ElementNodes(contour, a);
+  const ModNodeIndexList* element = ElementNodes(contour, a);
   std::vector<Point3D> p;
   if (element == nullptr || !ElementPositions(contour, *element, p)) return 0.0;
   if (p.size() == 3) return TriangleArea(p[0], p[1], p[2]);
@@ -236,7 +236,7 @@ double ElementArea(const ModContour& contour, std::int32_t a) {
 }
 
 Point3D ElementCornerSum(const ModContour& contour, std::int32_t a) {
-  const std::vector<std::int32_t>* element = ElementNodes(contour, a);
+  const ModNodeIndexList* element = ElementNodes(contour, a);
   std::vector<Point3D> p;
   if (element == nullptr || !ElementPositions(contour, *element, p)) return Point3D();
   if (p.size() == 3) return p[0] + p[1] + p[2];

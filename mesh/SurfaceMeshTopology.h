@@ -18,6 +18,7 @@
 // Tolerance: tol is the global geometric tolerance (GetGeomTolerance).
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "geometry/LocalFrame3D.h"
@@ -55,7 +56,7 @@ void CountNeighbourOccurrence(std::int32_t node, NeighbourCounts& counts);
 // The position of node in the element (the first match) and the nodes before
 // and after it, cyclically. -1 (before and after untouched) when the node is
 // not in the element or the element has neither 3 nor 4 nodes.
-std::int32_t ElementNodeNeighbours(const std::vector<std::int32_t>& element, std::int32_t node, std::int32_t& before,
+std::int32_t ElementNodeNeighbours(std::span<const std::int32_t> element, std::int32_t node, std::int32_t& before,
                                    std::int32_t& after);
 std::int32_t ElementNodeNeighbours(const ModContourElemLike& element, std::int32_t node, std::int32_t& before,
                                    std::int32_t& after);

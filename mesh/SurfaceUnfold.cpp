@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <numbers>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -112,7 +113,7 @@ struct QueueEntry {
   Point3D flatThird;
 };
 
-bool NamesNodes(const std::vector<std::int32_t>& element, std::size_t nodeCount) {
+bool NamesNodes(std::span<const std::int32_t> element, std::size_t nodeCount) {
   for (const std::int32_t n : element)
     if (n < 0 || static_cast<std::size_t>(n) >= nodeCount) return false;
   return true;
@@ -154,7 +155,7 @@ bool ModContour::UnfoldIntoPatches(std::vector<std::unique_ptr<ModContour>>& pat
     for (std::size_t i = 0; i < queue.size(); ++i) {
       const std::int32_t o = queue[i];
       visited[static_cast<std::size_t>(o)] = 1;
-      const std::vector<std::int32_t> corners = elements[static_cast<std::size_t>(o)].nodeIndices;
+      const ModNodeIndexList corners = elements[static_cast<std::size_t>(o)].nodeIndices;
       const auto t = static_cast<std::int32_t>(corners.size());
       if (t <= 2) continue;
       ++laid;

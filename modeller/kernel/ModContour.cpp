@@ -123,7 +123,7 @@ std::int32_t ModContour::CollectElementEdges(std::vector<Segment3D>& edges) {
   const auto valid = [&](std::int32_t k) { return k >= 0 && static_cast<std::size_t>(k) < src->nodes.size(); };
   const auto at = [&](std::int32_t k) { return src->nodes[static_cast<std::size_t>(k)].position; };
   for (const ModContourElem& e : src->elements) {
-    const std::vector<std::int32_t>& ix = e.nodeIndices;
+    const ModNodeIndexList& ix = e.nodeIndices;
     for (std::size_t k = 0; k + 1 < ix.size(); ++k)
       if (valid(ix[k]) && valid(ix[k + 1])) edges.emplace_back(at(ix[k]), at(ix[k + 1]));
     if (ix.size() > 2 && valid(ix.front()) && valid(ix.back())) edges.emplace_back(at(ix.front()), at(ix.back()));

@@ -95,7 +95,7 @@ std::int32_t ModContour::GetElementNodeCount(std::int32_t i) {
 
 std::int32_t* ModContour::GetElementNodes(std::int32_t i) {
   if (i < 1 || i > static_cast<std::int32_t>(elements.size())) return nullptr;
-  const std::vector<std::int32_t>& ix = elements[static_cast<std::size_t>(i - 1)].nodeIndices;
+  const ModNodeIndexList& ix = elements[static_cast<std::size_t>(i - 1)].nodeIndices;
   nodeNumbers.assign(ix.size() + 1, 0);
   nodeNumbers[0] = static_cast<std::int32_t>(ix.size());
   for (std::size_t k = 0; k < ix.size(); ++k) nodeNumbers[k + 1] = ix[k] + 1;
@@ -129,11 +129,10 @@ std::int32_t ModContour::SetNodeCoords(std::int32_t i, const Point3D& p) {
 std::int32_t ModContour::AddElement(const std::int32_t* nodeNumbers_, std::int16_t elementKind) {
   const std::int32_t count = ModContourElemKind::NodeCount(elementKind);
   if (count > 0 && !nodeNumbers_) return 0;
-  ModContourElem e;
-  e.nodeIndices.reserve(static_cast<std::size_t>(count));
+  ModNodeIndexList& ix = elements.emplace_back().nodeIndices;
+  ix.resize(static_cast<std::size_t>(count));
   for (std::int32_t k = 0; k < count; ++k)
-    e.nodeIndices.push_back(static_cast<std::int32_t>(static_cast<std::int64_t>(nodeNumbers_[k]) - 1));
-  elements.push_back(std::move(e));
+    ix[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(static_cast<std::int64_t>(nodeNumbers_[k]) - 1);
   return static_cast<std::int32_t>(elements.size());
 }
 

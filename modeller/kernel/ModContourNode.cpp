@@ -1,5 +1,8 @@
 #include "modeller/kernel/ModContourNode.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "geometry/GeomTolerance.h"
 #include "modeller/kernel/ModContour.h"
 #include "modeller/kernel/ModellerState.h"
@@ -16,9 +19,39 @@ std::int32_t ModContourElemKind::NodeCount(std::int16_t kind) {
   }
 }
 
+bool ModNodeIndexList::Equal(const std::int32_t* other, std::size_t n) const {
+  return n == size_ && std::equal(begin(), end(), other);
+}
+
+void ModNodeIndexList::Grow(std::size_t n) {
+  const std::size_t capacity = std::max<std::size_t>(n, 2 * kInline);
+  auto* fresh = new std::int32_t[capacity];
+  std::copy(begin(), end(), fresh);
+  Release();
+  heap_ = fresh;
+  capacity_ = static_cast<std::uint32_t>(capacity);
+}
+
+void ModNodeIndexList::Release() noexcept {
+  if (OnHeap()) delete[] heap_;
+  capacity_ = kInline;
+}
+
+void ModNodeIndexList::Take(ModNodeIndexList& other) noexcept {
+  size_ = other.size_;
+  capacity_ = other.capacity_;
+  if (other.OnHeap()) {
+    heap_ = other.heap_;
+  } else {
+    std::copy(other.inline_, other.inline_ + kInline, inline_);
+  }
+  other.size_ = 0;
+  other.capacity_ = kInline;
+}
+
 bool ModContourElem::SameNodes(const ModContourElem& other) const {
-  const std::vector<std::int32_t>& a = nodeIndices;
-  const std::vector<std::int32_t>& b = other.nodeIndices;
+  const ModNodeIndexList& a = nodeIndices;
+  const ModNodeIndexList& b = other.nodeIndices;
   if (a.size() != b.size()) return false;
   std::vector<std::int32_t> match(a.size(), -1);
   for (std::size_t i = 0; i < a.size(); ++i) {

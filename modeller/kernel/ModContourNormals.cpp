@@ -2,6 +2,7 @@
 #include "modeller/kernel/ModContourNormals.h"
 
 #include <cstddef>
+#include <span>
 
 #include "geometry/GeomTolerance.h"
 #include "geometry/LocalFrame3D.h"
@@ -21,7 +22,7 @@ struct TriplePlane {
 
 // The plane of the triple's corners; not valid when a corner names no node
 // or the corners span no plane.
-TriplePlane PlaneOf(const std::vector<ModContourNode>& nodes, const std::vector<std::int32_t>& element,
+TriplePlane PlaneOf(const std::vector<ModContourNode>& nodes, std::span<const std::int32_t> element,
                     const std::array<std::int32_t, 3>& triple) {
   TriplePlane plane;
   Point3D p[3];
@@ -38,7 +39,7 @@ TriplePlane PlaneOf(const std::vector<ModContourNode>& nodes, const std::vector<
 
 // The planes of both triples of an element; false when its node count has
 // no triples or neither triple spans a plane.
-bool ElementPlanes(const std::vector<ModContourNode>& nodes, const std::vector<std::int32_t>& element,
+bool ElementPlanes(const std::vector<ModContourNode>& nodes, std::span<const std::int32_t> element,
                    TriplePlane& first, TriplePlane& second) {
   std::array<std::int32_t, 3> t1{}, t2{};
   if (element.size() > 8 || !ElementCornerTriples(static_cast<std::int16_t>(element.size()), t1, t2)) return false;

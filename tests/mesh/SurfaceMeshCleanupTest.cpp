@@ -38,7 +38,7 @@ double AreaInPlane(const ModContour& c, const LocalFrame3D& plane) {
 std::vector<std::vector<std::int32_t>> NonEmpty(const ModContour& c) {
   std::vector<std::vector<std::int32_t>> out;
   for (const ModContourElem& e : c.elements)
-    if (!e.nodeIndices.empty()) out.push_back(e.nodeIndices);
+    if (!e.nodeIndices.empty()) out.emplace_back(e.nodeIndices.begin(), e.nodeIndices.end());
   return out;
 }
 
@@ -193,7 +193,7 @@ TEST(SurfaceMeshCleanup, ConsolidationMakesQuadrilateralsAlongTheSurface) {
     ModContour c;
     FillGrid(c, 4, 4, 1.0, 1.0, true, [&](double u, double v) { return plane->ToGlobal(Point3D(u, v, 0)); });
     for (const std::size_t e : {5u, 18u}) {
-      std::vector<std::int32_t>& n = c.elements[e].nodeIndices;
+      auto& n = c.elements[e].nodeIndices;
       std::reverse(n.begin() + 1, n.end());
     }
     ModLCS* system = c.lcs.get();

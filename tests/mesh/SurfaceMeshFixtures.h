@@ -83,7 +83,7 @@ inline Point3D Flat(double u, double v) { return Point3D(u, v, 0.0); }
 
 // The doubled signed area of element e seen from +z (shoelace of x, y).
 inline double SignedAreaXY(const ModContour& c, std::size_t e) {
-  const std::vector<std::int32_t>& n = c.elements[e].nodeIndices;
+  const auto& n = c.elements[e].nodeIndices;
   double s = 0.0;
   for (std::size_t k = 0; k < n.size(); ++k) {
     const Point3D& p = c.nodes[static_cast<std::size_t>(n[k])].position;
@@ -108,7 +108,7 @@ inline double TotalAreaXY(const ModContour& c) {
 inline std::string CheckSurfaceMesh(const ModContour& c) {
   std::map<std::pair<std::int32_t, std::int32_t>, int> directed;
   for (std::size_t e = 0; e < c.elements.size(); ++e) {
-    const std::vector<std::int32_t>& n = c.elements[e].nodeIndices;
+    const auto& n = c.elements[e].nodeIndices;
     for (std::size_t k = 0; k < n.size(); ++k) {
       std::ostringstream where;
       where << "element " << e << " node " << n[k];

@@ -150,7 +150,7 @@ TEST(SurfaceMeshSmoothing, ASliverCollapsesIntoItsShortEdgeAndTheMeshStaysConfor
   EXPECT_EQ(CheckSurfaceMesh(c), "");
   int emptied = 0;
   for (std::size_t e = 0; e < c.elements.size(); ++e) {
-    const std::vector<std::int32_t>& nodes = c.elements[e].nodeIndices;
+    const auto& nodes = c.elements[e].nodeIndices;
     if (nodes.empty()) {
       ++emptied;
       continue;

@@ -20,7 +20,7 @@ using Patches = std::vector<std::unique_ptr<ModContour>>;
 void ExpectSameEdgeLengths(const ModContour& source, const ModContour& patch, double tol) {
   ASSERT_EQ(patch.nodes.size(), source.nodes.size());
   for (const ModContourElem& e : patch.elements) {
-    const std::vector<std::int32_t>& n = e.nodeIndices;
+    const auto& n = e.nodeIndices;
     for (std::size_t k = 0; k < n.size(); ++k) {
       const auto a = static_cast<std::size_t>(n[k]), b = static_cast<std::size_t>(n[(k + 1) % n.size()]);
       EXPECT_NEAR(patch.nodes[a].position.Distance(patch.nodes[b].position),

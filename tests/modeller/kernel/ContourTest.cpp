@@ -196,6 +196,55 @@ TEST(Contour, DuplicatesAndCoincidentNodes) {
   EXPECT_TRUE(x.DifferentNodes(y));
 }
 
+// An element's node list keeps up to four entries in place and moves to the
+// heap beyond: every copy, move and resize across that line keeps the
+// entries, and a source moved from is empty and usable.
+TEST(Contour, ElementNodeListAcrossItsInlineRoom) {
+  ModNodeIndexList grown;
+  std::vector<std::int32_t> expected;
+  for (std::int32_t k = 0; k < 11; ++k) {
+    grown.push_back(10 * k);
+    expected.push_back(10 * k);
+    EXPECT_EQ(grown, expected) << k;
+    const ModNodeIndexList copy(grown);
+    EXPECT_EQ(copy, expected) << k;
+    ModNodeIndexList moved(std::move(ModNodeIndexList(copy)));
+    EXPECT_EQ(moved, expected) << k;
+  }
+  ModNodeIndexList small = {1, 2, 3};
+  ModNodeIndexList large = {1, 2, 3, 4, 5, 6, 7, 8};
+  small = large;  // inline takes a heap list
+  EXPECT_EQ(small, large);
+  large = ModNodeIndexList{9, 8};  // heap takes an inline list by move
+  EXPECT_EQ(large, (std::vector<std::int32_t>{9, 8}));
+  ModNodeIndexList source = {5, 6, 7, 8, 9};
+  ModNodeIndexList target = {1};
+  target = std::move(source);
+  EXPECT_EQ(target, (std::vector<std::int32_t>{5, 6, 7, 8, 9}));
+  EXPECT_TRUE(source.empty());  // NOLINT(bugprone-use-after-move): a moved-from list is empty
+  source.push_back(4);
+  EXPECT_EQ(source, (std::vector<std::int32_t>{4}));
+  target.resize(2);
+  target.resize(6, -1);
+  EXPECT_EQ(target, (std::vector<std::int32_t>{5, 6, -1, -1, -1, -1}));
+  target.pop_back();
+  target.clear();
+  EXPECT_TRUE(target.empty());
+
+  // A contour's elements of every kind read back through the interface.
+  ModContour c;
+  const std::int32_t eight[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  for (std::int16_t kind : {ModContourElemKind::Triangle3, ModContourElemKind::Quadrilateral8,
+                            ModContourElemKind::Quadrilateral4, ModContourElemKind::Triangle6})
+    c.AddElement(eight, kind);
+  const std::int32_t counts[4] = {3, 8, 4, 6};
+  for (std::int32_t e = 1; e <= 4; ++e) {
+    ASSERT_EQ(c.GetElementNodeCount(e), counts[e - 1]);
+    const std::int32_t* nodes = c.GetElementNodes(e);
+    for (std::int32_t k = 1; k <= counts[e - 1]; ++k) EXPECT_EQ(nodes[k], k) << e;
+  }
+}
+
 TEST(Contour, NodeFinderFollowsTheTolerance) {
   ModContour c;
   for (int k = 0; k < 3; ++k) c.AddNode(Point3D(k, 0, 0), 2);
