@@ -181,56 +181,70 @@ std::int32_t ConsolidationRun::NodeIndex(std::int32_t id) const {
 
 std::int16_t ConsolidationRun::GatherConsolidationInput(std::int32_t nodeCount, std::int32_t elementCount) {
   if (nodeCount <= 0 || elementCount <= 0) return CodeValue(ConsolidationCode::kEmptyInput);
+  nodeCount_ = nodeCount;
   bool linear = false;
   bool quadratic = false;
-  std::int32_t triangleCount = 0;
+  // One pass over the elements: the families, and the triangles in element
+  // order.
   for (std::int32_t e = 1; e <= elementCount; ++e) {
     if (elementExists_(e) == 0) continue;
     const std::int32_t k = getElementNodeCount_(e);
     if (k == 3 || k == 4) linear = true;
     if (k == 6 || k == 8) quadratic = true;
-    if (k == 3 || k == 6) ++triangleCount;
-  }
-  if (linear == quadratic) return CodeValue(ConsolidationCode::kMixedFamilies);
-  for (std::int32_t n = 1; n <= nodeCount; ++n) {
-    if (nodeExists_(n) != 0) nodes.push_back(ConsolidationNode{n, 0.0, 0.0});
-  }
-  if (nodes.empty() || triangleCount == 0) return CodeValue(ConsolidationCode::kNoTriangles);
-  // Gathered in increasing order, each once: dense when the last is V.
-  denseNodes_ = nodes.back().id == static_cast<std::int32_t>(nodes.size());
-  triangles.reserve(static_cast<std::size_t>(triangleCount));
-  for (std::int32_t e = 1; e <= elementCount; ++e) {
-    if (elementExists_(e) == 0) continue;
-    const std::int32_t k = getElementNodeCount_(e);
     if (k == 3 || k == 6) triangles.push_back(ConsolidationTriangle{e, {}});
   }
+  if (linear == quadratic) return CodeValue(ConsolidationCode::kMixedFamilies);
+  std::int32_t existing = 0;
+  for (std::int32_t n = 1; n <= nodeCount; ++n) existing += nodeExists_(n) != 0 ? 1 : 0;
+  if (existing == 0 || triangles.empty()) return CodeValue(ConsolidationCode::kNoTriangles);
   triangleNodes = quadratic ? 6 : 3;
   quadNodes = quadratic ? 8 : 4;
   merges = 0;
-  nodesLeft = static_cast<std::int32_t>(nodes.size());
+  nodesLeft = existing;
   trianglesLeft = static_cast<std::int32_t>(triangles.size());
-  edgeCapacity_ = nodes.size() + 2 * triangles.size() - 2;
-  edges.reserve(edgeCapacity_);
+  edgeCapacity_ = static_cast<std::size_t>(existing) + 2 * triangles.size() - 2;
+  edges.reserve(std::min(edgeCapacity_, 3 * triangles.size()));
   TriangleEdgeList.assign(3 * triangles.size(), 0);
   return 0;
 }
 
 std::int16_t ConsolidationRun::ReadConsolidationNodes() {
+  // The node lists of the triangles, and the table of the nodes they name
+  // (sorted by number, each once): only these nodes are read.
+  std::int16_t listCode = 0;
+  std::vector<std::int32_t> ids;
+  ids.reserve(triangles.size() * static_cast<std::size_t>(triangleNodes));
+  for (ConsolidationTriangle& t : triangles) {
+    const std::int32_t* list = getElementNodes_(t.id);
+    if (list == nullptr) {
+      if (listCode == 0) listCode = kNoMemory;
+      continue;
+    }
+    for (std::int32_t i = 0; i < triangleNodes; ++i) {
+      t.nodes[i] = list[i + 1];
+      const std::int32_t id = std::abs(t.nodes[i]);
+      if (id >= 1 && id <= nodeCount_ && nodeExists_(id) != 0)
+        ids.push_back(id);
+      else if (listCode == 0)
+        listCode = kNoMemory;
+    }
+  }
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  nodes.reserve(ids.size());
+  for (const std::int32_t id : ids) nodes.push_back(ConsolidationNode{id, 0.0, 0.0});
+  denseNodes_ = !nodes.empty() && nodes.back().id == static_cast<std::int32_t>(nodes.size());
   for (ConsolidationNode& n : nodes) {
     if (getNodeXY_(n.id, &n.x, &n.y) != 0) return CodeValue(ConsolidationCode::kNodeRead);
     if (ConsolidationCancelled() != 0) return CodeValue(ConsolidationCode::kCancelled);
   }
-  return 0;
+  return listCode;
 }
 
 std::int16_t ConsolidationRun::ReadConsolidationTriangles() {
   for (ConsolidationTriangle& t : triangles) {
-    const std::int32_t* list = getElementNodes_(t.id);
-    if (list == nullptr) return kNoMemory;
-    for (std::int32_t i = 0; i < triangleNodes; ++i) {
-      t.nodes[i] = list[i + 1];
+    for (std::int32_t i = 0; i < triangleNodes; ++i)
       if (NodeIndex(t.nodes[i]) < 0) return kNoMemory;
-    }
     const bool quad = triangleNodes == 6;
     const ConsolidationNode& a = nodes[NodeIndex(t.nodes[0])];
     const ConsolidationNode& b = nodes[NodeIndex(t.nodes[quad ? 2 : 1])];
@@ -245,9 +259,8 @@ std::int16_t ConsolidationRun::ReadConsolidationTriangles() {
     }
     if (quad) UnpackTriangleNodes(t.nodes);
   }
-  // Ids were gathered in increasing order; the sort keeps the tables ordered
+  // Ids were gathered in increasing order; the sort keeps the table ordered
   // for the binary searches whatever the callbacks answered.
-  std::sort(nodes.begin(), nodes.end(), [](const ConsolidationNode& a, const ConsolidationNode& b) { return a.id < b.id; });
   std::sort(triangles.begin(), triangles.end(),
             [](const ConsolidationTriangle& a, const ConsolidationTriangle& b) { return a.id < b.id; });
   return 0;

@@ -58,12 +58,13 @@ double TriangleShapeQuality(double ax, double ay, double bx, double by, double c
 // Returns 0 (also when no edge qualifies: nothing changes), or a
 // ConsolidationCode: 115 x outside [-1, 1]; 112 node or element count 0; 113
 // the elements mix the linear and quadratic families or belong to neither;
-// 109 no existing node or no triangle; 114 getNodeXY failed; 103 a degenerate
-// triangle at an interior edge (squared sides summing to at most 1e-7, or the
-// two largest qualities with a product at most 1e-7 in magnitude); 106 an
-// adjacency entry without edge; 101 memory, the edge capacity V + 2T - 2
-// exceeded, a triangle without node array or with a node the node table does
-// not hold, or another broken table invariant.
+// 109 no existing node or no triangle; 114 getNodeXY failed on a node of a
+// triangle (only the triangles' nodes are read); 103 a degenerate triangle at
+// an interior edge (squared sides summing to at most 1e-7, or the two largest
+// qualities with a product at most 1e-7 in magnitude); 106 an adjacency entry
+// without edge; 101 memory, the edge capacity V + 2T - 2 exceeded (V the
+// existing nodes), a triangle without node array or with a node that is
+// outside 1..nodeCount or does not exist, or another broken table invariant.
 std::int16_t ConsolidateTrianglePairs(double x, ConsolidationGetNodeXYFn getNodeXY,
                                       ConsolidationElementNodesFn getElementNodes, ConsolidationAddElementFn addElement,
                                       ConsolidationDropNodeFn dropNode, ConsolidationDeleteElementFn deleteElement,
@@ -140,7 +141,7 @@ class ConsolidationRun {
   // The id of the last triangle record (0 when there is none).
   std::int32_t LastTriangleId() const;
 
-  std::vector<ConsolidationNode> nodes;
+  std::vector<ConsolidationNode> nodes;  // the nodes the triangles name, by number
   std::vector<ConsolidationTriangle> triangles;
   std::vector<ConsolidationEdge> edges;
   std::vector<std::int32_t> edgeMids;  // mid-side node per edge (quadratic family), else empty
@@ -181,7 +182,8 @@ class ConsolidationRun {
   ConsolidationExistsFn nodeExists_;
   ConsolidationExistsFn elementExists_;
   bool fullScan_ = false;
-  bool denseNodes_ = false;  // the node table holds exactly the numbers 1..V
+  std::int32_t nodeCount_ = 0;  // node numbers run 1..nodeCount_
+  bool denseNodes_ = false;     // the node table holds exactly the numbers 1..its size
   std::vector<std::int32_t> changed_;  // candidates whose priority the last merge changed
   std::vector<std::int32_t> removed_;  // candidates the last merge killed
   std::size_t edgeCapacity_ = 0;

@@ -280,6 +280,46 @@ TEST(Consolidation, FailuresAndEmptyRunsLeaveTheMeshAlone) {
   }
 }
 
+// Node reads for the table: a run reads the nodes its triangles name and no
+// others, so a quadrilateral's own nodes (numbered first here, below the
+// triangles') are never asked for; a failing read of a triangle's node fails
+// the run with the mesh unchanged.
+std::int32_t failingNode = 0;
+std::vector<std::int32_t> nodesRead;
+std::int32_t RecordingNodeXY(std::int32_t node, double* x, double* y) {
+  nodesRead.push_back(node);
+  if (node == failingNode) return 1;
+  return ConsolidationGetNodeXY(node, x, y);
+}
+
+TEST(Consolidation, OnlyTheTrianglesNodesAreRead) {
+  for (const std::int32_t fail : {0, 2, 7}) {
+    EngineTestStore s;
+    const std::int32_t q1 = s.Add(-2, 0), q2 = s.Add(-1, 0), q3 = s.Add(-1, 1), q4 = s.Add(-2, 1);
+    s.AddElementNodes({q1, q2, q3, q4});
+    const std::int32_t n1 = s.Add(0, 0), n2 = s.Add(1, 0), n3 = s.Add(1, 1), n4 = s.Add(0, 1);
+    s.AddTriangle(n1, n2, n3);
+    s.AddTriangle(n1, n3, n4);
+    failingNode = fail;
+    nodesRead.clear();
+    const std::int16_t code = ConsolidateTrianglePairs(
+        0.3, &RecordingNodeXY, &ConsolidationGetElementNodes, &ConsolidationAddElement, &ConsolidationDropNode,
+        &ConsolidationDeleteElement, s.NodeTotal(), s.ElementTotal(), &ConsolidationGetElementNodeCount,
+        &ConsolidationNodeExists, &ConsolidationElementExists);
+    if (fail == 7) {  // a triangle's node
+      EXPECT_EQ(code, 114);
+      EXPECT_EQ(s.ElementTotal(), 3);
+      EXPECT_FALSE(s.Element(2).empty());
+      continue;
+    }
+    EXPECT_EQ(code, 0) << fail;
+    EXPECT_EQ(nodesRead, (std::vector<std::int32_t>{n1, n2, n3, n4})) << fail;
+    ASSERT_EQ(s.ElementTotal(), 4);
+    EXPECT_EQ(s.Element(1), (std::vector<std::int32_t>{q1, q2, q3, q4}));
+    EXPECT_DOUBLE_EQ(s.ElementArea(4), 1.0);
+  }
+}
+
 TEST(Consolidation, EqualPrioritiesMergeTheLowerEdgeNumberFirst) {
   // Two unit squares side by side, each split by its rising diagonal. Both
   // diagonals (edges 3 and 8 in build order) have value 1 and the same
