@@ -120,9 +120,11 @@ void EmitMesherElements(MH_RegularMesh& driver, std::int16_t kind, bool triangle
   std::vector<std::uint32_t> pending;
   std::vector<Point2D> points;
   std::vector<bool> queued(nodeCount, false);
+  std::size_t triangles = 0;
   for (std::uint32_t e = 0; e < count; ++e) {
     const MH_Element& element = driver.elements.At(e);
     if (!usable(element)) continue;
+    triangles += element.count == 3 ? 1 : 0;
     for (int k = 0; k < element.count; ++k) {
       const auto index = static_cast<std::uint32_t>(element.nodes[k]);
       const MH_Node& node = driver.nodes.At(index);
@@ -132,11 +134,12 @@ void EmitMesherElements(MH_RegularMesh& driver, std::int16_t kind, bool triangle
       points.emplace_back(node.x, node.y);
     }
   }
-  // Room for everything added here: the structure's elements copy their
-  // node lists when their array grows.
+  // Room for everything added here and, with quadrilaterals, for those the
+  // consolidation then makes of triangle pairs: the element array is not
+  // copied while it grows.
   if (ModContour* c = MeshPipeline().callbackStructure; c != nullptr) {
     c->nodes.reserve(c->nodes.size() + points.size());
-    c->elements.reserve(c->elements.size() + (trianglesOnly ? 2u : 1u) * count);
+    c->elements.reserve(c->elements.size() + (trianglesOnly ? 2 * std::size_t{count} : count + triangles / 2));
   }
   std::vector<std::int32_t> numbers;
   StaticAddNodesDenormalized(points, kind, numbers);
