@@ -484,9 +484,9 @@ using MH_FixupDepthGuard = MH_DepthGuard<&MH_Mesher::fixupDepth>;
 // loops; undecided cases go to the adaptive stages.
 inline double MH_Abs(double v) { return v < 0 ? -v : v; }
 
-inline double MH_Mesher::OrientationTest(const MH_Vertex* a, const MH_Vertex* b, const MH_Vertex* c) {
-  if (!a || !b || !c) return 0.0;
-  ++orientCount;
+// Orientation of a, b, c: positive counter-clockwise, negative clockwise,
+// zero collinear; exact in sign (MH_EnsureExactArithmetic must have run).
+inline double MH_Orient(const MH_Vertex* a, const MH_Vertex* b, const MH_Vertex* c) {
   const double detLeft = (a->x - c->x) * (b->y - c->y);
   const double detRight = (a->y - c->y) * (b->x - c->x);
   const double det = detLeft - detRight;
@@ -503,6 +503,12 @@ inline double MH_Mesher::OrientationTest(const MH_Vertex* a, const MH_Vertex* b,
   const double errBound = MH_Exact.ccwErrBoundA * detSum;
   if (det >= errBound || -det >= errBound) return det;
   return MH_OrientAdaptive(a, b, c, detSum);
+}
+
+inline double MH_Mesher::OrientationTest(const MH_Vertex* a, const MH_Vertex* b, const MH_Vertex* c) {
+  if (!a || !b || !c) return 0.0;
+  ++orientCount;
+  return MH_Orient(a, b, c);
 }
 
 inline double MH_Mesher::InCircleTest(const MH_Vertex* a, const MH_Vertex* b, const MH_Vertex* c,

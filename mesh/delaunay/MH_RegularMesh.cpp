@@ -145,6 +145,64 @@ bool MH_RegularMesh::HasOuterContour() const {
   return false;
 }
 
+bool MH_RegularMesh::ContoursCross() const {
+  struct Edge {
+    MH_Vertex a, b;
+    int32_t ia, ib;
+    double minY, maxY;
+  };
+  std::vector<Edge> edges;
+  for (const MH_Loop& loop : loops) {
+    if (loop.IsSegment() || loop.IsNodeSet()) continue;
+    const uint32_t n = loop.NodeCount();
+    for (uint32_t k = 0; k < n && n >= 3; ++k) {
+      const int32_t ia = loop.nodes[k], ib = loop.nodes[(k + 1) % n];
+      const MH_Node& p = nodes.At(uint32_t(ia));
+      const MH_Node& q = nodes.At(uint32_t(ib));
+      if (p.x == q.x && p.y == q.y) continue;
+      Edge e;
+      const bool swap = q.x < p.x;
+      e.a.x = swap ? q.x : p.x;
+      e.a.y = swap ? q.y : p.y;
+      e.b.x = swap ? p.x : q.x;
+      e.b.y = swap ? p.y : q.y;
+      e.ia = swap ? ib : ia;
+      e.ib = swap ? ia : ib;
+      e.minY = std::min(p.y, q.y);
+      e.maxY = std::max(p.y, q.y);
+      edges.push_back(e);
+    }
+  }
+  if (edges.size() < 2) return false;
+  MH_EnsureExactArithmetic();
+  std::sort(edges.begin(), edges.end(), [](const Edge& u, const Edge& v) { return u.a.x < v.a.x; });
+  auto sign = [](double v) { return (v > 0.0) - (v < 0.0); };
+  auto shares = [](const Edge& u, const Edge& v) {
+    auto same = [](const MH_Vertex& p, const MH_Vertex& q) { return p.x == q.x && p.y == q.y; };
+    return u.ia == v.ia || u.ia == v.ib || u.ib == v.ia || u.ib == v.ib || same(u.a, v.a) || same(u.a, v.b) ||
+           same(u.b, v.a) || same(u.b, v.b);
+  };
+  std::vector<uint32_t> active;
+  uint64_t tests = 0;
+  for (uint32_t k = 0; k < edges.size(); ++k) {
+    const Edge& e = edges[k];
+    uint32_t kept = 0;
+    for (const uint32_t i : active) {
+      const Edge& f = edges[i];
+      if (f.b.x < e.a.x) continue;  // ends left of the sweep: leaves the active set
+      active[kept++] = i;
+      if (++tests > kMaxCrossingTests) return false;
+      if (f.maxY < e.minY || e.maxY < f.minY || shares(e, f)) continue;
+      if (sign(MH_Orient(&f.a, &f.b, &e.a)) * sign(MH_Orient(&f.a, &f.b, &e.b)) < 0 &&
+          sign(MH_Orient(&e.a, &e.b, &f.a)) * sign(MH_Orient(&e.a, &e.b, &f.b)) < 0)
+        return true;
+    }
+    active.resize(kept);
+    active.push_back(k);
+  }
+  return false;
+}
+
 bool MH_RegularMesh::PrepareLoops(double quantum) {
   for (MH_Loop& loop : loops) {
     loop.SetOwner(this);
@@ -202,7 +260,7 @@ MH_MeshResult MH_RegularMesh::Guarded(const char* entry, Run run) {
 MH_MeshResult MH_RegularMesh::GenerateQualityMesh() {
   return Guarded("GenerateQualityMesh", [this] {
     if (!adaptor_ || !(adaptor_->size >= 1e-7) || !std::isfinite(adaptor_->size) || !InputIsValid() ||
-        !HasOuterContour())
+        !HasOuterContour() || ContoursCross())
       return MH_MeshResult::BadInput;
     return InFrame([this] { return RunQualityMesh(); });
   });
@@ -210,7 +268,7 @@ MH_MeshResult MH_RegularMesh::GenerateQualityMesh() {
 
 MH_MeshResult MH_RegularMesh::TriangulateNodes() {
   return Guarded("TriangulateNodes", [this] {
-    if (!adaptor_ || !InputIsValid()) return MH_MeshResult::BadInput;
+    if (!adaptor_ || !InputIsValid() || ContoursCross()) return MH_MeshResult::BadInput;
     return InFrame([this] { return RunTriangulation(); });
   });
 }

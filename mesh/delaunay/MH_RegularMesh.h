@@ -48,7 +48,8 @@ enum class MH_MeshResult : int16_t {
   Done = 0,
   // No adaptor, element size below 1e-7, a coordinate that is not finite or
   // beyond MH_RegularMesh::kMaxCoordinate, a loop index that names no node,
-  // or a background grid beyond kMaxGridCells; for a quality mesh also no
+  // contours that cross (ContoursCross), or a background grid beyond
+  // kMaxGridCells; for a quality mesh also no
   // outer contour that encloses an area, or a hole whose inside point lies
   // outside every outer contour.
   BadInput = 1,
@@ -83,6 +84,8 @@ class MH_RegularMesh {
   // Largest coordinate magnitude accepted: beyond it the mesher's exact
   // in-circle test would overflow and no triangulation is formed.
   static constexpr double kMaxCoordinate = 1e75;
+  // Most pairs of contour edges searched for a crossing.
+  static constexpr uint64_t kMaxCrossingTests = uint64_t(1) << 26;
 
   MH_RegularMesh();
   // Takes the given adaptor (null: every entry answers 1, setters do nothing).
@@ -111,7 +114,8 @@ class MH_RegularMesh {
   // Constrained triangulation of the input nodes with holes carved; no
   // lattice and no refinement. 0 done (elements may be empty when fewer than
   // three nodes could be fed, unless there is an outer contour), 1 no
-  // adaptor, a coordinate not finite or a loop index naming no node, 2 no
+  // adaptor, a coordinate not finite, a loop index naming no node or
+  // contours that cross, 2 no
   // mesher could be created, or, with an outer contour enclosing an area,
   // no element or elements that do not cover the region as given, or that
   // fold when mapped back (as for MH_MeshResult::BandFailed), 3 a hole
@@ -148,6 +152,12 @@ class MH_RegularMesh {
   // Some loop is an outer contour (neither hole, polyline nor node set) of at
   // least three nodes whose area is not negligible against its extent.
   bool HasOuterContour() const;
+  // Two edges of the closed contours (outer contours and holes) cross: meet
+  // at one point inside both, by exact orientation tests on the nodes as
+  // given. Edges that share a node, touch or overlap along a line do not
+  // cross. The pairs are found by a sweep in x; a search past
+  // kMaxCrossingTests pairs gives up and answers false.
+  bool ContoursCross() const;
   // Every hole's inside point lies inside some outer contour.
   bool HolesLieInsideContours();
   // The region as given, for the coverage check: its area and perimeter

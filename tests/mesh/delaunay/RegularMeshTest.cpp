@@ -618,6 +618,64 @@ TEST(RegularMesh, InputWithoutARegionIsRefused) {
   }
 }
 
+// A polygon whose edges are shallow arcs, each a polyline of n nodes bulging
+// out by sag times its chord (in when sag < 0), counter-clockwise.
+Polygon ArcPolygon(const Polygon& corners, double sag, int n) {
+  Polygon p;
+  for (size_t k = 0; k < corners.size(); ++k) {
+    const auto [ax, ay] = corners[k];
+    const auto [bx, by] = corners[(k + 1) % corners.size()];
+    for (int i = 0; i < n; ++i) {
+      const double t = double(i) / n, h = sag * 4 * t * (1 - t);
+      p.emplace_back(ax + t * (bx - ax) + h * (by - ay), ay + t * (by - ay) - h * (bx - ax));
+    }
+  }
+  return p;
+}
+
+// Arcs bulging in at a sharp corner can cross there (the arc polylines of the
+// pipeline's shapes did): the contours cross, and both entries refuse them as
+// bad input, where the quality mesh answered a band failure and the
+// triangulation meshed whatever the crossings made. Arcs that meet at the
+// corner without crossing are meshed, covering the polygon.
+TEST(RegularMesh, ArcBoundedShapesMeshOrAreRefusedWhenTheirContoursCross) {
+  struct Case {
+    const char* name;
+    Input in;
+    bool cross;
+  };
+  // The corner at (10, 0) is 16.7 degrees; arcs of sag 0.05 leave it about
+  // 11 degrees in from their chords, arcs of sag 0.02 about 4.5.
+  const Polygon sharp = {{0, 0}, {10, 0}, {0, 3}};
+  std::vector<Case> cases = {
+      {"arcs crossing at a sharp corner", {{ArcPolygon(sharp, -0.05, 30)}, {}}, true},
+      {"few-node arcs crossing at a sharp corner", {{ArcPolygon(sharp, -0.05, 8)}, {}}, true},
+      {"bow tie", {{{{0, 0}, {10, 10}, {10, 0}, {0, 10}, {-1, 5}}}, {}}, true},
+      {"arcs meeting at a sharp corner", {{ArcPolygon(sharp, -0.02, 30)}, {}}, false},
+      {"quadrilateral of inward arcs",
+       {{ArcPolygon({{0, 0}, {10, 0}, {9, 1}, {0, 1.5}}, -0.02, 40)}, {}}, false},
+  };
+  for (Case& c : cases) {
+    for (bool quality : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << c.name << (quality ? ", quality mesh" : ", triangulation"));
+      MH_RegularMesh mesh;
+      mesh.SetElementSize(0.5);
+      mesh.SetAreaFactor(0.65);
+      mesh.SetBoundaryLayers(0);
+      Input in = c.in;
+      in.Feed(mesh);
+      const MH_MeshResult code = quality ? mesh.GenerateQualityMesh() : mesh.TriangulateNodes();
+      if (c.cross) {
+        EXPECT_EQ(code, MH_MeshResult::BadInput);
+        EXPECT_EQ(mesh.elements.Count(), 0u);
+        continue;
+      }
+      ASSERT_EQ(code, MH_MeshResult::Done);
+      CheckMesh(mesh, in);
+    }
+  }
+}
+
 TEST(RegularMesh, FailuresAreNotReportedAsSuccess) {
   {
     // Two nodes enclose nothing: refused before any attempt.
@@ -637,13 +695,14 @@ TEST(RegularMesh, FailuresAreNotReportedAsSuccess) {
     EXPECT_EQ(mesh.GenerateQualityMesh(), MH_MeshResult::BandFailed);
   }
   {
-    // A hole across the contour: the elements cannot cover the contour less
-    // the hole.
+    // A hole across the contour: the contours cross, and no mesh could
+    // cover the contour less the hole.
     MH_RegularMesh mesh;
     mesh.SetElementSize(1.0);
     Input in{{Rect(0, 0, 10, 10), {{8, 2}, {8, 4}, {12, 4}, {12, 2}}}, {}};
     in.Feed(mesh);
-    EXPECT_EQ(mesh.GenerateQualityMesh(), MH_MeshResult::BandFailed);
+    EXPECT_EQ(mesh.GenerateQualityMesh(), MH_MeshResult::BadInput);
+    EXPECT_EQ(mesh.TriangulateNodes(), MH_MeshResult::BadInput);
   }
   {
     // Holes about 1e-6 thin: straightening and refinement points re-fed in
