@@ -79,8 +79,9 @@ class Generator {
         s.Figure(Place(p), false);
         area = Area(p);
         name << "star of " << n << " with " << arcs << " arcs";
-        // Arcs meeting at sharp corners can leave the Delaunay refinement
-        // too little room for its band.
+        // An arc bulging in at a sharp corner can cross its neighbour: the
+        // model takes the figure, and its contour, which crosses itself, is
+        // refused at meshing.
         made.mustMesh = arcs == 0;
         break;
       }
