@@ -53,7 +53,6 @@ void d4MH_Grid::BuildLatticeNodes(MH_NodeArray& nodes) {
   if (IsEmpty() || pointsX == 0 || pointsY == 0) return;
   const uint32_t last = pointsX * pointsY + 1;
   latticePoints.ClearBit(last);
-  SetArrayValue(pointNode, last, 0);
   for (int64_t i = 1; i < int64_t(cellsX); ++i)
     for (int64_t j = 1; j < int64_t(cellsY); ++j)
       if (!cellMarks.Test(CellNumber(i, j))) {
@@ -62,6 +61,11 @@ void d4MH_Grid::BuildLatticeNodes(MH_NodeArray& nodes) {
         latticePoints.SetBit(PointNumber(i + 1, j + 1));
         latticePoints.SetBit(PointNumber(i, j + 1));
       }
+  // The point table is sized only for a lattice that has points: a region
+  // all band (a thin strip) keeps none, where its grid can have millions of
+  // points. A point never stored reads 0, as a sized table's.
+  if (latticePoints.NextSet(0) == 0) return;
+  SetArrayValue(pointNode, last, 0);
   for (int64_t i = 1; i <= int64_t(pointsX); ++i) {
     for (int64_t j = 1; j <= int64_t(pointsY); ++j) {
       const uint32_t n = PointNumber(i, j);
@@ -107,7 +111,8 @@ void d4MH_Grid::ExcludeSplitCells(MH_NodeArray& nodes) {
 void d4MH_Grid::BuildQuads(MH_ElementArray& elements) {
   cellElement.Clear();
   if (IsEmpty()) return;
-  SetArrayValue(cellElement, cellsX * cellsY + 1, 0);
+  // Without lattice points no cell gets a quadrilateral: the cell table stays unsized.
+  if (pointNode.Used() > 0) SetArrayValue(cellElement, cellsX * cellsY + 1, 0);
   for (int64_t i = 1; i <= int64_t(cellsX); ++i) {
     for (int64_t j = 1; j <= int64_t(cellsY); ++j) {
       const uint32_t cell = CellNumber(i, j);
