@@ -1,6 +1,8 @@
 // Quality meshing of a 100 x 100 square with 16 round holes (radius 6, each
 // polygonised into 64 edges) at element sizes giving about 10^4, 10^5 and
-// 10^6 elements: the regular-mesh driver (lattice quadrilaterals inside, a
+// 10^6 elements, and of a strip 1000 x 0.001 at size 0.01 (about 10^6
+// triangles and no lattice: all band, nearly every triangle on a boundary
+// segment): the regular-mesh driver (lattice quadrilaterals inside, a
 // refined triangle band along the boundary) with the pipeline's settings
 // (largest triangle 0.65 h^2, no extra boundary layer) and with its own
 // defaults (0.45 h^2, one extra layer), beside CGAL's 2D Delaunay mesher
@@ -51,7 +53,19 @@ struct Domain {
   double area = 0.0;
 };
 
-const Domain& TheDomain() {
+Domain WithArea(Domain dom) {
+  for (const Polygon& p : dom.contours)
+    for (size_t k = 0; k < p.size(); ++k) {
+      const auto& [x0, y0] = p[k];
+      const auto& [x1, y1] = p[(k + 1) % p.size()];
+      dom.area += (x0 * y1 - x1 * y0) / 2;
+    }
+  return dom;
+}
+
+// Domain 0: the square with 16 holes; 1: the strip.
+const Domain& TheDomain(int which) {
+  static const Domain strip = WithArea({{{{0, 0}, {1000, 0}, {1000, 0.001}, {0, 0.001}}}, {}, 0.0});
   static const Domain d = [] {
     Domain dom;
     dom.contours.push_back({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
@@ -66,15 +80,9 @@ const Domain& TheDomain() {
         dom.contours.push_back(hole);
         dom.holeCentres.emplace_back(cx, cy);
       }
-    for (const Polygon& p : dom.contours)
-      for (size_t k = 0; k < p.size(); ++k) {
-        const auto& [x0, y0] = p[k];
-        const auto& [x1, y1] = p[(k + 1) % p.size()];
-        dom.area += (x0 * y1 - x1 * y0) / 2;
-      }
-    return dom;
+    return WithArea(dom);
   }();
-  return d;
+  return which == 1 ? strip : d;
 }
 
 // What a run promises, checked before it is timed: the mesh covers the
@@ -114,8 +122,8 @@ struct Settings {
 };
 Settings SettingsOf(bool defaults) { return defaults ? Settings{0.45, 1} : Settings{0.65, 0}; }
 
-Outcome RunDriver(double size, bool defaults) {
-  const Domain& d = TheDomain();
+Outcome RunDriver(double size, bool defaults, int domain) {
+  const Domain& d = TheDomain(domain);
   const Settings st = SettingsOf(defaults);
   MH_RegularMesh mesh;
   mesh.SetElementSize(size);
@@ -162,9 +170,9 @@ using Tds = CGAL::Triangulation_data_structure_2<Vb, Fb>;
 using CDT = CGAL::Constrained_Delaunay_triangulation_2<K, Tds>;
 using Criteria = CGAL::Delaunay_mesh_size_criteria_2<CDT>;
 
-Outcome RunCgal(double size, bool defaults) {
+Outcome RunCgal(double size, bool defaults, int domain) {
   const Settings st = SettingsOf(defaults);
-  const Domain& d = TheDomain();
+  const Domain& d = TheDomain(domain);
   CDT cdt;
   for (const Polygon& p : d.contours) {
     std::vector<CDT::Vertex_handle> v;
@@ -198,13 +206,13 @@ Outcome RunCgal(double size, bool defaults) {
 #endif
 
 // Peak resident memory (MiB) of one run in a fresh process: this program
-// re-run with "--peak-run=<driver|cgal>:<defaults 0|1>:<size>" meshes once
-// and prints its peak resident set size in kB.
+// re-run with "--peak-run=<driver|cgal>:<defaults 0|1>:<domain>:<size>"
+// meshes once and prints its peak resident set size in kB.
 std::string gSelf;
 
-double PeakMiB(const char* which, bool defaults, double size) {
-  const std::string cmd =
-      gSelf + " --peak-run=" + which + ":" + (defaults ? "1" : "0") + ":" + std::to_string(size);
+double PeakMiB(const char* which, bool defaults, int domain, double size) {
+  const std::string cmd = gSelf + " --peak-run=" + which + ":" + (defaults ? "1" : "0") + ":" +
+                          std::to_string(domain) + ":" + std::to_string(size);
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return -1;
   long kb = -1;
@@ -215,13 +223,15 @@ double PeakMiB(const char* which, bool defaults, double size) {
 
 int PeakRun(const std::string& request) {
   const size_t first = request.find(':'), second = request.find(':', first + 1);
+  const size_t third = request.find(':', second + 1);
   const std::string which = request.substr(0, first);
   const bool defaults = request.substr(first + 1, second - first - 1) == "1";
-  const double size = std::atof(request.c_str() + second + 1);
+  const int domain = std::atoi(request.c_str() + second + 1);
+  const double size = std::atof(request.c_str() + third + 1);
   Outcome o;
-  if (which == "driver") o = RunDriver(size, defaults);
+  if (which == "driver") o = RunDriver(size, defaults, domain);
 #ifdef VK_BENCH_WITH_CGAL
-  if (which == "cgal") o = RunCgal(size, defaults);
+  if (which == "cgal") o = RunCgal(size, defaults, domain);
 #endif
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
@@ -230,14 +240,16 @@ int PeakRun(const std::string& request) {
 }
 
 // range(0): element size in thousandths of a model unit; range(1): 1 for
-// the driver's defaults, 0 for the pipeline's settings. Each iteration is
-// one meshing timed on the wall clock; the figure is the median.
+// the driver's defaults, 0 for the pipeline's settings; range(2): the
+// domain (0 the square with holes, 1 the strip). Each iteration is one
+// meshing timed on the wall clock; the figure is the median.
 template <typename Runner>
 void MeshBench(benchmark::State& state, const char* which, Runner runner) {
   const double size = double(state.range(0)) / 1000.0;
   const bool defaults = state.range(1) != 0;
-  const Outcome check = runner(size, defaults);
-  const double areaError = std::fabs(check.area - TheDomain().area) / TheDomain().area;
+  const int domain = int(state.range(2));
+  const Outcome check = runner(size, defaults, domain);
+  const double areaError = std::fabs(check.area - TheDomain(domain).area) / TheDomain(domain).area;
   if (!check.ok || areaError > 1e-9 || check.belowAngle > 0 || check.aboveArea > 0) {
     char why[160];
     std::snprintf(why, sizeof why, "mesh check failed: result %d, area error %.3g, %zu triangles under 25 deg, %zu above the area bound",
@@ -245,11 +257,11 @@ void MeshBench(benchmark::State& state, const char* which, Runner runner) {
     state.SkipWithError(why);
     return;
   }
-  const double peak = PeakMiB(which, defaults, size);
+  const double peak = PeakMiB(which, defaults, domain, size);
   std::vector<double> seconds;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    const Outcome o = runner(size, defaults);
+    const Outcome o = runner(size, defaults, domain);
     seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     benchmark::DoNotOptimize(o);
   }
@@ -269,13 +281,15 @@ void BM_RegularMesh(benchmark::State& state) { MeshBench(state, "driver", RunDri
 
 // Sizes in thousandths of a model unit (about 10^4, 10^5 and 10^6
 // elements), each with the pipeline's settings and with the defaults.
-BENCHMARK(BM_RegularMesh)->Args({900, 0})->Args({280, 0})->Args({900, 1})->Args({280, 1})->Iterations(9)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RegularMesh)->Args({88, 0})->Args({88, 1})->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegularMesh)->Args({900, 0, 0})->Args({280, 0, 0})->Args({900, 1, 0})->Args({280, 1, 0})->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegularMesh)->Args({88, 0, 0})->Args({88, 1, 0})->Iterations(5)->Unit(benchmark::kMillisecond);
+// The strip at size 0.01 with the pipeline's settings.
+BENCHMARK(BM_RegularMesh)->Args({10, 0, 1})->Iterations(5)->Unit(benchmark::kMillisecond);
 
 #ifdef VK_BENCH_WITH_CGAL
 void BM_CgalMesher(benchmark::State& state) { MeshBench(state, "cgal", RunCgal); }
-BENCHMARK(BM_CgalMesher)->Args({900, 0})->Args({280, 0})->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CgalMesher)->Args({88, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CgalMesher)->Args({900, 0, 0})->Args({280, 0, 0})->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CgalMesher)->Args({88, 0, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace
