@@ -693,6 +693,15 @@ TEST(RegularMesh, FailuresAreNotReportedAsSuccess) {
     Input in{{Rect(0, 0, 10, 10), Rect(0, 0, 10, 10, true)}, {}};
     in.Feed(mesh);
     EXPECT_EQ(mesh.GenerateQualityMesh(), MH_MeshResult::BandFailed);
+    EXPECT_EQ(mesh.TriangulateNodes(), MH_MeshResult::BandFailed);
+  }
+  {
+    // The triangulation of a contour with a hole outside it: the square's
+    // two triangles do not cover the contour less the hole.
+    MH_RegularMesh mesh;
+    Input in{{Rect(0, 0, 10, 10), Rect(20, 2, 22, 4, true)}, {}};
+    in.Feed(mesh);
+    EXPECT_EQ(mesh.TriangulateNodes(), MH_MeshResult::BandFailed);
   }
   {
     // A hole across the contour: the contours cross, and no mesh could
