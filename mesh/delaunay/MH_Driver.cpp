@@ -78,13 +78,14 @@ MH_Feed MH_Driver::InsertVertices(MH_NodeArray& nodes) {
   for (uint32_t k = 0; k < n; ++k) {
     MH_Node& node = nodes.At(k);
     if (!IsFed(node)) continue;
-    if (MH_Vertex* v = m.vertexPool ? m.vertexPool->Alloc() : nullptr) {
-      v->x = node.x;
-      v->y = node.y;
-      v->mark = 1;
-      v->nodeIndex = int32_t(k);
-      node.vertex = v;
-    }
+    // A node left out would leave its segments out too: no storage ends the run.
+    MH_Vertex* v = m.vertexPool ? m.vertexPool->Alloc() : nullptr;
+    if (!v) throw MH_Abort(MH_AbortReason::StorageExhausted, "InsertVertices", node.x, node.y);
+    v->x = node.x;
+    v->y = node.y;
+    v->mark = 1;
+    v->nodeIndex = int32_t(k);
+    node.vertex = v;
     ++counted;
     if (monitor) std::fprintf(monitor, "%ld  %.12e  %.12e \n", counted, node.x, node.y);
     box.Add(node);

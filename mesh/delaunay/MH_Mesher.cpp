@@ -11,15 +11,22 @@
 MH_Mesher::MH_Mesher() : MH_Mesher(MH_ConfigSnapshot()) {}
 
 MH_Mesher::MH_Mesher(const MH_Config& processSettings) : settings(processSettings) {
-  vertexPool = new MH_VertexPool;
-  trianglePool = new MH_TrianglePool;
-  subsegPool = new MH_SubSegPool;
-  flipPool = new MH_FlipStackPool;
-  encroachedPool = new MH_BadSubSegPool;
+  // Out of storage part way, the pools made so far are given back (the
+  // destructor does not run for an object not made).
+  try {
+    vertexPool = new MH_VertexPool;
+    trianglePool = new MH_TrianglePool;
+    subsegPool = new MH_SubSegPool;
+    flipPool = new MH_FlipStackPool;
+    encroachedPool = new MH_BadSubSegPool;
+    badTrianglePool = new MH_BadTriangPool;
+    carvePool = new MH_VirTriangPool;
+    queues.resize(MH_QueueCount);
+  } catch (...) {
+    DeletePools();
+    throw;
+  }
   recentTri.Clear();
-  badTrianglePool = new MH_BadTriangPool;
-  carvePool = new MH_VirTriangPool;
-  queues.resize(MH_QueueCount);
   for (int i = 0; i < MH_QueueCount; ++i) {
     nextQueue[i] = -1;
   }
@@ -36,7 +43,9 @@ MH_Mesher::MH_Mesher(const MH_Config& processSettings) : settings(processSetting
     trace.Open(MH_OpenMonitorFile(settings, "MH_MON_", ".OUT"), (settings.MonitorFlags() & MH_MonitorTriangleIds) != 0);
 }
 
-MH_Mesher::~MH_Mesher() {
+MH_Mesher::~MH_Mesher() { DeletePools(); }
+
+void MH_Mesher::DeletePools() {
   delete carvePool;
   delete badTrianglePool;
   delete encroachedPool;

@@ -219,10 +219,10 @@ class MH_Mesher {
 
   // Sorts, de-duplicates and triangulates every vertex of vertexPool; returns
   // the number of hull edges, 0 when no triangulation was formed (fewer than
-  // two distinct vertices, a coordinate that is not finite or exceeds 1e75
-  // in magnitude, or the working array could not be had). Without a
-  // triangulation the later steps (segments, carving, refinement) do
-  // nothing. hullEdgeCount gets the full count; the result saturates at
+  // two distinct vertices, or a coordinate that is not finite or exceeds
+  // 1e75 in magnitude); the abort StorageExhausted when the working array
+  // could not be had. Without a triangulation the later steps (segments,
+  // carving, refinement) do nothing. hullEdgeCount gets the full count; the result saturates at
   // 32767. Near duplicates (MH_NearlyEqual in both coordinates) get type 5.
   //
   // The vertices are arranged within the pool in the order the divide and
@@ -424,6 +424,8 @@ class MH_Mesher {
   };
 
  private:
+  // Deletes the pools (the constructor's clean-up and the destructor).
+  void DeletePools();
   bool IsBad(const MH_OTri& t, const ShortestEdge& se);
   // Moves the vertices within the pool (every slot live) so that slot k
   // receives the vertex of slot from[k] (from: a permutation of the pool's

@@ -462,7 +462,7 @@ MH_MeshResult MH_RegularMesh::RunQualityMesh() {
                          : code == MH_Extraction::SplitBorder ? MH_AttemptKind::AfterSplitBorder
                                                               : MH_AttemptKind::AfterSmallAngles,
                          budget, inputShare);
-    if (!adaptor.Mesher()) return MH_MeshResult::BandFailed;
+    if (!adaptor.Mesher()) throw MH_Abort(MH_AbortReason::StorageExhausted, "GenerateQualityMesh");
     if (adaptor.InsertVertices(nodes) != MH_Feed::Fed || adaptor.InsertSegments(segments, *this) != MH_Feed::Fed) {
       fed = false;  // the arrays now hold this attempt's quadrilaterals only
       break;
@@ -501,7 +501,7 @@ MH_MeshResult MH_RegularMesh::RunTriangulation() {
   // The budget pays only for the points that segment splits and crossings
   // need: generous in the size of the input.
   adaptor.CreateMesher(MH_AttemptKind::TriangulationOnly, std::max<uint32_t>(15000, InputShare()));
-  if (!adaptor.Mesher()) return MH_MeshResult::BandFailed;
+  if (!adaptor.Mesher()) throw MH_Abort(MH_AbortReason::StorageExhausted, "TriangulateNodes");
   const bool fed =
       adaptor.InsertVertices(nodes) == MH_Feed::Fed && adaptor.InsertSegments(segments, *this) == MH_Feed::Fed;
   if (fed) {

@@ -54,8 +54,8 @@ enum class MH_MeshResult : int16_t {
   // outside every outer contour.
   BadInput = 1,
   // The boundary band could not be meshed: every attempt caught a border node
-  // on a split segment, the last attempt could not be fed, a mesher could not
-  // be created, or the elements do not cover the region (none at all, or,
+  // on a split segment, the last attempt could not be fed, or the elements
+  // do not cover the region (none at all, or,
   // unless a contour visits a node twice, their areas do not add up to the
   // area of the contours as given within a relative 1e-7 plus twice the
   // contours' length times the most that rounding and straightening move a
@@ -115,11 +115,10 @@ class MH_RegularMesh {
   // lattice and no refinement. 0 done (elements may be empty when fewer than
   // three nodes could be fed, unless there is an outer contour), 1 no
   // adaptor, a coordinate not finite, a loop index naming no node or
-  // contours that cross, 2 no
-  // mesher could be created, or, with an outer contour enclosing an area,
-  // no element or elements that do not cover the region as given, or that
-  // fold when mapped back (as for MH_MeshResult::BandFailed), 3 a hole
-  // without inside point, 100 aborted.
+  // contours that cross, 2 with an outer contour enclosing an area no
+  // element or elements that do not cover the region as given, or that fold
+  // when mapped back (as for MH_MeshResult::BandFailed), 3 a hole without
+  // inside point, 100 aborted (storage included).
   MH_MeshResult TriangulateNodes();
 
   MH_Driver* Adaptor() const { return adaptor_.get(); }

@@ -16,7 +16,7 @@ int16_t MH_Mesher::TriangulateVertices() {
   try {
     order.resize(n);
   } catch (const std::bad_alloc&) {
-    return 0;
+    Fail(MH_AbortReason::StorageExhausted, "TriangulateVertices");
   }
   for (uint32_t i = 0; i < n; ++i) {
     MH_Vertex* v = vertexPool->ItemAt(i);
