@@ -14,6 +14,11 @@ namespace {
 constexpr std::int16_t kNoMemory = CodeValue(ConsolidationCode::kNoMemory);
 constexpr std::int16_t kDegenerate = CodeValue(ConsolidationCode::kDegenerate);
 constexpr double kMarker = 103.0;
+// A triangle is degenerate when its sides are below this fraction of the
+// extent of the run's nodes: its side vectors then keep too few digits for
+// its shape to mean anything. (The bound is relative: a fixed bound on the
+// squared sides refused sound fine meshes, every side below about 2e-4.)
+constexpr double kLeastRelativeSide = 1e-10;
 // The best priority starts here; a candidate at or below it is never chosen.
 constexpr double kLowestPriority = -32000.0;
 
@@ -140,7 +145,7 @@ void UnpackQuadNodes(const std::int32_t e[8], std::int32_t c[8]) {
   }
 }
 
-double TriangleShapeQuality(double ax, double ay, double bx, double by, double cx, double cy) {
+double TriangleShapeQuality(double ax, double ay, double bx, double by, double cx, double cy, double leastSquares) {
   const double ux = bx - ax;
   const double uy = by - ay;
   const double vx = cx - ax;
@@ -148,7 +153,7 @@ double TriangleShapeQuality(double ax, double ay, double bx, double by, double c
   const double wx = cx - bx;
   const double wy = cy - by;
   const double sum = ux * ux + uy * uy + wx * wx + wy * wy + vx * vx + vy * vy;
-  if (!(sum > 1e-7)) return kMarker;
+  if (!(sum > leastSquares)) return kMarker;
   return 2.0 * std::sqrt(3.0) * (ux * vy - uy * vx) / sum;
 }
 
@@ -234,10 +239,19 @@ std::int16_t ConsolidationRun::ReadConsolidationNodes() {
   nodes.reserve(ids.size());
   for (const std::int32_t id : ids) nodes.push_back(ConsolidationNode{id, 0.0, 0.0});
   denseNodes_ = !nodes.empty() && nodes.back().id == static_cast<std::int32_t>(nodes.size());
-  for (ConsolidationNode& n : nodes) {
+  double lo[2] = {0.0, 0.0};
+  double hi[2] = {0.0, 0.0};
+  for (std::size_t k = 0; k < nodes.size(); ++k) {
+    ConsolidationNode& n = nodes[k];
     if (getNodeXY_(n.id, &n.x, &n.y) != 0) return CodeValue(ConsolidationCode::kNodeRead);
     if (ConsolidationCancelled() != 0) return CodeValue(ConsolidationCode::kCancelled);
+    lo[0] = k == 0 ? n.x : std::min(lo[0], n.x);
+    hi[0] = k == 0 ? n.x : std::max(hi[0], n.x);
+    lo[1] = k == 0 ? n.y : std::min(lo[1], n.y);
+    hi[1] = k == 0 ? n.y : std::max(hi[1], n.y);
   }
+  const double side = kLeastRelativeSide * std::max(hi[0] - lo[0], hi[1] - lo[1]);
+  leastSquares_ = side * side;
   return listCode;
 }
 
@@ -361,8 +375,9 @@ double ConsolidationRun::PairMergeValue(const ConsolidationEdge& e) const {
   const ConsolidationNode& nq = nodes[NodeIndex(q)];
   const ConsolidationNode& n1 = nodes[NodeIndex(x1)];
   const ConsolidationNode& n2 = nodes[NodeIndex(x2)];
-  double qs[4] = {quality[e.first], quality[e.second], TriangleShapeQuality(np.x, np.y, n1.x, n1.y, n2.x, n2.y),
-                  TriangleShapeQuality(nq.x, nq.y, n2.x, n2.y, n1.x, n1.y)};
+  double qs[4] = {quality[e.first], quality[e.second],
+                  TriangleShapeQuality(np.x, np.y, n1.x, n1.y, n2.x, n2.y, leastSquares_),
+                  TriangleShapeQuality(nq.x, nq.y, n2.x, n2.y, n1.x, n1.y, leastSquares_)};
   for (double v : qs) {
     if (v == kMarker) return kMarker;
   }
@@ -379,7 +394,7 @@ std::int16_t ConsolidationRun::ComputeMergeValues() {
     const ConsolidationNode& a = nodes[NodeIndex(c[0])];
     const ConsolidationNode& b = nodes[NodeIndex(c[1])];
     const ConsolidationNode& d = nodes[NodeIndex(c[2])];
-    quality[t] = TriangleShapeQuality(a.x, a.y, b.x, b.y, d.x, d.y);
+    quality[t] = TriangleShapeQuality(a.x, a.y, b.x, b.y, d.x, d.y, leastSquares_);
   }
   for (ConsolidationEdge& e : edges) {
     if (e.state == State::kInterior) {

@@ -50,8 +50,10 @@ void PackQuadNodes(const std::int32_t cornersFirst[8], std::int32_t elementOrder
 void UnpackQuadNodes(const std::int32_t elementOrder[8], std::int32_t cornersFirst[8]);
 
 // 2 sqrt(3) ((b - a) x (c - a)) / (sum of squared sides), or the marker 103.0
-// when the sum of squares is not above 1e-7.
-double TriangleShapeQuality(double ax, double ay, double bx, double by, double cx, double cy);
+// when the sum of squares is not above leastSquares (a run passes the square
+// of 1e-10 x the extent of its nodes' box).
+double TriangleShapeQuality(double ax, double ay, double bx, double by, double cx, double cy,
+                            double leastSquares);
 
 // Runs the engine with candidate threshold x (an interior edge is a candidate
 // when its value is >= x).
@@ -60,8 +62,9 @@ double TriangleShapeQuality(double ax, double ay, double bx, double by, double c
 // the elements mix the linear and quadratic families or belong to neither;
 // 109 no existing node or no triangle; 114 getNodeXY failed on a node of a
 // triangle (only the triangles' nodes are read); 103 a degenerate triangle at
-// an interior edge (squared sides summing to at most 1e-7, or the two largest
-// qualities with a product at most 1e-7 in magnitude); 106 an adjacency entry
+// an interior edge (squared sides summing to at most (1e-10 x the extent of
+// the triangles' nodes)^2, a bound free of the units, or the two
+// largest qualities with a product at most 1e-7 in magnitude); 106 an adjacency entry
 // without edge; 101 memory, the edge capacity V + 2T - 2 exceeded (V the
 // existing nodes), a triangle without node array or with a node that is
 // outside 1..nodeCount or does not exist, or another broken table invariant.
@@ -187,4 +190,5 @@ class ConsolidationRun {
   std::vector<std::int32_t> changed_;  // candidates whose priority the last merge changed
   std::vector<std::int32_t> removed_;  // candidates the last merge killed
   std::size_t edgeCapacity_ = 0;
+  double leastSquares_ = 0.0;  // squared sides summing to no more make a triangle degenerate
 };

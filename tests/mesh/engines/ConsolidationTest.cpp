@@ -68,6 +68,34 @@ TEST(Consolidation, TwoRightTrianglesOfASquareBecomeOneCounterClockwiseQuad) {
   EXPECT_DOUBLE_EQ(s.ElementArea(3), 1.0);
 }
 
+TEST(Consolidation, SmallTrianglesMergeWhateverTheUnits) {
+  // The square's pair at sides from 1 down to 1e-8, alone and beside a unit
+  // triangle (a fine corner of a coarse mesh): one quadrilateral of area h^2.
+  for (const double h : {1.0, 1e-4, 1e-8})
+    for (const bool coarse : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "side " << h << (coarse ? ", beside a unit triangle" : ""));
+      EngineTestStore s;
+      const std::int32_t n1 = s.Add(0, 0), n2 = s.Add(h, 0), n3 = s.Add(h, h), n4 = s.Add(0, h);
+      s.AddTriangle(n1, n2, n3);
+      s.AddTriangle(n1, n3, n4);
+      if (coarse) s.AddTriangle(n2, s.Add(2, 0), s.Add(2, 1));
+      ASSERT_EQ(Consolidate(-0.3), 0);
+      ASSERT_EQ(s.ElementTotal(), coarse ? 4 : 3);
+      const std::vector<std::int32_t> quad = s.Element(s.ElementTotal());
+      EXPECT_EQ(quad, (std::vector<std::int32_t>{n1, n2, n3, n4}));
+      EXPECT_NEAR(s.ElementArea(s.ElementTotal()), h * h, 1e-12 * h * h);
+    }
+  // Sides at the rounding of the coordinates: degenerate, nothing changes.
+  EngineTestStore s;
+  const double h = 1e-12;
+  const std::int32_t n1 = s.Add(1, 1), n2 = s.Add(1 + h, 1), n3 = s.Add(1 + h, 1 + h), n4 = s.Add(1, 1 + h);
+  s.AddTriangle(n1, n2, n3);
+  s.AddTriangle(n1, n3, n4);
+  s.AddTriangle(n2, s.Add(3, 1), s.Add(3, 2));
+  EXPECT_EQ(Consolidate(-0.3), 103);
+  EXPECT_EQ(s.ElementTotal(), 3);
+}
+
 TEST(Consolidation, ThresholdsOutsideTheRangeActAsZero) {
   // A pair whose quadrilateral is convex but far from square (value about
   // 0.12), and a dart whose value is about -0.42.
