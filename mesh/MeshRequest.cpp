@@ -27,6 +27,9 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // Most steps an arc is split into, whatever its length against the split
 // length.
 constexpr double kMaxArcSteps = 100000.0;
+// What the model adds to the radius of an arc whose chord is its diameter to
+// within this much, when it places the arc's centre.
+constexpr double kHalfCircleWidening = 1e-6;
 // Relative agreement of the element areas with the region's area, beside
 // the rounding of boundary nodes far from the origin (units in the last
 // place of the largest coordinate, times the boundary's length).
@@ -113,22 +116,38 @@ void ZarpMesh2D::FailMeshing() {
 bool ZarpMesh2D::SplitArc(int edgeId, const ModelEdge& edge, ExtMesher2d& mesher) {
   const auto a = model_->m_nodes.find(edge.node1);
   const auto b = model_->m_nodes.find(edge.node2);
-  if (a == model_->m_nodes.end() || b == model_->m_nodes.end()) return false;
+  if (a == model_->m_nodes.end() || b == model_->m_nodes.end()) {
+    LogError("Arc edge %g cannot be split: it names a missing node", edgeId);
+    return false;
+  }
   const double s = std::min(mesh_.boundarySpacing, mesh_.elementSize);
   const double r = edge.radius;
   double a1 = edge.startAngle, a2 = edge.endAngle;
   if (!std::isfinite(r) || !std::isfinite(a1) || !std::isfinite(a2) || !std::isfinite(edge.centreX) ||
-      !std::isfinite(edge.centreY))
+      !std::isfinite(edge.centreY)) {
+    LogError("Arc edge %g cannot be split: its radius %g, centre or angles are not numbers", edgeId, r);
     return false;
-  // The edge's ends must lie on its circle (a radius that cannot reach them
-  // is no arc of them).
-  const double slack = 1e-6 * std::fabs(r) + 1e-14 * std::max(std::fabs(edge.centreX), std::fabs(edge.centreY));
+  }
   const ModelNode& first = a->second;
   const ModelNode& second = b->second;
-  if (!(std::fabs(r) > 0.0) ||
-      !(std::fabs(std::hypot(first.x - edge.centreX, first.y - edge.centreY) - std::fabs(r)) <= slack) ||
-      !(std::fabs(std::hypot(second.x - edge.centreX, second.y - edge.centreY) - std::fabs(r)) <= slack))
+  // The edge's ends must lie on its circle (a radius that cannot reach them
+  // is no arc of them). The model places the centre of an arc whose chord is
+  // its diameter to within 1e-6 for the radius r + 1e-6 (just short of a half
+  // circle) and keeps r: the ends then lie on that circle. The interior
+  // points are placed at r all the same.
+  const double halfChord = std::hypot(second.x - first.x, second.y - first.y) / 2.0;
+  const double reach = r > 0.0 && halfChord > r - kHalfCircleWidening && halfChord < r + kHalfCircleWidening
+                           ? r + kHalfCircleWidening
+                           : std::fabs(r);
+  const double slack = 1e-6 * std::fabs(r) + 1e-14 * std::max(std::fabs(edge.centreX), std::fabs(edge.centreY));
+  const double firstOff = std::hypot(first.x - edge.centreX, first.y - edge.centreY) - reach;
+  const double secondOff = std::hypot(second.x - edge.centreX, second.y - edge.centreY) - reach;
+  if (!(std::fabs(r) > 0.0) || !(std::fabs(firstOff) <= slack) || !(std::fabs(secondOff) <= slack)) {
+    MESH_Log::AddFormatted(MESH_LOG_ERROR,
+                           "Arc edge %d cannot be split: its ends lie %g and %g off its circle of radius %g", edgeId,
+                           firstOff, secondOff, r);
     return false;
+  }
   const double n = std::min(std::max(3.0, std::fabs(a2 - a1) * std::fabs(r) / s), kMaxArcSteps);
   const double d = a2 - a1;
   if (d > 0.0 && d > kTwoPi - d)
@@ -171,10 +190,7 @@ bool ZarpMesh2D::SplitContourSegments(const ModelContour& contour, ExtMesher2d& 
     }
     ring.push_back(entry->second.meshIndex);
     if (!edge.isArc) continue;
-    if (arcPointsByEdge_.find(edgeId) == arcPointsByEdge_.end() && !SplitArc(edgeId, edge, mesher)) {
-      LogError("Arc edge %g cannot be split", edgeId);
-      return false;
-    }
+    if (arcPointsByEdge_.find(edgeId) == arcPointsByEdge_.end() && !SplitArc(edgeId, edge, mesher)) return false;
     const std::vector<int>& points = arcPointsByEdge_.at(edgeId);
     if (!reversed)
       ring.insert(ring.end(), points.begin() + 1, points.end() - 1);
@@ -286,7 +302,7 @@ bool ZarpMesh2D::RunMeshing() {
 
   // Segments of every edge.
   for (const auto& [id, edge] : model.m_edges) {
-    if (edge.isArc && arcPointsByEdge_.find(id) == arcPointsByEdge_.end() && !SplitArc(id, edge, mesher)) continue;
+    if (edge.isArc && arcPointsByEdge_.find(id) == arcPointsByEdge_.end() && !SplitArc(id, edge, mesher)) return false;
     const auto arc = arcPointsByEdge_.find(id);
     if (arc != arcPointsByEdge_.end()) {
       const std::vector<int>& p = arc->second;

@@ -217,8 +217,11 @@ class ZarpMesh2D : public IDispatchImpl<IZarpMesh2D>,
   bool SplitContourSegments(const ModelContour& contour, ExtMesher2d& mesher, std::vector<int>& ring);
   // Creates the arc's entry of arcPointsByEdge_: the mesh index of its first
   // node, its interior points from the first node towards the second, the
-  // mesh index of its second node. False when an end node is missing or the
-  // arc's data are not numbers, or its ends do not lie on its circle.
+  // mesh index of its second node. False, with the reason logged ("Arc edge
+  // N cannot be split: ..."), when an end node is missing, the arc's data are
+  // not numbers, or its ends do not lie on its circle (the ends of an arc
+  // whose chord is its diameter to within 1e-6 lie at r + 1e-6, as the model
+  // places its centre; the interior points are placed at r).
   bool SplitArc(int edgeId, const ModelEdge& edge, ExtMesher2d& mesher);
 
   MeshData mesh_;

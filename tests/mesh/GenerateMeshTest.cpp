@@ -13,6 +13,7 @@
 #include "mesh/engines/MeshPipelineState.h"
 #include "platform/Bstr.h"
 #include "tests/mesh/MeshingFixture.h"
+#include "tests/mesh/SoundMesh.h"
 
 namespace {
 
@@ -105,6 +106,35 @@ TEST(GenerateMesh, RegionsConformForBothElementTypes) {
         EXPECT_EQ(meshNode, i);
         ++i;
       }
+    }
+}
+
+// An arc whose chord is its diameter (to within 1e-6) has its centre placed
+// by the model for a radius 1e-6 larger than the one it keeps, so its ends
+// lie 1e-6 off the kept circle: a disc of a half circle and two quarters
+// meshes at any radius, over the disc's area less the chords' segments.
+TEST(GenerateMesh, DiscWithAHalfCircleArcMeshes) {
+  for (const double r : {0.1, 1.0, 100.0})
+    for (const LONG type : {0, 1}) {
+      SCOPED_TRACE("radius " + std::to_string(r) + ", type " + std::to_string(type));
+      MeshedModel s;
+      std::vector<FigurePoint> disc;
+      for (const double a : {0.0, kPi, 1.5 * kPi}) {
+        const double m = a + (a == 0.0 ? 0.5 * kPi : 0.25 * kPi);
+        disc.push_back({r * std::cos(a), r * std::sin(a), true, r * std::cos(m), r * std::sin(m)});
+      }
+      ASSERT_GT(s.Figure(disc, false), 0);
+      ASSERT_TRUE(s.Mesh(type, 0.1 * r)) << LogText();
+      const MeshData& m = s.mesh->Mesh();
+      EXPECT_EQ(sound_mesh::MeshProblem(*s.model, m, type), "");
+      double area = 0.0;
+      for (const auto& e : m.elements)
+        for (std::size_t k = 0; k < e.size(); ++k) {
+          const auto p = static_cast<std::size_t>(e[k]), q = static_cast<std::size_t>(e[(k + 1) % e.size()]);
+          area += 0.5 * (m.nodeX[p] * m.nodeY[q] - m.nodeX[q] * m.nodeY[p]);
+        }
+      EXPECT_NEAR(area, kPi * r * r, 0.01 * kPi * r * r);
+      EXPECT_LT(area, kPi * r * r * (1.0 + 1e-5));
     }
 }
 
@@ -332,6 +362,7 @@ TEST(GenerateMesh, FarFromTheOriginAndAtAnyScaleTheMeshIsTheSame) {
 struct BadModel {
   const char* name;
   std::function<void(MeshedModel&)> spoil;
+  const char* message = nullptr;  // the start of the log's error, when it is fixed
 };
 
 const BadModel kBadModels[] = {
@@ -391,13 +422,28 @@ const BadModel kBadModels[] = {
        ModelEdge& e = s.model->m_edges.begin()->second;
        e.isArc = true;
        e.radius = 0.0;
-     }},
+     },
+     "Arc edge 1 cannot be split: its ends lie 0 and 10 off its circle of radius 0"},
     {"arc of radius not a number",
      [](MeshedModel& s) {
        ModelEdge& e = s.model->m_edges.begin()->second;
        e.isArc = true;
        e.radius = std::numeric_limits<double>::quiet_NaN();
-     }},
+     },
+     "Arc edge 1 cannot be split: its radius nan"},
+    {"interior arc edge whose ends are off its circle",
+     [](MeshedModel& s) {
+       LONG a = -1, b = -1, edge = -1;
+       s.model->AddContourPoint(6, 6, &a);
+       s.model->AddContourPoint(8, 6, &b);
+       s.model->AddEdgeChecked(a, b, &edge);
+       ModelEdge& e = s.model->m_edges.at(edge);
+       e.isArc = true;
+       e.radius = 0.5;  // the chord is 2 long
+       e.centreX = 7.0;
+       e.centreY = 6.0;
+     },
+     "Arc edge 9 cannot be split: its ends lie 0.5 and 0.5 off its circle of radius 0.5"},
 };
 
 TEST(GenerateMesh, BadModelsFailWithEverythingCleared) {
@@ -422,6 +468,7 @@ TEST(GenerateMesh, BadModelsFailWithEverythingCleared) {
     EXPECT_EQ(Face(s.mesh)->GenerateMesh(&ok), S_FALSE);
     EXPECT_EQ(ok, VARIANT_FALSE);
     EXPECT_FALSE(LogText().empty()) << "the log says why";
+    if (bad.message != nullptr) EXPECT_EQ(LogText().rfind(bad.message, 0), 0u) << LogText();
     const MeshData& m = s.mesh->Mesh();
     EXPECT_EQ(m.elementCount, 0);
     EXPECT_TRUE(m.elements.empty());
