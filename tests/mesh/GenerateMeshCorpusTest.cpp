@@ -329,4 +329,34 @@ TEST(GenerateMeshCorpus, EveryModelMeshesSoundlyOrFailsCleanly) {
   EXPECT_GT(meshed, count / 2);
 }
 
+// Models of longer explorations that failed to mesh, replayed by seed and
+// index (the generator is rebuilt up to the model): fine triangles at a
+// corner of an inner contour that the consolidation took for degenerate, and
+// a disc whose arc is just short of a half circle, whose ends the model puts
+// 1e-6 off its radius.
+TEST(GenerateMeshCorpus, ModelsFoundByLongerRunsMesh) {
+  const struct {
+    unsigned seed;
+    int index;
+    const char* name;
+  } found[] = {
+      {1, 596, "model 596 (scale 1, origin 0): inner contour, interior points and an edge, type 1, size 0.0574129"},
+      {13, 398, "model 398 (scale 1, origin 0): disc of 3 arcs, type 0, size 0.142305"},
+  };
+  for (const auto& f : found) {
+    Generator g(f.seed);
+    for (int index = 0; index < f.index; ++index) {
+      MeshedModel skipped;
+      g.Build(skipped, index);
+    }
+    MeshedModel s;
+    const ModelCase made = g.Build(s, f.index);
+    SCOPED_TRACE("seed " + std::to_string(f.seed) + ", " + made.name);
+    ASSERT_EQ(made.name.rfind(f.name, 0), 0u) << "the generator has changed: find the model again";
+    ASSERT_TRUE(made.mustMesh);
+    ASSERT_TRUE(s.Mesh(made.type, made.size, made.spacing)) << LogText();
+    EXPECT_EQ(sound_mesh::MeshProblem(*s.model, s.mesh->Mesh(), made.type), "");
+  }
+}
+
 }  // namespace
