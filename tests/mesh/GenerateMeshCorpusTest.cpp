@@ -219,10 +219,12 @@ class Generator {
         const int n = Int(2, 6);
         std::vector<FigurePoint> p;
         double a = 0.0;
+        double widest = 0.0;  // the widest sweep of an arc
         for (int k = 0; k < n; ++k) {
           const double next = k + 1 == n ? 2.0 * kPi : a + Uniform(0.3, 1.0) * (2.0 * kPi - a) / (n - k) * 1.6;
           const double m = 0.5 * (a + std::min(next, 2.0 * kPi));
           p.push_back({std::cos(a), std::sin(a), true, std::cos(m), std::sin(m)});
+          widest = std::max(widest, std::min(next, 2.0 * kPi) - a);
           a = std::min(next, 2.0 * kPi - 0.05);
         }
         s.Figure(Place(p), false);
@@ -236,8 +238,14 @@ class Generator {
         bool arcs = s.model->m_contours.count(1) != 0;
         if (arcs)
           for (const int32_t e : s.model->m_contours.at(1).edgeIds) arcs = arcs && s.model->m_edges.at(e).isArc;
-        name << "disc of " << n << " arcs" << (arcs ? "" : " (some refused)");
-        made.mustMesh = n >= 3 && arcs;
+        // An arc wider than a half circle is taken by the model as the
+        // shorter arc of its ends, bulging the other way: the region is then
+        // no disc, and its boundary can pass the hole closer than the
+        // boundary's pieces are long (the hole's pieces then cross it).
+        const bool disc = widest < kPi;
+        name << "disc of " << n << " arcs" << (arcs ? "" : " (some refused)")
+             << (disc ? "" : " (one over a half circle)");
+        made.mustMesh = n >= 3 && arcs && disc;
         break;
       }
     }
