@@ -22,6 +22,10 @@ void MH_Trace::Line(const char* format, ...) {
   va_end(args);
 }
 
+void MH_Trace::LineV(const char* format, va_list args) {
+  if (file_) std::vfprintf(file_, format, args);
+}
+
 void MH_Trace::Points(const char* heading, const MH_Vertex* o, const MH_Vertex* d, const MH_Vertex* a) {
   if (!file_) return;
   std::fprintf(file_, "%s", heading);

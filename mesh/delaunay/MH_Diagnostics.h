@@ -8,6 +8,7 @@
 // triangle's serial number with the monitor bit 4).
 #pragma once
 
+#include <cstdarg>
 #include <cstdio>
 
 #include "mesh/delaunay/MH_Handles.h"
@@ -29,6 +30,8 @@ class MH_Trace {
 
   // A printf-style text.
   void Line(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // The same with the arguments of a caller's own printf-style function.
+  void LineV(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
   // "    (x, y) (x, y) (x, y)" of three vertices, after a heading line.
   void Points(const char* heading, const MH_Vertex* o, const MH_Vertex* d, const MH_Vertex* a);
   // Dump of a triangle: its neighbours (dummyTri: outer space), its three

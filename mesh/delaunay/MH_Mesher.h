@@ -45,6 +45,7 @@
 // once per process (std::call_once) and read-only after.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -130,9 +131,12 @@ class MH_Mesher {
     if (trace.IsOpen()) trace.Subsegment(s, dummyTri, dummySub);
   }
   // printf-style line into the trace (nothing while it is closed).
-  template <class... Args>
-  void Trace(const char* format, Args... args) {
-    if (trace.IsOpen()) trace.Line(format, args...);
+  void Trace(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+    if (!trace.IsOpen()) return;
+    va_list args;
+    va_start(args, format);
+    trace.LineV(format, args);
+    va_end(args);
   }
 
   // Ends the attempt: writes the abort into the trace and throws it.
