@@ -6,8 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
 ./scripts/fuzz-deps.sh
-# Layering first: an upward include or a missing dependency fails in seconds.
-./scripts/check-layers.py
+# Layering first: an upward include, a missing or an unused dependency fails
+# in seconds.
+./scripts/check-layers.py --strict
 jobs=$(nproc)
 # Line tables only (-g1): sanitizer reports keep file and line, and the build is
 # about a quarter faster than with full debug information.
