@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <memory>
 
 #include "geometry/GeomTolerance.h"
 #include "geometry/ImplicitLine2D.h"
@@ -34,6 +36,35 @@ bool BoxesApart(const Point3D& a, const Point3D& b, double x0, double y0, double
   return std::min(a.x, b.x) > x1 + gap || std::max(a.x, b.x) < x0 - gap || std::min(a.y, b.y) > y1 + gap ||
          std::max(a.y, b.y) < y0 - gap;
 }
+
+// Below this many edge pairs the pairwise predicates run without an index.
+constexpr std::size_t kIndexedPairs = 1024;
+
+// How far from a segment's path an edge may lie and still make contact with
+// it in SegmentIntersection2D (not in line mode): ends within the tolerance,
+// ends within tol / length of the other's line (the collinearity test takes
+// the raw cross product), crossings within the tolerance of both boxes, and
+// the rounding of a crossing computed from products of coordinates up to
+// magnitude X over a denominator of at least tol. Infinite (no pruning) where
+// that rounding is not small against the tolerance.
+double ContactReach(const PolygonEdgeIndex& index, double x1, double y1, double x2, double y2, double tol) {
+  const double eps = std::numeric_limits<double>::epsilon();
+  const double X = std::max({index.Magnitude(), std::fabs(x1), std::fabs(y1), std::fabs(x2), std::fabs(y2)});
+  if (!(tol > 0.0) || !(16.0 * eps * X * X < tol)) return std::numeric_limits<double>::infinity();
+  const double length = std::hypot(x2 - x1, y2 - y1);
+  const double shortest = index.ShortestEdge();
+  double reach = 16.0 * tol;
+  if (std::isfinite(shortest)) reach += 16.0 * tol / shortest;
+  if (length >= 2.0 * tol) reach += 16.0 * tol / length;
+  return reach + 400.0 * eps * X * X * X / tol;
+}
+
+// IntersectSegmentPolygon, visiting only the edges the index finds near the
+// segment when an index is given (every edge otherwise), in ascending order;
+// the inside test of the pieces also goes through the index.
+std::int16_t IntersectSegmentEdges(double x1, double y1, double x2, double y2, const std::vector<Point3D>& polygon,
+                                   const PolygonEdgeIndex* index, int* count, std::vector<UserEleDataN2>* pieces,
+                                   int wantInside, const UserEleDataBas* templ);
 }  // namespace
 
 // ---- Node lists -----------------------------------------------------------------
@@ -258,6 +289,23 @@ std::int16_t PointOnPolygon2D(double x, double y, const std::vector<Point3D>& po
   return 0;
 }
 
+std::int16_t PointOnPolygon2D(double x, double y, const PolygonEdgeIndex& index) {
+  const std::vector<Point3D>& polygon = index.Polygon();
+  if (polygon.size() < 2) return 0;
+  const double tol = GetGeomTolerance();
+  const Point2D p(x, y);
+  std::vector<std::uint32_t> near;
+  index.EdgesNearBox(x, y, x, y, tol, near);
+  for (const std::uint32_t i : near) {
+    const Point3D& a = polygon[i];
+    const Point3D& b = Next(polygon, i);
+    if (!IsInRangeWithTolerance(x, a.x, b.x, tol) || !IsInRangeWithTolerance(y, a.y, b.y, tol)) continue;
+    const ImplicitLine2D line(a.XY(), b.XY());
+    if (line.Distance(p) < tol) return 1;
+  }
+  return 0;
+}
+
 std::int16_t PointOnPolygon3D(const Point3D& p, const std::vector<Point3D>& polygon) {
   if (polygon.size() < 2) return 0;
   for (std::size_t i = 0; i < polygon.size(); ++i)
@@ -284,9 +332,42 @@ std::int16_t PointInPolygon2D(double x, double y, const std::vector<Point3D>& po
   return 0;
 }
 
+std::int16_t PointInPolygon2D(double x, double y, const PolygonEdgeIndex& index, std::int16_t excludeBoundary) {
+  const std::vector<Point3D>& polygon = index.Polygon();
+  if (polygon.empty()) return 0;
+  double xmin, ymin, xmax, ymax;
+  index.Bounds(xmin, ymin, xmax, ymax);
+  if (!PointInSegmentBox(xmin, ymin, xmax, ymax, x, y)) return 0;
+  if (PointOnPolygon2D(x, y, index)) return excludeBoundary ? 0 : 1;
+  const double tol = GetGeomTolerance();
+  double h = ymin;
+  for (int attempt = 0; attempt < 11; ++attempt) {
+    if (ymax - h <= tol) return 0;
+    h = (h + ymax) / 2.0;
+    int count = 0;
+    const std::int16_t kind =
+        IntersectSegmentEdges(x, y, xmin - (xmax - xmin), h, polygon, &index, &count, nullptr, 0, nullptr);
+    if (kind == 0 || kind == 1) return count % 2 == 1 ? 1 : 0;
+  }
+  return 0;
+}
+
 std::int16_t IntersectSegmentPolygon(double x1, double y1, double x2, double y2, const std::vector<Point3D>& polygon,
                                      int* count, std::vector<UserEleDataN2>* pieces, int wantInside,
                                      const UserEleDataBas* templ) {
+  return IntersectSegmentEdges(x1, y1, x2, y2, polygon, nullptr, count, pieces, wantInside, templ);
+}
+
+std::int16_t IntersectSegmentPolygon(double x1, double y1, double x2, double y2, const PolygonEdgeIndex& index,
+                                     int* count, std::vector<UserEleDataN2>* pieces, int wantInside,
+                                     const UserEleDataBas* templ) {
+  return IntersectSegmentEdges(x1, y1, x2, y2, index.Polygon(), &index, count, pieces, wantInside, templ);
+}
+
+namespace {
+std::int16_t IntersectSegmentEdges(double x1, double y1, double x2, double y2, const std::vector<Point3D>& polygon,
+                                   const PolygonEdgeIndex* index, int* count, std::vector<UserEleDataN2>* pieces,
+                                   int wantInside, const UserEleDataBas* templ) {
   if (polygon.empty()) return 0;
   const double tol = GetGeomTolerance();
   int n = 0;
@@ -305,7 +386,15 @@ std::int16_t IntersectSegmentPolygon(double x1, double y1, double x2, double y2,
   const bool boxed = SegmentIntersectionLineMode(-1) == 0;
   const double gap = 4.0 * tol;
   const double bx0 = std::min(x1, x2), by0 = std::min(y1, y2), bx1 = std::max(x1, x2), by1 = std::max(y1, y2);
-  for (std::size_t i = 0; i < polygon.size(); ++i) {
+  // With an index only the edges near the segment's path are visited, in the
+  // same ascending order (the others have no contact).
+  std::vector<std::uint32_t> near;
+  const bool indexed = index != nullptr && boxed;
+  if (indexed)
+    index->EdgesNearSegment(x1, y1, x2, y2, std::max(gap, ContactReach(*index, x1, y1, x2, y2, tol)), near);
+  const std::size_t visits = indexed ? near.size() : polygon.size();
+  for (std::size_t v = 0; v < visits; ++v) {
+    const std::size_t i = indexed ? near[v] : v;
     const Point3D& a = polygon[i];
     const Point3D& b = Next(polygon, i);
     if (boxed && BoxesApart(a, b, bx0, by0, bx1, by1, gap)) continue;
@@ -334,7 +423,9 @@ std::int16_t IntersectSegmentPolygon(double x1, double y1, double x2, double y2,
       // edges) bound no piece.
       if (PointsEqual2D(p.x, p.y, q.x, q.y)) continue;
       const Point2D mid = (p + q) * 0.5;
-      const bool inside = PointInPolygon2D(mid.x, mid.y, polygon, 1) == 1;
+      const std::int16_t in =
+          index != nullptr ? PointInPolygon2D(mid.x, mid.y, *index, 1) : PointInPolygon2D(mid.x, mid.y, polygon, 1);
+      const bool inside = in == 1;
       if (inside != (wantInside != 0)) continue;
       UserEleDataN2 piece;
       piece.first = Node2(p);
@@ -349,13 +440,17 @@ std::int16_t IntersectSegmentPolygon(double x1, double y1, double x2, double y2,
   }
   return m;
 }
+}  // namespace
 
 std::int16_t PolygonEdgesCross(const std::vector<Point3D>& a, const std::vector<Point3D>& b) {
+  if (a.empty() || b.empty()) return 0;
+  std::unique_ptr<PolygonEdgeIndex> index;
+  if (a.size() * b.size() >= kIndexedPairs) index = std::make_unique<PolygonEdgeIndex>(b);
   for (std::size_t i = 0; i < a.size(); ++i) {
     const Point3D& p = a[i];
     const Point3D& q = Next(a, i);
     int count = 0;
-    if (IntersectSegmentPolygon(p.x, p.y, q.x, q.y, b, &count, nullptr, 0, nullptr) != 0) return 1;
+    if (IntersectSegmentEdges(p.x, p.y, q.x, q.y, b, index.get(), &count, nullptr, 0, nullptr) != 0) return 1;
   }
   return 0;
 }
@@ -388,15 +483,21 @@ std::int16_t PolygonContainsPolygon(const std::vector<Point3D>& a, const std::ve
     ay1 += tol;
   }
   if (!(bx0 >= ax0 && by0 >= ay0 && bx1 <= ax1 && by1 <= ay1)) return 0;
+  std::unique_ptr<PolygonEdgeIndex> index;
+  if (a.size() * b.size() >= kIndexedPairs) index = std::make_unique<PolygonEdgeIndex>(a);
+  const auto inside = [&](double x, double y, std::int16_t excludeBoundary) {
+    return index != nullptr ? PointInPolygon2D(x, y, *index, excludeBoundary)
+                            : PointInPolygon2D(x, y, a, excludeBoundary);
+  };
   for (std::size_t i = 0; i < b.size(); ++i) {
     const Point3D& p = b[i];
     const Point3D& q = Next(b, i);
     int count = 0;
-    const std::int16_t k = IntersectSegmentPolygon(p.x, p.y, q.x, q.y, a, &count, nullptr, 0, nullptr);
+    const std::int16_t k = IntersectSegmentEdges(p.x, p.y, q.x, q.y, a, index.get(), &count, nullptr, 0, nullptr);
     if (strict) {
-      if (k != 0 || PointInPolygon2D(p.x, p.y, a, 1) != 1) return 0;
+      if (k != 0 || inside(p.x, p.y, 1) != 1) return 0;
     } else {
-      if (k == 1 || PointInPolygon2D(p.x, p.y, a, 0) != 1) return 0;
+      if (k == 1 || inside(p.x, p.y, 0) != 1) return 0;
     }
   }
   return 1;

@@ -19,6 +19,7 @@
 #include "geometry/EngineNodeList.h"
 #include "geometry/Point2D.h"
 #include "geometry/Point3D.h"
+#include "geometry/PolygonEdgeIndex.h"
 #include "geometry/UserEleData.h"
 
 // ---- Node lists -----------------------------------------------------------------
@@ -72,12 +73,15 @@ std::int16_t IsPolylineStraight(const std::vector<Point3D>& polyline, std::int16
 Point3D PolygonNormal3D(const std::vector<Point3D>& points, double tolerance);
 // 1 when (x, y) is within tol of an edge (and of its tolerance box).
 std::int16_t PointOnPolygon2D(double x, double y, const std::vector<Point3D>& polygon);
+// The same through the polygon's edge index (many points of one polygon).
+std::int16_t PointOnPolygon2D(double x, double y, const PolygonEdgeIndex& index);
 // 1 when PointOnSegment3D holds for some edge; 0 for fewer than two vertices.
 std::int16_t PointOnPolygon3D(const Point3D& p, const std::vector<Point3D>& polygon);
 // 1 inside, 0 outside, by the parity of a ray toward the left of the box that
 // avoids vertices and edges (11 attempts, else 0). A boundary point is inside
 // unless excludeBoundary.
 std::int16_t PointInPolygon2D(double x, double y, const std::vector<Point3D>& polygon, std::int16_t excludeBoundary);
+std::int16_t PointInPolygon2D(double x, double y, const PolygonEdgeIndex& index, std::int16_t excludeBoundary);
 // Highest contact kind of the segment with the edges. count (when given)
 // becomes the number of proper crossings when the result is 0 or 1, else 0
 // (untouched for an empty polygon). With pieces, the segment is cut at the
@@ -85,6 +89,9 @@ std::int16_t PointInPolygon2D(double x, double y, const std::vector<Point3D>& po
 // are appended, carrying the template's source, item and index when given; a
 // piece between coinciding contacts (PointsEqual2D) is not a piece.
 std::int16_t IntersectSegmentPolygon(double x1, double y1, double x2, double y2, const std::vector<Point3D>& polygon,
+                                     int* count, std::vector<UserEleDataN2>* pieces, int wantInside,
+                                     const UserEleDataBas* templ);
+std::int16_t IntersectSegmentPolygon(double x1, double y1, double x2, double y2, const PolygonEdgeIndex& index,
                                      int* count, std::vector<UserEleDataN2>* pieces, int wantInside,
                                      const UserEleDataBas* templ);
 // 1 when some edge of A has any contact with B.
