@@ -36,7 +36,7 @@ UserEleDataN2 Record(const Point3D& a, const Point3D& b, const UserEleDataBas& f
 // Appends to out the pieces of a-b inside the polygon with the template's
 // fields; a segment without contact whose start lies strictly inside is
 // appended whole with the same fields.
-void ClipToPolygon(const Point3D& a, const Point3D& b, const Polygon& polygon, Lines& out,
+void ClipToPolygon(const Point3D& a, const Point3D& b, const PolygonEdgeIndex& polygon, Lines& out,
                    const UserEleDataBas& fields) {
   int count = 0;
   if (IntersectSegmentPolygon(a.x, a.y, b.x, b.y, polygon, &count, &out, 1, &fields) == 0 &&
@@ -44,20 +44,27 @@ void ClipToPolygon(const Point3D& a, const Point3D& b, const Polygon& polygon, L
     out.push_back(Record(a, b, fields));
 }
 
-// The region's loops as polygons (normalised coordinates).
+// The region's loops as polygons (normalised coordinates), each with its edge
+// index (the lines are clipped against the same loops many times).
 struct Region {
   Polygon outer;
   std::vector<Polygon> holes;
-  explicit Region(MeshPrepContext& prep) : outer(prep.LoopPolygon(prep.outerNodeLoop)) {
+  PolygonEdgeIndex outerIndex;
+  std::vector<PolygonEdgeIndex> holeIndices;
+  explicit Region(MeshPrepContext& prep) : outer(prep.LoopPolygon(prep.outerNodeLoop)), outerIndex(outer) {
     for (const auto& hole : prep.holeNodeLists) holes.push_back(prep.LoopPolygon(hole));
+    holeIndices.reserve(holes.size());
+    for (const Polygon& hole : holes) holeIndices.emplace_back(hole);
   }
+  Region(const Region&) = delete;
+  Region& operator=(const Region&) = delete;
 };
 
 // Clips a-b to the outer loop into `into` and to every hole into holePieces.
 void ClipToRegion(const Region& region, const Point3D& a, const Point3D& b, Lines& into, Lines& holePieces,
                   const UserEleDataBas& fields) {
-  ClipToPolygon(a, b, region.outer, into, fields);
-  for (const Polygon& hole : region.holes) ClipToPolygon(a, b, hole, holePieces, fields);
+  ClipToPolygon(a, b, region.outerIndex, into, fields);
+  for (const PolygonEdgeIndex& hole : region.holeIndices) ClipToPolygon(a, b, hole, holePieces, fields);
 }
 
 // Ends the straight record at x and appends a copy running from x to its old
@@ -155,7 +162,7 @@ void ReadRegionPolylines(MeshPrepContext& prep, const Region& region, Lines& con
       double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
       if (!prep.GetNodeNormalized(previous, x0, y0) || !prep.GetNodeNormalized(nodes[m], x1, y1)) continue;
       if (previous == nodes[m]) continue;
-      ClipToPolygon({x0, y0, 0.0}, {x1, y1, 0.0}, region.outer, contourLines, fields);
+      ClipToPolygon({x0, y0, 0.0}, {x1, y1, 0.0}, region.outerIndex, contourLines, fields);
     }
   }
 }
@@ -231,7 +238,7 @@ void ReadContourItems(MeshPrepContext& prep, ExtStructureInterface& structure, c
           const UserEleDataBas fields(l, static_cast<std::int32_t>(a), static_cast<std::int32_t>(idx));
           if (curved) {
             if (prep.synchronizer.ClipUserArcToRegion(P, Q, I, target)) continue;
-            if (PointInPolygon2D(I.x, I.y, region.outer, 1) == 0) continue;
+            if (PointInPolygon2D(I.x, I.y, region.outerIndex, 1) == 0) continue;
             UserEleDataN2 arc(P.XY(), Q.XY(), 0, -1, -1);
             arc.throughPoint = I.XY();
             arc.isArc = true;
@@ -282,14 +289,15 @@ void RegisterUserLines(MeshPrepContext& prep, const std::vector<UserEleDataN2>& 
                        const std::vector<std::int32_t>& loop, std::vector<std::int32_t>& onLoop,
                        std::vector<std::int32_t>* inner, std::vector<UserEleData>* target) {
   const Polygon polygon = prep.LoopPolygon(loop);
+  const PolygonEdgeIndex index(polygon);
   for (const UserEleDataN2& line : lines) {
     if (line.isArc) continue;
     const std::int32_t a = prep.AddNodeDenormalized(line.first.x, line.first.y);
     const std::int32_t b = prep.AddNodeDenormalized(line.second.x, line.second.y);
     if (a == 0 || b == 0) continue;
     for (const auto& [node, end] : {std::pair(a, P2(line.first)), std::pair(b, P2(line.second))}) {
-      if (PointOnPolygon2D(end.x, end.y, polygon) != 0) AppendNodeOnce(onLoop, node);
-      else if (inner != nullptr && PointInPolygon2D(end.x, end.y, polygon, 1) != 0) AppendNodeOnce(*inner, node);
+      if (PointOnPolygon2D(end.x, end.y, index) != 0) AppendNodeOnce(onLoop, node);
+      else if (inner != nullptr && PointInPolygon2D(end.x, end.y, index, 1) != 0) AppendNodeOnce(*inner, node);
     }
     if (target != nullptr) target->emplace_back(a, b, line.source, line.item, line.index);
   }

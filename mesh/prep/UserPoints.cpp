@@ -35,15 +35,22 @@ void Note(std::int32_t level, const char* what, const Point3D& p, double fat) {
   MESH_Log::AddFormatted(level, "Point (%g,%g,%g) %s only by fat epsilon (%g).", p.x, p.y, p.z, what, fat);
 }
 
-// The region's loops as polygons (normalised coordinates). Adding user
-// points changes neither the loops nor their nodes, so a run of points reads
-// them once.
+// The region's loops as polygons (normalised coordinates) with their edge
+// indices. Adding user points changes neither the loops nor their nodes, so a
+// run of points reads them once. Built while the fat tolerance holds, so the
+// indices serve both tolerances.
 struct RegionPolygons {
   std::vector<Point3D> outer;
   std::vector<std::vector<Point3D>> holes;
-  explicit RegionPolygons(MeshPrepContext& prep) : outer(prep.LoopPolygon(prep.outerNodeLoop)) {
+  PolygonEdgeIndex outerIndex;
+  std::vector<PolygonEdgeIndex> holeIndices;
+  explicit RegionPolygons(MeshPrepContext& prep) : outer(prep.LoopPolygon(prep.outerNodeLoop)), outerIndex(outer) {
     for (const auto& hole : prep.holeNodeLists) holes.push_back(prep.LoopPolygon(hole));
+    holeIndices.reserve(holes.size());
+    for (const auto& hole : holes) holeIndices.emplace_back(hole);
   }
+  RegionPolygons(const RegionPolygons&) = delete;
+  RegionPolygons& operator=(const RegionPolygons&) = delete;
 };
 
 void AddUserPointIn(MeshPrepContext& prep, const Point3D& point, bool forced, std::optional<RegionPolygons>& region);
@@ -92,8 +99,8 @@ void AddUserPointIn(MeshPrepContext& prep, const Point3D& point, bool forced, st
   if (!(std::fabs(L.z) < t)) Note(MESH_LOG_NOTE, "on contour plane", P, fat);
 
   if (!region) region.emplace(prep);
-  const std::vector<Point3D>& outer = region->outer;
-  const std::vector<std::vector<Point3D>>& holes = region->holes;
+  const PolygonEdgeIndex& outer = region->outerIndex;
+  const std::vector<PolygonEdgeIndex>& holes = region->holeIndices;
 
   tolerance.Fat();
   if (PointOnPolygon2D(L.x, L.y, outer) != 0) {
