@@ -10,6 +10,10 @@
 // (MeshStageTimes) and the Delaunay driver's own meshing of the same
 // boundary inside the same call, with their ratio (target: at most 2),
 // elements per second and the peak resident memory.
+//
+// A second case meshes a model with long contours (10^4 and 3 x 10^4 boundary
+// points) at about 10^5 triangles, checked the same way against the shoelace
+// area of its polygons: the work that grows with the boundary points.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -24,6 +28,7 @@
 
 #include "mesh/ZarpMesh2D.h"
 #include "mesh/engines/MeshPipelineState.h"
+#include "geometry/Point2D.h"
 #include "model/ZarpModel2D.h"
 
 namespace {
@@ -150,6 +155,123 @@ void BM_GenerateMesh(benchmark::State& state) {
   face->Release();
   model->Release();
 }
+
+// A model with long contours: a wavy outer ring r = 50 (1 + 0.05 sin 12 t) of n
+// points and a round hole of radius 20 of n / 10 points (straight edges; the
+// model's validation of a hole under construction grows with the square of the
+// hole's points, so a hole as long as the ring would dominate the set-up), meshed
+// at an element size for about 10^5 triangles. Model edges are far shorter
+// than the element size, so every boundary point is a mesh node: the
+// preparation's region and boundary work grows with n.
+constexpr double kWavyRadius = 50.0;
+constexpr double kWavyHole = 20.0;
+
+Point2D WavyPoint(double t, double r0, double amplitude) {
+  const double r = r0 * (1.0 + amplitude * std::sin(12.0 * t));
+  return {r * std::cos(t), r * std::sin(t)};
+}
+
+ZarpModel2D* BuildLargeContourModel(int n) {
+  auto* m = new ZarpModel2D;
+  m->AddRef();
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  LONG id = -1;
+  m->BeginContour(&ok);
+  for (int i = 0; i < n; ++i) {
+    const Point2D p = WavyPoint(2.0 * std::numbers::pi * i / n, kWavyRadius, 0.05);
+    m->AddContourPoint(p.x, p.y, &id);
+  }
+  m->EndContour(&id);
+  m->BeginHole(&ok);
+  const int holePoints = n / 10;
+  for (int i = 0; i < holePoints; ++i) {
+    const Point2D p = WavyPoint(2.0 * std::numbers::pi * i / holePoints, kWavyHole, 0.0);
+    m->AddContourPoint(p.x, p.y, &id);
+  }
+  LONG hole = -1;
+  m->EndHole(&hole);
+  return hole > 0 ? m : (m->Release(), nullptr);
+}
+
+// Shoelace area of the n-gon ring less the n / 10-gon hole.
+double LargeContourArea(int n) {
+  const auto area = [](int n, double r0, double amplitude) {
+    double a = 0.0;
+    for (int i = 0; i < n; ++i) {
+      const Point2D p = WavyPoint(2.0 * std::numbers::pi * i / n, r0, amplitude);
+      const Point2D q = WavyPoint(2.0 * std::numbers::pi * ((i + 1) % n) / n, r0, amplitude);
+      a += p.x * q.y - q.x * p.y;
+    }
+    return a / 2.0;
+  };
+  return area(n, kWavyRadius, 0.05) - area(n / 10, kWavyHole, 0.0);
+}
+
+void BM_GenerateMeshLargeContour(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const double h = std::sqrt(2.0 * LargeContourArea(n) / 1e5);
+  ZarpModel2D* model = BuildLargeContourModel(n);
+  if (model == nullptr) {
+    state.SkipWithError("the model was refused");
+    return;
+  }
+  ZarpMesh2D* mesh = NewMeshObject();
+  IZarpMesh2D* face = mesh;
+  face->SetModel(model);
+  face->put_ElementType(0);
+  face->put_ElementSize(h);
+  face->put_BoundarySpacing(h);
+
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  double area = 0.0;
+  if (face->GenerateMesh(&ok) == S_OK && ok == VARIANT_TRUE)
+    for (const auto& e : mesh->Mesh().elements) {
+      const MeshData& d = mesh->Mesh();
+      const auto x = [&d](int i) { return d.nodeX[static_cast<std::size_t>(i)]; };
+      const auto y = [&d](int i) { return d.nodeY[static_cast<std::size_t>(i)]; };
+      area += ((x(e[1]) - x(e[0])) * (y(e[2]) - y(e[0])) - (x(e[2]) - x(e[0])) * (y(e[1]) - y(e[0]))) / 2.0;
+    }
+  if (ok != VARIANT_TRUE) {
+    state.SkipWithError("GenerateMesh failed");
+  } else if (EulerCharacteristic(mesh->Mesh()) != 0) {
+    state.SkipWithError("the mesh does not have one hole");
+  } else if (std::fabs(area - LargeContourArea(n)) > 1e-9 * LargeContourArea(n)) {
+    state.SkipWithError("the elements do not cover the region");
+  } else {
+    MeshStageTimes sum;
+    double total = 0.0;
+    for (auto _ : state) {
+      const auto start = std::chrono::steady_clock::now();
+      face->GenerateMesh(&ok);
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      state.SetIterationTime(seconds);
+      total += seconds;
+      const MeshStageTimes& t = MeshPipeline().stageTimes;
+      sum.prepare += t.prepare;
+      sum.boundary += t.boundary;
+      sum.driver += t.driver;
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["elements"] = mesh->Mesh().elementCount;
+    state.counters["nodes"] = mesh->Mesh().NodeCount();
+    state.counters["total_s"] = total / iterations;
+    state.counters["prepare_s"] = sum.prepare / iterations;
+    state.counters["boundary_s"] = sum.boundary / iterations;
+    state.counters["driver_s"] = sum.driver / iterations;
+    state.counters["peak_MiB"] = PeakResidentMiB();
+  }
+  face->SetModel(nullptr);
+  face->Release();
+  model->Release();
+}
+
+BENCHMARK(BM_GenerateMeshLargeContour)
+    ->ArgNames({"points"})
+    ->Arg(10000)
+    ->Arg(30000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 BENCHMARK(BM_GenerateMesh)
     ->ArgNames({"type", "elements"})
