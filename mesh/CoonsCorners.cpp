@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <set>
+#include <utility>
 
 #include "geometry/LocalFrame3D.h"
 #include "geometry/ScalarHelpers.h"
@@ -40,6 +42,92 @@ int UsePredefinedCorners(ModContour* contour, std::int16_t n, std::vector<std::i
   }
   if (usedPredefined != nullptr) *usedPredefined = 1;
   return 1;
+}
+
+// Thins the candidates (ascending loop positions) to `keep` by removing, one
+// at a time, the candidate whose two neighbouring candidates (cyclically) lie
+// closest together in the normalized plane. A gap with an unreadable node is
+// not measured. Ties go to the earlier candidate, except that the first
+// candidate ranks last (the scan runs second, third, ..., last, first); a gap
+// that is not a number is taken only when it is the first measured in that
+// order. Each removal changes the gaps of the two neighbours only, so the
+// measured gaps are kept ordered: n log n. False (candidates unspecified)
+// when no gap can be measured.
+bool ThinCandidates(const std::vector<std::int32_t>& loop, std::size_t keep, std::vector<std::int32_t>& candidates) {
+  const std::size_t m = candidates.size();
+  if (m <= keep) return true;
+  struct Item {
+    double x = 0.0, y = 0.0;
+    bool readable = false;
+    double gap = 0.0;
+    bool measured = false;
+    std::size_t prev = 0, next = 0;
+    bool alive = true;
+  };
+  std::vector<Item> items(m);
+  for (std::size_t i = 0; i < m; ++i) {
+    Item& it = items[i];
+    it.readable = StaticGetNodeNormalized(loop[static_cast<std::size_t>(candidates[i])], &it.x, &it.y) == 0;
+    it.prev = (i + m - 1) % m;
+    it.next = (i + 1) % m;
+  }
+  std::set<std::pair<double, std::size_t>> byGap;  // measured gaps that are numbers, then index
+  std::set<std::size_t> measured;                  // every measured index
+  const auto drop = [&](std::size_t i) {
+    Item& it = items[i];
+    if (!it.measured) return;
+    measured.erase(i);
+    if (!std::isnan(it.gap)) byGap.erase({it.gap, i});
+    it.measured = false;
+  };
+  const auto measure = [&](std::size_t i) {
+    Item& it = items[i];
+    const Item& p = items[it.prev];
+    const Item& q = items[it.next];
+    if (!p.readable || !q.readable) return;
+    it.gap = std::hypot(q.x - p.x, q.y - p.y);
+    it.measured = true;
+    measured.insert(i);
+    if (!std::isnan(it.gap)) byGap.insert({it.gap, i});
+  };
+  for (std::size_t i = 0; i < m; ++i) measure(i);
+
+  std::size_t head = 0;  // the alive candidate of smallest position
+  for (std::size_t alive = m; alive > keep; --alive) {
+    if (measured.empty()) return false;
+    // The first measured in scan order: the smallest index other than head,
+    // else head.
+    auto first = measured.begin();
+    if (*first == head) ++first;
+    const std::size_t firstMeasured = first != measured.end() ? *first : head;
+    std::size_t worst = firstMeasured;
+    if (!std::isnan(items[firstMeasured].gap)) {
+      auto top = byGap.begin();
+      worst = top->second;
+      if (worst == head) {
+        const auto second = std::next(top);
+        if (second != byGap.end() && second->first == top->first) worst = second->second;
+      }
+    }
+    Item& w = items[worst];
+    drop(worst);
+    drop(w.prev);
+    drop(w.next);
+    items[w.prev].next = w.next;
+    items[w.next].prev = w.prev;
+    w.alive = false;
+    if (worst == head) head = w.next;
+    if (alive - 1 > keep) {
+      measure(w.prev);
+      if (w.next != w.prev) measure(w.next);
+    }
+  }
+  std::vector<std::int32_t> kept;
+  kept.reserve(keep);
+  for (std::size_t i = 0; i < m; ++i)
+    if (items[i].alive) kept.push_back(candidates[i]);
+  candidates = std::move(kept);
+  return true;
 }
 
 }  // namespace
@@ -213,27 +301,7 @@ std::int32_t FindSpreadCorners(ModContour* contour, std::int16_t n, const std::v
   }
   std::sort(candidates.begin(), candidates.end());
 
-  while (candidates.size() > static_cast<std::size_t>(n)) {
-    const std::size_t m = candidates.size();
-    bool measured = false;
-    double best = 0.0;
-    std::size_t worst = 0;
-    for (std::size_t step = 1; step <= m; ++step) {
-      const std::size_t at = step % m;  // second, third, ..., last, first
-      const std::int32_t prev = loop[static_cast<std::size_t>(candidates[(at + m - 1) % m])];
-      const std::int32_t next = loop[static_cast<std::size_t>(candidates[(at + 1) % m])];
-      double px = 0.0, py = 0.0, nx = 0.0, ny = 0.0;
-      if (StaticGetNodeNormalized(prev, &px, &py) != 0 || StaticGetNodeNormalized(next, &nx, &ny) != 0) continue;
-      const double d = std::hypot(nx - px, ny - py);
-      if (!measured || d < best) {
-        best = d;
-        worst = at;
-        measured = true;
-      }
-    }
-    if (!measured) return 0;
-    candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(worst));
-  }
+  if (!ThinCandidates(loop, static_cast<std::size_t>(n), candidates)) return 0;
   for (const std::int32_t p : candidates) corners.push_back(loop[static_cast<std::size_t>(p)]);
   return 1;
 }

@@ -67,7 +67,8 @@ double FindCoonsCorners(ModContour* contour, std::int16_t n, const std::vector<s
                         std::int32_t* usedPredefined);
 // The sharpest nodes together with nodes of like sharpness (within 0.1 pi),
 // thinned to n by removing, one at a time, the candidate whose two
-// neighbouring candidates lie closest together in the plane. Predefined
+// neighbouring candidates lie closest together in the plane (of equal gaps
+// the earlier candidate, the first one ranking last). Predefined
 // corners as in FindCoonsCorners. The angle lists are computed unless
 // spatialIn is given. 1 found, 0 not.
 std::int32_t FindSpreadCorners(ModContour* contour, std::int16_t n, const std::vector<std::int32_t>& loop,

@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <numbers>
+#include <random>
+#include <string>
 
 #include "tests/mesh/BridgeFixture.h"
 
@@ -122,6 +128,116 @@ TEST_F(Corners, SpreadCornersOfAHexagon) {
   std::int32_t c[4] = {};
   EXPECT_EQ(FindConvexCorners(prep_->impl.get(), &structure_, 4, loop, &c[0], &c[1], &c[2], &c[3], true, nullptr), 1.0);
   EXPECT_EQ(c[3], loop[5]);
+}
+
+// The spread-corner search as first written: every removal measures every gap
+// in the scan order second, third, ..., last, first, and takes the first
+// strictly smallest. Kept as the reference for the faster search.
+std::int32_t ReferenceSpreadCorners(std::int16_t n, const List& loop, bool projected, List& corners) {
+  if (n <= 0 || static_cast<std::size_t>(n) >= loop.size()) return 0;
+  std::vector<double> spatial, projectedList;
+  if (ComputeLoopAngles(loop, spatial, projected ? &projectedList : nullptr, projected) == 0) return 0;
+  List chosen;
+  SelectSharpestNodes(spatial, projected ? &projectedList : nullptr, n, chosen);
+  chosen.erase(std::remove(chosen.begin(), chosen.end(), -1), chosen.end());
+  List candidates = chosen;
+  for (std::size_t j = 0; j < spatial.size(); ++j) {
+    if (std::find(chosen.begin(), chosen.end(), static_cast<std::int32_t>(j)) != chosen.end()) continue;
+    for (const std::int32_t r : chosen)
+      if (std::fabs(spatial[j] - spatial[static_cast<std::size_t>(r)]) < 0.1 * kPi) {
+        candidates.push_back(static_cast<std::int32_t>(j));
+        break;
+      }
+  }
+  std::sort(candidates.begin(), candidates.end());
+  while (candidates.size() > static_cast<std::size_t>(n)) {
+    const std::size_t m = candidates.size();
+    bool measured = false;
+    double best = 0.0;
+    std::size_t worst = 0;
+    for (std::size_t step = 1; step <= m; ++step) {
+      const std::size_t at = step % m;
+      const std::int32_t prev = loop[static_cast<std::size_t>(candidates[(at + m - 1) % m])];
+      const std::int32_t next = loop[static_cast<std::size_t>(candidates[(at + 1) % m])];
+      double px = 0.0, py = 0.0, nx = 0.0, ny = 0.0;
+      if (StaticGetNodeNormalized(prev, &px, &py) != 0 || StaticGetNodeNormalized(next, &nx, &ny) != 0) continue;
+      const double d = std::hypot(nx - px, ny - py);
+      if (!measured || d < best) {
+        best = d;
+        worst = at;
+        measured = true;
+      }
+    }
+    if (!measured) return 0;
+    candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(worst));
+  }
+  for (const std::int32_t p : candidates) corners.push_back(loop[static_cast<std::size_t>(p)]);
+  return 1;
+}
+
+unsigned TestSeed(unsigned fixed) {
+  const char* text = std::getenv("VASKERIN_TEST_SEED");
+  return text != nullptr && *text != 0 ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : fixed;
+}
+
+// Random rings whose gaps and angles tie often: lattice points (repeated
+// points included), squares walked at unit steps (long collinear runs with
+// equal gaps), regular polygons (every node a candidate), smooth wavy rings,
+// tiny rings, points off the plane, and now and then an entry that is no node.
+TEST_F(Corners, SpreadCornersMatchTheOneAtATimeReference) {
+  const unsigned seed = TestSeed(20261216u);
+  std::mt19937 rng(seed);
+  const auto uniform = [&rng](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+  const auto integer = [&rng](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+  int found = 0;
+  for (int ring = 0; ring < 600; ++ring) {
+    std::vector<Point3D> points;
+    const int family = integer(0, 5);
+    const int size = family == 5 ? integer(3, 6) : integer(4, 80);
+    switch (family) {
+      case 0:  // lattice
+      case 5:  // tiny
+        for (int k = 0; k < size; ++k) points.emplace_back(integer(0, 4), integer(0, 4), 0.0);
+        break;
+      case 1: {  // a w x h rectangle walked at unit steps
+        const int w = integer(1, 12), h = integer(1, 12);
+        for (int x = 0; x < w; ++x) points.emplace_back(x, 0, 0);
+        for (int y = 0; y < h; ++y) points.emplace_back(w, y, 0);
+        for (int x = w; x > 0; --x) points.emplace_back(x, h, 0);
+        for (int y = h; y > 0; --y) points.emplace_back(0, y, 0);
+        std::rotate(points.begin(), points.begin() + integer(0, static_cast<int>(points.size()) - 1), points.end());
+        break;
+      }
+      case 2:  // regular polygon
+        points = RegularPolygon(size, uniform(0.1, 10.0), uniform(-5, 5), uniform(-5, 5));
+        break;
+      case 3: {  // wavy ring
+        const int waves = integer(0, 6);
+        const double amplitude = uniform(0.0, 0.3);
+        for (int k = 0; k < size; ++k) {
+          const double a = 2.0 * kPi * k / size;
+          const double r = 1.0 + amplitude * std::sin(waves * a);
+          points.emplace_back(r * std::cos(a), r * std::sin(a), 0.0);
+        }
+        break;
+      }
+      default:  // off the plane
+        for (int k = 0; k < size; ++k) points.emplace_back(integer(0, 3), integer(0, 3), integer(0, 2));
+        break;
+    }
+    List loop = Loop(points);
+    if (integer(0, 9) == 0) loop[static_cast<std::size_t>(integer(0, static_cast<int>(loop.size()) - 2))] = 999999;
+    for (const std::int16_t n : {std::int16_t{3}, std::int16_t{4}})
+      for (const bool projected : {false, true}) {
+        List expected, corners;
+        const std::int32_t want = ReferenceSpreadCorners(n, loop, projected, expected);
+        EXPECT_EQ(FindSpreadCorners(nullptr, n, loop, corners, nullptr, nullptr, projected, nullptr), want)
+            << "seed " << seed << ", ring " << ring;
+        EXPECT_EQ(corners, expected) << "seed " << seed << ", ring " << ring << ", n " << n;
+        found += want;
+      }
+  }
+  EXPECT_GT(found, 1000);
 }
 
 }  // namespace
