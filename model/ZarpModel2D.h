@@ -472,6 +472,28 @@ class ZarpModel2D : public ZarpModel2DBase {
   mutable NodeCache m_nodeCache;
   uint64_t m_geometryStamp = 0;
   const SegmentGrid& ChainIndex(int kind, const ModelContour& figure) const;
+  // The sides of the closed figures and free edges a build step tests
+  // against, kept from step to step of a build like the chain. They change
+  // only when an edge, a figure record or a use count does (or a node moves),
+  // which every such edit but the step's own new edge marks by advancing
+  // m_boundaryStamp. `inside` is the point-in-model index (contour 1 and the
+  // holes not being built; `insideMinX` the left end of its sides); `rings`
+  // the sides a new edge of a figure of `kind` must not cross.
+  struct BoundaryCache {
+    uint64_t insideKey[4] = {~uint64_t{0}, 0, 0, 0};
+    SegmentGrid inside;
+    double insideMinX = 0;
+    uint64_t ringsKey[5] = {~uint64_t{0}, 0, 0, 0, 0};
+    SegmentGrid rings;
+  };
+  mutable BoundaryCache m_boundaryCache;
+  uint64_t m_boundaryStamp = 0;
+  void BoundaryChanged() { ++m_boundaryStamp; }
+  const SegmentGrid& InsideIndex(double* minX) const;
+  const SegmentGrid& RingsIndex(int kind) const;
+  // The sides a new edge of a figure of `kind` is tested against, the
+  // touching ones with owner 1; `except` is left out of the free edges.
+  std::vector<GridSegment> RingSides(int kind, int32_t except) const;
 
   // Cursors, one per iterable collection.
   MapCursor<int32_t> m_nodeCursor, m_edgeCursor, m_contourCursor, m_holeCursor;

@@ -235,6 +235,7 @@ HRESULT ZarpModel2D::Serialize(CArchive* archive) {
 
   m_nodes.swap(img.nodes);
   ++m_geometryStamp;
+  BoundaryChanged();
   m_edges.swap(img.edges);
   m_contours.swap(img.contours);
   m_holes.swap(img.holes);

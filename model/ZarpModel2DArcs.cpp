@@ -86,6 +86,7 @@ HRESULT ZarpModel2D::SetEdgeArc(LONG edge, double radius, double px, double py, 
   ComputeArc(edge, radius, px, py, &arc.centreX, &arc.centreY, &arc.startAngle, &arc.endAngle, &flag,
              &computed);
   if (!computed) return Answer(ok, false);
+  BoundaryChanged();
   arc.isArc = true;
   arc.arcFlag = flag != 0;
   arc.radius = radius;
@@ -102,6 +103,7 @@ HRESULT ZarpModel2D::SetEdgeStraight(LONG edge, VARIANT_BOOL* ok) {
   if (AnyNull(ok)) return S_FALSE;
   auto it = m_edges.find(edge);
   if (it == m_edges.end()) return Answer(ok, false);
+  BoundaryChanged();
   it->second.isArc = false;
   return Answer(ok, true);
 }

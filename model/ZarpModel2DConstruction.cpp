@@ -40,6 +40,7 @@ HRESULT ZarpModel2D::Clear() {
   m_nextNodeId = m_nextEdgeId = m_nextContourId = m_nextHoleId = m_nextLoadId = 1;
   m_buildState = 0;
   ++m_geometryStamp;
+  BoundaryChanged();
   m_nodes.clear();
   m_edges.clear();
   m_contours.clear();
@@ -132,6 +133,7 @@ HRESULT ZarpModel2D::BeginContour(VARIANT_BOOL* ok) {
   if (AnyNull(ok)) return S_FALSE;
   if (m_buildState != 0 || !IdsLeft(m_nextContourId)) return Answer(ok, false);
   m_buildState = 1;
+  BoundaryChanged();
   ModelContour c;
   c.id = m_nextContourId;
   m_contours[c.id] = c;
@@ -143,6 +145,7 @@ HRESULT ZarpModel2D::BeginHole(VARIANT_BOOL* ok) {
   if (m_buildState != 0 || m_contours.empty() || !IdsLeft(m_nextHoleId))
     return Answer(ok, false);
   m_buildState = 2;
+  BoundaryChanged();
   ModelContour h;
   h.id = m_nextHoleId;
   m_holes[h.id] = h;
@@ -218,6 +221,7 @@ HRESULT ZarpModel2D::AddContourPoint(double x, double y, LONG* nodeId) {
   f.edgeIds.push_back(candidate.id);
   if (e != -1) {
     m_edges[e].useCount++;
+    BoundaryChanged();  // a free edge may have joined the figure
   } else {
     candidate.useCount = 1;
     m_edges[candidate.id] = candidate;
@@ -285,6 +289,7 @@ HRESULT ZarpModel2D::EndContour(LONG* id) {
   const bool closed =
       CloseFigure(*this, f, 1,
                   [this](const ModelEdge& e, int kind) { return ValidateNewEdge(e, kind); });
+  BoundaryChanged();  // the figure is closed (or goes) and a build ended
   if (!closed) {
     RemoveContourRecord(cid);
     return S_FALSE;
@@ -310,6 +315,7 @@ HRESULT ZarpModel2D::EndHole(LONG* id) {
   const bool closed =
       CloseFigure(*this, h, 2,
                   [this](const ModelEdge& e, int kind) { return ValidateNewEdge(e, kind); });
+  BoundaryChanged();  // the figure is closed (or goes) and a build ended
   if (!closed) {
     RemoveHoleRecord(hid);
     return S_FALSE;
@@ -330,6 +336,7 @@ HRESULT ZarpModel2D::AddEdge(LONG node1, LONG node2, VARIANT_BOOL* ok) {
   e.node2 = node2;
   e.id = m_nextEdgeId++;
   m_edges[e.id] = e;
+  BoundaryChanged();
   return Answer(ok, true);
 }
 
@@ -350,6 +357,7 @@ HRESULT ZarpModel2D::AddEdgeChecked(LONG node1, LONG node2, LONG* edge) {
   e.node2 = node2;
   e.id = m_nextEdgeId;
   m_edges[e.id] = e;
+  BoundaryChanged();
   if (!IsModelValid()) {
     m_edges.erase(e.id);
     return S_FALSE;

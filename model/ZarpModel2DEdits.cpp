@@ -36,6 +36,7 @@ void ZarpModel2D::DropOrphanedContourLoads(int32_t contour) {
 }
 
 bool ZarpModel2D::DetachNodeFromFigure(bool isHole, int32_t figureId, int32_t node) {
+  BoundaryChanged();
   auto& figures = isHole ? m_holes : m_contours;
   ModelContour& f = figures.at(figureId);
   const size_t n = f.nodeIds.size();
@@ -124,6 +125,7 @@ bool ZarpModel2D::DetachNodeFromFigure(bool isHole, int32_t figureId, int32_t no
 
 HRESULT ZarpModel2D::DeleteNode(LONG node, VARIANT_BOOL* ok) {
   if (AnyNull(ok)) return S_FALSE;
+  BoundaryChanged();
   auto it = m_nodes.find(node);
   if (it == m_nodes.end()) return Answer(ok, false);
   if (it->second.useCount <= 0) {
@@ -174,6 +176,7 @@ HRESULT ZarpModel2D::DeleteNode(LONG node, VARIANT_BOOL* ok) {
 
 HRESULT ZarpModel2D::DeleteEdge(LONG edge, VARIANT_BOOL* ok) {
   if (AnyNull(ok)) return S_FALSE;
+  BoundaryChanged();
   auto it = m_edges.find(edge);
   const bool free = it != m_edges.end() && it->second.useCount == 0;
   if (free) RemoveEdgeIfUnused(edge);
@@ -190,6 +193,7 @@ HRESULT ZarpModel2D::MoveNode(LONG node, double x, double y, VARIANT_BOOL* ok) {
   }
   const double oldX = it->second.x, oldY = it->second.y;
   ++m_geometryStamp;  // the move and any restore below
+  BoundaryChanged();
   it->second.x = x;
   it->second.y = y;
   std::vector<int32_t> straightened;

@@ -126,13 +126,19 @@ void AppendSides(std::vector<GridSegment>& out, const std::vector<double>& xs,
 // those crossing its row to the left are examined.
 class RingTester {
  public:
-  // Ring k holds the sides with owner k.
-  explicit RingTester(std::vector<GridSegment> sides) {
-    grid_.Build(std::move(sides));
-    for (uint32_t i = 0; i < grid_.Size(); ++i) {
-      const GridSegment& s = grid_.Segment(i);
-      minX_ = std::min({minX_, s.x1, s.x2});
+  // The grid of the rings' sides (ring k holds the sides with owner k) and
+  // the left end of its sides; see BuildRings. Keeps a reference to the grid.
+  RingTester(const SegmentGrid& grid, double minX) : grid_(grid), minX_(minX) {}
+
+  // Lays the grid of ring sides; answers the left end of its sides.
+  static double BuildRings(SegmentGrid& grid, std::vector<GridSegment> sides) {
+    grid.Build(std::move(sides));
+    double minX = std::numeric_limits<double>::infinity();
+    for (uint32_t i = 0; i < grid.Size(); ++i) {
+      const GridSegment& s = grid.Segment(i);
+      minX = std::min({minX, s.x1, s.x2});
     }
+    return minX;
   }
 
   // Calls fn(ring, onBoundary) for every ring that has the point on a side
@@ -171,8 +177,8 @@ class RingTester {
   }
 
  private:
-  SegmentGrid grid_;
-  double minX_ = std::numeric_limits<double>::infinity();
+  const SegmentGrid& grid_;
+  double minX_;
   std::vector<int32_t> onBoundary_, odd_;
 };
 
@@ -190,9 +196,45 @@ void AppendRing(std::vector<GridSegment>& out, const std::vector<double>& xs,
 
 }  // namespace
 
+// Ring 0 is contour 1, ring k >= 1 a hole that is not being built (the
+// rings IsModelValid tests its points against).
+const SegmentGrid& ZarpModel2D::InsideIndex(double* minX) const {
+  BoundaryCache& c = m_boundaryCache;
+  const uint64_t key[4] = {m_boundaryStamp, m_geometryStamp, static_cast<uint64_t>(m_buildState),
+                           static_cast<uint64_t>(m_nextHoleId)};
+  if (!std::equal(key, key + 4, c.insideKey)) {
+    std::vector<GridSegment> sides;
+    std::vector<double> xs, ys;
+    PolygoniseBoundary(kContour, 1, xs, ys);
+    AppendRing(sides, xs, ys, 0);
+    int32_t ring = 0;
+    for (const auto& [id, hole] : m_holes) {
+      if (IsFigureUnderConstruction(true, id)) continue;
+      PolygoniseBoundary(kHole, id, xs, ys);
+      AppendRing(sides, xs, ys, ++ring);
+    }
+    c.insideMinX = RingTester::BuildRings(c.inside, std::move(sides));
+    std::copy(key, key + 4, c.insideKey);
+  }
+  *minX = c.insideMinX;
+  return c.inside;
+}
+
 bool ZarpModel2D::IsInsideModel(double x, double y) const {
   if (m_contours.empty()) return false;
   if (m_contours.size() == 1 && m_buildState == 1) return true;
+  if (std::isfinite(x) && std::isfinite(y)) {
+    // Inside contour 1 or on it, and strictly inside no hole.
+    double minX;
+    const SegmentGrid& grid = InsideIndex(&minX);
+    RingTester tester(grid, minX);
+    bool inContour = false, inHole = false;
+    tester.Classify(x, y, [&](int32_t r, bool onBoundary) {
+      if (r == 0) inContour = true;
+      else if (!onBoundary) inHole = true;
+    });
+    return inContour && !inHole;
+  }
   coreGeometry g;
   std::vector<double> xs, ys;
   for (const auto& [id, hole] : m_holes) {
@@ -247,9 +289,45 @@ const SegmentGrid& ZarpModel2D::ChainIndex(int kind, const ModelContour& figure)
   return c.grid;
 }
 
+std::vector<GridSegment> ZarpModel2D::RingSides(int kind, int32_t except) const {
+  const bool touching = kind == 2;
+  std::vector<GridSegment> sides;
+  std::vector<double> xs, ys;
+  auto addRing = [&](int k, int32_t id, bool t) {
+    const bool closed = PolygoniseBoundary(k, id, xs, ys);
+    AppendSides(sides, xs, ys, closed, t ? 1 : 0);
+  };
+  if (kind == 2) {
+    for (const auto& [id, e] : m_edges)
+      if (e.useCount == 0 && id != except) {
+        PolygoniseBoundary(kEdge, id, xs, ys);
+        AppendSides(sides, xs, ys, false, 0);
+      }
+  }
+  if (kind == 2 || m_contours.size() > 1) addRing(kContour, 1, touching);
+  for (const auto& [id, h] : m_holes)
+    if (!(kind == 2 && id == m_nextHoleId)) addRing(kHole, id, touching);
+  if (kind == 2 && m_contours.size() > 1)
+    for (const auto& [id, c] : m_contours)
+      if (id != 1) addRing(kContour, id, false);
+  return sides;
+}
+
+// The sides for a new edge: every free edge is an earlier one, and a step's
+// own new edge joins the figure being built, which is not among the sides.
+const SegmentGrid& ZarpModel2D::RingsIndex(int kind) const {
+  BoundaryCache& c = m_boundaryCache;
+  const uint64_t key[5] = {m_boundaryStamp, m_geometryStamp, static_cast<uint64_t>(kind),
+                           static_cast<uint64_t>(m_nextHoleId), m_contours.size()};
+  if (!std::equal(key, key + 5, c.ringsKey)) {
+    c.rings.Build(RingSides(kind, m_nextEdgeId));  // no edge holds that id yet
+    std::copy(key, key + 5, c.ringsKey);
+  }
+  return c.rings;
+}
+
 bool ZarpModel2D::ValidateNewEdge(const ModelEdge& candidate, int kind) const {
   if (m_contours.empty()) return false;
-  const bool touching = kind == 2;
   coreGeometry g;
 
   std::vector<double> px, py;
@@ -262,29 +340,12 @@ bool ZarpModel2D::ValidateNewEdge(const ModelEdge& candidate, int kind) const {
     PolygoniseBoundary(kEdge, candidate.id, px, py);
   }
 
-  // Sides of the figures tested against, gathered once; owner 1 marks the
-  // sides tested with the touching flag.
-  std::vector<GridSegment> sides;
-  std::vector<double> xs, ys;
-  auto addRing = [&](int k, int32_t id, bool t) {
-    const bool closed = PolygoniseBoundary(k, id, xs, ys);
-    AppendSides(sides, xs, ys, closed, t ? 1 : 0);
-  };
-  if (kind == 2) {
-    for (const auto& [id, e] : m_edges)
-      if (e.useCount == 0 && id != candidate.id) {
-        PolygoniseBoundary(kEdge, id, xs, ys);
-        AppendSides(sides, xs, ys, false, 0);
-      }
-  }
-  if (kind == 2 || m_contours.size() > 1) addRing(kContour, 1, touching);
-  for (const auto& [id, h] : m_holes)
-    if (!(kind == 2 && id == m_nextHoleId)) addRing(kHole, id, touching);
-  if (kind == 2 && m_contours.size() > 1)
-    for (const auto& [id, c] : m_contours)
-      if (id != 1) addRing(kContour, id, false);
-  SegmentGrid rings;
-  rings.Build(std::move(sides));
+  // A new edge meets the sides kept from step to step; an existing one is
+  // left out of the free edges, so its sides are gathered for this test.
+  SegmentGrid own;
+  const bool isNew = candidate.id == m_nextEdgeId && !m_edges.count(candidate.id);
+  if (!isNew) own.Build(RingSides(kind, candidate.id));
+  const SegmentGrid& rings = isNew ? RingsIndex(kind) : own;
 
   const SegmentGrid* chain = nullptr;
   {
@@ -342,7 +403,9 @@ bool ZarpModel2D::IsModelValid() const {
         AppendRing(sides, xs, ys, ++ring);
       }
       // Inside contour 1 or on it, and strictly inside no hole.
-      RingTester tester(std::move(sides));
+      SegmentGrid grid;
+      const double minX = RingTester::BuildRings(grid, std::move(sides));
+      RingTester tester(grid, minX);
       for (size_t i = 0; i < pointsX.size(); ++i) {
         bool inContour = false, inHole = false;
         tester.Classify(pointsX[i], pointsY[i], [&](int32_t r, bool onBoundary) {
@@ -408,9 +471,22 @@ void ZarpModel2D::DeleteNodesInsideHole(int32_t hole) {
   std::vector<double> xs, ys;
   PolygoniseBoundary(kHole, hole, xs, ys);
   coreGeometry g;
+  // Strictly inside the ring: the verdict of PointInPolygon, from the sides
+  // near each node.
+  std::vector<GridSegment> sides;
+  AppendRing(sides, xs, ys, 0);
+  SegmentGrid grid;
+  const double minX = RingTester::BuildRings(grid, std::move(sides));
+  RingTester tester(grid, minX);
   std::vector<int32_t> inside;
-  for (const auto& [id, n] : m_nodes)
-    if (g.PointInPolygon(&n.x, &n.y, xs, ys, false)) inside.push_back(id);
+  for (const auto& [id, n] : m_nodes) {
+    bool in = false;
+    if (std::isfinite(n.x) && std::isfinite(n.y))
+      tester.Classify(n.x, n.y, [&](int32_t, bool onBoundary) { in = !onBoundary; });
+    else
+      in = g.PointInPolygon(&n.x, &n.y, xs, ys, false);
+    if (in) inside.push_back(id);
+  }
   for (int32_t id : inside) {
     VARIANT_BOOL ok;
     DeleteNode(id, &ok);
@@ -440,6 +516,7 @@ void ZarpModel2D::RemoveNodeIfUnused(int32_t node) {
 void ZarpModel2D::RemoveEdgeIfUnused(int32_t edge) {
   auto it = m_edges.find(edge);
   if (it == m_edges.end() || it->second.useCount > 0) return;
+  BoundaryChanged();
   VARIANT_BOOL ok;
   DeleteEdgeSupport(edge, &ok);
   std::vector<CString> cases;
@@ -450,6 +527,7 @@ void ZarpModel2D::RemoveEdgeIfUnused(int32_t edge) {
 
 // Edges first, so that no edge outlives the nodes it joins.
 void ZarpModel2D::ReleaseFigure(const ModelContour& figure) {
+  BoundaryChanged();
   for (int32_t e : figure.edgeIds) {
     auto it = m_edges.find(e);
     if (it == m_edges.end()) continue;
@@ -475,6 +553,7 @@ void ZarpModel2D::RemoveContourRecord(int32_t contour) {
   }
   auto it = m_contours.find(contour);
   if (it == m_contours.end()) return;
+  BoundaryChanged();
   if (IsFigureUnderConstruction(false, contour)) m_buildState = 0;
   const ModelContour copy = it->second;
   m_contours.erase(it);
@@ -487,6 +566,7 @@ void ZarpModel2D::RemoveContourRecord(int32_t contour) {
 void ZarpModel2D::RemoveHoleRecord(int32_t hole) {
   auto it = m_holes.find(hole);
   if (it == m_holes.end()) return;
+  BoundaryChanged();
   if (IsFigureUnderConstruction(true, hole)) m_buildState = 0;
   const ModelContour copy = it->second;
   m_holes.erase(it);

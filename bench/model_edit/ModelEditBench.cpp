@@ -146,6 +146,58 @@ void BM_SetEdgeArc(benchmark::State& state) {
                                                  benchmark::Counter::kIsRate);
 }
 
+// A hole (or, with the second argument 1, an inner contour) of n points, the
+// ring at half size, built point by point inside a contour of n points: each
+// step checks the point against the model and the new edge against the
+// contour, the free edges and the open figure's chain.
+void BM_BuildHole(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const bool inner = state.range(1) != 0;
+  auto buildHole = [n, inner](ZarpModel2D& m) {
+    VARIANT_BOOL ok;
+    inner ? m.BeginContour(&ok) : m.BeginHole(&ok);
+    Require(ok != 0, "BeginHole");
+    for (int i = 0; i < n; ++i) {
+      double x, y;
+      RingPoint(i, n, &x, &y);
+      LONG id;
+      m.AddContourPoint(x / 2, y / 2, &id);
+      Require(id > 0, "AddContourPoint of the hole");
+    }
+    LONG id;
+    inner ? m.EndContour(&id) : m.EndHole(&id);
+    Require(id == (inner ? 2 : 1), "EndHole");
+  };
+  {
+    Model check;
+    BuildRing(*check.p, n);
+    buildHole(*check.p);
+    Require(static_cast<int>(check.p->m_nodes.size()) == 2 * n, "hole size");
+    VARIANT_BOOL ok;
+    check.p->Validate(&ok);
+    Require(ok != 0, "Validate with the hole");
+    // Another figure beside it: an edge crossing its own first edge is refused.
+    inner ? check.p->BeginContour(&ok) : check.p->BeginHole(&ok);
+    LONG id;
+    check.p->AddContourPoint(-80, 0.5, &id);
+    check.p->AddContourPoint(-70, 0.5, &id);
+    check.p->AddContourPoint(-75, -3, &id);
+    Require(id > 0, "a figure beside the first");
+    check.p->AddContourPoint(-75, 3, &id);
+    Require(id == -1, "a figure crossing itself is refused");
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    Model m;
+    BuildRing(*m.p, n);
+    state.ResumeTiming();
+    buildHole(*m.p);
+    benchmark::DoNotOptimize(m.p->m_edges.size());
+  }
+  state.counters["points/s"] = benchmark::Counter(static_cast<double>(n) * state.iterations(),
+                                                  benchmark::Counter::kIsRate);
+}
+
 // Contour plus a row of k square holes: adding each hole validates against
 // the contour and every earlier hole.
 void BM_BuildHoles(benchmark::State& state) {
@@ -178,4 +230,8 @@ BENCHMARK(BM_BuildContour)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kM
 BENCHMARK(BM_Validate)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ValidatePeerAllPairs)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetEdgeArc)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildHole)
+    ->ArgsProduct({{1000, 4000, 10000}, {0, 1}})
+    ->ArgNames({"n", "inner"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildHoles)->Arg(100)->Unit(benchmark::kMillisecond);

@@ -171,6 +171,86 @@ TEST(ModelValidationIndex, KeptChainGridMatchesAFreshOne) {
   }
 }
 
+// The same for holes and inner contours, whose steps also test the point
+// against the model and the edge against contour 1, the other holes and
+// contours and the free edges, all kept from step to step: random points
+// (some outside the model, in the other hole, or crossing the open figure)
+// with edits between the steps that change those sides (a free edge added
+// or deleted, an arc made, a hole deleted, a node moved, a figure closed or
+// refused and the next begun). At every step the answer and the stored
+// records equal those of a model loaded from the archive before the step.
+TEST(ModelValidationIndex, KeptBoundaryGridsMatchFreshOnes) {
+  const unsigned seed = TestSeed(38);
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> coord(-2, 42);
+  auto bytes = [](ZarpModel2D& m) {
+    auto ar = CArchive::ForStoring();
+    m.Serialize(ar.get());
+    return ar->Buffer();
+  };
+  int refused = 0, accepted = 0;
+  for (int round = 0; round < 24; ++round) {
+    SCOPED_TRACE(round);
+    ModelPtr m;
+    AddSquare(*m);
+    ASSERT_EQ(AddHole(*m, {{6, 6}, {8, 6}, {8, 8}, {6, 8}}), 1);
+    LONG a, b;
+    VARIANT_BOOL ok;
+    m->AddContourPoint(1, 9, &a);  // a free edge
+    m->AddContourPoint(4, 9.5, &b);
+    m->AddEdge(a, b, &ok);
+    ASSERT_NE(ok, 0);
+    const bool hole = round % 3 != 2;
+    hole ? m->BeginHole(&ok) : m->BeginContour(&ok);
+    ASSERT_NE(ok, 0);
+    for (int i = 0; i < 70; ++i) {
+      SCOPED_TRACE(i);
+      const double x = coord(rng) * 0.25, y = coord(rng) * 0.25;
+      auto stored = bytes(*m);
+      ModelPtr copy;
+      auto in = CArchive::ForLoading(stored);
+      ASSERT_EQ(copy->Serialize(in.get()), S_OK);
+      LONG p, q;
+      m->AddContourPoint(x, y, &p);
+      copy->AddContourPoint(x, y, &q);
+      ASSERT_EQ(p, q);
+      ASSERT_EQ(bytes(*m), bytes(*copy));
+      (p == -1 ? refused : accepted)++;
+      if (i % 4 != 3) continue;
+      switch (rng() % 8) {
+        case 0:
+        case 7: {  // a free edge between two nodes the model has
+          auto node = [&] { return std::next(m->m_nodes.begin(), rng() % m->m_nodes.size())->first; };
+          m->AddEdge(node(), node(), &ok);
+          break;
+        }
+        case 1:  // the free edges go
+          for (LONG e = 1; e < m->m_nextEdgeId; ++e)
+            if (m->m_edges.count(e) && m->m_edges.at(e).useCount == 0) m->DeleteEdge(e, &ok);
+          break;
+        case 2:  // contour 1's bottom side bulges inwards
+          m->SetEdgeArc(m->m_contours.at(1).edgeIds[0], 8, 5, 1, &ok);
+          break;
+        case 3:
+          m->DeleteHole(1, &ok);
+          break;
+        case 4:
+          m->MoveNode(m->m_contours.at(1).nodeIds[2], 10 + coord(rng) * 0.05, 10, &ok);
+          break;
+        default: {  // close the figure (or see it refused) and begin the next
+          LONG id;
+          hole ? m->EndHole(&id) : m->EndContour(&id);
+          hole ? m->BeginHole(&ok) : m->BeginContour(&ok);
+          break;
+        }
+      }
+    }
+  }
+  // Both answers occur often enough for the comparison to mean something.
+  EXPECT_GT(refused, 200);
+  EXPECT_GT(accepted, 200);
+}
+
 // Wide segments (non-finite, huge, or covering most of the grid) are still
 // paired with everything near them.
 TEST(ModelValidationIndex, WideSegmentsAreNotMissed) {
