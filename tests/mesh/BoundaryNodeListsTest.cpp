@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <random>
+#include <string>
+
 #include "tests/mesh/BridgeFixture.h"
 
 namespace {
@@ -164,6 +168,74 @@ TEST_F(PrepLists, UserLinesAreDividedIntoPieces) {
   d.userLines.push_back(UserEleData(a, 9999, 0, -1, -1));
   EXPECT_EQ(d.DivideUserLine(3, 2, 1, nullptr), 0) << "an end node that does not read";
   EXPECT_EQ(d.userLines.size(), 4u);
+}
+
+// Many nodes against a long list go through a grid of the list's segments;
+// the answer must be that of inserting the nodes one call at a time, which
+// tests every segment. The lists walk lattice rectangles (collinear runs,
+// nodes on segments and at their ends), with division pairs of both modes,
+// a second loop after a 0 (often overlapping the first), repeated nodes and
+// entries that are no node.
+TEST_F(PrepLists, ManySynchronisedNodesMatchOneAtATime) {
+  const char* text = std::getenv("VASKERIN_TEST_SEED");
+  const unsigned seed = text != nullptr && *text != 0 ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : 7u;
+  std::mt19937 rng(seed);
+  const auto integer = [&rng](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+  d4MeshPrep& d = *prep_->impl;
+  int inserted = 0;
+  for (int round = 0; round < 40; ++round) {
+    List list;
+    std::vector<std::int32_t> lattice;
+    const auto walk = [&](int x0, int y0, int w, int h) {
+      std::vector<std::pair<int, int>> ring;
+      for (int x = 0; x < w; ++x) ring.emplace_back(x0 + x, y0);
+      for (int y = 0; y < h; ++y) ring.emplace_back(x0 + w, y0 + y);
+      for (int x = w; x > 0; --x) ring.emplace_back(x0 + x, y0 + h);
+      for (int y = h; y > 0; --y) ring.emplace_back(x0, y0 + y);
+      for (const auto& [x, y] : ring) {
+        const std::int32_t node = Node(x, y);
+        lattice.push_back(node);
+        if (integer(0, 2) == 0) continue;  // left for the extra nodes
+        list.push_back(integer(0, 40) == 0 ? 999999 : node);
+        if (integer(0, 3) == 0) {
+          list.push_back(-2);
+          list.push_back(integer(0, 3) == 0 ? 0 : integer(1, 12));
+        }
+      }
+      list.push_back(0);
+    };
+    const int x0 = integer(-5, 5), y0 = integer(-5, 5);
+    walk(x0, y0, integer(1, 40), integer(1, 40));
+    if (integer(0, 1) == 0) {  // a second loop, often along the first one's sides (nodes on two segments)
+      const bool along = integer(0, 1) == 0;
+      walk(along ? x0 : integer(-5, 5), along ? y0 : integer(-5, 5), integer(1, 30), integer(1, 30));
+    }
+    std::vector<DefNodeDataset> data(list.size());
+    for (std::size_t k = 0; k < data.size(); ++k) {
+      data[k].divisionMode = static_cast<std::int16_t>(integer(0, 1) * 2);
+      data[k].divisionCount = static_cast<std::int32_t>(k);
+    }
+    if (integer(0, 3) == 0) data.resize(data.size() - static_cast<std::size_t>(integer(1, 3)));
+    List extra;
+    for (int k = 0; k < 150; ++k)
+      extra.push_back(integer(0, 5) == 0 ? Node(integer(-5, 45), integer(-5, 45))
+                                         : lattice[static_cast<std::size_t>(integer(0, static_cast<int>(lattice.size()) - 1))]);
+
+    List batch = list, single = list;
+    std::vector<DefNodeDataset> batchData = data, singleData = data;
+    const bool withData = integer(0, 1) == 0;
+    d.InsertSynchronizedNodes(batch, extra, withData ? &batchData : nullptr);
+    for (const std::int32_t m : extra) d.InsertSynchronizedNodes(single, {m}, withData ? &singleData : nullptr);
+    const std::string where = "seed " + std::to_string(seed) + ", round " + std::to_string(round);
+    ASSERT_EQ(batch, single) << where;
+    ASSERT_EQ(batchData.size(), singleData.size()) << where;
+    for (std::size_t k = 0; k < batchData.size(); ++k) {
+      EXPECT_EQ(batchData[k].divisionCount, singleData[k].divisionCount) << where << ", item " << k;
+      EXPECT_EQ(batchData[k].divisionMode, singleData[k].divisionMode) << where << ", item " << k;
+    }
+    inserted += static_cast<int>(batch.size() - list.size());
+  }
+  EXPECT_GT(inserted, 200);
 }
 
 }  // namespace
