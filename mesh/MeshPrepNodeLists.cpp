@@ -297,6 +297,17 @@ std::int32_t d4MeshPrep::InsertSynchronizedNodes(std::vector<std::int32_t>& list
     known[n] = {true, p};
     return true;
   };
+  // SegmentDivisionCountOfNodes on the meshed contour, whose perimeter is
+  // measured once (nothing here moves its nodes).
+  const ModContour* meshed = owner != nullptr ? owner->contour : nullptr;
+  double perimeter = 0.0;
+  bool perimeterMeasured = false;
+  const auto DivisionRatio = [&](const Point3D& p, const Point3D& q, double* ratio) {
+    if (!perimeterMeasured) perimeter = ContourPerimeter(meshed), perimeterMeasured = true;
+    const MeshPipelineState& state = MeshPipeline();
+    SegmentDivisionCount(p.Distance(q), perimeter, &options, -1, state.divisionUsesDefaultSize,
+                         state.defaultDivisionSize, -1.0, ratio);
+  };
   // With many nodes against a long list, the segments go into a grid that
   // follows the insertions.
   std::unique_ptr<ListSegmentGrid> grid;
@@ -341,16 +352,15 @@ std::int32_t d4MeshPrep::InsertSynchronizedNodes(std::vector<std::int32_t>& list
       const double step = e + length / static_cast<double>(k + 1);
       std::int32_t s = fromA ? static_cast<std::int32_t>(std::floor(dA / step))
                              : k - static_cast<std::int32_t>(std::floor(dN / step)) - 1;
-      const ModContour* c = owner != nullptr ? owner->contour : nullptr;
       double ratio = std::numeric_limits<double>::infinity();
       if (s > 0) {
-        SegmentDivisionCountOfNodes(&options, c, pa, v, -1, -1.0, &ratio);
+        DivisionRatio(pa, v, &ratio);
         if (ratio < 1.5) s = 0;
       }
       std::int32_t f = k - s - 1;
       if (f > 0) {
         ratio = std::numeric_limits<double>::infinity();
-        SegmentDivisionCountOfNodes(&options, c, v, pn, -1, -1.0, &ratio);
+        DivisionRatio(v, pn, &ratio);
         if (ratio < 1.5) f = 0;
       }
       if (s > 0) {

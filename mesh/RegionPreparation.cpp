@@ -439,14 +439,19 @@ std::int32_t d4MeshPrep::AssignSegmentDivisions(ModContour* c) {
   }
 
   const ModContour* meshed = owner != nullptr ? owner->contour : c;
+  // SegmentDivisionCountOfNodes with the meshed contour's perimeter measured
+  // once (the loop changes no position).
+  const double perimeter = ContourPerimeter(meshed);
   std::vector<ModContourNode>& in = c->inputNodes;
   for (std::size_t k = 0; k < in.size(); ++k) {
     ModContourNode& a = in[k];
     const ModContourNode& b = in[(k + 1) % in.size()];
     CopySharedSegmentData(*this, a, b, table);
     if (a.dataset.divisionMode == 0) {
+      const MeshPipelineState& state = MeshPipeline();
       const std::int32_t n =
-          SegmentDivisionCountOfNodes(&options, meshed, a.position, b.position, options.divisionsU, -1.0, nullptr);
+          SegmentDivisionCount(a.position.Distance(b.position), perimeter, &options, options.divisionsU,
+                               state.divisionUsesDefaultSize, state.defaultDivisionSize, -1.0, nullptr);
       a.dataset.divisionCount = static_cast<std::int16_t>(std::clamp(n, 0, kMaxStoredDivisions));
       a.dataset.divisionMode = 1;
     }
