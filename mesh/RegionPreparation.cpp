@@ -112,10 +112,24 @@ bool ContoursCoincide(const ModContour* a, const ModContour* b) {
   if (a == nullptr || b == nullptr) return false;
   if (a->inputNodes.size() != b->inputNodes.size()) return false;
   const double limit = 1000.0 * GetGeomTolerance();
+  const std::vector<ModContourNode>& in = b->inputNodes;
+  const std::size_t n = in.size();
+  const auto near = [&](const Point3D& p, std::size_t k) { return p.Distance(in[k].position) < limit; };
+  // The neighbours of the node that matched last are tried first, so
+  // contours walked the same way or backwards take one pass.
+  std::size_t last = 0;
   for (const ModContourNode& p : a->inputNodes) {
-    const bool found = std::any_of(b->inputNodes.begin(), b->inputNodes.end(),
-                                   [&](const ModContourNode& q) { return p.position.Distance(q.position) < limit; });
-    if (!found) return false;
+    std::size_t at = n;
+    if (near(p.position, (last + 1) % n)) {
+      at = (last + 1) % n;
+    } else if (near(p.position, (last + n - 1) % n)) {
+      at = (last + n - 1) % n;
+    } else {
+      for (std::size_t k = 0; k < n && at == n; ++k)
+        if (near(p.position, k)) at = k;
+    }
+    if (at == n) return false;
+    last = at;
   }
   return true;
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <memory>
 
 #include "geometry/PolygonPredicates.h"
 #include "mesh/BoundaryNodeLists.h"
@@ -52,6 +54,52 @@ class Region : public ::testing::Test {
 const std::vector<Point3D> kOuter{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
 std::vector<Point3D> Box(double x0, double y0, double x1, double y1) {
   return {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
+}
+
+TEST(ContoursCoincide, EveryNodeNearANodeOfTheOther) {
+  const double tolerance = GetGeomTolerance();
+  SetGeomTolerance(1e-6);  // nodes within 1e-3 match
+  const auto contour = [](const std::vector<Point3D>& points) {
+    auto c = std::make_unique<ModContour>();
+    for (const Point3D& p : points) c->inputNodes.emplace_back(p);
+    return c;
+  };
+  std::vector<Point3D> ring;
+  for (int k = 0; k < 200; ++k) ring.emplace_back(std::cos(k * 0.0314159), std::sin(k * 0.0314159), 0.0);
+  const auto same = contour(ring);
+  std::vector<Point3D> shifted(ring.begin() + 77, ring.end());
+  shifted.insert(shifted.end(), ring.begin(), ring.begin() + 77);
+  std::vector<Point3D> backwards(ring.rbegin(), ring.rend());
+  std::vector<Point3D> shuffled = ring;
+  std::swap(shuffled[3], shuffled[150]);
+  std::swap(shuffled[40], shuffled[41]);
+  std::vector<Point3D> nudged = ring;
+  nudged[120].x += 5e-4;  // within reach
+  std::vector<Point3D> moved = ring;
+  moved[120].x += 2e-3;  // beyond reach
+  std::vector<Point3D> repeated = ring;
+  repeated[10] = ring[11];  // ring[10] has no partner left
+  const std::vector<Point3D> shorter(ring.begin(), ring.end() - 1);
+  const struct {
+    const char* name;
+    std::vector<Point3D> points;
+    bool inSame, sameIn;  // its nodes near the ring's; the ring's near its
+  } cases[] = {{"same", ring, true, true},
+               {"shifted start", shifted, true, true},
+               {"backwards", backwards, true, true},
+               {"shuffled", shuffled, true, true},
+               {"nudged", nudged, true, true},
+               {"moved", moved, false, false},
+               {"repeated", repeated, true, false},
+               {"shorter", shorter, false, false}};
+  for (const auto& c : cases) {
+    const auto other = contour(c.points);
+    EXPECT_EQ(ContoursCoincide(other.get(), same.get()), c.inSame) << c.name;
+    EXPECT_EQ(ContoursCoincide(same.get(), other.get()), c.sameIn) << c.name << ", the other way";
+  }
+  EXPECT_TRUE(ContoursCoincide(contour({}).get(), contour({}).get()));
+  EXPECT_FALSE(ContoursCoincide(same.get(), nullptr));
+  SetGeomTolerance(tolerance);
 }
 
 TEST_F(Region, HoleStrictlyInsideIsTheOnlyHole) {
