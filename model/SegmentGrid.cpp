@@ -22,7 +22,7 @@ double SegmentGrid::Margin(const GridSegment& s) {
   return 1e-5 * len + across + 1e-9 * size;
 }
 
-void SegmentGrid::Build(std::vector<GridSegment> segments) {
+void SegmentGrid::Build(std::vector<GridSegment> segments, double grow) {
   segments_ = std::move(segments);
   wide_.clear();
   cells_.clear();
@@ -43,6 +43,13 @@ void SegmentGrid::Build(std::vector<GridSegment> segments) {
     cols_ = rows_ = 0;
     for (uint32_t id = 0; id < segments_.size(); ++id) wide_.push_back(id);
     return;
+  }
+  if (grow > 0) {
+    const double gw = grow * (xb - xa), gh = grow * (yb - ya);
+    xa -= gw;
+    xb += gw;
+    ya -= gh;
+    yb += gh;
   }
   const double w = xb - xa, h = yb - ya;
   const double n = static_cast<double>(finite);

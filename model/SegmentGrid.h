@@ -30,8 +30,11 @@ struct GridSegment {
 class SegmentGrid {
  public:
   // Lays the cells over the segments' box (about one segment per cell) and
-  // enters them. Replaces whatever the grid held.
-  void Build(std::vector<GridSegment> segments);
+  // enters them. Replaces whatever the grid held. With `grow` > 0 the box is
+  // first widened by `grow` times its width and height on each side (the
+  // same number of cells), so segments added later near the first ones
+  // still fall into cells instead of the wide list.
+  void Build(std::vector<GridSegment> segments, double grow = 0);
   // Enters one more segment; answers its id.
   uint32_t Add(const GridSegment& s);
 

@@ -283,7 +283,8 @@ const SegmentGrid& ZarpModel2D::ChainIndex(int kind, const ModelContour& figure)
     std::vector<GridSegment> sides;
     sides.reserve(size);
     for (uint32_t i = 0; i < size; ++i) sides.push_back(c.grid.Segment(i));
-    c.grid.Build(std::move(sides));
+    // Laid over three times the chain's extent, where the next sides go.
+    c.grid.Build(std::move(sides), 1.0);
     c.builtAt = size;
   }
   return c.grid;
