@@ -452,6 +452,7 @@ class ZarpModel2D : public ZarpModel2DBase {
     int kind = 0;
     int32_t figure = 0;
     uint64_t stamp = 0;
+    uint64_t boundaryStamp = ~uint64_t{0};  // when the ids were last compared
     std::vector<int32_t> ids;  // node ids whose sides are in the grid
     bool hasLast = false;
     double lastX = 0, lastY = 0;

@@ -253,12 +253,17 @@ bool ZarpModel2D::IsInsideModel(double x, double y) const {
 // the figure, the prefix of its node list or any node's position (the
 // geometry stamp) changed; otherwise new sides are added, and the grid is
 // laid anew when it has doubled or too many sides fell outside its box.
+// Between steps the list changes only at its end unless an edit advanced the
+// boundary stamp (a node removed from it, a load, Clear): only then are the
+// lists compared.
 const SegmentGrid& ZarpModel2D::ChainIndex(int kind, const ModelContour& figure) const {
   ChainCache& c = m_chainCache;
   const size_t count = figure.nodeIds.empty() ? 0 : figure.nodeIds.size() - 1;
   const bool same = c.kind == kind && c.figure == figure.id && c.stamp == m_geometryStamp &&
                     c.ids.size() <= count &&
-                    std::equal(c.ids.begin(), c.ids.end(), figure.nodeIds.begin());
+                    (c.boundaryStamp == m_boundaryStamp ||
+                     std::equal(c.ids.begin(), c.ids.end(), figure.nodeIds.begin()));
+  c.boundaryStamp = m_boundaryStamp;
   if (!same) {
     c.kind = kind;
     c.figure = figure.id;

@@ -176,9 +176,10 @@ TEST(ModelValidationIndex, KeptChainGridMatchesAFreshOne) {
 // contours and the free edges, all kept from step to step: random points
 // (some outside the model, in the other hole, or crossing the open figure)
 // with edits between the steps that change those sides (a free edge added
-// or deleted, an arc made, a hole deleted, a node moved, a figure closed or
-// refused and the next begun). At every step the answer and the stored
-// records equal those of a model loaded from the archive before the step.
+// or deleted, an arc made, a hole deleted, a node moved, a node of the open
+// figure deleted, a figure closed or refused and the next begun). At every
+// step the answer and the stored records equal those of a model loaded from
+// the archive before the step.
 TEST(ModelValidationIndex, KeptBoundaryGridsMatchFreshOnes) {
   const unsigned seed = TestSeed(38);
   std::mt19937 rng(seed);
@@ -237,6 +238,13 @@ TEST(ModelValidationIndex, KeptBoundaryGridsMatchFreshOnes) {
         case 4:
           m->MoveNode(m->m_contours.at(1).nodeIds[2], 10 + coord(rng) * 0.05, 10, &ok);
           break;
+        case 6: {  // a node of the open figure goes (re-linking its neighbours)
+          auto& figures = hole ? m->m_holes : m->m_contours;
+          auto f = figures.find(hole ? m->m_nextHoleId : m->m_nextContourId);
+          if (f != figures.end() && !f->second.nodeIds.empty())
+            m->DeleteNode(f->second.nodeIds[rng() % f->second.nodeIds.size()], &ok);
+          break;
+        }
         default: {  // close the figure (or see it refused) and begin the next
           LONG id;
           hole ? m->EndHole(&id) : m->EndContour(&id);
