@@ -491,6 +491,8 @@ class ZarpModel2D : public ZarpModel2DBase {
   uint64_t m_boundaryStamp = 0;
   void BoundaryChanged() { ++m_boundaryStamp; }
   const SegmentGrid& InsideIndex(double* minX) const;
+  // The sides of those rings, freshly polygonised (ring k is the sides' owner).
+  std::vector<GridSegment> InsideRingSides() const;
   const SegmentGrid& RingsIndex(int kind) const;
   // The sides a new edge of a figure of `kind` is tested against, the
   // touching ones with owner 1; `except` is left out of the free edges.

@@ -176,6 +176,17 @@ class RingTester {
     }
   }
 
+  // With ring 0 contour 1 and the others holes: inside contour 1 or on it,
+  // and strictly inside no hole.
+  bool InsideModel(double x, double y) {
+    bool inContour = false, inHole = false;
+    Classify(x, y, [&](int32_t r, bool onBoundary) {
+      if (r == 0) inContour = true;
+      else if (!onBoundary) inHole = true;
+    });
+    return inContour && !inHole;
+  }
+
  private:
   const SegmentGrid& grid_;
   double minX_;
@@ -197,23 +208,27 @@ void AppendRing(std::vector<GridSegment>& out, const std::vector<double>& xs,
 }  // namespace
 
 // Ring 0 is contour 1, ring k >= 1 a hole that is not being built (the
-// rings IsModelValid tests its points against).
+// rings IsInsideModel and IsModelValid test their points against).
+std::vector<GridSegment> ZarpModel2D::InsideRingSides() const {
+  std::vector<GridSegment> sides;
+  std::vector<double> xs, ys;
+  PolygoniseBoundary(kContour, 1, xs, ys);
+  AppendRing(sides, xs, ys, 0);
+  int32_t ring = 0;
+  for (const auto& [id, hole] : m_holes) {
+    if (IsFigureUnderConstruction(true, id)) continue;
+    PolygoniseBoundary(kHole, id, xs, ys);
+    AppendRing(sides, xs, ys, ++ring);
+  }
+  return sides;
+}
+
 const SegmentGrid& ZarpModel2D::InsideIndex(double* minX) const {
   BoundaryCache& c = m_boundaryCache;
   const uint64_t key[4] = {m_boundaryStamp, m_geometryStamp, static_cast<uint64_t>(m_buildState),
                            static_cast<uint64_t>(m_nextHoleId)};
   if (!std::equal(key, key + 4, c.insideKey)) {
-    std::vector<GridSegment> sides;
-    std::vector<double> xs, ys;
-    PolygoniseBoundary(kContour, 1, xs, ys);
-    AppendRing(sides, xs, ys, 0);
-    int32_t ring = 0;
-    for (const auto& [id, hole] : m_holes) {
-      if (IsFigureUnderConstruction(true, id)) continue;
-      PolygoniseBoundary(kHole, id, xs, ys);
-      AppendRing(sides, xs, ys, ++ring);
-    }
-    c.insideMinX = RingTester::BuildRings(c.inside, std::move(sides));
+    c.insideMinX = RingTester::BuildRings(c.inside, InsideRingSides());
     std::copy(key, key + 4, c.insideKey);
   }
   *minX = c.insideMinX;
@@ -228,12 +243,7 @@ bool ZarpModel2D::IsInsideModel(double x, double y) const {
     double minX;
     const SegmentGrid& grid = InsideIndex(&minX);
     RingTester tester(grid, minX);
-    bool inContour = false, inHole = false;
-    tester.Classify(x, y, [&](int32_t r, bool onBoundary) {
-      if (r == 0) inContour = true;
-      else if (!onBoundary) inHole = true;
-    });
-    return inContour && !inHole;
+    return tester.InsideModel(x, y);
   }
   coreGeometry g;
   std::vector<double> xs, ys;
@@ -398,28 +408,12 @@ bool ZarpModel2D::IsModelValid() const {
   if (!pointsX.empty()) {
     if (m_contours.empty()) return false;
     if (!(m_contours.size() == 1 && m_buildState == 1)) {
-      // Ring 0 is contour 1, ring k >= 1 a hole that is not being built.
-      std::vector<GridSegment> sides;
-      PolygoniseBoundary(kContour, 1, xs, ys);
-      AppendRing(sides, xs, ys, 0);
-      int32_t ring = 0;
-      for (const auto& [id, hole] : m_holes) {
-        if (IsFigureUnderConstruction(true, id)) continue;
-        PolygoniseBoundary(kHole, id, xs, ys);
-        AppendRing(sides, xs, ys, ++ring);
-      }
-      // Inside contour 1 or on it, and strictly inside no hole.
+      // Laid afresh, not kept: a tried edit is validated and then undone
+      // without a new stamp, and a kept grid would outlive it.
       SegmentGrid grid;
-      const double minX = RingTester::BuildRings(grid, std::move(sides));
-      RingTester tester(grid, minX);
-      for (size_t i = 0; i < pointsX.size(); ++i) {
-        bool inContour = false, inHole = false;
-        tester.Classify(pointsX[i], pointsY[i], [&](int32_t r, bool onBoundary) {
-          if (r == 0) inContour = true;
-          else if (!onBoundary) inHole = true;
-        });
-        if (!inContour || inHole) return false;
-      }
+      RingTester tester(grid, RingTester::BuildRings(grid, InsideRingSides()));
+      for (size_t i = 0; i < pointsX.size(); ++i)
+        if (!tester.InsideModel(pointsX[i], pointsY[i])) return false;
     }
   }
 
