@@ -313,12 +313,21 @@ std::int16_t PointOnPolygon3D(const Point3D& p, const std::vector<Point3D>& poly
   return 0;
 }
 
-std::int16_t PointInPolygon2D(double x, double y, const std::vector<Point3D>& polygon, std::int16_t excludeBoundary) {
+namespace {
+// PointInPolygon2D over every edge (index null) or the edges the index finds:
+// the boundary test, then the parity of crossings along a ray to the left,
+// aimed higher up the box while a ray's answer is not a plain crossing count.
+std::int16_t PointInEdges(double x, double y, const std::vector<Point3D>& polygon, const PolygonEdgeIndex* index,
+                          std::int16_t excludeBoundary) {
   if (polygon.empty()) return 0;
   double xmin, ymin, xmax, ymax;
-  PolygonBounds2D(polygon, xmin, ymin, xmax, ymax);
+  if (index != nullptr)
+    index->Bounds(xmin, ymin, xmax, ymax);
+  else
+    PolygonBounds2D(polygon, xmin, ymin, xmax, ymax);
   if (!PointInSegmentBox(xmin, ymin, xmax, ymax, x, y)) return 0;
-  if (PointOnPolygon2D(x, y, polygon)) return excludeBoundary ? 0 : 1;
+  const std::int16_t on = index != nullptr ? PointOnPolygon2D(x, y, *index) : PointOnPolygon2D(x, y, polygon);
+  if (on) return excludeBoundary ? 0 : 1;
   const double tol = GetGeomTolerance();
   double h = ymin;
   for (int attempt = 0; attempt < 11; ++attempt) {
@@ -326,30 +335,19 @@ std::int16_t PointInPolygon2D(double x, double y, const std::vector<Point3D>& po
     h = (h + ymax) / 2.0;
     int count = 0;
     const std::int16_t kind =
-        IntersectSegmentPolygon(x, y, xmin - (xmax - xmin), h, polygon, &count, nullptr, 0, nullptr);
+        IntersectSegmentEdges(x, y, xmin - (xmax - xmin), h, polygon, index, &count, nullptr, 0, nullptr);
     if (kind == 0 || kind == 1) return count % 2 == 1 ? 1 : 0;
   }
   return 0;
 }
+}  // namespace
+
+std::int16_t PointInPolygon2D(double x, double y, const std::vector<Point3D>& polygon, std::int16_t excludeBoundary) {
+  return PointInEdges(x, y, polygon, nullptr, excludeBoundary);
+}
 
 std::int16_t PointInPolygon2D(double x, double y, const PolygonEdgeIndex& index, std::int16_t excludeBoundary) {
-  const std::vector<Point3D>& polygon = index.Polygon();
-  if (polygon.empty()) return 0;
-  double xmin, ymin, xmax, ymax;
-  index.Bounds(xmin, ymin, xmax, ymax);
-  if (!PointInSegmentBox(xmin, ymin, xmax, ymax, x, y)) return 0;
-  if (PointOnPolygon2D(x, y, index)) return excludeBoundary ? 0 : 1;
-  const double tol = GetGeomTolerance();
-  double h = ymin;
-  for (int attempt = 0; attempt < 11; ++attempt) {
-    if (ymax - h <= tol) return 0;
-    h = (h + ymax) / 2.0;
-    int count = 0;
-    const std::int16_t kind =
-        IntersectSegmentEdges(x, y, xmin - (xmax - xmin), h, polygon, &index, &count, nullptr, 0, nullptr);
-    if (kind == 0 || kind == 1) return count % 2 == 1 ? 1 : 0;
-  }
-  return 0;
+  return PointInEdges(x, y, index.Polygon(), &index, excludeBoundary);
 }
 
 std::int16_t IntersectSegmentPolygon(double x1, double y1, double x2, double y2, const std::vector<Point3D>& polygon,
