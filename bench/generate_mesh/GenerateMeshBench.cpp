@@ -89,6 +89,32 @@ double PeakResidentMiB() {
   return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
+// Times GenerateMesh once per iteration (manual time); answers the whole
+// time and adds each stage's time to sum.
+double TimeGenerateMesh(benchmark::State& state, IZarpMesh2D* face, MeshStageTimes& sum) {
+  double total = 0.0;
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    face->GenerateMesh(&ok);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    total += seconds;
+    const MeshStageTimes& t = MeshPipeline().stageTimes;
+    sum.request += t.request;
+    sum.prepare += t.prepare;
+    sum.boundary += t.boundary;
+    sum.feed += t.feed;
+    sum.driver += t.driver;
+    sum.emit += t.emit;
+    sum.consolidation += t.consolidation;
+    sum.post += t.post;
+    sum.readBack += t.readBack;
+    sum.attributes += t.attributes;
+  }
+  return total;
+}
+
 void BM_GenerateMesh(benchmark::State& state) {
   const auto type = static_cast<LONG>(state.range(0));
   const auto target = static_cast<double>(state.range(1));
@@ -110,25 +136,7 @@ void BM_GenerateMesh(benchmark::State& state) {
     state.SkipWithError("the mesh does not have one hole");
   } else {
     MeshStageTimes sum;
-    double total = 0.0;
-    for (auto _ : state) {
-      const auto start = std::chrono::steady_clock::now();
-      face->GenerateMesh(&ok);
-      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      state.SetIterationTime(seconds);
-      total += seconds;
-      const MeshStageTimes& t = MeshPipeline().stageTimes;
-      sum.request += t.request;
-      sum.prepare += t.prepare;
-      sum.boundary += t.boundary;
-      sum.feed += t.feed;
-      sum.driver += t.driver;
-      sum.emit += t.emit;
-      sum.consolidation += t.consolidation;
-      sum.post += t.post;
-      sum.readBack += t.readBack;
-      sum.attributes += t.attributes;
-    }
+    const double total = TimeGenerateMesh(state, face, sum);
     const double n = static_cast<double>(state.iterations());
     const MeshData& m = mesh->Mesh();
     int quads = 0;
@@ -157,9 +165,7 @@ void BM_GenerateMesh(benchmark::State& state) {
 }
 
 // A model with long contours: a wavy outer ring r = 50 (1 + 0.05 sin 12 t) of n
-// points and a round hole of radius 20 of n / 10 points (straight edges; the
-// model's validation of a hole under construction grows with the square of the
-// hole's points, so a hole as long as the ring would dominate the set-up), meshed
+// points and a round hole of radius 20 of n / 10 points (straight edges), meshed
 // at an element size for about 10^5 triangles. Model edges are far shorter
 // than the element size, so every boundary point is a mesh node: the
 // preparation's region and boundary work grows with n.
@@ -239,18 +245,7 @@ void BM_GenerateMeshLargeContour(benchmark::State& state) {
     state.SkipWithError("the elements do not cover the region");
   } else {
     MeshStageTimes sum;
-    double total = 0.0;
-    for (auto _ : state) {
-      const auto start = std::chrono::steady_clock::now();
-      face->GenerateMesh(&ok);
-      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      state.SetIterationTime(seconds);
-      total += seconds;
-      const MeshStageTimes& t = MeshPipeline().stageTimes;
-      sum.prepare += t.prepare;
-      sum.boundary += t.boundary;
-      sum.driver += t.driver;
-    }
+    const double total = TimeGenerateMesh(state, face, sum);
     const double iterations = static_cast<double>(state.iterations());
     state.counters["elements"] = mesh->Mesh().elementCount;
     state.counters["nodes"] = mesh->Mesh().NodeCount();
