@@ -1,7 +1,6 @@
 // The model, the mesh and the analysis driven together through
 // libvaskerin.so, as a host does: edits after meshing and after analysing,
 // and the objects released in every order.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,39 +8,12 @@
 #include <string>
 
 #include "model/ZarpInterfaces.h"
-#include "module/VaskerinExports.h"
 #include "platform/Bstr.h"
+#include "tests/module/LoadedModuleTest.h"
 
 namespace {
 
-class HostSessionTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    handle_ = dlopen(VASKERIN_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle_, nullptr) << dlerror();
-    canUnload_ = reinterpret_cast<DllCanUnloadNowFn>(dlsym(handle_, "DllCanUnloadNow"));
-    getClassObject_ = reinterpret_cast<DllGetClassObjectFn>(dlsym(handle_, "DllGetClassObject"));
-    ASSERT_TRUE(canUnload_ && getClassObject_);
-  }
-  void TearDown() override {
-    if (handle_ != nullptr) dlclose(handle_);
-  }
-
-  template <typename I>
-  I* Create(const CLSID& clsid, const IID& iid) {
-    IClassFactory* f = nullptr;
-    EXPECT_EQ(getClassObject_(clsid, IID_IClassFactory, reinterpret_cast<void**>(&f)), S_OK);
-    if (f == nullptr) return nullptr;
-    I* object = nullptr;
-    EXPECT_EQ(f->CreateInstance(nullptr, iid, reinterpret_cast<void**>(&object)), S_OK);
-    f->Release();
-    return object;
-  }
-
-  void* handle_ = nullptr;
-  DllCanUnloadNowFn canUnload_ = nullptr;
-  DllGetClassObjectFn getClassObject_ = nullptr;
-};
+using HostSessionTest = LoadedModuleTest;
 
 struct Text {
   BSTR s;

@@ -1,46 +1,22 @@
 // Meshing through libvaskerin.so as a host does: class factories and the
 // IZarpModel2D and IZarpMesh2D interfaces only.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 #include <vector>
 
-#include "module/VaskerinExports.h"
 #include "model/ZarpInterfaces.h"
+#include "tests/module/LoadedModuleTest.h"
 
 namespace {
 
-class MeshHostTest : public ::testing::Test {
+class MeshHostTest : public LoadedModuleTest {
  protected:
-  void SetUp() override {
-    handle_ = dlopen(VASKERIN_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle_, nullptr) << dlerror();
-    canUnload_ = reinterpret_cast<DllCanUnloadNowFn>(dlsym(handle_, "DllCanUnloadNow"));
-    getClassObject_ = reinterpret_cast<DllGetClassObjectFn>(dlsym(handle_, "DllGetClassObject"));
-    ASSERT_TRUE(canUnload_ && getClassObject_);
-  }
   void TearDown() override {
-    if (handle_ == nullptr) return;
-    EXPECT_EQ(canUnload_(), S_OK) << "an object or lock leaked";
-    dlclose(handle_);
+    if (handle_ != nullptr) EXPECT_EQ(canUnload_(), S_OK) << "an object or lock leaked";
+    LoadedModuleTest::TearDown();
   }
-
-  template <typename I>
-  I* Create(const CLSID& clsid, const IID& iid) {
-    IClassFactory* f = nullptr;
-    EXPECT_EQ(getClassObject_(clsid, IID_IClassFactory, reinterpret_cast<void**>(&f)), S_OK);
-    if (f == nullptr) return nullptr;
-    I* object = nullptr;
-    EXPECT_EQ(f->CreateInstance(nullptr, iid, reinterpret_cast<void**>(&object)), S_OK);
-    f->Release();
-    return object;
-  }
-
-  void* handle_ = nullptr;
-  DllCanUnloadNowFn canUnload_ = nullptr;
-  DllGetClassObjectFn getClassObject_ = nullptr;
 };
 
 // A 10 x 6 plate with a round hole of radius 1.5 at (5, 3), each quarter of
