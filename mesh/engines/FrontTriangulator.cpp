@@ -721,15 +721,7 @@ std::int16_t FrontWork::FrontCloseAtTail(Sweep sweep, std::int32_t q, const Fron
     PopFront(q);
     return 0;
   }
-  const std::int32_t opposite = FindEdge(h.sequence, c.sequence, nullptr);
-  if (opposite >= 0) {
-    Deactivate(opposite);
-    Deactivate(tail);
-    RotateBySweep(sweep, q);
-    return 0;
-  }
-  if (first && b) RotateTailToFront(q);
-  return 0;
+  return FrontCloseOpposite(sweep, q, tail, h.sequence, c.sequence, first && b);
 }
 
 std::int16_t FrontWork::FrontCloseAtHead(Sweep sweep, std::int32_t q, const FrontRecord& t, const Candidate& c) {
@@ -743,14 +735,19 @@ std::int16_t FrontWork::FrontCloseAtHead(Sweep sweep, std::int32_t q, const Fron
     PopFront(q);
     return 0;
   }
-  const std::int32_t opposite = FindEdge(c.sequence, t.sequence, nullptr);
+  return FrontCloseOpposite(sweep, q, tail, c.sequence, t.sequence, first && b);
+}
+
+std::int16_t FrontWork::FrontCloseOpposite(Sweep sweep, std::int32_t q, std::int32_t tail, std::int32_t from,
+                                           std::int32_t to, bool rotateTail) {
+  const std::int32_t opposite = FindEdge(from, to, nullptr);
   if (opposite >= 0) {
     Deactivate(opposite);
     Deactivate(tail);
     RotateBySweep(sweep, q);
     return 0;
   }
-  if (first && b) RotateTailToFront(q);
+  if (rotateTail) RotateTailToFront(q);
   return 0;
 }
 

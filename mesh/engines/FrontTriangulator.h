@@ -197,6 +197,11 @@ class FrontWork {
   std::int16_t FrontCloseAtTail(Sweep sweep, std::int32_t q, const FrontRecord& t, const FrontRecord& h,
                                 const Candidate& c);
   std::int16_t FrontCloseAtHead(Sweep sweep, std::int32_t q, const FrontRecord& t, const Candidate& c);
+  // The end both closings share: when the front holds an edge from `from` to
+  // `to`, that record and the tail are deactivated and the ring turns by the
+  // sweep; otherwise the tail turns to the front when rotateTail is set.
+  std::int16_t FrontCloseOpposite(Sweep sweep, std::int32_t q, std::int32_t tail, std::int32_t from,
+                                  std::int32_t to, bool rotateTail);
   std::int16_t FrontJoinBeforeTail(Sweep sweep, std::int32_t q, const FrontRecord& t, const FrontRecord& h,
                                    const Candidate& c, std::int32_t p, std::int32_t r);
   std::int16_t FrontJoinAfterHead(Sweep sweep, std::int32_t q, const FrontRecord& t, const Candidate& c,
