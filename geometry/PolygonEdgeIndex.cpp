@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "geometry/GeomTolerance.h"
+#include "geometry/PolygonPredicates.h"
 
 namespace {
 // An edge whose box covers more cells is a candidate of every query.
@@ -24,15 +25,7 @@ PolygonEdgeIndex::PolygonEdgeIndex(const std::vector<Point3D>& polygon) : polygo
   const std::size_t n = polygon.size();
   start_.assign(2, 0);
   if (n == 0) return;
-  // The bounds exactly as PolygonBounds2D gives them.
-  bx0_ = bx1_ = polygon[0].x;
-  by0_ = by1_ = polygon[0].y;
-  for (const Point3D& p : polygon) {
-    bx0_ = std::min(bx0_, p.x);
-    bx1_ = std::max(bx1_, p.x);
-    by0_ = std::min(by0_, p.y);
-    by1_ = std::max(by1_, p.y);
-  }
+  PolygonBounds2D(polygon, bx0_, by0_, bx1_, by1_);
   // The grid spans the finite vertices.
   bool any = false;
   double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
