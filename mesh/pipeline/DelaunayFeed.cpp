@@ -63,7 +63,9 @@ std::int32_t MapNodeToMesher(MH_RegularMesh& driver, std::vector<std::int32_t>& 
   double x = 0.0, y = 0.0;
   if (StaticGetNodeNormalized(v, &x, &y) != 0) return u < map.size() ? map[u] : -1;
   if (map.size() <= u) map.resize(u + 1, -1);
-  MH_Node node(x, y, 0);
+  // The node keeps its structure number: the driver may round or straighten
+  // its position, and its elements still name this node.
+  MH_Node node(x, y, v);
   node.kind = MH_KindInput;
   const std::uint32_t index = driver.nodes.Add(node);
   if (index != MH_NoIndex) map[u] = static_cast<std::int32_t>(index);
@@ -114,9 +116,12 @@ void EmitMesherElements(MH_RegularMesh& driver, std::int16_t kind, bool triangle
       if (element.nodes[k] < 0 || static_cast<std::uint32_t>(element.nodes[k]) >= nodeCount) return false;
     return true;
   };
-  // The driver nodes without a structure node, in the order the elements
-  // first use them, become structure nodes in one pass (each as
-  // StaticAddNodeDenormalized would make it).
+  // The driver nodes without a structure node (the driver's own: lattice
+  // and refinement points), in the order the elements first use them, become
+  // new structure nodes in one pass. They are distinct vertices of the
+  // driver's mesh and are not merged by position: near a sharp corner or a
+  // small node mesh size they can lie closer than the merge distance, and
+  // merging them would collapse the elements between them.
   std::vector<std::uint32_t> pending;
   std::vector<Point2D> points;
   std::vector<bool> queued(nodeCount, false);
@@ -142,7 +147,7 @@ void EmitMesherElements(MH_RegularMesh& driver, std::int16_t kind, bool triangle
     c->elements.reserve(c->elements.size() + (trianglesOnly ? 2 * std::size_t{count} : count + triangles / 2));
   }
   std::vector<std::int32_t> numbers;
-  StaticAddNodesDenormalized(points, kind, numbers);
+  StaticAddNodesDenormalized(points, kind, numbers, false);
   for (std::size_t k = 0; k < pending.size(); ++k) driver.nodes.At(pending[k]).number = numbers[k];
 
   for (std::uint32_t e = 0; e < count; ++e) {

@@ -27,8 +27,8 @@ class MeshPrep;
 // count 4 gives 4, -2, 3, 0.
 void AssignEngineList(std::vector<std::int32_t>& out, const std::int32_t* items, std::int32_t count);
 // The driver index of node v, feeding the node (normalised x, y, kind 1 input
-// node) on first use; -1 when the node cannot be read (the map then does not
-// grow).
+// node, structure number v) on first use; -1 when the node cannot be read
+// (the map then does not grow).
 std::int32_t MapNodeToMesher(MH_RegularMesh& driver, std::vector<std::int32_t>& map, std::int32_t v);
 // Maps every node item of the list (up to count items or a 0; commands and
 // division counts are passed over).
@@ -43,10 +43,11 @@ void FillLoopNodesFromList(MH_Loop& loop, const std::vector<std::int32_t>& map, 
 void AddSegmentLoops(std::vector<MH_Loop>& loops, MH_RegularMesh& driver, std::vector<std::int32_t>& map,
                      const std::vector<UserEleData>& lines);
 // Adds the driver's result to the structure: every driver node that has no
-// structure node gets one (StaticAddNodeDenormalized with kind, merging with
-// a node at its position), and every element whose nodes are distinct becomes
-// a structure element of 3 or 4 nodes. With trianglesOnly a quadrilateral is
-// added as the two triangles of its diagonal from its first node.
+// structure node gets a new one (at its denormalised position, with kind;
+// never merged with another node, so distinct driver nodes stay distinct),
+// and every element whose nodes are distinct becomes a structure element of
+// 3 or 4 nodes. With trianglesOnly a quadrilateral is added as the two
+// triangles of its diagonal from its first node.
 void EmitMesherElements(MH_RegularMesh& driver, std::int16_t kind, bool trianglesOnly);
 // A one-node element for every non-zero item of the list.
 void EmitFreeUserNodes(const std::vector<std::int32_t>& list);
