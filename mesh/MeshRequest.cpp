@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "geometry/GeomTolerance.h"
+#include "mesh/ArcSplitting.h"
 #include "mesh/pipeline/ExtMesher2d.h"
 #include "mesh/pipeline/MeshCoverage.h"
 #include "mesh/MeshAttributes.h"
@@ -24,9 +25,6 @@
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
-// Most steps an arc is split into, whatever its length against the split
-// length.
-constexpr double kMaxArcSteps = 100000.0;
 // What the model adds to the radius of an arc whose chord is its diameter to
 // within this much, when it places the arc's centre.
 constexpr double kHalfCircleWidening = 1e-6;
@@ -122,9 +120,8 @@ bool ZarpMesh2D::SplitArc(int edgeId, const ModelEdge& edge, ExtMesher2d& mesher
   }
   const double s = std::min(mesh_.boundarySpacing, mesh_.elementSize);
   const double r = edge.radius;
-  double a1 = edge.startAngle, a2 = edge.endAngle;
-  if (!std::isfinite(r) || !std::isfinite(a1) || !std::isfinite(a2) || !std::isfinite(edge.centreX) ||
-      !std::isfinite(edge.centreY)) {
+  if (!std::isfinite(r) || !std::isfinite(edge.startAngle) || !std::isfinite(edge.endAngle) ||
+      !std::isfinite(edge.centreX) || !std::isfinite(edge.centreY)) {
     LogError("Arc edge %g cannot be split: its radius %g, centre or angles are not numbers", edgeId, r);
     return false;
   }
@@ -148,28 +145,21 @@ bool ZarpMesh2D::SplitArc(int edgeId, const ModelEdge& edge, ExtMesher2d& mesher
                            firstOff, secondOff, r);
     return false;
   }
-  const double n = std::min(std::max(3.0, std::fabs(a2 - a1) * std::fabs(r) / s), kMaxArcSteps);
-  const double d = a2 - a1;
-  if (d > 0.0 && d > kTwoPi - d)
-    a1 += kTwoPi;
-  else if (d < 0.0 && -d > kTwoPi + d)
-    a2 += kTwoPi;
-  const double px = edge.centreX + r * std::cos(a1), py = edge.centreY + r * std::sin(a1);
-  const ModelNode& A = a->second;
-  const ModelNode& B = b->second;
-  if (std::fabs(A.x - px) + std::fabs(A.y - py) > std::fabs(B.x - px) + std::fabs(B.y - py)) std::swap(a1, a2);
+  const ArcSteps steps = StepsOfArc(edge, first, second, s);
+  // The points in a lobe the arc cuts off with a neighbour are left out
+  // (ArcSplitting.h).
+  const auto found = arcCuts_.find(edgeId);
+  const ArcCut cut = found != arcCuts_.end() ? found->second : ArcCut();
   std::vector<int>& points = arcPointsByEdge_[edgeId];
   points.clear();
-  points.push_back(A.meshIndex);
-  const double v = (a2 - a1) / n;
-  if (v != 0.0)
-    for (double k = 1.0;; k += 1.0) {
-      const double t = a1 + k * v;
-      if (v > 0.0 ? !(t < a2 - v / 2.0) : !(t > a2 - v / 2.0)) break;
-      points.push_back(mesher.AddPoint(((edge.centreX - origin_.x) + r * std::cos(t)) * frameScale_,
-                                       ((edge.centreY - origin_.y) + r * std::sin(t)) * frameScale_));
-    }
-  points.push_back(B.meshIndex);
+  points.push_back(first.meshIndex);
+  for (const double k : steps.k) {
+    if (steps.Fraction(k) <= cut.fromFirst || steps.Fraction(k) >= 1.0 - cut.fromSecond) continue;
+    const double t = steps.Angle(k);
+    points.push_back(mesher.AddPoint(((edge.centreX - origin_.x) + r * std::cos(t)) * frameScale_,
+                                     ((edge.centreY - origin_.y) + r * std::sin(t)) * frameScale_));
+  }
+  points.push_back(second.meshIndex);
   return true;
 }
 
@@ -286,6 +276,7 @@ bool ZarpMesh2D::RunMeshing() {
   }
 
   // Rings of the outer contour and the holes.
+  arcCuts_ = FindArcCuts(model, std::min(spacing, size));
   std::vector<int> outerRing;
   const auto outer = model.m_contours.find(1);
   if (outer != model.m_contours.end()) {
