@@ -1,8 +1,10 @@
-// An analysis does not depend on where the model lies: uniform stress states
-// reproduced far from the origin, and the example wall moved by 1e6
-// answering its stresses at the origin.
+// An analysis does not depend on where the model lies or on its units:
+// uniform stress states reproduced far from the origin, the example wall
+// moved by 1e6 answering its stresses at the origin, and material regions
+// (inner contours) found alike at every scale.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "fem/ZarpFem2D.h"
 #include "fem/coreFemFactory.h"
+#include "mesh/MeshAttributes.h"
 #include "mesh/ZarpMesh2D.h"
 #include "platform/Bstr.h"
 #include "tests/fem/AnalysisTestSupport.h"
@@ -155,6 +158,105 @@ TEST(AnalysisPlacement, ExampleWallFarAwayGivesTheStressesOfTheOrigin) {
         double value = 0.0;
         ASSERT_EQ(far.fem->GetStressAt(femtest::Bstr(loadCase), x + kOffset, y + kOffset, 1, &value), S_OK);
         EXPECT_EQ(value, far.Stress(loadCase, k, 1)) << k;
+      }
+    }
+  }
+}
+
+// Material regions at every scale. An L 3.4 x 3.4 (legs 1.4 wide) with two
+// round inner contours of radius 0.4, each of a material 100 times softer,
+// all scaled by s from 1e-4 to 1e4, held along its foot and pulled along x
+// on the top of its upright leg by p per unit length.
+// - Meshed at each scale, each inner contour lists exactly the elements
+//   inside it: their areas sum to the area of the polygon of its mesh nodes.
+// - The mesh of scale 1 scaled by s gives the same lists and, analysed, the
+//   stresses of scale 1 (a traction per unit length over a thickness is a
+//   stress whatever the length unit) and s times its displacements.
+struct LModel {
+  femhost::HostedAnalysis h;
+  LONG outer = 0, inner[2] = {0, 0};
+  explicit LModel(double s) {
+    auto at = [s](double x, double y) { return femhost::Vertex{x * s, y * s}; };
+    outer = h.Figure({at(0, 0), at(3.4, 0), at(3.4, 1.4), at(1.4, 1.4), at(1.4, 3.4), at(0, 3.4)});
+    inner[0] = h.Figure(femhost::Circle(0.7 * s, 2.4 * s, 0.4 * s));
+    inner[1] = h.Figure(femhost::Circle(2.4 * s, 0.7 * s, 0.4 * s));
+    h.SetMaterial(1000.0, 0.3, 1.0);
+    for (LONG c : inner) {
+      VARIANT_BOOL ok = VARIANT_FALSE;
+      EXPECT_EQ(h.model->SetContourMaterial(c, femtest::Bstr("soft"), 10.0, 0.3, 0.0, &ok), S_OK);
+      EXPECT_EQ(ok, VARIANT_TRUE);
+    }
+    h.SupportEdge(h.ContourEdge(outer, 0), true, {true, true});
+    h.AddLoadCase("pull");
+    h.EdgeLoad(h.ContourEdge(outer, 4), "pull", true, 0, 1, {1.0, 0}, {1.0, 0});
+  }
+  ZarpMesh2D& Mesh() { return *static_cast<ZarpMesh2D*>(h.mesh); }
+};
+
+// Twice the signed area of a polygon, from coordinates relative to its first point.
+double TwiceArea(const std::vector<std::pair<double, double>>& ring) {
+  double sum = 0.0;
+  for (size_t k = 1; k + 1 < ring.size(); ++k)
+    sum += (ring[k].first - ring[0].first) * (ring[k + 1].second - ring[0].second) -
+           (ring[k + 1].first - ring[0].first) * (ring[k].second - ring[0].second);
+  return sum;
+}
+
+TEST(AnalysisPlacement, MaterialRegionsAtEveryScale) {
+  for (const LONG elementType : {0, 1}) {
+    SCOPED_TRACE(elementType == 0 ? "triangles" : "quadrilaterals");
+    LModel unit(1.0);
+    ASSERT_TRUE(unit.h.Mesh(elementType, 0.2, 0.2));
+    ASSERT_EQ(unit.h.Calculate(0), 0);
+    const MeshData unitMesh = unit.Mesh().Mesh();
+    for (const double s : {1e-4, 1e-2, 1.0, 1e2, 1e4}) {
+      SCOPED_TRACE("scale " + std::to_string(s));
+      LModel scaled(s);
+      ASSERT_TRUE(scaled.h.Mesh(elementType, 0.2 * s, 0.2 * s));
+      const MeshData& d = scaled.Mesh().Mesh();
+      auto point = [&](int k) { return std::pair{d.nodeX[static_cast<size_t>(k)], d.nodeY[static_cast<size_t>(k)]}; };
+      for (LONG c : scaled.inner) {
+        // The contour's polygon, chained from its four arcs' node lists.
+        std::vector<std::pair<double, double>> ring;
+        for (LONG i = 0; i < 4; ++i) {
+          std::vector<LONG> nodes = scaled.h.EdgeNodes(scaled.h.ContourEdge(c, i));
+          ASSERT_GE(nodes.size(), 2u);
+          if (!ring.empty() && point(static_cast<int>(nodes.back())) == ring.back())
+            std::reverse(nodes.begin(), nodes.end());
+          for (size_t k = ring.empty() ? 0 : 1; k < nodes.size(); ++k) ring.push_back(point(static_cast<int>(nodes[k])));
+        }
+        const double polygon = std::fabs(TwiceArea(ring)) / 2.0;
+        EXPECT_NEAR(polygon, 3.14159265 * 0.16 * s * s, 0.05 * polygon);
+        double listed = 0.0;
+        for (int e : d.contourElementLists.at(static_cast<int>(c))) {
+          std::vector<std::pair<double, double>> element;
+          for (int k : d.elements[static_cast<size_t>(e)]) element.push_back(point(k));
+          listed += TwiceArea(element) / 2.0;
+        }
+        EXPECT_NEAR(listed, polygon, 1e-9 * polygon) << "contour " << c;
+      }
+
+      // The mesh of scale 1, scaled.
+      MeshData moved = unitMesh;
+      for (double& x : moved.nodeX) x *= s;
+      for (double& y : moved.nodeY) y *= s;
+      moved.contourElementLists = BuildContourElementLists(*scaled.h.modelObject, moved);
+      EXPECT_EQ(moved.contourElementLists, unitMesh.contourElementLists);
+      ASSERT_TRUE(scaled.Mesh().ReplaceMesh(moved).ok());
+      ASSERT_EQ(scaled.h.Calculate(0), 0);
+      const LONG nodes = unit.h.NodeCount();
+      double largestStress = 0.0, largestShift = 0.0;
+      for (LONG k = 0; k < nodes; ++k) {
+        largestStress = std::fmax(largestStress, std::fabs(unit.h.Stress("pull", k, 0)));
+        largestShift = std::fmax(largestShift, std::fabs(unit.h.Displacement("pull", k, 0)));
+      }
+      for (LONG k = 0; k < nodes; ++k) {
+        for (LONG c = 0; c < 3; ++c)
+          EXPECT_NEAR(scaled.h.Stress("pull", k, c), unit.h.Stress("pull", k, c), 1e-9 * largestStress) << k;
+        for (LONG c = 0; c < 2; ++c)
+          EXPECT_NEAR(scaled.h.Displacement("pull", k, c), s * unit.h.Displacement("pull", k, c),
+                      1e-9 * s * largestShift)
+              << k;
       }
     }
   }
