@@ -9,10 +9,10 @@
 #include <optional>
 
 #include "geometry/GeomTolerance.h"
-#include "mesh/ExtMesher2d.h"
-#include "mesh/MeshCoverage.h"
+#include "mesh/pipeline/ExtMesher2d.h"
+#include "mesh/pipeline/MeshCoverage.h"
 #include "mesh/MeshAttributes.h"
-#include "mesh/StageTimer.h"
+#include "mesh/pipeline/StageTimer.h"
 #include "mesh/ZarpMesh2D.h"
 #include "mesh/engines/ContourMeasures.h"
 #include "mesh/engines/MeshLog.h"
