@@ -230,7 +230,8 @@ class coreFemFactory : public coreElementOwner, public coreSkylineOwner {
   // node must be a pair of an analysis type (2 and 3, or 3 and 5; the pair of
   // the type for types 0 to 2), lists must hold whole nodes and reactions one
   // value per dof (a version-1 record with other dofs than the reactions held
-  // is refused). Only a record read whole and sound replaces the results
+  // is refused), and every number must be finite, as every analysis that
+  // succeeds leaves them. Only a record read whole and sound replaces the results
   // (and resets the reaction cursor); otherwise false and nothing changes.
   // Archive exceptions are caught.
   bool Load(CArchive& archive);
