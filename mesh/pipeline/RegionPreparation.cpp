@@ -2,6 +2,8 @@
 #include "mesh/pipeline/RegionPreparation.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -362,19 +364,18 @@ bool d4MeshPrep::UniteOverlappingHoles() {
   if (!overlap) return false;
 
   // Each hole's outline, division points included (not those of segments
-  // whose divisions a shared segment fixes), united one after another.
-  ProContourFactory factory;
-  std::unique_ptr<ProComplexContour> result;
+  // whose divisions a shared segment fixes).
+  auto point = [](std::int32_t node, Point2D& p) { return StaticGetNodeNormalized(node, &p.x, &p.y) == 0; };
+  std::vector<std::vector<Point2D>> outlines(holeNodeLists.size());
   for (std::size_t h = 0; h < holeNodeLists.size(); ++h) {
     const std::vector<std::int32_t>& list = holeNodeLists[h];
     const std::vector<DefNodeDataset>* data = h < holeNodeData.size() ? &holeNodeData[h] : nullptr;
-    LAContour outline;
-    auto point = [](std::int32_t node, Point2D& p) { return StaticGetNodeNormalized(node, &p.x, &p.y) == 0; };
+    std::vector<Point2D>& outline = outlines[h];
     for (std::size_t i = 0; i < list.size() && list[i] != 0; ++i) {
       const std::int32_t v = list[i];
       if (v > 0) {
         Point2D p;
-        if (point(v, p)) outline.emplace_back(p);
+        if (point(v, p)) outline.push_back(p);
         continue;
       }
       if (v != -2 || i + 1 >= list.size()) continue;
@@ -386,16 +387,42 @@ bool d4MeshPrep::UniteOverlappingHoles() {
       if (at < 2 || !point(list[at - 2], a) || !point(after, b)) continue;
       for (std::int32_t j = 1; j <= k; ++j) {
         const double f = static_cast<double>(j) / static_cast<double>(k + 1);
-        outline.emplace_back(Point2D(a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f));
+        outline.emplace_back(a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f);
       }
     }
-    if (outline.empty()) continue;
+  }
+
+  // The solver works about the centre of the outlines' box, in units of a
+  // power of two near its larger side (with the tolerance in those units),
+  // so that the union does not depend on where the holes lie or on their
+  // units.
+  Point2D lo(std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity());
+  Point2D hi = -1.0 * lo;
+  for (const std::vector<Point2D>& outline : outlines)
+    for (const Point2D& p : outline) {
+      lo = Point2D(std::min(lo.x, p.x), std::min(lo.y, p.y));
+      hi = Point2D(std::max(hi.x, p.x), std::max(hi.y, p.y));
+    }
+  const Point2D centre = 0.5 * (lo + hi);
+  int exponent = 0;
+  const double extent = std::max(hi.x - lo.x, hi.y - lo.y);
+  if (std::isfinite(extent) && extent > 0.0) std::frexp(extent, &exponent);
+  const double unit = std::ldexp(1.0, exponent);
+  const double toUnits = std::ldexp(1.0, -exponent);
+
+  // The outlines united one after another.
+  ProContourFactory factory;
+  std::unique_ptr<ProComplexContour> result;
+  for (const std::vector<Point2D>& points : outlines) {
+    if (points.empty()) continue;
+    LAContour outline;
+    for (const Point2D& p : points) outline.emplace_back(toUnits * (p - centre));
     outline.push_back(outline.front());
     std::unique_ptr<ProComplexContour> operand(factory.NewComplex());
     ProSolidContour* solid = factory.NewSolid();
     solid->SetEdges(&outline);
     operand->AddChild(solid);
-    LAS_Solver solver(GetGeomTolerance());
+    LAS_Solver solver(GetGeomTolerance() * toUnits);
     result.reset(solver.UniteContours(result.get(), operand.get(), &factory));
   }
 
@@ -410,7 +437,8 @@ bool d4MeshPrep::UniteOverlappingHoles() {
     if (solid == nullptr) continue;
     std::vector<std::int32_t> list;
     for (const LAEdge& e : *solid) {
-      const std::int32_t node = StaticAddNode(e.start.x, e.start.y, 0.0, 1);
+      const Point2D p = centre + unit * e.start;
+      const std::int32_t node = StaticAddNode(p.x, p.y, 0.0, 1);
       if (node == 0 || (!list.empty() && node == list.front())) continue;
       list.push_back(node);
     }
