@@ -24,9 +24,12 @@
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
-// Most steps an arc is split into, whatever its length against the split
-// length.
-constexpr double kMaxArcSteps = 100000.0;
+// Shortest piece, as a fraction of the model's extent, that the split length
+// may cut an arc into: well above the preparation's tolerances (a hundred-
+// millionth of the perimeter, its merge distance a hundred times that), and
+// at most about 2 x 10^4 pieces an arc (the shorter way round, an arc is at
+// most pi / 2 times its chord).
+constexpr double kLeastArcPiece = 1e-4;
 // What the model adds to the radius of an arc whose chord is its diameter to
 // within this much, when it places the arc's centre.
 constexpr double kHalfCircleWidening = 1e-6;
@@ -155,7 +158,19 @@ bool ZarpMesh2D::SplitArc(int edgeId, const ModelEdge& edge, ExtMesher2d& mesher
     a1 += kTwoPi;
   else if (d < 0.0 && -d > kTwoPi + d)
     a2 += kTwoPi;
-  const double n = std::min(std::max(3.0, std::fabs(a2 - a1) * std::fabs(r) / s), kMaxArcSteps);
+  const double length = std::fabs(a2 - a1) * std::fabs(r);
+  const double n = std::max(3.0, length / s);
+  // Where the split length decides the count, its pieces must not be shorter
+  // than the least piece of the model's extent: refused before any point is
+  // made.
+  const double least = kLeastArcPiece * extent_;
+  if (n > 3.0 && !(s >= least)) {
+    MESH_Log::AddFormatted(MESH_LOG_ERROR,
+                           "Arc edge %d would be split into pieces of %g (the smaller of the boundary spacing %g and "
+                           "the element size %g), below %g, the least for a model of extent %g",
+                           edgeId, s, mesh_.boundarySpacing, mesh_.elementSize, least, extent_);
+    return false;
+  }
   const double px = edge.centreX + r * std::cos(a1), py = edge.centreY + r * std::sin(a1);
   const ModelNode& A = a->second;
   const ModelNode& B = b->second;
@@ -249,6 +264,7 @@ bool ZarpMesh2D::RunMeshing() {
     origin_ = Point2D(lo[0] + (hi[0] - lo[0]) / 2.0, lo[1] + (hi[1] - lo[1]) / 2.0);
     extent = std::max(hi[0] - lo[0], hi[1] - lo[1]);
   }
+  extent_ = extent;
   frameScale_ = 1.0;
   if (extent > 0.0 && std::isfinite(extent) && (extent < kLeastExtent || extent > kMostExtent))
     frameScale_ = std::ldexp(1.0, static_cast<int>(std::lround(std::log2(kFrameExtent / extent))));

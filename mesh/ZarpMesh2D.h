@@ -221,7 +221,9 @@ class ZarpMesh2D : public IDispatchImpl<IZarpMesh2D>,
   // N cannot be split: ..."), when an end node is missing, the arc's data are
   // not numbers, or its ends do not lie on its circle (the ends of an arc
   // whose chord is its diameter to within 1e-6 lie at r + 1e-6, as the model
-  // places its centre; the interior points are placed at r).
+  // places its centre; the interior points are placed at r), or when the
+  // split length would cut it into pieces shorter than 1e-4 of the model's
+  // extent.
   bool SplitArc(int edgeId, const ModelEdge& edge, ExtMesher2d& mesher);
 
   MeshData mesh_;
@@ -235,9 +237,11 @@ class ZarpMesh2D : public IDispatchImpl<IZarpMesh2D>,
   std::map<int, std::vector<int>> arcPointsByEdge_;
   std::map<int, std::vector<int>> segmentsByEdge_;
   // The mesher's frame during a meshing: model coordinates less origin_,
-  // times frameScale_ (a power of two).
+  // times frameScale_ (a power of two); extent_ is the larger side of the
+  // model nodes' box.
   Point2D origin_;
   double frameScale_ = 1.0;
+  double extent_ = 0.0;
   double ToFrameX(double x) const { return (x - origin_.x) * frameScale_; }
   double ToFrameY(double y) const { return (y - origin_.y) * frameScale_; }
 

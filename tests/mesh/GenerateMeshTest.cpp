@@ -173,6 +173,64 @@ TEST(GenerateMesh, NearlyStraightArcMeshesLikeItsChord) {
     if (edge.isArc) EXPECT_EQ(s.mesh->Mesh().edgeNodeLists.at(id).nodes.size(), 25u) << "quarter arc " << id;
 }
 
+// A split length that would cut an arc into pieces shorter than 1e-4 of the
+// model's extent is refused before any arc point is made, with everything
+// cleared and the reason logged; a model without arcs does not use the
+// boundary spacing and keeps meshing. Just above the bound the arcs are
+// split at it and mesh soundly.
+TEST(GenerateMesh, ArcSplitBelowTheModelsBoundIsRefused) {
+  // A round hole of radius r, or a square one without arcs for r = 0.
+  const auto plateWithHole = [](MeshedModel& s, double r) {
+    s.Figure(Rectangle(0, 0, 10, 6), false);
+    s.Figure(r > 0.0 ? Circle(5, 3, r) : Rectangle(4, 2, 6, 4), true);
+  };
+  const struct {
+    const char* name;
+    double holeRadius, size, spacing;
+    const char* message;  // empty: meshes
+  } cases[] = {
+      {"least positive spacing", 1.5, 0.5, std::numeric_limits<double>::denorm_min(),
+       "Arc edge 5 would be split into pieces of 4.94066e-324 (the smaller of the boundary spacing 4.94066e-324 and "
+       "the element size 0.5), below 0.001, the least for a model of extent 10"},
+      {"spacing 2.2e-308", 1.5, 0.5, 2.2e-308, "Arc edge 5 would be split into pieces of 2.2e-308"},
+      {"spacing 5.96e-8", 1.5, 0.5, 5.96e-8, "Arc edge 5 would be split into pieces of 5.96e-08"},
+      {"element size below the bound", 1.5, 9e-4, 1.0,
+       "Arc edge 5 would be split into pieces of 0.0009 (the smaller of the boundary spacing 1 and the element size "
+       "0.0009), below 0.001"},
+      {"spacing just below the bound", 0.05, 0.5, 9.9e-4, "Arc edge 5 would be split into pieces of 0.00099"},
+      {"spacing just above the bound", 0.05, 0.5, 1.01e-3, ""},
+      {"tiny spacing without arcs", 0.0, 0.5, 1e-300, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MeshedModel s;
+    plateWithHole(s, c.holeRadius);
+    ASSERT_TRUE(s.Mesh(0, 0.5)) << LogText();
+    Face(s.mesh)->put_ElementSize(c.size);
+    Face(s.mesh)->put_BoundarySpacing(c.spacing);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    const HRESULT hr = Face(s.mesh)->GenerateMesh(&ok);
+    const MeshData& m = s.mesh->Mesh();
+    if (*c.message == 0) {
+      ASSERT_EQ(hr, S_OK) << LogText();
+      EXPECT_EQ(sound_mesh::MeshProblem(*s.model, m, 0), "");
+      if (c.holeRadius > 0.0) EXPECT_EQ(m.edgeNodeLists.at(5).nodes.size(), 79u) << "steps of 1.01e-3";
+      continue;
+    }
+    EXPECT_EQ(hr, S_FALSE);
+    EXPECT_EQ(ok, VARIANT_FALSE);
+    EXPECT_EQ(LogText().rfind(c.message, 0), 0u) << LogText();
+    EXPECT_EQ(sound_mesh::FailureProblem(*s.model, m), "");
+  }
+  // The bowed square of the issue: the arc is 6 long, the bound 6e-4.
+  MeshedModel s;
+  s.Figure(Rectangle(0, 0, 6, 6), false);
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  s.model->SetEdgeArc(2, 3000, 12, 3, &ok);
+  EXPECT_FALSE(s.Mesh(0, 0.5, 1e-4));
+  EXPECT_EQ(LogText().rfind("Arc edge 2 would be split into pieces of 0.0001", 0), 0u) << LogText();
+}
+
 // Every outer and hole edge's node list runs from its first node to its
 // second, its pieces are exactly the mesh's boundary edges on it, and the
 // straight ones sum to the edge's length.
