@@ -17,7 +17,9 @@
 //
 // A third case meshes a square with one nearly straight arc edge at radii
 // 3000 to 3 x 10^6 against the straight square: the node count and the time
-// per call stay the straight square's.
+// per call stay the straight square's. A fourth meshes a plate with a round
+// hole at boundary spacings down to the least the model's extent allows: the
+// time per mesh node stays about the same; a spacing below it is refused.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -28,9 +30,11 @@
 #include <map>
 #include <numbers>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "mesh/ZarpMesh2D.h"
+#include "mesh/engines/MeshLog.h"
 #include "mesh/engines/MeshPipelineState.h"
 #include "geometry/Point2D.h"
 #include "model/ZarpModel2D.h"
@@ -276,7 +280,8 @@ ZarpModel2D* BuildBowedSquare(double radius, bool out) {
   VARIANT_BOOL ok = VARIANT_FALSE;
   LONG id = -1;
   m->BeginContour(&ok);
-  for (const auto& p : {std::pair{0.0, 0.0}, {6.0, 0.0}, {6.0, 6.0}, {0.0, 6.0}}) m->AddContourPoint(p.first, p.second, &id);
+  for (const auto& p : {std::pair{0.0, 0.0}, {6.0, 0.0}, {6.0, 6.0}, {0.0, 6.0}})
+    m->AddContourPoint(p.first, p.second, &id);
   m->EndContour(&id);
   if (radius > 0.0) {
     LONG edge = -1;
@@ -345,6 +350,80 @@ BENCHMARK(BM_GenerateMeshBowedEdge)
     ->ArgsProduct({{3000, 30000, 300000, 3000000}, {1, 0}})
     ->UseManualTime()
     ->Iterations(50)
+    ->Unit(benchmark::kMillisecond);
+
+// A 10 x 6 plate with a round hole of radius 1.5 (four quarter arcs) at
+// element size 0.5 and boundary spacings from 0.1 down to 10^-3, the least
+// piece for a model of extent 10 (the arcs' pieces are the spacing, the band
+// grades from them to the element size): time per mesh node, which stays
+// about the same when the spacing asks for a hundred times the nodes. A
+// spacing below the least (5.96 x 10^-8, spacing argument 0) is refused:
+// checked to fail with the refusal in the log, and timed.
+ZarpModel2D* BuildPlateWithHole() {
+  auto* m = new ZarpModel2D;
+  m->AddRef();
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  LONG id = -1;
+  m->BeginContour(&ok);
+  for (const auto& p : {std::pair{0.0, 0.0}, {10.0, 0.0}, {10.0, 6.0}, {0.0, 6.0}})
+    m->AddContourPoint(p.first, p.second, &id);
+  m->EndContour(&id);
+  m->BeginHole(&ok);
+  for (const auto& p : {std::pair{6.5, 3.0}, {5.0, 4.5}, {3.5, 3.0}, {5.0, 1.5}})
+    m->AddContourPoint(p.first, p.second, &id);
+  LONG hole = -1;
+  m->EndHole(&hole);
+  for (LONG i = 0; i < 4; ++i) {
+    LONG edge = -1;
+    m->GetHoleEdge(hole, i, &edge, &ok);
+    double mx = 0, my = 0;
+    m->GetEdgeMidpoint(edge, &mx, &my, &ok);
+    m->SetEdgeArc(edge, 1.5, 5.0 + 2 * (mx - 5.0), 3.0 + 2 * (my - 3.0), &ok);
+  }
+  return m;
+}
+
+void BM_GenerateMeshArcSpacing(benchmark::State& state) {
+  const double spacing = state.range(0) > 0 ? static_cast<double>(state.range(0)) * 1e-6 : 5.96e-8;
+  ZarpModel2D* model = BuildPlateWithHole();
+  ZarpMesh2D* mesh = NewMeshObject();
+  IZarpMesh2D* face = mesh;
+  face->SetModel(model);
+  face->put_ElementType(0);
+  face->put_ElementSize(0.5);
+  face->put_BoundarySpacing(spacing);
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  const bool meshed = face->GenerateMesh(&ok) == S_OK && ok == VARIANT_TRUE;
+  const MESH_Log* log = GetMeshLog();
+  const bool refused = !meshed && log->Count() > 0 &&
+                       std::string(log->Items().front().text.c_str()).rfind("Arc edge", 0) == 0;
+  if (state.range(0) == 0 ? !refused : !meshed || EulerCharacteristic(mesh->Mesh()) != 0) {
+    state.SkipWithError(state.range(0) == 0 ? "the spacing was not refused" : "GenerateMesh failed");
+  } else {
+    MeshStageTimes sum;
+    const double total = TimeGenerateMesh(state, face, sum) / static_cast<double>(state.iterations());
+    const int nodes = mesh->Mesh().NodeCount();
+    state.counters["nodes"] = nodes;
+    state.counters["elements"] = mesh->Mesh().elementCount;
+    state.counters["total_ms"] = total * 1e3;
+    state.counters["prepare_ms"] = sum.prepare / static_cast<double>(state.iterations()) * 1e3;
+    if (nodes > 0) state.counters["us_per_node"] = total / nodes * 1e6;
+  }
+  face->SetModel(nullptr);
+  face->Release();
+  model->Release();
+}
+
+BENCHMARK(BM_GenerateMeshArcSpacing)
+    ->ArgNames({"spacing_um"})
+    ->Arg(100000)
+    ->Arg(30000)
+    ->Arg(10000)
+    ->Arg(3000)
+    ->Arg(1000)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_GenerateMeshLargeContour)

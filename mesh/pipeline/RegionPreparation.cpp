@@ -9,6 +9,7 @@
 
 #include "contour/LAS_Solver.h"
 #include "contour/ProContour.h"
+#include "geometry/BoxGrid2D.h"
 #include "geometry/GeomTolerance.h"
 #include "geometry/ObjAnalAccelerator.h"
 #include "geometry/PointPredicates.h"
@@ -74,6 +75,31 @@ void CopySharedSegmentData(d4MeshPrep& prep, ModContourNode& a, const ModContour
         a.dataset.divisionMode = 2;
       }
     }
+}
+
+// Whether no node of `nodes` can lie on an edge between two of `ring`: the
+// nodes' box lies apart from the ring's box widened by 2.02e-4 of its
+// diagonal (an edge's on-segment test reaches 2e-4 of the edge's length
+// beyond its box). Coordinates that are not finite are never apart.
+bool BoxesApart(const std::vector<ModContourNode>& ring, const std::vector<ModContourNode>& nodes) {
+  if (ring.empty() || nodes.empty()) return true;
+  const auto finite = [](const Point3D& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); };
+  Point3D lo = ring[0].position, hi = lo;
+  for (const ModContourNode& n : ring) {
+    if (!finite(n.position)) return false;
+    lo.SetMin(n.position);
+    hi.SetMax(n.position);
+  }
+  const double margin = 2.02e-4 * lo.Distance(hi);
+  lo = lo - Point3D(margin, margin, margin);
+  hi = hi + Point3D(margin, margin, margin);
+  Point3D plo = nodes[0].position, phi = plo;
+  for (const ModContourNode& n : nodes) {
+    if (!finite(n.position)) return false;
+    plo.SetMin(n.position);
+    phi.SetMax(n.position);
+  }
+  return phi.x < lo.x || plo.x > hi.x || phi.y < lo.y || plo.y > hi.y || phi.z < lo.z || plo.z > hi.z;
 }
 
 }  // namespace
@@ -150,18 +176,36 @@ std::int32_t d4MeshPrep::InsertContactNodes(ModContour* c) {
       if (piece == nullptr || piece->GetElementCount() != 0) continue;
       std::vector<ModContourNode>& in = c->inputNodes;
       if (in.size() < 2) continue;
+      // A piece apart from c's box widened as PointOnSegmentBoxed widens the
+      // longest edge it could test has no node on c.
+      std::vector<ModContourNode>& nodes = piece->inputNodes;
+      for (ModContourNode& node : nodes) s->PrepareUserPoint(&node.position, 0);
+      if (BoxesApart(in, nodes)) continue;
+      // The piece's nodes, each prepared by the provider once, in a grid: a
+      // test of an edge asks only the nodes in its box widened as
+      // PointOnSegmentBoxed widens it (no other node can lie on the edge).
+      double side = 0.0;
+      for (std::size_t k = 1; k < nodes.size(); ++k) side += nodes[k].position.Distance(nodes[k - 1].position);
+      side = nodes.size() > 1 ? side / static_cast<double>(nodes.size() - 1) : 0.0;
+      BoxGrid2D grid(side, nodes.empty() ? 0.0 : nodes[0].position.x, nodes.empty() ? 0.0 : nodes[0].position.y);
+      for (std::size_t k = 0; k < nodes.size(); ++k) {
+        const Point3D& p = nodes[k].position;
+        grid.Insert(static_cast<std::uint32_t>(k), p.x, p.y, p.x, p.y);
+      }
       // Each insertion makes one piece node a node of c, after which it ends
       // edges and lies inside none; the bound guards degenerate input.
-      std::size_t budget = piece->inputNodes.size();
-      for (std::size_t k = 0; k < in.size();) {
+      std::size_t budget = nodes.size();
+      std::vector<std::uint32_t> near;
+      for (std::size_t k = 0; k < in.size() && budget > 0;) {
         const bool last = k + 1 == in.size();
+        const Point3D a = in[k].position;
+        const Point3D b = in[last ? 0 : k + 1].position;
+        grid.QueryBox(a.x, a.y, b.x, b.y, 2.02e-4 * a.Distance(b), near);
         bool inserted = false;
-        for (ModContourNode& node : piece->inputNodes) {
-          s->PrepareUserPoint(&node.position, 0);
-          const Point3D a = in[k].position;
-          const Point3D b = in[last ? 0 : k + 1].position;
-          if (budget == 0 || PointOnSegmentBoxed(a, b, node.position, 1) == 0) continue;
-          ModContourNode contact(node.position);
+        for (const std::uint32_t index : near) {
+          const Point3D at = nodes[index].position;
+          if (PointOnSegmentBoxed(a, b, at, 1) == 0) continue;
+          ModContourNode contact(at);
           contact.dataset.mark = 2;
           if (last) {
             in.insert(in.begin(), contact);

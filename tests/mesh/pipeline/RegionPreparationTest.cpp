@@ -341,6 +341,24 @@ TEST_F(Region, ContactNodesAreInsertedOnceAndRemovedAgain) {
   EXPECT_EQ(c.inputNodes.size(), 4u);
 }
 
+// Several nodes of a piece inside one edge, in any order in the piece, go
+// in along the edge; a piece whose box lies apart from the contour adds
+// nothing.
+TEST_F(Region, ContactNodesGoInAlongTheEdge) {
+  mesher_.AddNodes(Ring(kOuter));
+  mesher_.AddContour(Ring({{6, 0, 0}, {7, 2, 0}, {2, 0, 0}, {4, 0, 0}, {3, 1, 0}}));
+  mesher_.AddContour(Ring({{20, 0, 0}, {22, 0, 0}, {21, 1, 0}}));
+  SetCurrentStructure(&mesher_.Provider());
+  QUARNOPT options;
+  MeshPrep prep(&mesher_.Provider().outer, &options, nullptr, nullptr, nullptr);
+  ModContour& c = mesher_.Provider().outer;
+  prep.impl->InsertContactNodes(&c);
+  std::vector<double> x;
+  for (const ModContourNode& n : c.inputNodes) x.push_back(n.position.y == 0.0 ? n.position.x : -1.0);
+  EXPECT_EQ(x, (std::vector<double>{0, 2, 4, 6, 10, -1, -1}));
+  SetCurrentStructure(nullptr);
+}
+
 // A provider of contour marks and piece counts only.
 class MarkProvider : public ExtStructureInterface {
  public:
