@@ -35,6 +35,21 @@ TEST(LAContourOps, AreasAndOrientation) {
   EXPECT_EQ(ContourArea(LAContour{}), 0.0);
 }
 
+TEST(LAContourOps, AreaAndOrientationFarFromTheOrigin) {
+  // The square with a quarter-circle corner about (10^6, -10^6) and scaled by
+  // 10^-6 and 10^6: the scaled area, the same orientation.
+  for (const double offset : {1e6, -1e6})
+    for (const double scale : {1e-6, 1.0, 1e6}) {
+      const auto at = [&](double x, double y) { return Point2D(offset + scale * x, -offset + scale * y); };
+      const LAContour round = {LAEdge(at(0, 0)), LAEdge(at(1, 0)), LAEdge::Arc(at(1, 0.5), at(0.5, 0.5), pi / 2),
+                               LAEdge(at(0.5, 1)), LAEdge(at(0, 1))};
+      const double spacing = 4e-16 * std::fabs(offset) / scale;  // of the moved coordinates, in unit lengths
+      EXPECT_NEAR(ContourArea(round) / (scale * scale), 1.0 - 0.25 + pi / 16, 1e-12 + 10 * spacing)
+          << offset << " " << scale;
+      EXPECT_EQ(round.Orientation(), -1) << offset << " " << scale;
+    }
+}
+
 TEST(LAContourOps, AnglesAndMaps) {
   EXPECT_DOUBLE_EQ(DirectionAngle2D(0, 0, 0, 0), -pi / 2);
   EXPECT_DOUBLE_EQ(DirectionAngle2D(0, 0, -1, 0), pi);
