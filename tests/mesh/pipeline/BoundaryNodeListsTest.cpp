@@ -168,6 +168,29 @@ TEST_F(PrepLists, UserLinesAreDividedIntoPieces) {
   d.userLines.push_back(UserEleData(a, 9999, 0, -1, -1));
   EXPECT_EQ(d.DivideUserLine(3, 2, 1, nullptr), 0) << "an end node that does not read";
   EXPECT_EQ(d.userLines.size(), 4u);
+
+  // A provider with points of its own along user lines: by default such a
+  // user line is left whole; a line of another list is divided.
+  class LinePoints : public ExtStructureInterface {
+   public:
+    std::int32_t GetLinePoints(std::vector<Point3D>* points, const Point3D& p, const Point3D& q) override {
+      points->push_back(0.5 * (p + q));
+      return 1;
+    }
+  } provider;
+  SetCurrentStructure(&provider);
+  const std::int32_t c = Node(0, 5), e = Node(4, 5);
+  d.userLines = {UserEleData(c, e, 0, -1, -1)};
+  std::vector<UserEleData> pieces = d.userLines;
+  d.innerNodes.clear();
+  EXPECT_EQ(d.DivideUserLine(0, 1, 1, nullptr), 1);
+  EXPECT_EQ(d.userLines.size(), 1u);
+  EXPECT_EQ(d.userLines[0].second, e);
+  EXPECT_TRUE(d.innerNodes.empty());
+  EXPECT_EQ(d.DivideUserLine(0, 1, 1, &pieces), 1);
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(At(pieces[0].second).Distance({2, 5, 0}), 0.0);
+  SetCurrentStructure(nullptr);
 }
 
 // Many nodes against a long list go through a grid of the list's segments;

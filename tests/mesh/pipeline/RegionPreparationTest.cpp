@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "geometry/PolygonPredicates.h"
 #include "mesh/pipeline/BoundaryNodeLists.h"
@@ -132,6 +133,26 @@ TEST_F(Region, ContoursTouchingCrossingNestedOrOutside) {
   EXPECT_EQ(d.regionPoints.size(), 4u);
   ASSERT_EQ(d.holePoints.size(), 1u);
   EXPECT_EQ(d.holePoints[0].front().x, 1.0);
+}
+
+TEST_F(Region, DefaultSwitchesKeepTheHoleListsAsBuilt) {
+  // The holes of the union test below, without the union switch: no union,
+  // no expansion; each list keeps its division markers and node data.
+  Prepare(kOuter, {{{2, 2, 0}, {7, 2, 0}, {7, 4, 0}, {4, 4, 0}, {4, 7, 0}, {2, 7, 0}}, Box(5, 5, 6.5, 6.5)});
+  const d4MeshPrep& d = *prep_->impl;
+  ASSERT_EQ(d.holeNodeLists.size(), 2u);
+  ASSERT_EQ(d.holeNodeData.size(), 2u);
+  const std::size_t corners[2] = {6, 4};
+  for (std::size_t h = 0; h < 2; ++h) {
+    const List& hole = d.holeNodeLists[h];
+    EXPECT_NE(std::find(hole.begin(), hole.end(), -2), hole.end()) << "hole " << h << " keeps its markers";
+    EXPECT_EQ(d.holeNodeData[h].size(), hole.size() - 1) << "one record per item before the 0";
+    const List plain = PlainNodeLoop(hole);
+    std::set<std::int32_t> nodes;
+    for (const std::int32_t v : plain)
+      if (v > 0) nodes.insert(v);
+    EXPECT_EQ(nodes.size(), corners[h]) << "hole " << h << ": its corners, no division node made";
+  }
 }
 
 TEST_F(Region, UnionOfHolesWhoseBoxesOverlap) {
