@@ -273,7 +273,8 @@ TEST_F(HoleUnion, OverlappingTouchingAndNestedHolesBecomeTheOutlinesOfTheirUnion
       {"sharing part of an edge", {Box(0, 0, 2, 2), Box(2, 1, 3, 3)}, {6}},
       {"nested", {Box(0, 0, 4, 4), Box(1, 1, 2, 3)}, {16}},
       {"meeting at a corner", {Box(0, 0, 1, 1), Box(1, 1, 2, 2)}, {1, 1}},
-      {"apart, boxes overlapping", {{{0, 0, 0}, {5, 0, 0}, {5, 2, 0}, {2, 2, 0}, {2, 5, 0}, {0, 5, 0}}, Box(3, 3, 4, 4)},
+      {"apart, boxes overlapping",
+       {{{0, 0, 0}, {5, 0, 0}, {5, 2, 0}, {2, 2, 0}, {2, 5, 0}, {0, 5, 0}}, Box(3, 3, 4, 4)},
        {16, 1}},
   };
   const struct {
