@@ -392,8 +392,14 @@ TEST(AnalysisDriver, PlateWithAHoleConcentratesStressNearThree) {
   SupportEdge(*model, EdgeOf(*model, ids[0], ids[1]), {false, true});  // y = 0: symmetry
   AddLoadCase(*model, "tension");
   AddEdgeLoad(*model, EdgeOf(*model, ids[1], ids[2]), "tension", true, 0.0, 1.0, {sigma, 0.0}, {sigma, 0.0});
-  MeshData d = QuarterHoleGrid(R, W, 24, 32, 12.0);
+  const int nr = 24, nt = 32;
+  MeshData d = QuarterHoleGrid(R, W, nr, nt, 12.0);
   LinkMesh(*model, d);
+  // The model's edge from (0, R) to (R, 0) stands for the quarter circle: its
+  // node list runs along the mesh's inner ring, as a meshing of the arc gives.
+  std::vector<int>& ring = d.edgeNodeLists[EdgeOf(*model, ids[4], ids[0])].nodes;
+  ring.clear();
+  for (int k = nt; k >= 0; --k) ring.push_back(k * (nr + 1));
   Mesh mesh(d);
   coreFemFactory f;
   f.SetModel(model.p);

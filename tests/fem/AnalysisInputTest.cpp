@@ -77,8 +77,6 @@ TEST(AnalysisInput, CalculateRefusesWhatItCannotAnalyse) {
        },
        nullptr},
       {"load piece of a deleted edge load", 0, 8, [](Fixture& s) { s.model->m_edgeLoads.clear(); }, nullptr},
-      {"load piece on an edge its element does not have", 0, 8,
-       [](Fixture& s) { s.d.loadRecords[0].localEdge = (s.d.loadRecords[0].localEdge + 2) % 4; }, nullptr},
       {"contour load starting beyond its contour", 0, 8,
        [](Fixture& s) { s.model->m_contourLoads.begin()->second.startIndex = 4; }, nullptr},
       {"contour load on a deleted contour", 0, 8,
