@@ -194,15 +194,15 @@ std::vector<ConsolidationQuad> RunEngine(bool fullScan, double x) {
   return run.quads;
 }
 
-// The merges of a triangle mesh as the greedy pairing is described, written
-// out independently of the engine: triangles made counter-clockwise, edges
+// The merges of a triangle mesh by the greedy pairing, written out here
+// independently of the engine: triangles made counter-clockwise, edges
 // numbered as the triangles meet them, each interior edge valued by the
 // shape of its pair, its priority that value less its neighbours' values;
 // the candidate of greatest priority (the lowest number on a tie) is merged,
 // its four outer edges die and hand their values to the candidates of the
 // triangles beyond them. Answers each merge's tag, corners and outer
 // mid-side nodes, in merge order.
-std::vector<ConsolidationQuad> DescribedMerges(const EngineTestStore& s, double x) {
+std::vector<ConsolidationQuad> ReferenceMerges(const EngineTestStore& s, double x) {
   struct Tri {
     std::int32_t element;
     std::array<std::int32_t, 3> c, m;
@@ -327,13 +327,13 @@ TEST(Consolidation, MergesAreThoseOfTheGreedyPairingEitherWayOfChoosing) {
     for (const bool fullScan : {true, false}) {
       EngineTestStore s;
       BuildGrid(s, 15, 11, seed, quadratic, jitter);
-      const std::vector<ConsolidationQuad> described = DescribedMerges(s, x);
+      const std::vector<ConsolidationQuad> reference = ReferenceMerges(s, x);
       const std::vector<ConsolidationQuad> made = RunEngine(fullScan, x);
-      ASSERT_FALSE(described.empty());
-      ASSERT_EQ(made.size(), described.size()) << (fullScan ? "full scan" : "priority queue");
+      ASSERT_FALSE(reference.empty());
+      ASSERT_EQ(made.size(), reference.size()) << (fullScan ? "full scan" : "priority queue");
       for (std::size_t i = 0; i < made.size(); ++i) {
-        EXPECT_EQ(made[i].tag, described[i].tag) << "merge " << i;
-        EXPECT_TRUE(std::equal(made[i].nodes, made[i].nodes + 8, described[i].nodes)) << "merge " << i;
+        EXPECT_EQ(made[i].tag, reference[i].tag) << "merge " << i;
+        EXPECT_TRUE(std::equal(made[i].nodes, made[i].nodes + 8, reference[i].nodes)) << "merge " << i;
       }
     }
   }

@@ -196,14 +196,14 @@ TEST_F(PrepLists, UserLinesAreDividedIntoPieces) {
   SetCurrentStructure(nullptr);
 }
 
-// Inserts node m into list (and data) as the synchronisation is described,
-// written out independently of the step: the first segment in list order
+// Inserts node m into list (and data) by the synchronisation's rules,
+// written out here independently of the step: the first segment in list order
 // that holds m strictly inside takes it; a segment without divisions gets m
 // after its start; otherwise its division count is shared between the two
 // parts by m's distance from the nearer end (parts shorter than 1.5 target
 // sizes get none), or, for a segment whose divisions a shared segment
 // fixes, dropped.
-void InsertAsDescribed(List& list, std::vector<DefNodeDataset>* data, std::int32_t m, const QUARNOPT& options,
+void ReferenceInsert(List& list, std::vector<DefNodeDataset>* data, std::int32_t m, const QUARNOPT& options,
                        const ModContour* meshed) {
   const auto read = [](std::int32_t node, Point3D& p) {
     p = Point3D();
@@ -269,11 +269,11 @@ void InsertAsDescribed(List& list, std::vector<DefNodeDataset>* data, std::int32
 }
 
 // Many nodes against a long list go through a grid of the list's segments,
-// few through a walk of them; both must give what the description gives.
+// few through a walk of them; both must give what the rules give.
 // The lists walk lattice rectangles (collinear runs, nodes on segments and
 // at their ends), with division pairs of both modes, a second loop after a 0
 // (often overlapping the first), repeated nodes and entries that are no node.
-TEST_F(PrepLists, SynchronisedNodesGoWhereTheDescriptionPutsThem) {
+TEST_F(PrepLists, SynchronisedNodesGoWhereTheRulesPutThem) {
   const char* text = std::getenv("VASKERIN_TEST_SEED");
   const unsigned seed = text != nullptr && *text != 0 ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : 7u;
   std::mt19937 rng(seed);
@@ -318,22 +318,22 @@ TEST_F(PrepLists, SynchronisedNodesGoWhereTheDescriptionPutsThem) {
       extra.push_back(integer(0, 5) == 0 ? Node(integer(-5, 45), integer(-5, 45))
                                          : lattice[static_cast<std::size_t>(integer(0, static_cast<int>(lattice.size()) - 1))]);
 
-    List batch = list, single = list, described = list;
-    std::vector<DefNodeDataset> batchData = data, singleData = data, describedData = data;
+    List batch = list, single = list, reference = list;
+    std::vector<DefNodeDataset> batchData = data, singleData = data, referenceData = data;
     const bool withData = integer(0, 1) == 0;
     d.InsertSynchronizedNodes(batch, extra, withData ? &batchData : nullptr);
     for (const std::int32_t m : extra) {
       d.InsertSynchronizedNodes(single, {m}, withData ? &singleData : nullptr);
-      InsertAsDescribed(described, withData ? &describedData : nullptr, m, d.options, &structure_);
+      ReferenceInsert(reference, withData ? &referenceData : nullptr, m, d.options, &structure_);
     }
     const std::string where = "seed " + std::to_string(seed) + ", round " + std::to_string(round);
-    ASSERT_EQ(batch, described) << where << ": many at once";
-    ASSERT_EQ(single, described) << where << ": one at a time";
+    ASSERT_EQ(batch, reference) << where << ": many at once";
+    ASSERT_EQ(single, reference) << where << ": one at a time";
     for (const std::vector<DefNodeDataset>* got : {&batchData, &singleData}) {
-      ASSERT_EQ(got->size(), describedData.size()) << where;
+      ASSERT_EQ(got->size(), referenceData.size()) << where;
       for (std::size_t k = 0; k < got->size(); ++k) {
-        EXPECT_EQ((*got)[k].divisionCount, describedData[k].divisionCount) << where << ", item " << k;
-        EXPECT_EQ((*got)[k].divisionMode, describedData[k].divisionMode) << where << ", item " << k;
+        EXPECT_EQ((*got)[k].divisionCount, referenceData[k].divisionCount) << where << ", item " << k;
+        EXPECT_EQ((*got)[k].divisionMode, referenceData[k].divisionMode) << where << ", item " << k;
       }
     }
     inserted += static_cast<int>(batch.size() - list.size());

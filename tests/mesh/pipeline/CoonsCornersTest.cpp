@@ -133,7 +133,7 @@ TEST_F(Corners, SpreadCornersOfAHexagon) {
 // The angle at b between the directions to a and c, in (0, pi), from the
 // vectors' cross and dot products; pi when a and b coincide or c lies on the
 // line through them; -1 when a node does not read.
-double DescribedAngle(std::int32_t a, std::int32_t b, std::int32_t c, bool flat) {
+double ReferenceAngle(std::int32_t a, std::int32_t b, std::int32_t c, bool flat) {
   Point3D p[3];
   const std::int32_t nodes[3] = {a, b, c};
   for (int k = 0; k < 3; ++k)
@@ -145,13 +145,13 @@ double DescribedAngle(std::int32_t a, std::int32_t b, std::int32_t c, bool flat)
   return std::atan2(u.Cross(v).Length(), u.Dot(v));
 }
 
-// The spread-corner search as described: the n positions of smallest key
+// The spread-corner search written out: the n positions of smallest key
 // (spatial angle, plus the projected one when asked; the earlier position
 // first on equal keys), the positions whose spatial angle lies within 0.1 pi
 // of one of theirs, then one removal at a time of the candidate whose
 // neighbours lie closest together, measured in the order second, third, ...,
 // last, first (the first strictly smallest). The angle lists are the
-// search's own, checked here against DescribedAngle.
+// search's own, checked here against ReferenceAngle.
 std::int32_t ReferenceSpreadCorners(std::int16_t n, const List& loop, bool projected, List& corners) {
   if (n <= 0 || static_cast<std::size_t>(n) >= loop.size()) return 0;
   std::vector<double> spatial, projectedList;
@@ -160,8 +160,8 @@ std::int32_t ReferenceSpreadCorners(std::int16_t n, const List& loop, bool proje
   EXPECT_EQ(spatial.size(), k);
   for (std::size_t i = 0; i < k && i < spatial.size(); ++i) {
     const std::int32_t a = loop[(i + k - 1) % k], b = loop[i], c = loop[(i + 1) % k];
-    EXPECT_NEAR(spatial[i], DescribedAngle(a, b, c, false), 1e-12) << "position " << i;
-    if (projected) EXPECT_NEAR(projectedList[i], DescribedAngle(a, b, c, true), 1e-12) << "position " << i;
+    EXPECT_NEAR(spatial[i], ReferenceAngle(a, b, c, false), 1e-12) << "position " << i;
+    if (projected) EXPECT_NEAR(projectedList[i], ReferenceAngle(a, b, c, true), 1e-12) << "position " << i;
   }
   List byKey(k);
   for (std::size_t i = 0; i < k; ++i) byKey[i] = static_cast<std::int32_t>(i);
@@ -215,7 +215,7 @@ unsigned TestSeed(unsigned fixed) {
 // points included), squares walked at unit steps (long collinear runs with
 // equal gaps), regular polygons (every node a candidate), smooth wavy rings,
 // tiny rings, points off the plane, and now and then an entry that is no node.
-TEST_F(Corners, SpreadCornersAreThoseOfTheDescribedSearch) {
+TEST_F(Corners, SpreadCornersMatchTheReferenceSearch) {
   const unsigned seed = TestSeed(20261216u);
   std::mt19937 rng(seed);
   const auto uniform = [&rng](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
