@@ -6,7 +6,7 @@
 //
 // A polygon is a vector of Point3D whose last vertex joins the first (no
 // repeated closing vertex); the 2D routines read x and y only. Node lists are
-// read through a NodeCoordinatesFn (EngineNodeList.h). Comparisons use the
+// read through a NodeCoordinatesFn (NodeListEncoding.h). Comparisons use the
 // global geometric tolerance tol unless a routine takes its own. Contact kinds
 // are those of SegmentIntersection2D: 0 none, 1 crossing, 2 end on end, 3 end
 // on line or overlap. Flags are 16-bit (0 or 1). Nothing is reported except by
@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "geometry/EngineNodeList.h"
+#include "geometry/NodeListEncoding.h"
 #include "geometry/Point2D.h"
 #include "geometry/Point3D.h"
 #include "geometry/PolygonEdgeIndex.h"

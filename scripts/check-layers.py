@@ -4,7 +4,8 @@
 Every library folder has a place in one order, lowest first:
 
     platform -> geometry -> contour -> modeller/kernel -> modeller/objects, model
-      -> mesh/delaunay, mesh/engines, mesh/prep -> mesh -> fem -> module
+      -> mesh/delaunay, mesh/engines, mesh/prep -> mesh/pipeline
+      -> mesh, mesh/surface -> fem -> module
 
 A file belongs to the deepest listed folder that holds it (mesh/ZarpMesh2D.h to
 mesh, mesh/prep/X.h to mesh/prep). An include of "<folder>/..." from a file of
@@ -40,9 +41,11 @@ FOLDERS = [
     ("mesh/delaunay", 5),
     ("mesh/engines", 5),
     ("mesh/prep", 5),
-    ("mesh", 6),
-    ("fem", 7),
-    ("module", 8),
+    ("mesh/pipeline", 6),
+    ("mesh", 7),
+    ("mesh/surface", 7),
+    ("fem", 8),
+    ("module", 9),
 ]
 LEVEL = dict(FOLDERS)
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inc")

@@ -24,7 +24,7 @@
 //
 // Any other negative item is not a command. The conventions the polygon
 // predicates read (the division pair, the coordinate callback) are those of
-// geometry/EngineNodeList.h.
+// geometry/NodeListEncoding.h.
 //
 // Memory: every list array and the arrays of a set are allocated with the C
 // allocator (std::malloc / std::calloc / std::realloc) and freed with
@@ -33,7 +33,7 @@
 
 #include <cstdint>
 
-#include "geometry/EngineNodeList.h"
+#include "geometry/NodeListEncoding.h"
 #include "geometry/Point2D.h"
 
 inline constexpr std::int32_t kNodeListEnd = 0;

@@ -2,7 +2,7 @@
 //
 // The engines, the Delaunay driver feed and the preparation and
 // post-processing steps read and write nodes and elements through the
-// bridge's Static* callbacks (mesh/StaticCallbacks.h), which work on the
+// bridge's Static* callbacks (mesh/pipeline/StaticCallbacks.h), which work on the
 // callback structure of the pipeline state. A StaticInterface installs that
 // structure, the running meshing step and an optional frame for the lifetime
 // of a step; the step makes it current itself (SetCurrentStaticInterface).

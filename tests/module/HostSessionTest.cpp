@@ -8,68 +8,13 @@
 #include <string>
 
 #include "model/ZarpInterfaces.h"
-#include "platform/Bstr.h"
+#include "tests/module/HostObjects.h"
 #include "tests/module/LoadedModuleTest.h"
 
 namespace {
 
+using namespace hosttest;
 using HostSessionTest = LoadedModuleTest;
-
-struct Text {
-  BSTR s;
-  explicit Text(const char* t) : s(AnsiToBstr(t)) {}
-  ~Text() { SysFreeString(s); }
-  Text(const Text&) = delete;
-  Text& operator=(const Text&) = delete;
-  operator BSTR() const { return s; }
-};
-
-constexpr double kE = 1.0, kNu = 0.3;  // the model's default material
-
-// A bar of length L and height 1 from x = 0: edge 2 is its end x = L, edge 4
-// its start x = 0. The start slides along x = 0 (restrained in x, node 1
-// also in y); case "pull" draws the end with the traction p along x, so the
-// stress is p everywhere and, in plane stress, u_x = p x / E and
-// u_y = -nu p y / E exactly.
-void BuildBar(IZarpModel2D* m, double L, double p) {
-  VARIANT_BOOL ok = VARIANT_FALSE;
-  LONG id = -1;
-  ASSERT_EQ(m->BeginContour(&ok), S_OK);
-  for (const auto& [x, y] : {std::pair{0.0, 0.0}, {L, 0.0}, {L, 1.0}, {0.0, 1.0}}) m->AddContourPoint(x, y, &id);
-  ASSERT_EQ(m->EndContour(&id), S_OK);
-  ASSERT_EQ(m->SetEdgeSupport(4, -1, -1, 0, 0, 0, 0, 0, &ok), S_OK);
-  ASSERT_EQ(m->SetNodeSupport(1, 0, -1, 0, 0, 0, 0, &ok), S_OK);
-  ASSERT_EQ(m->AddEdgeLoad(2, Text("pull"), -1, 0, 1, p, 0, 0, 0, 0, 0, p, 0, 0, 0, 0, 0, &id, &ok), S_OK);
-}
-
-struct Objects {
-  IZarpModel2D* model;
-  IZarpMesh2D* mesh;
-  IZarpFem2D* fem;
-};
-
-// Calculate's outcome: S_OK, or the error code of a refusal.
-LONG Calculate(IZarpFem2D* fem) {
-  VARIANT_BOOL ok = VARIANT_FALSE;
-  const HRESULT hr = fem->Calculate(&ok);
-  LONG code = -1;
-  fem->GetErrorCode(&code);
-  EXPECT_EQ(hr == S_OK, ok == VARIANT_TRUE);
-  return hr == S_OK ? 0 : code;
-}
-
-bool Mesh(IZarpMesh2D* mesh) {
-  VARIANT_BOOL ok = VARIANT_FALSE;
-  return mesh->GenerateMesh(&ok) == S_OK && ok == VARIANT_TRUE;
-}
-
-double Displacement(IZarpFem2D* fem, const char* loadCase, double x, double y, LONG component) {
-  double v = 1e300;
-  fem->GetDisplacementAt(Text(loadCase), x, y, component, &v);
-  return v;
-}
-
-constexpr LONG kOutOfStep = 8;
 
 TEST_F(HostSessionTest, EditsAfterMeshingAndAnalysingKeepTheObjectsInStep) {
   Objects o{Create<IZarpModel2D>(CLSID_ZarpModel2D, IID_IZarpModel2D),
