@@ -56,11 +56,14 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> OverlappingBoxPairs(const s
     return out;
   }
   double bx0 = boxes[valid[0]].x0, by0 = boxes[valid[0]].y0, bx1 = boxes[valid[0]].x1, by1 = boxes[valid[0]].y1;
+  std::vector<double> sides;
+  sides.reserve(n);
   for (std::uint32_t i : valid) {
     bx0 = std::min(bx0, boxes[i].x0);
     by0 = std::min(by0, boxes[i].y0);
     bx1 = std::max(bx1, boxes[i].x1);
     by1 = std::max(by1, boxes[i].y1);
+    sides.push_back(std::max(boxes[i].x1 - boxes[i].x0, boxes[i].y1 - boxes[i].y0));
   }
   const double w = bx1 - bx0, h = by1 - by0;
   if (!std::isfinite(w) || !std::isfinite(h) || !(w + h > 0.0)) {
@@ -68,58 +71,68 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> OverlappingBoxPairs(const s
     std::sort(out.begin(), out.end());
     return out;
   }
-  // About one cell per box, square cells as far as the bounds allow.
-  const double floorSide = 1e-3 * (w + h);
-  const double side = std::sqrt(std::max(w, floorSide) * std::max(h, floorSide) / static_cast<double>(n));
-  const int cols = static_cast<int>(std::clamp(std::ceil(w / side), 1.0, 4096.0));
-  const int rows = static_cast<int>(std::clamp(std::ceil(h / side), 1.0, 4096.0));
-  const double cw = w > 0.0 ? w / cols : 1.0, ch = h > 0.0 ? h / rows : 1.0;
-  const auto col = [&](double x) {
-    return static_cast<int>(std::clamp(std::floor((x - bx0) / cw), 0.0, static_cast<double>(cols - 1)));
+  // Square cells about as wide as a typical box (the median side), grown
+  // while the boxes would cover too many.
+  std::nth_element(sides.begin(), sides.begin() + n / 2, sides.end());
+  double side = std::max(sides[n / 2], (w + h) * 0x1p-30);
+  const auto cellsOf = [&](const PairBox& b, std::int64_t& c0, std::int64_t& r0, std::int64_t& c1, std::int64_t& r1) {
+    c0 = static_cast<std::int64_t>(std::floor((b.x0 - bx0) / side));
+    c1 = static_cast<std::int64_t>(std::floor((b.x1 - bx0) / side));
+    r0 = static_cast<std::int64_t>(std::floor((b.y0 - by0) / side));
+    r1 = static_cast<std::int64_t>(std::floor((b.y1 - by0) / side));
   };
-  const auto row = [&](double y) {
-    return static_cast<int>(std::clamp(std::floor((y - by0) / ch), 0.0, static_cast<double>(rows - 1)));
-  };
-  // Count the entries of each cell; too many: the sweep instead.
-  std::vector<std::uint32_t> start(static_cast<std::size_t>(cols) * rows + 1, 0);
+  const std::size_t budget = 16 * n + 4096;
   std::size_t total = 0;
-  for (std::uint32_t i : valid) {
-    const PairBox& b = boxes[i];
-    const int c0 = col(b.x0), c1 = col(b.x1), r0 = row(b.y0), r1 = row(b.y1);
-    total += static_cast<std::size_t>(c1 - c0 + 1) * static_cast<std::size_t>(r1 - r0 + 1);
-    if (total > 32 * n + 4096) break;
-    for (int r = r0; r <= r1; ++r)
-      for (int c = c0; c <= c1; ++c) ++start[static_cast<std::size_t>(r) * cols + c + 1];
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    total = 0;
+    for (std::uint32_t i : valid) {
+      std::int64_t c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+      cellsOf(boxes[i], c0, r0, c1, r1);
+      total += static_cast<std::size_t>((c1 - c0 + 1) * (r1 - r0 + 1));
+      if (total > budget) break;
+    }
+    if (total <= budget) break;
+    side *= 2.0;
   }
-  if (total > 32 * n + 4096) {
+  if (total > budget) {
     Sweep(boxes, valid, skipSameGroup, out);
     std::sort(out.begin(), out.end());
     return out;
   }
-  for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-  std::vector<std::uint32_t> entries(start.back());
-  std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+  // (cell, box) entries grouped by cell; a pair is reported only in the cell
+  // of its overlap's lower left corner.
+  const auto key = [](std::int64_t c, std::int64_t r) {
+    return (static_cast<std::uint64_t>(r) << 32) | static_cast<std::uint64_t>(c);
+  };
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> entries;
+  entries.reserve(total);
   for (std::uint32_t i : valid) {
-    const PairBox& b = boxes[i];
-    const int c0 = col(b.x0), c1 = col(b.x1), r0 = row(b.y0), r1 = row(b.y1);
-    for (int r = r0; r <= r1; ++r)
-      for (int c = c0; c <= c1; ++c) entries[fill[static_cast<std::size_t>(r) * cols + c]++] = i;
+    std::int64_t c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+    cellsOf(boxes[i], c0, r0, c1, r1);
+    for (std::int64_t r = r0; r <= r1; ++r)
+      for (std::int64_t c = c0; c <= c1; ++c) entries.emplace_back(key(c, r), i);
   }
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c) {
-      const std::size_t cell = static_cast<std::size_t>(r) * cols + c;
-      for (std::uint32_t a = start[cell]; a < start[cell + 1]; ++a) {
-        const PairBox& p = boxes[entries[a]];
-        for (std::uint32_t b = a + 1; b < start[cell + 1]; ++b) {
-          const PairBox& q = boxes[entries[b]];
-          if (skipSameGroup && p.group == q.group) continue;
-          if (!Overlap(p, q)) continue;
-          // Reported only in the cell of the overlap's lower left corner.
-          if (col(std::max(p.x0, q.x0)) != c || row(std::max(p.y0, q.y0)) != r) continue;
-          out.emplace_back(entries[a], entries[b]);
-        }
+  std::sort(entries.begin(), entries.end());
+  for (std::size_t first = 0; first < entries.size();) {
+    std::size_t last = first;
+    while (last < entries.size() && entries[last].first == entries[first].first) ++last;
+    for (std::size_t a = first; a < last; ++a) {
+      const PairBox& p = boxes[entries[a].second];
+      for (std::size_t b = a + 1; b < last; ++b) {
+        const PairBox& q = boxes[entries[b].second];
+        if (skipSameGroup && p.group == q.group) continue;
+        if (!Overlap(p, q)) continue;
+        PairBox corner;
+        corner.x0 = corner.x1 = std::max(p.x0, q.x0);
+        corner.y0 = corner.y1 = std::max(p.y0, q.y0);
+        std::int64_t c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+        cellsOf(corner, c0, r0, c1, r1);
+        if (key(c0, r0) != entries[first].first) continue;
+        out.emplace_back(entries[a].second, entries[b].second);
       }
     }
+    first = last;
+  }
   std::sort(out.begin(), out.end());
   return out;
 }

@@ -3,15 +3,15 @@
 // pairs of the crossing searches of the contour booleans (edge boxes grown
 // by the tolerance), so that only edges near each other are compared.
 //
-// A uniform grid of about one cell per box over the boxes' bounds; a box is
+// Square cells about as wide as a typical box (the median of the boxes'
+// larger sides, widened while the boxes would cover too many); a box is
 // entered in every cell it covers, and a pair is reported in the one cell
 // holding the lower left corner of the two boxes' overlap, so each
-// overlapping pair comes once. When the boxes would cover too many cells
-// (many boxes spanning much of the bounds), a sweep along x over the boxes
-// sorted by their left side takes over. The cost grows as the number of
-// boxes plus the pairs found for inputs whose boxes are small against their
-// bounds (polygon and contour edges), and at worst as the square of the
-// number of boxes.
+// overlapping pair comes once. Only cells holding boxes are kept. When the
+// boxes cover too many cells even so, a sweep along x over the boxes sorted
+// by their left side takes over. The cost grows as n log n plus the pairs
+// found for boxes of comparable size (polygon and contour edges), and at
+// worst as the square of the number of boxes.
 
 #include <cstdint>
 #include <utility>

@@ -11,6 +11,7 @@
 #include "contour/BoxPairSearch.h"
 #include "contour/ExactPredicates.h"
 #include "contour/LocalCoordinates.h"
+#include "contour/NearPointIndex.h"
 #include "contour/PolygonContainment.h"
 #include "contour/RayCrossingIndex.h"
 #include "geometry/PointPredicates.h"
@@ -21,84 +22,6 @@ namespace {
 
 using PointList = std::vector<Point2D>;
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
-
-// ---- Points within the tolerance ------------------------------------------------------------
-
-// Points stored with ids; Find answers the smallest id of a stored point
-// within tol of p per coordinate (PointsWithin), as a linear search in id
-// order would. Cells at least tol wide, so a near point lies in one of the
-// nine cells about p's; each cell's points are chained through `next_` from
-// an open-addressing table of cell keys.
-class NearPoints {
- public:
-  NearPoints(double tol, std::size_t expected) : tol_(tol), cell_(std::max(tol, 0x1p-40)) {
-    std::size_t capacity = 16;
-    while (capacity < 2 * expected + 16) capacity *= 2;
-    keys_.assign(capacity, 0);
-    heads_.assign(capacity, kNone);
-    points_.reserve(expected);
-    next_.reserve(expected);
-  }
-
-  std::uint32_t Find(const Point2D& p) const {
-    std::uint32_t best = kNone;
-    const std::int64_t cx = Cell(p.x), cy = Cell(p.y);
-    for (std::int64_t dx = -1; dx <= 1; ++dx)
-      for (std::int64_t dy = -1; dy <= 1; ++dy)
-        for (std::uint32_t id = heads_[Slot(Key(cx + dx, cy + dy))]; id != kNone; id = next_[id])
-          if (id < best && PointsWithin(points_[id], p, tol_)) best = id;
-    return best;
-  }
-  // Stores p under the next id and returns it.
-  std::uint32_t Add(const Point2D& p) {
-    const auto id = static_cast<std::uint32_t>(points_.size());
-    if (2 * (id + 1) > keys_.size()) Grow();
-    points_.push_back(p);
-    const std::size_t slot = Slot(Key(Cell(p.x), Cell(p.y)));
-    next_.push_back(heads_[slot]);
-    heads_[slot] = id;
-    return id;
-  }
-  const Point2D& At(std::uint32_t id) const { return points_[id]; }
-  std::size_t Size() const { return points_.size(); }
-
- private:
-  std::int64_t Cell(double v) const { return static_cast<std::int64_t>(std::floor(v / cell_)); }
-  // Keys are never 0 (the empty slot's mark).
-  static std::uint64_t Key(std::int64_t x, std::int64_t y) {
-    const std::uint64_t k = (static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull) ^
-                            (static_cast<std::uint64_t>(y) * 0xC2B2AE3D27D4EB4Full);
-    return k == 0 ? 1 : k;
-  }
-  // The slot holding key k, or the empty slot where it would go.
-  std::size_t Slot(std::uint64_t k) const {
-    const std::size_t mask = keys_.size() - 1;
-    std::size_t i = static_cast<std::size_t>(k ^ (k >> 29)) & mask;
-    while (keys_[i] != 0 && keys_[i] != k) i = (i + 1) & mask;
-    return i;
-  }
-  std::size_t Slot(std::uint64_t k) {
-    const std::size_t i = static_cast<const NearPoints*>(this)->Slot(k);
-    keys_[i] = k;
-    return i;
-  }
-  void Grow() {
-    std::vector<std::uint64_t> keys(keys_.size() * 2, 0);
-    keys_.swap(keys);
-    heads_.assign(keys_.size(), kNone);
-    for (std::uint32_t id = 0; id < points_.size(); ++id) {
-      const std::size_t slot = Slot(Key(Cell(points_[id].x), Cell(points_[id].y)));
-      next_[id] = heads_[slot];
-      heads_[slot] = id;
-    }
-  }
-
-  double tol_, cell_;
-  std::vector<std::uint64_t> keys_;
-  std::vector<std::uint32_t> heads_;
-  PointList points_;
-  std::vector<std::uint32_t> next_;
-};
 
 // ---- Crossing points of several rings --------------------------------------------------------
 
@@ -166,7 +89,7 @@ std::vector<PointList> InsertMutualCrossings(const std::vector<PointList>& rings
   for (std::size_t r = 0; r < rings.size(); ++r) {
     if (!wanted[r]) continue;
     const PointList& ring = rings[r];
-    NearPoints present(tol, 2 * ring.size());
+    NearPointIndex present(tol, NearPointIndex::Measure::PerCoordinate, 2 * ring.size());
     for (const Point2D& p : ring) present.Add(p);
     PointList& x = out[r];
     x.reserve(ring.size());
@@ -176,7 +99,7 @@ std::vector<PointList> InsertMutualCrossings(const std::vector<PointList>& rings
       std::stable_sort(points.begin(), points.end(),
                        [&](const Point2D& a, const Point2D& b) { return (a - p).Dot(d) < (b - p).Dot(d); });
       for (const Point2D& q : points) {
-        if (!std::isfinite(q.x) || !std::isfinite(q.y) || present.Find(q) != kNone) continue;
+        if (!std::isfinite(q.x) || !std::isfinite(q.y) || present.Find(q) != NearPointIndex::kNone) continue;
         present.Add(q);
         x.push_back(q);
       }
@@ -200,13 +123,14 @@ struct Edge {
 // the side of every other ring for each edge.
 class Arrangement {
  public:
-  Arrangement(const std::vector<PointList>& augmented, double tol) : nodes_(tol, TotalSize(augmented)) {
+  Arrangement(const std::vector<PointList>& augmented, double tol)
+      : nodes_(tol, NearPointIndex::Measure::PerCoordinate, TotalSize(augmented)) {
     for (std::uint32_t r = 0; r < augmented.size(); ++r) {
       const PointList& x = augmented[r];
       std::vector<std::uint32_t> ids;
       for (const Point2D& p : x) {
         std::uint32_t id = nodes_.Find(p);
-        if (id == kNone) id = nodes_.Add(p);
+        if (id == NearPointIndex::kNone) id = nodes_.Add(p);
         if (ids.empty() || ids.back() != id) ids.push_back(id);
       }
       while (ids.size() > 1 && ids.back() == ids.front()) ids.pop_back();
@@ -306,17 +230,15 @@ class Arrangement {
     for (std::uint32_t id : rings_[r]) index.points.push_back(Node(id));
     const PointList& p = index.points;
     if (p.empty()) return index;
-    double x0 = p[0].x, y0 = p[0].y, x1 = x0, y1 = y0;
-    for (const Point2D& q : p) {
-      x0 = std::min(x0, q.x);
-      y0 = std::min(y0, q.y);
-      x1 = std::max(x1, q.x);
-      y1 = std::max(y1, q.y);
+    double y0 = p[0].y, y1 = y0;
+    std::vector<std::pair<double, double>> ranges(p.size());
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      const Point2D& a = p[i == 0 ? p.size() - 1 : i - 1];
+      ranges[i] = {std::min(a.y, p[i].y), std::max(a.y, p[i].y)};
+      y0 = std::min(y0, p[i].y);
+      y1 = std::max(y1, p[i].y);
     }
-    index.grid = std::make_unique<RayCrossingIndex>(x0, y0, x1, y1, p.size(), static_cast<std::uint32_t>(p.size()));
-    for (std::size_t i = 0; i < p.size(); ++i)
-      index.grid->AddSegment(static_cast<std::uint32_t>(i), p[i == 0 ? p.size() - 1 : i - 1], p[i]);
-    index.grid->Finish();
+    index.grid = std::make_unique<RayCrossingIndex>(y0, y1, ranges);
     return index;
   }
 
@@ -332,7 +254,7 @@ class Arrangement {
     return inside ? RingSide::Inside : RingSide::Outside;
   }
 
-  NearPoints nodes_;
+  NearPointIndex nodes_;
   std::size_t nodeCount_ = 0;
   std::vector<std::vector<std::uint32_t>> rings_;
   std::vector<Edge> edges_;

@@ -9,8 +9,8 @@
 // tol of each other (PointsNear) become one node. Every edge between nodes
 // then lies on the other input's boundary (the same nodes: running the same
 // or the other way) or on one side of it, decided by the exact parity of the
-// edge's middle (ExactPointInRing, through a ray grid, and taken over along
-// an input until it meets a node of the other). The edges that bound the
+// edge's middle (ExactPointInRing, through horizontal bands of edges, and
+// taken over along an input until it meets a node of the other). The edges that bound the
 // result are kept (below), and closed rings are traced through them with the
 // region on their left; pieces of the region that touch at a node, and a
 // hole touching the outline at a node, come out as one ring that passes that
