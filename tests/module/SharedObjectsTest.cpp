@@ -22,7 +22,7 @@ namespace {
 using namespace hosttest;
 
 constexpr int kThreads = 8;
-constexpr int kRounds = 4;
+constexpr int kRounds = 8;
 
 class SharedObjectsTest : public LoadedModuleTest {
  protected:
