@@ -148,12 +148,14 @@ bool ZarpMesh2D::SplitArc(int edgeId, const ModelEdge& edge, ExtMesher2d& mesher
                            firstOff, secondOff, r);
     return false;
   }
-  const double n = std::min(std::max(3.0, std::fabs(a2 - a1) * std::fabs(r) / s), kMaxArcSteps);
+  // The arc runs the shorter way round; its steps follow that sweep (the
+  // stored angles of an arc across angle 0 differ by nearly 2 pi).
   const double d = a2 - a1;
   if (d > 0.0 && d > kTwoPi - d)
     a1 += kTwoPi;
   else if (d < 0.0 && -d > kTwoPi + d)
     a2 += kTwoPi;
+  const double n = std::min(std::max(3.0, std::fabs(a2 - a1) * std::fabs(r) / s), kMaxArcSteps);
   const double px = edge.centreX + r * std::cos(a1), py = edge.centreY + r * std::sin(a1);
   const ModelNode& A = a->second;
   const ModelNode& B = b->second;

@@ -138,6 +138,41 @@ TEST(GenerateMesh, DiscWithAHalfCircleArcMeshes) {
     }
 }
 
+// A nearly straight arc meshes like its chord: a 6 x 6 square whose right
+// edge bows out or in by 9 / (2 r) takes the straight square's node count
+// at any radius, its arc in chord-long steps of the split length. The arc
+// bowed out has its stored angles on both sides of angle 0, as has the
+// fourth quarter of a round hole, which is split as the other three are.
+TEST(GenerateMesh, NearlyStraightArcMeshesLikeItsChord) {
+  for (const LONG type : {0, 1}) {
+    MeshedModel straight;
+    straight.Figure(Rectangle(0, 0, 6, 6), false);
+    ASSERT_TRUE(straight.Mesh(type, 0.5, 0.5)) << LogText();
+    const int nodes = straight.mesh->Mesh().NodeCount();
+    for (const double r : {3000.0, 3e4, 3e6})
+      for (const double bulge : {12.0, 0.0}) {
+        SCOPED_TRACE("type " + std::to_string(type) + ", radius " + std::to_string(r) +
+                     (bulge > 6.0 ? ", bowed out" : ", bowed in"));
+        MeshedModel s;
+        s.Figure(Rectangle(0, 0, 6, 6), false);
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        ASSERT_EQ(s.model->SetEdgeArc(2, r, bulge, 3, &ok), S_OK);
+        ASSERT_EQ(ok, VARIANT_TRUE);
+        ASSERT_TRUE(s.Mesh(type, 0.5, 0.5)) << LogText();
+        const MeshData& m = s.mesh->Mesh();
+        EXPECT_EQ(sound_mesh::MeshProblem(*s.model, m, type), "");
+        EXPECT_NEAR(m.NodeCount(), nodes, 0.05 * nodes);
+        EXPECT_EQ(m.edgeNodeLists.at(2).nodes.size(), 13u) << "12 steps of 0.5 along the arc";
+      }
+  }
+  MeshedModel s;
+  s.Figure(Rectangle(0, 0, 10, 6), false);
+  s.Figure(Circle(5, 3, 1.5), true);
+  ASSERT_TRUE(s.Mesh(0, 0.4, 0.1)) << LogText();
+  for (const auto& [id, edge] : s.model->m_edges)
+    if (edge.isArc) EXPECT_EQ(s.mesh->Mesh().edgeNodeLists.at(id).nodes.size(), 25u) << "quarter arc " << id;
+}
+
 // Every outer and hole edge's node list runs from its first node to its
 // second, its pieces are exactly the mesh's boundary edges on it, and the
 // straight ones sum to the edge's length.
