@@ -622,7 +622,7 @@ void LAS_Solver::MergeLoops() {
       }
       double p = 0.0, q = 0.0;
       if (!closed || !w.TurningAngles(p, q)) continue;
-      // As the pairwise trace of the Parts leaves it: from the start node of
+      // As a pairwise merge of the loops traces it: from the start node of
       // the first element of the group's first loop that the others do not
       // hold, along that element from its start to its end (against the
       // clockwise run when the loop runs it the other way).

@@ -27,12 +27,13 @@
 //
 // Speed: nodes are found through a grid of tolerance-wide cells
 // (NearPointIndex), duplicate elements through their end nodes, and the
-// elements an element may meet through a grid of element boxes, each as the
-// linear scans of the Parts would answer; a face loop is classified by one
+// elements an element may meet through a grid of element boxes, each giving
+// what a linear scan in index order would; a face loop is classified by one
 // element's middle (or, for a loop along an operand's contour only, by the
 // contour's side) against the operands' contours (ContourPointLocator);
 // merging and nesting take a point per loop in place of contour relations.
 // For n edges the cost grows as n log n plus the crossings and the splits.
+
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -87,7 +88,9 @@ class LAS_Solver : public Solver2d {
   std::int32_t AddSegment(const ImplicitSegment2D& s) { return AddLine(s.Start(), s.End()); }
   std::int32_t AddArc2D(const Arc2D& a) { return AddArc(a.StartPoint(), a.EndPoint(), a.centre, a.sweep); }
   // Every edge (closed 1), or every edge but the last (closed 0: an open
-  // chain); a single line edge adds nothing.
+  // chain); a single line edge adds nothing. The elements made or met for
+  // the edges record the contour as a source (LasSource), which their pieces
+  // keep when they are split.
   void AddContourEdges(const LAContour* contour, std::int32_t closed);
   // Every hole then the outline of every solid; returns the solid count.
   std::int32_t AddTreeEdges(ProComplexContour* tree);

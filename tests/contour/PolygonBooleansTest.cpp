@@ -332,7 +332,7 @@ TEST(PolygonBooleans, SeededCorpusAtScalesAndOffsetsAgainstBoostGeometry) {
   // Each pair in the unit frame, then moved by 0 and 10^6 and scaled by
   // 10^-6, 1 and 10^6 with the tolerance: the areas against Boost.Geometry on
   // the same points taken back to the unit frame, the rings weakly simple and
-  // running as the Parts' walk runs (A's way; the union the first list's way).
+  // running as a boundary walk runs (A's way; the union the first list's way).
   const unsigned seed = TestSeed(6271);
   std::mt19937 rng(seed);
   for (int kind = 0; kind < 6; ++kind)
