@@ -136,6 +136,36 @@ TEST(LAContourBuilder, RoundedCornerAndCircle) {
   EXPECT_NEAR(ContourArea(circle), 4 * pi, 1e-12);
 }
 
+TEST(LAContourBuilder, RoundedCornersFarFromTheOrigin) {
+  // The rectangle with two rounded corners about (10^6, -10^6) and at 10^-3
+  // scale: the arcs' centres, ends and sweeps as at the origin, moved.
+  struct Frame { double offset, scale; };
+  for (const Frame f : {Frame{0, 1}, Frame{1e6, 1}, Frame{-3e6, 1}, Frame{1e6, 1e-3}}) {
+    const auto at = [&f](double x, double y) { return Point2D(f.offset + f.scale * x, -f.offset + f.scale * y); };
+    LAContour c;
+    LAContourBuilder b(&c, nullptr, 3, 1e-3 * f.scale);
+    b.AddPoint(at(0, 0));
+    b.AddArcCorner(at(10, 0), 1 * f.scale);
+    b.AddPoint(at(10, 10));
+    b.AddArcCorner(at(0, 10), 2 * f.scale);
+    ASSERT_TRUE(b.Close());
+    ASSERT_EQ(c.size(), 6u);
+    const double slack = 1e-12 * f.scale + 4e-16 * std::fabs(f.offset);
+    EXPECT_NEAR(c[1].start.x, at(9, 0).x, slack);
+    EXPECT_NEAR(c[1].start.y, at(9, 0).y, slack);
+    EXPECT_NEAR(c[1].centre.x, at(9, 1).x, slack);
+    EXPECT_NEAR(c[1].centre.y, at(9, 1).y, slack);
+    EXPECT_NEAR(c[4].start.x, at(2, 10).x, slack);
+    EXPECT_NEAR(c[4].start.y, at(2, 10).y, slack);
+    EXPECT_NEAR(c[4].centre.x, at(2, 8).x, slack);
+    EXPECT_NEAR(c[4].centre.y, at(2, 8).y, slack);
+    for (std::size_t k : {1u, 4u}) EXPECT_NEAR(c[k].sweep, pi / 2, 1e-12);
+    // The corners are rounded to the spacing of doubles at the offset.
+    EXPECT_NEAR(ContourArea(c) / (f.scale * f.scale), 100 - (1 - pi / 4) * (1 + 4),
+                1e-9 + 100 * 2.3e-16 * std::fabs(f.offset) / f.scale);
+  }
+}
+
 TEST(LAContourBuilder, RefusalsAndAbort) {
   LAContour c;
   std::vector<Point2D> pts{{7, 7}};
