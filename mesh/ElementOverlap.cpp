@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 namespace {
 
@@ -14,18 +13,6 @@ constexpr double kWorkAllowance = 1048576.0;
 
 struct Box {
   double x0, y0, x1, y1;
-};
-
-struct CellKey {
-  std::int64_t ix, iy;
-  bool operator==(const CellKey&) const = default;
-};
-
-struct CellHash {
-  std::size_t operator()(const CellKey& k) const {
-    const auto a = static_cast<std::uint64_t>(k.ix), b = static_cast<std::uint64_t>(k.iy);
-    return static_cast<std::size_t>(a * 0x9E3779B97F4A7C15ull ^ (b + 0x632BE59BD9B4E019ull + (a << 6) + (a >> 2)));
-  }
 };
 
 // Whether some edge of `a` has every corner of `b` on or right of its line,
@@ -95,38 +82,44 @@ OverlapResult FindElementOverlap(std::span<const double> x, std::span<const doub
 
   // Cell indices about the mesh's lower corner (below 2^52, checked above).
   auto index = [cell](double v, double origin) { return std::floor((v - origin) / cell); };
-  std::unordered_map<CellKey, std::vector<std::int32_t>, CellHash> cells;
-  double entries = 0.0;
+  struct Entry {
+    std::int64_t ix, iy;
+    std::int32_t element;
+  };
+  std::vector<Entry> entries;
+  double count = 0.0;
   for (std::size_t e = 0; e < n; ++e) {
     const Box& b = boxes[e];
     const double ix0 = index(b.x0, ox), ix1 = index(b.x1, ox), iy0 = index(b.y0, oy), iy1 = index(b.y1, oy);
-    entries += (ix1 - ix0 + 1.0) * (iy1 - iy0 + 1.0);
-    if (!(entries <= budget)) return {OverlapVerdict::Undecided, -1, -1};
+    count += (ix1 - ix0 + 1.0) * (iy1 - iy0 + 1.0);
+    if (!(count <= budget)) return {OverlapVerdict::Undecided, -1, -1};
     for (auto ix = static_cast<std::int64_t>(ix0); ix <= static_cast<std::int64_t>(ix1); ++ix)
       for (auto iy = static_cast<std::int64_t>(iy0); iy <= static_cast<std::int64_t>(iy1); ++iy)
-        cells[{ix, iy}].push_back(static_cast<std::int32_t>(e));
+        entries.push_back({ix, iy, static_cast<std::int32_t>(e)});
   }
+  // By cell, and within a cell by the boxes' left sides: each element then
+  // meets only those of its cell that start before it ends.
+  std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    if (a.ix != b.ix) return a.ix < b.ix;
+    if (a.iy != b.iy) return a.iy < b.iy;
+    return boxes[static_cast<std::size_t>(a.element)].x0 < boxes[static_cast<std::size_t>(b.element)].x0;
+  });
 
-  // Within a cell, in order of the boxes' left sides: each element meets
-  // only those that start before it ends.
   double pairs = 0.0;
-  std::vector<std::int32_t> order;
-  for (const auto& [key, list] : cells) {
-    order = list;
-    std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
-      return boxes[static_cast<std::size_t>(a)].x0 < boxes[static_cast<std::size_t>(b)].x0;
-    });
-    for (std::size_t i = 0; i < order.size(); ++i) {
-      const auto a = static_cast<std::size_t>(order[i]);
+  for (std::size_t first = 0, last = 0; first < entries.size(); first = last) {
+    const std::int64_t ix = entries[first].ix, iy = entries[first].iy;
+    while (last < entries.size() && entries[last].ix == ix && entries[last].iy == iy) ++last;
+    for (std::size_t i = first; i < last; ++i) {
+      const auto a = static_cast<std::size_t>(entries[i].element);
       const Box& p = boxes[a];
-      for (std::size_t j = i + 1; j < order.size(); ++j) {
-        const auto b = static_cast<std::size_t>(order[j]);
+      for (std::size_t j = i + 1; j < last; ++j) {
+        const auto b = static_cast<std::size_t>(entries[j].element);
         const Box& q = boxes[b];
         if (q.x0 >= p.x1) break;
         if (!(++pairs <= budget)) return {OverlapVerdict::Undecided, -1, -1};
-        const double cx = q.x0, cy = std::max(p.y0, q.y0);
+        const double cy = std::max(p.y0, q.y0);
         if (cy >= std::min(p.y1, q.y1)) continue;  // the boxes only touch
-        if (static_cast<std::int64_t>(index(cx, ox)) != key.ix || static_cast<std::int64_t>(index(cy, oy)) != key.iy)
+        if (static_cast<std::int64_t>(index(q.x0, ox)) != ix || static_cast<std::int64_t>(index(cy, oy)) != iy)
           continue;  // tested in the cell of the common corner
         const double touch = kTouch * std::max(LongestEdge(x, y, elements[a]), LongestEdge(x, y, elements[b]));
         if (EdgeSeparates(x, y, elements[a], elements[b], touch) ||

@@ -13,16 +13,16 @@
 // are taken about the edge's first corner, so the test does not depend on
 // where the mesh lies or on its units.
 //
-// Candidate pairs come from a sparse grid whose cell is the root mean square
-// of the element boxes' sides (each element in every cell its box covers);
-// within a cell the boxes are swept by their left sides, and each pair is
-// tested once, in the cell of its boxes' common corner. The work is linear in
-// the element count for meshes a meshing makes (elements of bounded aspect,
-// graded: about 3.5 cell entries and up to 18 box pairs per element). It is
-// bounded for any input: beyond 64 cell entries and 64 box pairs per element
-// (plus 2^20 each) the test gives up and answers Undecided, which a reader
-// takes as a refusal: only swarms of needle-thin or heavily crowded elements,
-// which no meshing gives, get there.
+// Candidate pairs come from a grid whose cell is the root mean square of the
+// element boxes' sides: each element is listed under every cell its box
+// covers, the list sorted by cell and, within a cell, by the boxes' left
+// sides, which are swept; each pair is tested once, in the cell of its boxes'
+// common corner. The work is about n log n in the element count n for meshes
+// a meshing makes (elements of bounded aspect, graded: about 3.5 cell entries
+// and up to 18 box pairs per element). It is bounded for any input: beyond 64
+// cell entries and 64 box pairs per element (plus 2^20 each) the test gives
+// up and answers Undecided, which a reader takes as a refusal: only swarms of
+// needle-thin or heavily crowded elements, which no meshing gives, get there.
 #pragma once
 
 #include <cstdint>

@@ -32,6 +32,16 @@
 // A model linked both ways (IZarpModel2D::SetLinkedMesh and SetModel) holds a
 // reference cycle; the host breaks it by linking null on either side before
 // releasing the objects.
+//
+// Threads: the class is registered for both threading models, so a host may
+// call one object, or a linked model, mesh and analysis, from several threads
+// at once. Every method runs under the process-wide run lock
+// (platform/RunLock.h), as every method of the model and the analysis does:
+// calls take turns, a save never sees a meshing half done. The lock is
+// recursive, so the model's call back into UpdateMeshAttributes after a
+// support or load edit, and the analysis reading the mesh, take it again on
+// their own thread. The in-process accessors below take no lock: their
+// callers (the analysis, tests) hold it.
 #pragma once
 
 #include <cstdint>
@@ -163,7 +173,7 @@ class ZarpMesh2D : public IDispatchImpl<IZarpMesh2D>,
   // node of that id; S_OK always.
   HRESULT GetMeshNodeOfModelNode(LONG modelNode, LONG* meshNode) override;
 
-  // ---- Read by the analysis (in process, one caller at a time) ---------------
+  // ---- Read by the analysis (in process, under the run lock) ------------------
   const MeshData& Mesh() const { return mesh_; }
   std::int32_t ElementCount() const { return mesh_.elementCount; }
   std::int32_t NodeCount() const { return mesh_.NodeCount(); }

@@ -44,10 +44,11 @@ struct Case {
 
 }  // namespace
 
-// Every refusal of Calculate, with its code: the Part's validation (1 to 5),
-// model and mesh out of step (8), an analysis type outside 0..2 (9), a load
-// that is not finite (10), element data or a system the solver cannot use
-// (100).
+// Every refusal of Calculate, with its code: no mesh or no element (1), no
+// model or no contour (2), no support (3), no load case (4), a beam in a
+// plane analysis (5), model and mesh out of step (8), an analysis type
+// outside 0..2 (9), a load that is not finite (10), element data or a system
+// the solver cannot use (100).
 TEST(AnalysisInput, CalculateRefusesWhatItCannotAnalyse) {
   static constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   const Case cases[] = {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "geometry/PolygonPredicates.h"
 #include "mesh/pipeline/BoundaryNodeLists.h"
@@ -134,6 +135,26 @@ TEST_F(Region, ContoursTouchingCrossingNestedOrOutside) {
   EXPECT_EQ(d.holePoints[0].front().x, 1.0);
 }
 
+TEST_F(Region, DefaultSwitchesKeepTheHoleListsAsBuilt) {
+  // The holes of the union test below, without the union switch: no union,
+  // no expansion; each list keeps its division markers and node data.
+  Prepare(kOuter, {{{2, 2, 0}, {7, 2, 0}, {7, 4, 0}, {4, 4, 0}, {4, 7, 0}, {2, 7, 0}}, Box(5, 5, 6.5, 6.5)});
+  const d4MeshPrep& d = *prep_->impl;
+  ASSERT_EQ(d.holeNodeLists.size(), 2u);
+  ASSERT_EQ(d.holeNodeData.size(), 2u);
+  const std::size_t corners[2] = {6, 4};
+  for (std::size_t h = 0; h < 2; ++h) {
+    const List& hole = d.holeNodeLists[h];
+    EXPECT_NE(std::find(hole.begin(), hole.end(), -2), hole.end()) << "hole " << h << " keeps its markers";
+    EXPECT_EQ(d.holeNodeData[h].size(), hole.size() - 1) << "one record per item before the 0";
+    const List plain = PlainNodeLoop(hole);
+    std::set<std::int32_t> nodes;
+    for (const std::int32_t v : plain)
+      if (v > 0) nodes.insert(v);
+    EXPECT_EQ(nodes.size(), corners[h]) << "hole " << h << ": its corners, no division node made";
+  }
+}
+
 TEST_F(Region, UnionOfHolesWhoseBoxesOverlap) {
   // An L-shaped hole and a small hole in its notch: their boxes overlap, the
   // holes do not. With the union switch at 0 they are united into the same
@@ -252,7 +273,8 @@ TEST_F(HoleUnion, OverlappingTouchingAndNestedHolesBecomeTheOutlinesOfTheirUnion
       {"sharing part of an edge", {Box(0, 0, 2, 2), Box(2, 1, 3, 3)}, {6}},
       {"nested", {Box(0, 0, 4, 4), Box(1, 1, 2, 3)}, {16}},
       {"meeting at a corner", {Box(0, 0, 1, 1), Box(1, 1, 2, 2)}, {1, 1}},
-      {"apart, boxes overlapping", {{{0, 0, 0}, {5, 0, 0}, {5, 2, 0}, {2, 2, 0}, {2, 5, 0}, {0, 5, 0}}, Box(3, 3, 4, 4)},
+      {"apart, boxes overlapping",
+       {{{0, 0, 0}, {5, 0, 0}, {5, 2, 0}, {2, 2, 0}, {2, 5, 0}, {0, 5, 0}}, Box(3, 3, 4, 4)},
        {16, 1}},
   };
   const struct {
