@@ -171,6 +171,18 @@ TEST(GenerateMesh, NearlyStraightArcMeshesLikeItsChord) {
   ASSERT_TRUE(s.Mesh(0, 0.4, 0.1)) << LogText();
   for (const auto& [id, edge] : s.model->m_edges)
     if (edge.isArc) EXPECT_EQ(s.mesh->Mesh().edgeNodeLists.at(id).nodes.size(), 25u) << "quarter arc " << id;
+  // The same square bowed out, far from the origin and at other scales.
+  for (const auto& [scale, offset] : {std::pair{1e-6, 0.0}, {1e6, 0.0}, {1.0, 1e6}}) {
+    SCOPED_TRACE("scale " + std::to_string(scale) + ", offset " + std::to_string(offset));
+    MeshedModel placed;
+    placed.Figure(Rectangle(offset, offset, offset + 6 * scale, offset + 6 * scale), false);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    placed.model->SetEdgeArc(2, 3000 * scale, offset + 12 * scale, offset + 3 * scale, &ok);
+    ASSERT_EQ(ok, VARIANT_TRUE);
+    ASSERT_TRUE(placed.Mesh(0, 0.5 * scale, 0.5 * scale)) << LogText();
+    EXPECT_EQ(sound_mesh::MeshProblem(*placed.model, placed.mesh->Mesh(), 0), "");
+    EXPECT_EQ(placed.mesh->Mesh().edgeNodeLists.at(2).nodes.size(), 13u);
+  }
 }
 
 // A split length that would cut an arc into pieces shorter than 1e-4 of the
@@ -222,13 +234,18 @@ TEST(GenerateMesh, ArcSplitBelowTheModelsBoundIsRefused) {
     EXPECT_EQ(LogText().rfind(c.message, 0), 0u) << LogText();
     EXPECT_EQ(sound_mesh::FailureProblem(*s.model, m), "");
   }
-  // The bowed square of the issue: the arc is 6 long, the bound 6e-4.
-  MeshedModel s;
-  s.Figure(Rectangle(0, 0, 6, 6), false);
-  VARIANT_BOOL ok = VARIANT_FALSE;
-  s.model->SetEdgeArc(2, 3000, 12, 3, &ok);
-  EXPECT_FALSE(s.Mesh(0, 0.5, 1e-4));
-  EXPECT_EQ(LogText().rfind("Arc edge 2 would be split into pieces of 0.0001", 0), 0u) << LogText();
+  // A square with a nearly straight arc edge: its bound is 1e-4 of its side
+  // 6, wherever it lies and at any scale.
+  for (const auto& [scale, offset] : {std::pair{1.0, 0.0}, {1e-6, 0.0}, {1e6, 0.0}, {1.0, 1e6}}) {
+    SCOPED_TRACE("scale " + std::to_string(scale) + ", offset " + std::to_string(offset));
+    MeshedModel s;
+    s.Figure(Rectangle(offset, offset, offset + 6 * scale, offset + 6 * scale), false);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    s.model->SetEdgeArc(2, 3000 * scale, offset + 12 * scale, offset + 3 * scale, &ok);
+    ASSERT_EQ(ok, VARIANT_TRUE);
+    EXPECT_FALSE(s.Mesh(0, 0.5 * scale, 5.9e-4 * scale));
+    EXPECT_EQ(LogText().rfind("Arc edge 2 would be split into pieces of", 0), 0u) << LogText();
+  }
 }
 
 // Every outer and hole edge's node list runs from its first node to its
