@@ -26,6 +26,9 @@ std::size_t Wrap(std::vector<T>& q, std::size_t n, std::size_t low, At at) {
     low = n;
     double best = 360.0, bestDist = 0.0;
     for (std::size_t i = j + 1; i <= n; ++i) {
+      // A repeat of the start point is the closing entry, never a vertex of
+      // its own.
+      if (i < n && at(q[i]).x == at(q[n]).x && at(q[i]).y == at(q[n]).y) continue;
       double angle = 0.0, d = 0.0;
       Point2D::PseudoAngle(at(q[j]), at(q[i]), angle, d);
       if (!(best >= angle && angle >= prev && d > 0.0)) continue;

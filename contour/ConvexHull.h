@@ -5,8 +5,8 @@
 // Polygon2D::ConvexHullPoints() (declared with the class): the hull vertices,
 // counter-clockwise from the lowest point (least y, then least x, the first of
 // equal points); points on a hull edge between two hull vertices are left
-// out (the farther of collinear candidates wins). Empty for no points. The
-// polygon's tolerance is not used.
+// out (the farther of collinear candidates wins), and a point repeated
+// appears once. Empty for no points. The polygon's tolerance is not used.
 // Polygon2D::ConvexHullIndices(): the positions of the same vertices in the
 // polygon's list.
 

@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include "contour/ExactPredicates.h"
+#include "contour/LocalCoordinates.h"
 #include "contour/PolygonContainment.h"
 #include "geometry/PointTests2D.h"
 
@@ -64,6 +66,63 @@ struct Cursor {
     next = cur + 1 >= sn ? 0 : cur + 1;
   }
 };
+
+// The interior points of the ear (prev, cur, next) that face its vertex cur:
+// the chain of the convex hull of the ear's interior points and its two base
+// vertices that lies toward cur, without the base vertices, ordered from the
+// prev side to the next side (points on the chain's edges included). The fan
+// from cur to the chain then holds no interior point. Decided by exact
+// orientations; at least one point (the ear holds one).
+IndexRing NearChain(const Triangle2D& ear, const std::vector<Point2D>& points, const IndexRing& interior,
+                    std::uint64_t prev, std::uint64_t cur, std::uint64_t next) {
+  const Point2D &a = points[prev], &v = points[cur], &b = points[next];
+  IndexRing held;
+  for (std::uint64_t q : interior)
+    if (q != prev && q != next && (ear.ContainsPoint(points[q]) || ear.OnBoundary(points[q]))) held.push_back(q);
+  // Round v from the direction of a toward that of b; along one direction the
+  // nearer point first (a farther one is hidden behind it).
+  const int sense = OrientationSign(v, a, b);
+  std::stable_sort(held.begin(), held.end(), [&](std::uint64_t i, std::uint64_t j) {
+    const int o = OrientationSign(v, points[i], points[j]);
+    if (o != 0) return o == sense;
+    return (points[i] - v).SquaredLength() < (points[j] - v).SquaredLength();
+  });
+  IndexRing chain{prev};
+  for (std::size_t k = 0; k <= held.size(); ++k) {
+    const std::uint64_t x = k < held.size() ? held[k] : next;
+    if (k < held.size() && chain.size() > 1 && OrientationSign(v, points[chain.back()], points[x]) == 0) continue;
+    // Drop the last chain point while it lies beyond the chord from the one
+    // before it to x, seen from v.
+    while (chain.size() >= 2) {
+      const Point2D &p0 = points[chain[chain.size() - 2]], &p1 = points[chain.back()];
+      if (OrientationSign(p0, points[x], p1) != -OrientationSign(p0, points[x], v)) break;
+      chain.pop_back();
+    }
+    chain.push_back(x);
+  }
+  chain.erase(chain.begin());
+  chain.pop_back();
+  return chain;
+}
+
+// Polygon2D::Orientation of the points, taken in local coordinates.
+std::int16_t LocalOrientation(const std::vector<Point2D>& points, double tol) {
+  const LocalCoordinates frame = LocalCoordinates::ForPoints(points);
+  std::vector<Point2D> local = points;
+  frame.ToLocal(local);
+  return Polygon2D(local, frame.LengthToLocal(tol)).Orientation();
+}
+
+// The triangles over `from` as views of the points of `to` at the same
+// positions, with tolerance tol.
+std::vector<Triangle2D> ToPointsOf(const std::vector<Triangle2D>& triangles, const std::vector<Point2D>& from,
+                                   const std::vector<Point2D>& to, double tol) {
+  std::vector<Triangle2D> out;
+  out.reserve(triangles.size());
+  const auto at = [&](const Point2D& p) -> const Point2D& { return to[static_cast<std::size_t>(&p - from.data())]; };
+  for (const Triangle2D& t : triangles) out.emplace_back(at(t.A()), at(t.B()), at(t.C()), tol);
+  return out;
+}
 
 }  // namespace
 
@@ -208,11 +267,17 @@ EarClipStatus EarClipWithInteriorPoints(const std::vector<Point2D>& points, Inde
           break;
         }
         if (blocker2 != nullptr) {
-          const std::uint64_t q = *blocker2;
-          triangles.emplace_back(points[r[c.prev]], points[r[c.cur]], points[q], tol);
-          triangles.emplace_back(points[r[c.cur]], points[r[c.next]], points[q], tol);
-          r[c.cur] = q;
-          in.erase(in.begin() + (blocker2 - in.data()));
+          // The interior points of the ear nearest its vertex, joined to it
+          // by a fan, replace the vertex in the ring; the rest stay inside.
+          const IndexRing chain = NearChain(ear, points, in, r[c.prev], r[c.cur], r[c.next]);
+          triangles.emplace_back(points[r[c.prev]], points[r[c.cur]], points[chain.front()], tol);
+          for (std::size_t k = 0; k + 1 < chain.size(); ++k)
+            triangles.emplace_back(points[chain[k]], points[r[c.cur]], points[chain[k + 1]], tol);
+          triangles.emplace_back(points[r[c.cur]], points[r[c.next]], points[chain.back()], tol);
+          r[c.cur] = chain.front();
+          r.insert(r.begin() + c.cur + 1, chain.begin() + 1, chain.end());
+          c.cur += static_cast<std::ptrdiff_t>(chain.size()) - 1;
+          for (std::uint64_t q : chain) in.erase(std::find(in.begin(), in.end(), q));
           KeepStrictlyInside(points, r, in, tol);
           if (in.empty()) {
             status = Worse(status, EarClipTriangulate(points, r, triangles, tol));
@@ -374,14 +439,13 @@ EarClipStatus TriangulatePolygonWithHoles(const Polygon2D& outer, std::vector<Tr
   store.clear();
   triangles.clear();
   const double tol = outer.Tolerance();
-  const std::int16_t orientation = outer.PointCount() > 2 ? outer.Orientation() : 0;
+  const std::int16_t orientation = outer.PointCount() > 2 ? LocalOrientation(outer.Points(), tol) : 0;
   if (orientation == 0) return EarClipStatus::Degenerate;
   IndexRing ring;
   AddPointsToStore(store, outer.Points(), ring, orientation == -1, tol);
   std::vector<IndexRing> holeRings(holes.size());
   for (std::size_t h = 0; h < holes.size(); ++h) {
-    std::vector<Point2D> pts = holes[h];
-    const std::int16_t o = Polygon2D(pts, tol).Orientation();
+    const std::int16_t o = LocalOrientation(holes[h], tol);
     if (o == 0) continue;
     AddPointsToStore(store, holes[h], holeRings[h], o == -1, tol);
     // Hole vertices on the outline's edges become outline vertices too.
@@ -399,10 +463,15 @@ EarClipStatus TriangulatePolygonWithHoles(const Polygon2D& outer, std::vector<Tr
   }
   IndexRing inner;
   if (interior != nullptr) AddPointsToStore(store, *interior, inner, false, tol);
+  // Clipped in local coordinates; the triangles then refer to the store.
+  const LocalCoordinates frame = LocalCoordinates::ForPoints(store);
+  std::vector<Point2D> local = store;
+  frame.ToLocal(local);
   std::vector<Triangle2D> work;
-  const EarClipStatus status = BridgeHolesAndTriangulate(store, ring, holeRings, inner, work, tol);
+  const EarClipStatus status =
+      BridgeHolesAndTriangulate(local, ring, holeRings, inner, work, frame.LengthToLocal(tol));
   if (status == EarClipStatus::HoleNotBridged) return status;
-  triangles = std::move(work);
+  triangles = ToPointsOf(work, local, store, tol);
   return status;
 }
 
@@ -410,12 +479,16 @@ std::vector<Triangle2D> Polygon2D::Triangulate() const {
   std::vector<Triangle2D> out;
   const std::size_t n = points_->size();
   if (n <= 2) return out;
-  const std::int16_t o = Orientation();
+  const std::int16_t o = LocalOrientation(*points_, tolerance_);
   if (o == 0) return out;
   IndexRing ring(n);
   for (std::size_t i = 0; i < n; ++i) ring[i] = o == -1 ? n - 1 - i : i;
-  EarClipTriangulate(*points_, ring, out, tolerance_);
-  return out;
+  const LocalCoordinates frame = LocalCoordinates::ForPoints(*points_);
+  std::vector<Point2D> local = *points_;
+  frame.ToLocal(local);
+  std::vector<Triangle2D> work;
+  EarClipTriangulate(local, ring, work, frame.LengthToLocal(tolerance_));
+  return ToPointsOf(work, local, *points_, tolerance_);
 }
 
 void Polygon2D::InteriorPoint(Point2D& out) const {

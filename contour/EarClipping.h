@@ -11,7 +11,9 @@
 // Polygon2D::Triangulate() (declared with the class) clips the polygon's own
 // points: empty for fewer than 3 points or orientation 0. A ring on which no
 // convex unblocked vertex is found within size + 2 tests is left partly
-// untriangulated. Polygon2D::InteriorPoint(out) takes the largest triangle
+// untriangulated. Triangulate and TriangulatePolygonWithHoles clip in local
+// coordinates (LocalCoordinates), so position and units do not change the
+// triangles. Polygon2D::InteriorPoint(out) takes the largest triangle
 // (a, b, c) of that triangulation and answers m + r unit(a - m), with m the
 // middle of b and c and r the triangle's inradius; (0, 0) without triangles.
 
@@ -56,9 +58,12 @@ EarClipStatus EarClipTriangulate(const std::vector<Point2D>& points, IndexRing r
                                  std::vector<Triangle2D>& triangles, double tol);
 
 // As EarClipTriangulate, but every interior point strictly inside the ring
-// becomes a triangle corner: an ear holding one is replaced by the two
-// triangles that join it to the ear's vertex, which the point then replaces
-// in the ring. Interior points not strictly inside are dropped.
+// becomes a triangle corner: at an ear holding some, the chain of those that
+// face the ear's vertex (the side of the convex hull of the ear's interior
+// points and its base toward the vertex, decided by exact orientations) is
+// joined to the vertex by a fan of triangles (two for a single point) and
+// replaces the vertex in the ring, so no interior point falls inside a
+// triangle. Interior points not strictly inside the ring are dropped.
 EarClipStatus EarClipWithInteriorPoints(const std::vector<Point2D>& points, IndexRing ring, IndexRing interior,
                                         std::vector<Triangle2D>& triangles, double tol);
 

@@ -81,7 +81,10 @@ bool LAContourBuilder::Close() {
     const Point2D c = e.start;
     const double r = e.ArcRadius();
     const Point2D next = k[i + 1 < k.size() ? i + 1 : 0].start;
-    const ImplicitLine2D l1(c, prev), l2(c, next);
+    // The sides' lines about the corner itself, so that a contour far from
+    // (0, 0) keeps its digits; the arc's points are moved back by c.
+    const Point2D origin;
+    const ImplicitLine2D l1(origin, prev - c), l2(origin, next - c);
     const ImplicitLine2D bisector = l1.Combined(l2, true);
     if (!bisector.IsValid()) return Abort();
     const OptionalPoint2D x = IntersectLines2D(l1, l2);
@@ -89,10 +92,11 @@ bool LAContourBuilder::Close() {
     e.sweep = (c - prev).AngleTo(next - c);
     const double d = r / std::sin(std::fabs(e.sweep) / 2.0);
     const double phi = bisector.DirectionAngle();
-    e.centre = x.point + d * Point2D(std::cos(phi), std::sin(phi));
+    const Point2D centre = x.point + d * Point2D(std::cos(phi), std::sin(phi));
     prev = c;
-    const OptionalPoint2D foot = l1.FootOfPerpendicular(e.centre);
-    e.start = foot.point;
+    const OptionalPoint2D foot = l1.FootOfPerpendicular(centre);
+    e.centre = c + centre;
+    e.start = c + foot.point;
     RecordArc(e.start, e.centre, e.sweep / (arcPoints_ - 1), arcPoints_);
   }
   // Second pass: a side from an arc's end to the next corner where they part.

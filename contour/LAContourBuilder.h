@@ -38,7 +38,9 @@ class LAContourBuilder {
   // exactly two corners, a rounded corner whose sides lie on one line
   // (straight on or folding back) or that coincides with a neighbour. One
   // rounded mark alone gives a circle of two half-circle arcs (clockwise) and
-  // a closing line edge.
+  // a closing line edge. A rounded corner's arc is worked out about the
+  // corner point (its sides' lines through it), so far from (0, 0) it keeps
+  // its digits.
   bool Close();
 
   std::int32_t State() const { return state_; }

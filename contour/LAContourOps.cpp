@@ -86,27 +86,35 @@ void LAContour::Transform(const Affine2D& map) {
 }
 
 std::int16_t LAContour::Orientation() const {
+  // Points about the first start, so that a contour far from (0, 0) keeps
+  // its area's digits.
   std::vector<Point2D> pts;
   pts.reserve(size());
+  const Point2D o = empty() ? Point2D() : front().start;
   for (const LAEdge& e : *this) {
-    pts.push_back(e.start);
-    if (e.IsArc()) pts.push_back(e.ArcMidPoint());
+    pts.push_back(e.start - o);
+    if (e.IsArc()) pts.push_back(e.ArcMidPoint() - o);
   }
   return Polygon2D(pts, 1e-10).Orientation();
 }
 
 double ContourArea(const LAContour& c) {
   const std::size_t n = c.size();
+  if (n == 0) return 0.0;
+  // Shoelace terms about the first start point: the closed sum is the same
+  // for any origin, and a contour far from (0, 0) loses no digits.
+  const Point2D o = c[0].start;
   double sum = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
     const LAEdge& e = c[i];
-    const Point2D& next = c[i + 1 < n ? i + 1 : 0].start;
+    const Point2D s = e.start - o, next = c[i + 1 < n ? i + 1 : 0].start - o;
     if (e.type == 0 || (e.type == 1 && !(std::fabs(e.sweep) > 0.001))) {
-      sum += ShoelaceTerm(e.start, next);
+      sum += ShoelaceTerm(s, next);
     } else if (e.type == 1) {
       // The sector about the centre plus the two triangles' shoelace terms
       // closing it to the chord's ends.
-      sum += e.SectorArea() + ShoelaceTerm(e.start, e.centre) + ShoelaceTerm(e.centre, next);
+      const Point2D centre = e.centre - o;
+      sum += e.SectorArea() + ShoelaceTerm(s, centre) + ShoelaceTerm(centre, next);
     }
   }
   return std::fabs(sum);

@@ -19,7 +19,8 @@
 //   every start and arc centre; a map with a negative determinant (a mirror)
 //   negates every arc's sweep.
 // LAContour::Orientation: Polygon2D::Orientation (tolerance 1e-10) of the
-//   starts and arc middles: -1 counter-clockwise, +1 clockwise, 0 degenerate.
+//   starts and arc middles, taken about the first start: -1
+//   counter-clockwise, +1 clockwise, 0 degenerate.
 
 #include <cstdint>
 
@@ -34,7 +35,8 @@ double DirectionAngle2D(double x1, double y1, double x2, double y2);
 // 0.5 (p.x q.y - q.x p.y).
 double ShoelaceTerm(const Point2D& p, const Point2D& q);
 // The area enclosed (>= 0), arcs with |sweep| > 0.001 adding their circular
-// segments; an empty contour gives 0.
+// segments; an empty contour gives 0. Taken about the first start, so a
+// contour far from (0, 0) loses no digits.
 double ContourArea(const LAContour& contour);
 // out = the source with every arc replaced by straight edges from its start
 // through points on the arc: arcs of |sweep| above a = min(|limitAngle|,

@@ -18,14 +18,31 @@
 // the caller; the operands are read, not changed. Nothing is reported: edges
 // whose ends merge within the tolerance are refused (-1), empty operands give
 // a region without solids, and a walk that does not close gives no loop.
-// Every lookup is a linear scan, so the cost grows with the square of the
-// element count.
+//
+// Position and scale: BooleanContours works on copies of the operands in
+// their local coordinates (LocalCoordinates of both operands' boxes: shifted
+// near the centre when far from (0, 0), scaled by a power of two to an extent
+// in [1, 2)), with the tolerance scaled alike, and maps the result and the
+// solver's nodes back; the operands' points map exactly.
+//
+// Speed: nodes are found through a grid of tolerance-wide cells
+// (NearPointIndex), duplicate elements through their end nodes, and the
+// elements an element may meet through a grid of element boxes, each giving
+// what a linear scan in index order would; a face loop is classified by one
+// element's middle (or, for a loop along an operand's contour only, by the
+// contour's side) against the operands' contours (ContourPointLocator);
+// merging and nesting take a point per loop in place of contour relations.
+// For n edges the cost grows as n log n plus the crossings and the splits.
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "contour/LasElements.h"
 #include "contour/LasLoops.h"
+#include "contour/NearPointIndex.h"
 #include "contour/ProContour.h"
 #include "geometry/Arc2D.h"
 #include "geometry/ImplicitLine2D.h"
@@ -71,7 +88,9 @@ class LAS_Solver : public Solver2d {
   std::int32_t AddSegment(const ImplicitSegment2D& s) { return AddLine(s.Start(), s.End()); }
   std::int32_t AddArc2D(const Arc2D& a) { return AddArc(a.StartPoint(), a.EndPoint(), a.centre, a.sweep); }
   // Every edge (closed 1), or every edge but the last (closed 0: an open
-  // chain); a single line edge adds nothing.
+  // chain); a single line edge adds nothing. The elements made or met for
+  // the edges record the contour as a source (LasSource), which their pieces
+  // keep when they are split.
   void AddContourEdges(const LAContour* contour, std::int32_t closed);
   // Every hole then the outline of every solid; returns the solid count.
   std::int32_t AddTreeEdges(ProComplexContour* tree);
@@ -96,12 +115,34 @@ class LAS_Solver : public Solver2d {
 
   // Faces of the arrangement: loops from every sorted node.
   void WalkFaces();
+  // Sets every loop's keep flag from its relation to the operands (loops
+  // traced by WalkFaces are faces, classified as LoopInFaceTree says).
   void ClassifyLoops(ProComplexContour* a, ProComplexContour* b, std::int32_t code);
-  // 1 when the contour lies inside a solid of the tree and in none of its
-  // holes.
+  // 1 when the contour lies inside (or on) the outline of a solid of the tree
+  // and inside none of that solid's holes (a solid in a hole of another, an
+  // island, counts for itself).
   std::int32_t LoopInTree(const LAContour& c, ProComplexContour* tree);
+  // The same for a face loop: a face lies on one side of every contour, so a
+  // point decides (the middle of one of its elements that does not lie along
+  // the contour), or, for a face bounded by the contour's own elements only,
+  // the side of the contour it lies on (faces are traced clockwise, so they lie
+  // right of their elements). Contours whose edges were not added with their
+  // source (AddContourEdges) are asked by LoopInTree.
+  std::int32_t LoopInFaceTree(const LasLoop& loop, ProComplexContour* tree);
+  // Merges every group of loops with the same keep flag joined by shared
+  // elements into the loops of the group's outer boundary (traced with the
+  // face walk's turn over the elements that only one loop of the group
+  // holds, clockwise ones kept), put where the group's first loop was.
   void MergeLoops();
   ProComplexContour* BuildResult(ProContourFactory* factory);
+
+  // ---- Internals of the face walk (LasWalkFaces) -------------------------------------
+  // A new mark for the nodes one walk passes, and the marking and test.
+  std::uint32_t BeginWalkMarks();
+  void MarkWalked(std::int32_t node, std::uint32_t mark) { walkMarks_[static_cast<std::size_t>(node)] = mark; }
+  bool Walked(std::int32_t node, std::uint32_t mark) const {
+    return walkMarks_[static_cast<std::size_t>(node)] == mark;
+  }
 
   // The arrangement (public for the half-plane cuts and the face walk).
   std::vector<LasNode*> nodes;           // owned; index = position
@@ -110,12 +151,38 @@ class LAS_Solver : public Solver2d {
   std::vector<LasLoop*> loops;           // owned
 
  private:
+  class ElementGrid;
+  struct Locators;
+
+  // BooleanContours on operands already in local coordinates.
+  ProComplexContour* BooleanLocal(ProComplexContour* a, ProComplexContour* b, std::int32_t code,
+                                  ProContourFactory* factory);
   // 1 when element i needs no split against the later ones; 0 after a split.
   std::int32_t SplitElementAt(std::int32_t i);
+  // Registers a new element (serial, duplicate map, element grid) and
+  // appends it.
+  void Append(LAS_Element* e);
+  // Adds the current source (if any) to e, running from node `from`.
+  void AddSource(LAS_Element* e, std::int32_t from);
+  void RebuildNodeIndex();
+  void RebuildElementMap();
+  static std::uint64_t NodePairKey(std::int32_t a, std::int32_t b);
+  // The face lies inside the contour (or on it): see LoopInFaceTree.
+  bool FaceInside(const LasLoop& loop, const LAContour& contour);
   // Replaces e by its two pieces at p (node ip); false when that does not
   // give two pieces.
   bool SplitElement(LAS_Element* e, const Point2D& p);
-  std::int32_t MergeLoopAt(std::size_t i);
   // AddArc without the full-circle split.
   std::int32_t AddArcPiece(const Point2D& start, const Point2D& end, const Point2D& centre, double sweep);
+
+  std::unique_ptr<NearPointIndex> nodeIndex_;  // of `nodes`, rebuilt when they change
+  double nodeIndexTolerance_ = 0.0;
+  std::unordered_map<std::uint64_t, std::vector<LAS_Element*>> byNodes_;  // elements by their end nodes
+  std::unique_ptr<ElementGrid> grid_;          // while splitting
+  std::uint64_t nextSerial_ = 0;
+  const LAContour* source_ = nullptr;          // the contour being added, not owned
+  std::unordered_set<const LAContour*> sourced_;  // contours added with their source
+  std::unique_ptr<Locators> locators_;         // point locators of the operands' contours
+  std::vector<std::uint32_t> walkMarks_;
+  std::uint32_t walkMark_ = 0;
 };

@@ -21,6 +21,13 @@ double LasAzimuth(double a) { return (a >= 0.0 && a <= kPi / 2.0) ? kPi / 2.0 - 
 Point2D LAS_Element::StartPoint() const { return owner->NodePoint(start); }
 Point2D LAS_Element::EndPoint() const { return owner->NodePoint(end); }
 
+Point2D LAS_Element::MidPoint() const {
+  if (kind != 1) return (StartPoint() + EndPoint()) / 2.0;
+  const auto* arc = static_cast<const LAS_Arc*>(this);
+  const Point2D c = arc->CentrePoint();
+  return c + Rotation2D(arc->sweep / 2.0).Apply(StartPoint() - c);
+}
+
 std::int32_t LAS_Element::HasEndAt(const Point2D& p) const {
   return owner->PointsCoincide(StartPoint(), p) || owner->PointsCoincide(EndPoint(), p) ? 1 : 0;
 }
@@ -297,10 +304,12 @@ void LasWalkFaces(LasNode* n, ProContourFactory* factory, std::vector<LAS_ProClo
   // Accepting loops marks ends but never changes incident lists.
   for (std::size_t i = 0; i < n->incident.size(); ++i) {
     LAS_Element* e = n->incident[i];
-    if (e->EndDone(n->index) != 0) continue;
+    if (e->EndDone(n->index) != 0 || e->EndTried(n->index)) continue;
     LasWalk w(solver, factory);
     w.nodes.push_back(n);
     w.elements.push_back(e);
+    const std::uint32_t mark = solver->BeginWalkMarks();
+    solver->MarkWalked(n->index, mark);
     LasNode* m = solver->nodes[static_cast<std::size_t>(n->FarEnd(e))];
     LAS_Element* a = e;
     bool closed = false;
@@ -310,22 +319,28 @@ void LasWalkFaces(LasNode* n, ProContourFactory* factory, std::vector<LAS_ProClo
         closed = true;
         break;
       }
-      if (std::find(w.nodes.begin(), w.nodes.end(), m) != w.nodes.end()) break;
+      if (solver->Walked(m->index, mark)) break;
       LAS_Element* f = m->PrecedingElement(a, false, false);
       if (f == nullptr) break;
       w.nodes.push_back(m);
       w.elements.push_back(f);
+      solver->MarkWalked(m->index, mark);
       a = f;
       m = solver->nodes[static_cast<std::size_t>(m->FarEnd(f))];
     }
     if (!closed) continue;
+    bool accepted = false;
     if (outputFlag == 1) {
       LAS_ProClosedContour* c = LasBuildClosedContour(w, true);
+      accepted = c != nullptr;
       if (c != nullptr && contours != nullptr) contours->push_back(c);
       else delete c;
     } else if (LasLoop* loop = w.BuildLoop()) {
       solver->loops.push_back(loop);
+      accepted = true;
     }
+    if (!accepted)
+      for (std::size_t k = 0; k < w.elements.size(); ++k) w.elements[k]->MarkEndTried(w.nodes[k]->index);
   }
 }
 

@@ -17,10 +17,11 @@
 // Face walk: from a node along an element whose end there is not done, then
 // at every node onto the element preceding the arrival in leaving order (the
 // sharpest right turn), until the walk returns to its first node (closed) or
-// meets a node it passed or a dead end (nothing). A closed walk is accepted
-// when its turning-angle sums satisfy p <= q (the bounded faces, traced
-// clockwise); the outer side of a boundary is rejected. Accepting marks every
-// element's end at its step done and raises its traversal count.
+// meets a node it passed (marked per walk, LAS_Solver::BeginWalkMarks) or a
+// dead end (nothing). A closed walk is accepted when its turning-angle sums
+// satisfy p <= q (the bounded faces, traced clockwise); the outer side of a
+// boundary is rejected. Accepting marks every element's end at its step done
+// and raises its traversal count.
 
 #include <cstdint>
 #include <vector>
@@ -38,6 +39,14 @@ class ProContourFactory;
 
 // Azimuth of a polar angle (clockwise from +y).
 double LasAzimuth(double polarAngle);
+
+// An operand contour that an element lies along: the element was added for
+// one of its edges (or is a piece of one), running with the contour's
+// direction or against it.
+struct LasSource {
+  const LAContour* contour;  // not owned
+  bool reversed;             // the element runs from its start to its end against the contour
+};
 
 class LAS_Element {
  public:
@@ -61,11 +70,27 @@ class LAS_Element {
 
   Point2D StartPoint() const;
   Point2D EndPoint() const;
+  // The middle point: of the segment, or of the arc (its start turned about
+  // the centre by half the sweep).
+  Point2D MidPoint() const;
   void MarkEndDone(std::int32_t node) {
     if (node == start) startDone = 1;
     else if (node == end) endDone = 1;
   }
   std::int32_t EndDone(std::int32_t node) const { return node == start ? startDone : (node == end ? endDone : 0); }
+  // A closed walk leaving this end was traced and rejected: a walk from any
+  // step of it traces the same loop, so it is not traced again.
+  void MarkEndTried(std::int32_t node) {
+    if (node == start) startTried = 1;
+    else if (node == end) endTried = 1;
+  }
+  bool EndTried(std::int32_t node) const { return node == start ? startTried != 0 : (node == end && endTried != 0); }
+  // The source for the contour, or null.
+  const LasSource* SourceFor(const LAContour* contour) const {
+    for (const LasSource& s : sources)
+      if (s.contour == contour) return &s;
+    return nullptr;
+  }
   ImplicitSegment2D ToSegment() const { return {StartPoint(), EndPoint()}; }
   // Same two node indices in either order.
   bool LineEquals(const LAS_Element& o) const {
@@ -79,6 +104,9 @@ class LAS_Element {
   std::int32_t startDone = 0;
   std::int32_t endDone = 0;
   std::int32_t traversals = 0;
+  std::int32_t startTried = 0, endTried = 0;
+  std::uint64_t serial = 0;         // order of creation in the solver's elements
+  std::vector<LasSource> sources;   // the operand contours it lies along
 };
 
 class LAS_Line : public LAS_Element {
@@ -196,6 +224,9 @@ class LasWalk {
 LAS_ProClosedContour* LasBuildClosedContour(LasWalk& walk, bool check);
 // Traces the loops starting at n's elements whose end there is not done:
 // with outputFlag 1 accepted ones become closed contours appended to
-// contours, with 0 loops appended to the solver's loops.
+// contours, with 0 loops appended to the solver's loops. A closed walk that
+// the angle test rejects marks its steps tried, and a tried end starts no
+// walk (any walk from a step of it traces the same loop), so the outer side
+// of a long boundary is traced once, not once per node.
 void LasWalkFaces(LasNode* n, ProContourFactory* factory, std::vector<LAS_ProClosedContour*>* contours,
                   std::int32_t outputFlag);

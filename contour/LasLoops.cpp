@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 
+#include "contour/ContourPointLocator.h"
 #include "contour/LAContourOps.h"
 #include "contour/LAS_Solver.h"
 #include "contour/LasElements.h"
@@ -119,6 +121,12 @@ LasLoop* LasLoop::Merge(const LasLoop& other) const {
 
 // ---- Loop nesting -----------------------------------------------------------------
 
+struct LasNestNode::Cache {
+  BoundingBox2D box;
+  std::unordered_set<const LAS_Element*> elements;
+  std::unique_ptr<ContourPointLocator> locator;
+};
+
 LasNestNode::LasNestNode(LasLoop* l, LasNestNode* p, LAS_Solver* s) : loop(l), parent(p), solver(s) {
   children.reserve(5);
   if (loop != nullptr) contour = loop->ToContour();
@@ -127,6 +135,33 @@ LasNestNode::LasNestNode(LasLoop* l, LasNestNode* p, LAS_Solver* s) : loop(l), p
 LasNestNode::~LasNestNode() {
   for (LasNestNode* c : children) delete c;
   delete contour;
+}
+
+LasNestNode::Cache& LasNestNode::Cached() {
+  if (!cache_) {
+    cache_ = std::make_unique<Cache>();
+    contour->GetBoundingBox(cache_->box);
+    cache_->elements.insert(loop->elements.begin(), loop->elements.end());
+  }
+  return *cache_;
+}
+
+bool LasNestNode::Holds(LasNestNode& inner) {
+  if (loop == nullptr || inner.loop == nullptr) return false;
+  Cache& mine = Cached();
+  // Inside means within the box (grown by the tolerance).
+  const BoundingBox2D &box = mine.box, &innerBox = inner.Cached().box;
+  const double t = solver->Tolerance();
+  if (box.IsValid() != 0 && innerBox.IsValid() != 0 &&
+      (innerBox.min.x < box.min.x - t || innerBox.min.y < box.min.y - t || innerBox.max.x > box.max.x + t ||
+       innerBox.max.y > box.max.y + t))
+    return false;
+  for (const LAS_Element* e : inner.loop->elements) {
+    if (mine.elements.count(e) != 0) continue;
+    if (!mine.locator) mine.locator = std::make_unique<ContourPointLocator>(*contour);
+    return mine.locator->Side(e->MidPoint()) != RingSide::Outside;
+  }
+  return true;
 }
 
 void LasNestNode::Reparent(LasNestNode* newParent) {
@@ -140,14 +175,14 @@ void LasNestInsert(LasNestNode* n, LasLoop* l) {
   LAS_Solver* solver = n->solver;
   auto m = std::make_unique<LasNestNode>(l, n, solver);
   for (LasNestNode* k : n->children)
-    if (solver->ContourRelation(*k->contour, *m->contour) == 0) {
+    if (k->Holds(*m)) {
       m.reset();
       LasNestInsert(k, l);
       return;
     }
   for (std::size_t i = n->children.size(); i-- > 0;) {
     LasNestNode* k = n->children[i];
-    if (solver->ContourRelation(*m->contour, *k->contour) == 0) k->Reparent(m.get());
+    if (m->Holds(*k)) k->Reparent(m.get());
   }
   n->children.push_back(m.release());
 }

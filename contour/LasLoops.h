@@ -11,6 +11,7 @@
 // inside them that are not kept their holes.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "geometry/LAContour.h"
@@ -61,11 +62,24 @@ class LasNestNode {
   std::int32_t Normalise();
   void Emit(ProContourFactory* factory, ProComplexContour* result, ProSolidContour* enclosing) const;
 
+  // Whether `inner`'s loop lies inside this node's loop or on it, for loops
+  // of one arrangement, which do not cross: the middle of an element of
+  // inner that this loop does not hold decides, against this loop's contour
+  // (ContourPointLocator); a loop made of this loop's elements only lies on
+  // it. The same answer as Solver2d::ContourRelation(this contour, inner's)
+  // being 0, for such loops.
+  bool Holds(LasNestNode& inner);
+
   LasLoop* loop;                      // not owned; null at the root
   const LAContour* contour = nullptr; // the loop's contour, owned
   std::vector<LasNestNode*> children; // owned
   LasNestNode* parent;                // not owned
   LAS_Solver* solver;                 // not owned
+
+ private:
+  struct Cache;
+  Cache& Cached();
+  std::unique_ptr<Cache> cache_;  // box, elements and locator of the loop, made when first asked
 };
 
 // Inserts loop under n: into the first child of n whose contour contains it,

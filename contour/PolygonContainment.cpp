@@ -4,12 +4,40 @@
 #include <cmath>
 #include <vector>
 
+#include "contour/ExactPredicates.h"
 #include "geometry/PointTests2D.h"
 
 namespace {
 // The previous vertex of position i (the last for 0).
 std::size_t Before(std::size_t i, std::size_t n) { return i == 0 ? n - 1 : i - 1; }
 }  // namespace
+
+bool RingEdgeStep(const Point2D& q, const Point2D& r, const Point2D& p, bool& inside) {
+  if ((q.y > p.y) == (r.y > p.y)) {
+    // No straddle; p may still lie on a horizontal edge or at its end r.
+    if (q.y == p.y && r.y == p.y && std::min(q.x, r.x) <= p.x && p.x <= std::max(q.x, r.x)) return true;
+    return r.x == p.x && r.y == p.y;
+  }
+  const int o = OrientationSign(q, r, p);
+  if (o == 0) return true;
+  if ((r.y > q.y) == (o > 0)) inside = !inside;
+  return false;
+}
+
+RingSide ExactPointInRing(const std::vector<Point2D>& ring, const Point2D& p) {
+  // Crossings of the ray from p toward +x; an edge counts when one end lies
+  // above p's line and the other on or below it (half-open), so a vertex on
+  // the ray counts once for an edge pair passing through and not at all for a
+  // pair touching the ray from one side.
+  const auto finite = [](const Point2D& v) { return std::isfinite(v.x) && std::isfinite(v.y); };
+  if (!finite(p)) return RingSide::Outside;
+  bool inside = false;
+  for (std::size_t i = 0; i < ring.size(); ++i) {
+    if (!finite(ring[i])) return RingSide::Outside;
+    if (RingEdgeStep(ring[Before(i, ring.size())], ring[i], p, inside)) return RingSide::Boundary;
+  }
+  return inside ? RingSide::Inside : RingSide::Outside;
+}
 
 std::int16_t Polygon2D::OnBoundary(const Point2D& p) {
   if (tolerance_ < 0.002) tolerance_ *= 100.0;
@@ -18,9 +46,12 @@ std::int16_t Polygon2D::OnBoundary(const Point2D& p) {
   for (std::size_t i = 0; i < v.size(); ++i) {
     const Point2D& q = v[Before(i, v.size())];
     const Point2D& r = v[i];
-    if (tol > std::fabs((p.x - q.x) * (r.y - q.y) - (p.y - q.y) * (r.x - q.x)) && ValueInRange(p.x, q.x, r.x, tol) &&
-        ValueInRange(p.y, q.y, r.y, tol))
-      return 1;
+    // The distance from the edge's line: the cross product over the edge's
+    // length (a zero-length edge: the distance from its point).
+    const double length = (r - q).Length();
+    const double cross = std::fabs((p.x - q.x) * (r.y - q.y) - (p.y - q.y) * (r.x - q.x));
+    const double distance = length > 0.0 ? cross / length : (p - q).Length();
+    if (tol > distance && ValueInRange(p.x, q.x, r.x, tol) && ValueInRange(p.y, q.y, r.y, tol)) return 1;
   }
   return 0;
 }
@@ -63,16 +94,8 @@ std::int16_t Polygon2D::ContainsPoint(const Point2D& p) {
   BoundingBox(lo, hi);
   if (!PointInSpan(lo, hi, p, tolerance_)) return 0;
   if (OnBoundary(p)) return 0;
-  for (int attempts = 0;; ++attempts) {
-    if (!(hi.y - lo.y > tolerance_)) return 0;
-    const double h = (hi.y + lo.y) / 2.0;
-    lo.y = h;  // the aim moves halfway toward the top on every attempt
-    const Point2D aim(lo.x - (hi.x - lo.x), h);
-    std::int16_t count = 0;
-    const std::int16_t code = CountCrossings(Segment2D(p, aim, tolerance_), count, nullptr);
-    if (code <= 1) return (count % 2) != 0 ? 1 : 0;
-    if (attempts + 1 > 10) return 0;
-  }
+  if (!(hi.y - lo.y > tolerance_)) return 0;
+  return ExactPointInRing(*points_, p) == RingSide::Inside ? 1 : 0;
 }
 
 bool Polygon2D::Contains(const Point2D& p, bool boundaryOutside) const {
@@ -80,16 +103,10 @@ bool Polygon2D::Contains(const Point2D& p, bool boundaryOutside) const {
   BoundingBox(lo, hi);
   if (!PointInSpan(lo, hi, p, tolerance_)) return false;
   if (OnEdgeOrVertex(p)) return !boundaryOutside;
-  const std::vector<Point2D>& v = *points_;
-  if (v.empty()) return false;
-  const Point2D target(hi.x + tolerance_ + 1.0, hi.y);
-  const Segment2D ray(p, target, 0.0);
-  int count = 0;
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    const Segment2D edge(v[i], v[i + 1 < v.size() ? i + 1 : 0], 0.0);
-    if (edge.Crosses(ray)) ++count;
-  }
-  return (count % 2) != 0;
+  if (points_->empty()) return false;
+  const RingSide side = ExactPointInRing(*points_, p);
+  if (side == RingSide::Boundary) return !boundaryOutside;
+  return side == RingSide::Inside;
 }
 
 int ComparePointsXY(const Point2D& p, const Point2D& q) {

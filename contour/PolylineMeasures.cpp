@@ -73,11 +73,14 @@ double PolylineClosedLength(const Polyline2D& poly) {
 
 double PolylineSignedArea(const Polyline2D& poly) {
   if (poly.size() < 3) return 0.0;
+  // Heights about the first point, so that a polyline far from (0, 0) loses
+  // no digits (the sum is the same for any height origin).
+  const double y0 = poly[0].y;
   double sum = 0.0;
   for (std::size_t i = 0; i < poly.size(); ++i) {
     const Point2D& p = poly[i];
     const Point2D& q = poly[i + 1 < poly.size() ? i + 1 : 0];
-    sum += (p.x - q.x) * (p.y + q.y);
+    sum += (p.x - q.x) * ((p.y - y0) + (q.y - y0));
   }
   return 0.5 * sum;
 }

@@ -38,6 +38,7 @@ double PolylineLength(const Polyline2D& poly);
 // PolylineLength plus |last - first| (with at least 2 points).
 double PolylineClosedLength(const Polyline2D& poly);
 // Area of the closed polyline, positive counter-clockwise; 0 below 3 points.
+// Taken with heights about the first point (no digits lost far from (0, 0)).
 double PolylineSignedArea(const Polyline2D& poly);
 // Erases every vertex where the direction goes straight on (turn below 1e-4
 // radians); a reversal stays. Returns the polyline.

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <numbers>
 
+#include "contour/LocalCoordinates.h"
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -95,21 +97,21 @@ void SumBoth(const Polyline2D& poly, const Point2D& p, double t, double a, doubl
   if (f2 != nullptr) *f2 = SumOverClosedEdges(poly.begin(), poly.end(), make(fr.f2));
 }
 
-}  // namespace
-
-void PolygonFirstMoments(const Polyline2D& poly, const Point2D& p, double t, double a, double* f1, double* f2) {
+// The integrals proper, on a polygon in local coordinates (the fixed
+// thresholds 2^-23 then hold relative to its extent).
+void UnitPolygonFirstMoments(const Polyline2D& poly, const Point2D& p, double t, double a, double* f1, double* f2) {
   DirectWalk(
       poly, p, t, a, f1, f2,
       [](const Point2D& u, const Point2D& w) { return (u.y + w.y) * (w.x * u.y - u.x * w.y); }, 6.0);
 }
 
-void PolygonSecondMoments(const Polyline2D& poly, const Point2D& p, double t, double a, double* f1, double* f2) {
+void UnitPolygonSecondMoments(const Polyline2D& poly, const Point2D& p, double t, double a, double* f1, double* f2) {
   DirectWalk(
       poly, p, t, a, f1, f2,
       [](const Point2D& u, const Point2D& w) { return (u.x - w.x) * (u.y + w.y) * (u.y * u.y + w.y * w.y); }, 12.0);
 }
 
-void PolygonProductMoments(const Polyline2D& poly, const Point2D& p, double t, double a, double* f1, double* f2) {
+void UnitPolygonProductMoments(const Polyline2D& poly, const Point2D& p, double t, double a, double* f1, double* f2) {
   DirectWalk(
       poly, p, t, a, f1, f2,
       [](const Point2D& u, const Point2D& w) {
@@ -118,43 +120,123 @@ void PolygonProductMoments(const Polyline2D& poly, const Point2D& p, double t, d
       24.0);
 }
 
-void PolygonThirdMoments(const Polyline2D& poly, const Point2D& p, double t, double a, double* f1, double* f2) {
+void UnitPolygonThirdMoments(const Polyline2D& poly, const Point2D& p, double t, double a, double* f1, double* f2) {
   SumBoth<ThirdMoment>(poly, p, t, a, f1, f2, [](const LocalFrame2D& f) { return ThirdMoment{f}; });
 }
 
-void PolygonMixedThirdMoments(const Polyline2D& poly, const Point2D& p, double t, double a, double* f1, double* f2) {
+void UnitPolygonMixedThirdMoments(const Polyline2D& poly, const Point2D& p, double t, double a, double* f1, double* f2) {
   SumBoth<MixedThirdMoment>(poly, p, t, a, f1, f2, [](const LocalFrame2D& f) { return MixedThirdMoment{f}; });
 }
 
-void PolygonPowerMoments(const Polyline2D& poly, const Point2D& p, double t, double a, double n, double* f1,
+void UnitPolygonPowerMoments(const Polyline2D& poly, const Point2D& p, double t, double a, double n, double* f1,
                          double* f2) {
   SumBoth<PowerMoment>(poly, p, t, a, f1, f2, [n](const LocalFrame2D& f) { return PowerMoment{f, n + 1.0, n + 2.0}; });
 }
 
-void PolygonMixedPowerMoments(const Polyline2D& poly, const Point2D& p, double t, double a, double m, double* f1,
+void UnitPolygonMixedPowerMoments(const Polyline2D& poly, const Point2D& p, double t, double a, double m, double* f1,
                               double* f2) {
   SumBoth<MixedPowerMoment>(poly, p, t, a, f1, f2, [m](const LocalFrame2D& f) {
     return MixedPowerMoment{f, m, m + 1.0, m + 2.0, m + 3.0};
   });
 }
 
-int PolygonRadiiOfGyration(const Polyline2D& poly, const Point2D& p, double t, double a, double* f1, double* f2) {
+int UnitPolygonRadiiOfGyration(const Polyline2D& poly, const Point2D& p, double t, double a, double* f1, double* f2) {
   if (f1 != nullptr) *f1 = 0.0;
   if (f2 != nullptr) *f2 = 0.0;
   const double area = std::fabs(PolylineSignedArea(poly));
   if (!(area >= kPolylineEps)) return -1;
-  PolygonSecondMoments(poly, p, t, a, f1, f2);
+  UnitPolygonSecondMoments(poly, p, t, a, f1, f2);
   if (f1 != nullptr) *f1 = std::sqrt(std::fabs(*f1) / area);
   if (f2 != nullptr) *f2 = std::sqrt(std::fabs(*f2) / area);
   return 0;
 }
 
-int PolylineCentroid(const Polyline2D& poly, Point2D& out) {
+int UnitPolylineCentroid(const Polyline2D& poly, Point2D& out) {
   out = Point2D();
   double mx = 0.0, my = 0.0;
-  PolygonFirstMoments(poly, Point2D(), 0.0, 0.0, &mx, &my);
+  UnitPolygonFirstMoments(poly, Point2D(), 0.0, 0.0, &mx, &my);
   const double area = PolylineSignedArea(poly);
   if (!(std::fabs(area) >= kPolylineEps)) return -1;
   out = Point2D(mx / area, my / area);
   return 0;
+}
+
+// Polygon, axes point and distance in the polygon's local coordinates.
+struct Local {
+  LocalCoordinates frame;
+  Polyline2D polygon;
+  Point2D p;
+  double a = 0.0;
+  Local(const Polyline2D& poly, const Point2D& axesPoint, double distance)
+      : frame(LocalCoordinates::ForPoints(poly)), polygon(poly), p(frame.ToLocal(axesPoint)),
+        a(frame.LengthToLocal(distance)) {
+    frame.ToLocal(polygon);
+  }
+  // Scales the given outputs back from local units, for an integral of
+  // lengths to the power k.
+  void Back(double k, double* f1, double* f2) const {
+    const double factor = std::pow(frame.Scale(), -k);
+    if (f1 != nullptr) *f1 *= factor;
+    if (f2 != nullptr) *f2 *= factor;
+  }
+};
+
+}  // namespace
+
+void PolygonFirstMoments(const Polyline2D& poly, const Point2D& p, double t, double a, double* f1, double* f2) {
+  const Local l(poly, p, a);
+  UnitPolygonFirstMoments(l.polygon, l.p, t, l.a, f1, f2);
+  l.Back(3.0, f1, f2);
+}
+
+void PolygonSecondMoments(const Polyline2D& poly, const Point2D& p, double t, double a, double* f1, double* f2) {
+  const Local l(poly, p, a);
+  UnitPolygonSecondMoments(l.polygon, l.p, t, l.a, f1, f2);
+  l.Back(4.0, f1, f2);
+}
+
+void PolygonProductMoments(const Polyline2D& poly, const Point2D& p, double t, double a, double* f1, double* f2) {
+  const Local l(poly, p, a);
+  UnitPolygonProductMoments(l.polygon, l.p, t, l.a, f1, f2);
+  l.Back(4.0, f1, f2);
+}
+
+void PolygonThirdMoments(const Polyline2D& poly, const Point2D& p, double t, double a, double* f1, double* f2) {
+  const Local l(poly, p, a);
+  UnitPolygonThirdMoments(l.polygon, l.p, t, l.a, f1, f2);
+  l.Back(5.0, f1, f2);
+}
+
+void PolygonMixedThirdMoments(const Polyline2D& poly, const Point2D& p, double t, double a, double* f1, double* f2) {
+  const Local l(poly, p, a);
+  UnitPolygonMixedThirdMoments(l.polygon, l.p, t, l.a, f1, f2);
+  l.Back(5.0, f1, f2);
+}
+
+void PolygonPowerMoments(const Polyline2D& poly, const Point2D& p, double t, double a, double n, double* f1,
+                         double* f2) {
+  const Local l(poly, p, a);
+  UnitPolygonPowerMoments(l.polygon, l.p, t, l.a, n, f1, f2);
+  l.Back(n + 2.0, f1, f2);
+}
+
+void PolygonMixedPowerMoments(const Polyline2D& poly, const Point2D& p, double t, double a, double m, double* f1,
+                              double* f2) {
+  const Local l(poly, p, a);
+  UnitPolygonMixedPowerMoments(l.polygon, l.p, t, l.a, m, f1, f2);
+  l.Back(m + 3.0, f1, f2);
+}
+
+int PolygonRadiiOfGyration(const Polyline2D& poly, const Point2D& p, double t, double a, double* f1, double* f2) {
+  const Local l(poly, p, a);
+  const int result = UnitPolygonRadiiOfGyration(l.polygon, l.p, t, l.a, f1, f2);
+  l.Back(1.0, f1, f2);
+  return result;
+}
+
+int PolylineCentroid(const Polyline2D& poly, Point2D& out) {
+  const Local l(poly, Point2D(), 0.0);
+  const int result = UnitPolylineCentroid(l.polygon, out);
+  if (result == 0) out = l.frame.ToGlobal(out);
+  return result;
 }

@@ -15,7 +15,7 @@
 //   product moments      integral x y dA  = (-integral s r dA, integral s r dA)
 //   third moments        integral y^3 dA  = (-integral s^3 dA, -integral r^3 dA)
 //   mixed third moments  integral x y^2 dA = (integral r s^2 dA, -integral s r^2 dA)
-//   power moments        integral y^n dA    (y taken as 0 where below 2^-23)
+//   power moments        integral y^n dA    (y taken as 0 where below 2^-23 E)
 //   mixed power moments  integral x y^m dA  (the same clamp)
 //
 // Results carry the polygon's orientation: positive counter-clockwise,
@@ -23,6 +23,13 @@
 // The first three (direct walk) set both outputs to 0 first and leave them 0
 // for 2 closed vertices or fewer; the others (SumOverClosedEdges) set only the
 // outputs asked for. Power moments are exact where no edge crosses y = 0.
+//
+// Position and scale: each integral is computed on the polygon in its local
+// coordinates (LocalCoordinates: shifted near its box centre when far from
+// (0, 0), scaled by a power of two to an extent in [1, 2)) and scaled back,
+// so the fixed thresholds of the polyline measures (2^-23, 2^-46) hold
+// relative to the polygon's extent E (its box's larger side), and the
+// centroid is not taken about a distant (0, 0).
 
 #include <cstddef>
 #include <iterator>
@@ -42,10 +49,10 @@ void PolygonPowerMoments(const Polyline2D& polygon, const Point2D& p, double t, 
                          double* f2);
 void PolygonMixedPowerMoments(const Polyline2D& polygon, const Point2D& p, double t, double a, double m, double* f1,
                               double* f2);
-// -1 (outputs 0) when |area| < 2^-23; else 0 with each output
+// -1 (outputs 0) when |area| < 2^-23 E^2; else 0 with each output
 // sqrt(|second moment| / |area|).
 int PolygonRadiiOfGyration(const Polyline2D& polygon, const Point2D& p, double t, double a, double* f1, double* f2);
-// -1 (point (0, 0)) when |signed area| < 2^-23; else 0 and the centroid.
+// -1 (point (0, 0)) when |signed area| < 2^-23 E^2; else 0 and the centroid.
 int PolylineCentroid(const Polyline2D& polygon, Point2D& out);
 
 // Sums functor.Term(u, w) over every edge of the closed point range (the last

@@ -52,6 +52,7 @@ ZarpFem2D::~ZarpFem2D() {
 }
 
 HRESULT ZarpFem2D::Serialize(CArchive* archive) {
+  const RunLock run;
   if (archive == nullptr) return E_POINTER;
   return ComBoundary(S_FALSE, [&] {
     if (archive->IsStoring()) {
@@ -70,6 +71,7 @@ HRESULT ZarpFem2D::Serialize(CArchive* archive) {
 }
 
 HRESULT ZarpFem2D::SetMesh(IZarpMesh2D* mesh) {
+  const RunLock run;
   return ComBoundary(S_FALSE, [&] {
     ZarpMesh2D* own = nullptr;
     if (mesh != nullptr) {
@@ -86,6 +88,7 @@ HRESULT ZarpFem2D::SetMesh(IZarpMesh2D* mesh) {
 }
 
 HRESULT ZarpFem2D::Clear() {
+  const RunLock run;
   factory_->Clear();
   errorCode_ = 0;
   failureMessage_.clear();
@@ -93,6 +96,7 @@ HRESULT ZarpFem2D::Clear() {
 }
 
 HRESULT ZarpFem2D::SetModel(IZarpModel2D* model) {
+  const RunLock run;
   return ComBoundary(S_FALSE, [&] {
     ZarpModel2D* own = nullptr;
     if (model != nullptr) {
@@ -109,12 +113,14 @@ HRESULT ZarpFem2D::SetModel(IZarpModel2D* model) {
 }
 
 HRESULT ZarpFem2D::get_AnalysisType(LONG* type) {
+  const RunLock run;
   if (type == nullptr) return E_POINTER;
   *type = factory_->GetAnalysisType();
   return S_OK;
 }
 
 HRESULT ZarpFem2D::put_AnalysisType(LONG type) {
+  const RunLock run;
   factory_->SetAnalysisType(type);
   return S_OK;
 }
@@ -145,6 +151,7 @@ HRESULT ZarpFem2D::Calculate(VARIANT_BOOL* ok) {
 }
 
 HRESULT ZarpFem2D::GetDisplacement(BSTR loadCase, LONG node, LONG component, double* value) {
+  const RunLock run;
   if (value == nullptr) return E_POINTER;
   return ComBoundary(S_FALSE, [&] {
     factory_->GetDisplacement(CString::FromBstr(loadCase), node, component, *value);
@@ -153,6 +160,7 @@ HRESULT ZarpFem2D::GetDisplacement(BSTR loadCase, LONG node, LONG component, dou
 }
 
 HRESULT ZarpFem2D::GetStress(BSTR loadCase, LONG node, LONG component, double* value) {
+  const RunLock run;
   if (value == nullptr) return E_POINTER;
   return ComBoundary(S_FALSE, [&] {
     factory_->GetStress(CString::FromBstr(loadCase), node, component, *value);
@@ -161,12 +169,14 @@ HRESULT ZarpFem2D::GetStress(BSTR loadCase, LONG node, LONG component, double* v
 }
 
 HRESULT ZarpFem2D::GetErrorCode(LONG* code) {
+  const RunLock run;
   if (code == nullptr) return E_POINTER;
   *code = errorCode_;
   return S_OK;
 }
 
 HRESULT ZarpFem2D::GetDisplacementAt(BSTR loadCase, double x, double y, LONG component, double* value) {
+  const RunLock run;
   if (value == nullptr) return E_POINTER;
   return ComBoundary(S_FALSE, [&] {
     const int32_t node = NearestNode(x, y);
@@ -176,6 +186,7 @@ HRESULT ZarpFem2D::GetDisplacementAt(BSTR loadCase, double x, double y, LONG com
 }
 
 HRESULT ZarpFem2D::GetStressAt(BSTR loadCase, double x, double y, LONG component, double* value) {
+  const RunLock run;
   if (value == nullptr) return E_POINTER;
   return ComBoundary(S_FALSE, [&] {
     const int32_t node = NearestNode(x, y);
@@ -185,12 +196,14 @@ HRESULT ZarpFem2D::GetStressAt(BSTR loadCase, double x, double y, LONG component
 }
 
 HRESULT ZarpFem2D::SelectReactionLoadCase(BSTR loadCase, VARIANT_BOOL* ok) {
+  const RunLock run;
   if (ok == nullptr) return E_POINTER;
   return ComBoundary(S_FALSE,
                      [&] { return Answer(ok, factory_->SelectReactionLoadCase(CString::FromBstr(loadCase))); });
 }
 
 HRESULT ZarpFem2D::NextReaction(LONG component, LONG* node, double* value, VARIANT_BOOL* ok) {
+  const RunLock run;
   if (node == nullptr || value == nullptr || ok == nullptr) return E_POINTER;
   return ComBoundary(S_FALSE, [&] {
     int32_t k = *node;
@@ -201,6 +214,7 @@ HRESULT ZarpFem2D::NextReaction(LONG component, LONG* node, double* value, VARIA
 }
 
 HRESULT ZarpFem2D::NextReactionXY(LONG component, double* x, double* y, double* value, VARIANT_BOOL* ok) {
+  const RunLock run;
   if (x == nullptr || y == nullptr || value == nullptr || ok == nullptr) return E_POINTER;
   return ComBoundary(S_FALSE, [&] {
     int32_t node = -1;
@@ -216,6 +230,7 @@ HRESULT ZarpFem2D::NextReactionXY(LONG component, double* x, double* y, double* 
 }
 
 HRESULT ZarpFem2D::GetSupportedNodeCount(LONG* n) {
+  const RunLock run;
   if (n == nullptr) return E_POINTER;
   *n = factory_->GetSupportedNodeCount();
   return S_OK;
@@ -223,6 +238,7 @@ HRESULT ZarpFem2D::GetSupportedNodeCount(LONG* n) {
 
 HRESULT ZarpFem2D::GetReactionByIndex(BSTR loadCase, LONG index, LONG component, LONG* node, double* value,
                                       VARIANT_BOOL* ok) {
+  const RunLock run;
   if (node == nullptr || value == nullptr || ok == nullptr) return E_POINTER;
   return ComBoundary(S_FALSE, [&] {
     int32_t k = *node;
@@ -234,6 +250,7 @@ HRESULT ZarpFem2D::GetReactionByIndex(BSTR loadCase, LONG index, LONG component,
 
 HRESULT ZarpFem2D::GetReactionByIndexXY(BSTR loadCase, LONG index, LONG component, double* x, double* y, double* value,
                                         VARIANT_BOOL* ok) {
+  const RunLock run;
   if (x == nullptr || y == nullptr || value == nullptr || ok == nullptr) return E_POINTER;
   return ComBoundary(S_FALSE, [&] {
     int32_t node = -1;
@@ -250,6 +267,7 @@ HRESULT ZarpFem2D::GetReactionByIndexXY(BSTR loadCase, LONG index, LONG componen
 }
 
 HRESULT ZarpFem2D::GetReactionAtNode(BSTR loadCase, LONG node, LONG component, double* value, VARIANT_BOOL* ok) {
+  const RunLock run;
   if (value == nullptr || ok == nullptr) return E_POINTER;
   return ComBoundary(S_FALSE, [&] {
     return Answer(ok, factory_->GetReactionAtNode(CString::FromBstr(loadCase), node, component, *value));
@@ -258,6 +276,7 @@ HRESULT ZarpFem2D::GetReactionAtNode(BSTR loadCase, LONG node, LONG component, d
 
 HRESULT ZarpFem2D::GetReactionAt(BSTR loadCase, double x, double y, LONG component, LONG* node, double* value,
                                  VARIANT_BOOL* ok) {
+  const RunLock run;
   if (node == nullptr || value == nullptr || ok == nullptr) return E_POINTER;
   return ComBoundary(S_FALSE, [&] {
     const int32_t nearest = NearestNode(x, y);
@@ -269,6 +288,7 @@ HRESULT ZarpFem2D::GetReactionAt(BSTR loadCase, double x, double y, LONG compone
 
 HRESULT ZarpFem2D::GetReactionAtXY(BSTR loadCase, double x, double y, LONG component, double* nodeX, double* nodeY,
                                    double* value, VARIANT_BOOL* ok) {
+  const RunLock run;
   if (nodeX == nullptr || nodeY == nullptr || value == nullptr || ok == nullptr) return E_POINTER;
   return ComBoundary(S_FALSE, [&] {
     const int32_t nearest = NearestNode(x, y);
@@ -286,6 +306,7 @@ HRESULT ZarpFem2D::GetReactionAtXY(BSTR loadCase, double x, double y, LONG compo
 
 HRESULT ZarpFem2D::GetLineDiagram(BSTR loadCase, LONG line, LONG component, VARIANT* positions, VARIANT* values,
                                   VARIANT_BOOL* ok) {
+  const RunLock run;
   if (positions == nullptr || values == nullptr || ok == nullptr) return E_POINTER;
   *ok = VARIANT_FALSE;
   return ComBoundary(S_FALSE, [&] {

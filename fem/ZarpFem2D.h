@@ -26,6 +26,10 @@
 // through their private identifiers) or null, and hold one counted reference
 // on each, released when another object (or null) is linked and in the
 // destructor; anything else answers S_FALSE and keeps the link as it was.
+//
+// Threads: every method runs under the process-wide run lock
+// (platform/RunLock.h), like every method of the model and the mesh, so host
+// threads sharing the objects take turns (see mesh/ZarpMesh2D.h).
 #pragma once
 
 #include <memory>

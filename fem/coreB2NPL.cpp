@@ -8,7 +8,7 @@
 
 void coreB2NPL::Initialize() {
   double x[2], y[2];
-  ReadCoordinates(2, x, y);
+  ReadLocalCoordinates(2, x, y);
   const double dx = x[1] - x[0];
   const double dy = y[1] - y[0];
   length = std::sqrt(dx * dx + dy * dy);
@@ -110,7 +110,7 @@ coreElementCheck coreB2NPL::CheckData() const {
   if (!IsPositiveFinite(properties->bendingInertia)) return coreElementCheck::badBendingInertia;
   if (!IsPositiveFinite(properties->torsionConstant)) return coreElementCheck::badTorsionConstant;
   double x[2], y[2];
-  ReadCoordinates(2, x, y);
+  ReadLocalCoordinates(2, x, y);
   if (!CoordinatesUsable(2, x, y)) return coreElementCheck::degenerateGeometry;
   const double dx = x[1] - x[0];
   const double dy = y[1] - y[0];

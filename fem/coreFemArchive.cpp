@@ -1,4 +1,5 @@
 // coreFemFactory: the results record.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -42,6 +43,12 @@ class RecordReader {
  private:
   CArchive& ar_;
 };
+
+bool AllFinite(const std::vector<double>& v) {
+  for (const double x : v)
+    if (!std::isfinite(x)) return false;
+  return true;
+}
 
 // Every list holds whole entries of `width` values and all have one length.
 bool WholeEqualLists(const std::vector<std::vector<double>>& lists, int32_t width) {
@@ -123,6 +130,18 @@ bool coreFemFactory::Load(CArchive& archive) {
       stresses.size() != displacements.size())
     return false;
   if (!displacements.empty() && displacements.front().size() / dofs != stresses.front().size() / results) return false;
+  // Numbers an analysis gives: finite, every one of them.
+  for (const auto* lists : {&displacements, &stresses})
+    for (const std::vector<double>& list : *lists)
+      if (!AllFinite(list)) return false;
+  for (const ReactionMap& map : reactions)
+    for (const auto& [node, values] : map)
+      if (!AllFinite(values)) return false;
+  for (const DiagramMap& map : diagrams)
+    for (const auto& [edge, codes] : map)
+      for (const auto& [code, pairs] : codes)
+        for (const auto& [position, value] : pairs)
+          if (!std::isfinite(position) || !std::isfinite(value)) return false;
   // What the results would be after the load: the record's parts, and the
   // ones an older version lacks as held. Reactions and line diagrams come one
   // per load case (or not at all, as a failed analysis leaves them); every

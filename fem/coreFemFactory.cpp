@@ -12,6 +12,7 @@
 #include "fem/coreProperties.h"
 #include "fem/coreQ4N1OMB.h"
 #include "fem/coreQ4N1OPL.h"
+#include "fem/coreRigidBodyCheck.h"
 #include "fem/coreSkylineSolver.h"
 #include "fem/coreSparseMatrix.h"
 #include "fem/coreT3N1OMB.h"
@@ -23,6 +24,8 @@
 namespace {
 
 [[noreturn]] void Fail(coreFemError code, std::string text) { throw coreFemException(code, std::move(text)); }
+
+constexpr double kRounding = 2.220446049250313e-16;  // 2^-52
 
 // Load values as the analysis reads them: component i at load parameter t.
 double LoadValue(const EdgeLoad& load, int i, double t) {
@@ -200,7 +203,11 @@ void coreFemFactory::Calculate() {
   BuildElements();
   CheckElements();
   NumberLoadCases();
-  if (solver_->Factorize() != coreSolverStatus::success) throw solver_->Failure();
+  const coreSolverStatus factorized = solver_->Factorize();
+  // A mechanism of the supports is named by its motion, whatever the
+  // rounding of the factorisation made of it.
+  CheckRigidBodyRestraints();
+  if (factorized != coreSolverStatus::success) throw solver_->Failure();
   BuildReactionMatrix();
   std::vector<double> F;
   int32_t c = 0;
@@ -208,8 +215,13 @@ void coreFemFactory::Calculate() {
     AssembleLoads(c, name, F);
     if (solver_->Solve(F, displacements_[static_cast<size_t>(c)]) != coreSolverStatus::success)
       throw solver_->Failure();
+    CheckFinite(c, "displacement", displacements_[static_cast<size_t>(c)], dofsPerNode_);
     ComputeReactions(displacements_[static_cast<size_t>(c)], F, reactions_[static_cast<size_t>(c)]);
+    for (const auto& [node, values] : reactions_[static_cast<size_t>(c)])
+      for (size_t k = 0; k < values.size(); ++k)
+        if (!std::isfinite(values[k])) FailNotFinite(c, "reaction", node, static_cast<int32_t>(k));
     AverageNodalResults(c);
+    CheckFinite(c, "nodal result", stresses_[static_cast<size_t>(c)], resultsPerNode_);
     ++c;
   }
   ComputeBeamDiagrams();
@@ -272,11 +284,19 @@ void coreFemFactory::CheckInputs() {
   if (mesh.Model() != nullptr && mesh.Model() != &model) outOfStep("the mesh belongs to another model");
   if (const auto meshed = mesh.MeshedGeometry(); meshed && *meshed != model.GeometryFingerprint())
     outOfStep("the model's nodes, edges or figures were edited after meshing");
+  // A node "in place" lies within 1e-6 of the mesh's extent of its mesh
+  // node, or within rounding of its coordinates far from the origin.
   double largest = 0.0;  // the largest coordinate, by size
-  for (int32_t k = 0; k < nodes; ++k)
-    largest = std::fmax(largest, std::fmax(std::fabs(mesh.NodeX()[static_cast<size_t>(k)]),
-                                           std::fabs(mesh.NodeY()[static_cast<size_t>(k)])));
-  const double placeTolerance = 1e-6 * largest;
+  double x0 = 0.0, x1 = 0.0, y0 = 0.0, y1 = 0.0;
+  for (int32_t k = 0; k < nodes; ++k) {
+    const double x = mesh.NodeX()[static_cast<size_t>(k)], y = mesh.NodeY()[static_cast<size_t>(k)];
+    largest = std::fmax(largest, std::fmax(std::fabs(x), std::fabs(y)));
+    x0 = k == 0 ? x : std::fmin(x0, x);
+    x1 = k == 0 ? x : std::fmax(x1, x);
+    y0 = k == 0 ? y : std::fmin(y0, y);
+    y1 = k == 0 ? y : std::fmax(y1, y);
+  }
+  const double placeTolerance = std::fmax(1e-6 * std::fmax(x1 - x0, y1 - y0), 16.0 * kRounding * largest);
   for (const auto& [id, node] : model.m_nodes) {
     if (node.meshIndex < 0) continue;
     if (!nodeInMesh(node.meshIndex))
@@ -464,6 +484,37 @@ void coreFemFactory::CheckElements() {
     failure.element = static_cast<int32_t>(i);
     throw failure;
   }
+}
+
+void coreFemFactory::CheckRigidBodyRestraints() {
+  const coreFreeMotion free = FindFreeRigidMotion(*this, *this);
+  if (!free.found) return;
+  coreFemException failure(coreFemError::solverFailed,
+                           "mechanism: the supports leave the " + free.motion + " of a part of " +
+                               std::to_string(free.partNodes) + " nodes free (node " + std::to_string(free.node) +
+                               ", dof " + std::to_string(free.dof) + " moves most)");
+  failure.node = free.node;
+  failure.dof = free.dof;
+  failure.equation = solver_->EquationOf(free.node, free.dof);
+  if (failure.equation > 0) failure.message += ", equation " + std::to_string(failure.equation);
+  throw failure;
+}
+
+void coreFemFactory::FailNotFinite(int32_t caseNumber, const char* what, int32_t node, int32_t index) {
+  coreFemException failure(coreFemError::solverFailed, std::string("load case number ") + std::to_string(caseNumber) +
+                                                           ": the " + what + " " + std::to_string(index) +
+                                                           " of node " + std::to_string(node) + " is not finite");
+  failure.node = node;
+  failure.dof = index;
+  throw failure;
+}
+
+void coreFemFactory::CheckFinite(int32_t caseNumber, const char* what, const std::vector<double>& values,
+                                 int32_t perNode) {
+  for (size_t i = 0; i < values.size(); ++i)
+    if (!std::isfinite(values[i]))
+      FailNotFinite(caseNumber, what, static_cast<int32_t>(i / static_cast<size_t>(perNode)),
+                    static_cast<int32_t>(i % static_cast<size_t>(perNode)));
 }
 
 void coreFemFactory::NumberLoadCases() {

@@ -146,13 +146,20 @@ class coreFemFactory : public coreElementOwner, public coreSkylineOwner {
   //     another model, a mesh made from geometry the model no longer has
   //     (ZarpMesh2D::MeshedGeometry: a node, edge, arc or figure added,
   //     removed or changed since the meshing), a model node whose mesh node
-  //     is gone or lies elsewhere (farther than 1e-6 times the largest mesh
-  //     coordinate: moved after meshing), a node load on a mesh node that no
+  //     is gone or lies elsewhere (farther than 1e-6 times the mesh's extent,
+  //     or than the rounding of coordinates as large as the mesh's: moved
+  //     after meshing), a node load on a mesh node that no
   //     element holds (it would be lost);
   //   5 a beam assignment in a plane analysis (after the surface elements);
   //   100 an element's data unusable (coreFiniteElement::CheckData; `element`
-  //     names it), then any failure of the solver (`equation`, `node` and
-  //     `dof` name the place of a numerical one);
+  //     names it), then a mechanism: a connected part whose supports leave
+  //     a rigid-body motion free (coreRigidBodyCheck.h; `node`, `dof` and
+  //     `equation` name the dof that moves most; checked once the equations
+  //     are numbered, and reported before any failure of the factorisation),
+  //     then any failure of the solver (`equation`, `node` and `dof` name the
+  //     place of a numerical one, a zero pivot among them), and after each
+  //     solution a displacement, reaction or nodal result that is not finite
+  //     (`node` and `dof` or result component named);
   //   10 a load vector entry that is not finite, or a contour load whose
   //     three nodes are collinear (the case, node and dof named);
   //   7 an element at a beam position is not a beam (line diagrams).
@@ -223,7 +230,8 @@ class coreFemFactory : public coreElementOwner, public coreSkylineOwner {
   // node must be a pair of an analysis type (2 and 3, or 3 and 5; the pair of
   // the type for types 0 to 2), lists must hold whole nodes and reactions one
   // value per dof (a version-1 record with other dofs than the reactions held
-  // is refused). Only a record read whole and sound replaces the results
+  // is refused), and every number must be finite, as every analysis that
+  // succeeds leaves them. Only a record read whole and sound replaces the results
   // (and resets the reaction cursor); otherwise false and nothing changes.
   // Archive exceptions are caught.
   bool Load(CArchive& archive);
@@ -244,6 +252,13 @@ class coreFemFactory : public coreElementOwner, public coreSkylineOwner {
   void BuildRecords();
   void BuildElements();
   void CheckElements();
+  // Fails (code 100, the node, dof and equation named) when the supports
+  // leave a rigid-body motion of a connected part free (coreRigidBodyCheck.h).
+  void CheckRigidBodyRestraints();
+  // Results must be finite: fails (code 100) naming the case, the node and
+  // the entry (`index`: dof or result component) of the first one that is not.
+  [[noreturn]] void FailNotFinite(int32_t caseNumber, const char* what, int32_t node, int32_t index);
+  void CheckFinite(int32_t caseNumber, const char* what, const std::vector<double>& values, int32_t perNode);
   void NumberLoadCases();
   void AssembleLoads(int32_t caseNumber, const CString& name, std::vector<double>& F);
   void AddEdgeLoads(const CString& name, std::vector<double>& F);

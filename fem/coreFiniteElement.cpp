@@ -8,12 +8,22 @@
 #include "fem/coreIntegrationRules.h"
 #include "fem/coreQuadGeometry.h"
 
-void coreFiniteElement::ReadCoordinates(int32_t count, double* x, double* y) const {
+void coreFiniteElement::ReadLocalCoordinates(int32_t count, double* x, double* y, double* originX,
+                                             double* originY) const {
   for (int32_t i = 0; i < count; ++i) {
     x[i] = y[i] = std::numeric_limits<double>::quiet_NaN();
     if (factory != nullptr && static_cast<std::size_t>(i) < nodes.size())
       factory->GetNodeCoordinates(nodes[i], x[i], y[i]);
   }
+  const double ox = count > 0 ? x[0] : 0.0;
+  const double oy = count > 0 ? y[0] : 0.0;
+  // Non-finite first coordinates stay non-finite in every local coordinate.
+  for (int32_t i = 0; i < count; ++i) {
+    x[i] -= ox;
+    y[i] -= oy;
+  }
+  if (originX != nullptr) *originX = ox;
+  if (originY != nullptr) *originY = oy;
 }
 
 bool coreFiniteElement::CoordinatesUsable(int32_t count, const double* x, const double* y) {
@@ -70,7 +80,7 @@ void coreFiniteElement::SurfaceEdgeLoad(int32_t count, int32_t d, int32_t edge, 
   const int32_t b = (edge + 1) % count;
   edgeNodes.assign({nodes[a], nodes[b]});
   double x[4], y[4];
-  ReadCoordinates(count, x, y);
+  ReadLocalCoordinates(count, x, y);
   const double dx = x[b] - x[a];
   const double dy = y[b] - y[a];
   const double length = std::sqrt(dx * dx + dy * dy);

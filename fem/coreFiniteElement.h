@@ -11,6 +11,11 @@
 //   global axes. Matrices are dense n x n, row by row, symmetric.
 // - Surface element nodes run counter-clockwise. Edge k runs from local node
 //   k to local node (k + 1) mod n.
+// - Geometry (areas, Jacobians, strain matrices, edge lengths, load
+//   integrals) is worked out from coordinates relative to the element's first
+//   node (ReadLocalCoordinates), so an element far from the global origin
+//   gives the matrices it gives at the origin; only stress points are
+//   answered in global coordinates.
 // - Result components: membranes sigma_x, sigma_y, tau_xy (force / length^2);
 //   plates Q_x, Q_y, M_x, M_y, M_xy (per unit length); beam: per end node the
 //   transverse force, bending moment and torque in the beam's local axes.
@@ -115,9 +120,16 @@ class coreFiniteElement {
   virtual coreElementCheck CheckData() const = 0;
 
  protected:
-  // Coordinates of the first `count` nodes, read from the owner. A node the
-  // list does not hold, or an unset owner, gives NaN coordinates.
-  void ReadCoordinates(int32_t count, double* x, double* y) const;
+  // Coordinates of the first `count` nodes relative to the element's first
+  // node, its local origin, so that every quantity worked out from them
+  // (areas, Jacobians, derivatives, edge lengths, load integrals) keeps its
+  // digits however far from the global origin the element lies: the
+  // difference of two nearby doubles is exact, while products of large
+  // global coordinates cancel. `originX`, `originY`, when given, receive the
+  // first node's global coordinates (stress points are answered globally).
+  // A node the list does not hold, or an unset owner, gives NaN coordinates.
+  void ReadLocalCoordinates(int32_t count, double* x, double* y, double* originX = nullptr,
+                            double* originY = nullptr) const;
 
   // Checks that the first `count` coordinates are finite and that no two
   // nodes of the element coincide.

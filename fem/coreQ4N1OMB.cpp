@@ -36,7 +36,7 @@ int32_t coreQ4N1OMB::GetStiffness(std::vector<double>& k) const {
   double d[9] = {};
   BuildMembraneElasticity(factory->GetAnalysisType(), *material, d);
   double x[4], y[4];
-  ReadCoordinates(4, x, y);
+  ReadLocalCoordinates(4, x, y);
   for (int gi = 0; gi < 2; ++gi) {
     for (int gj = 0; gj < 2; ++gj) {
       const double xi = GaussLegendreTable[0][0][gi];
@@ -58,9 +58,13 @@ int32_t coreQ4N1OMB::GetStiffness(std::vector<double>& k) const {
 }
 
 int32_t coreQ4N1OMB::GetStressPoints(std::vector<double>& xs, std::vector<double>& ys) const {
-  double x[4], y[4];
-  ReadCoordinates(4, x, y);
+  double x[4], y[4], ox = 0.0, oy = 0.0;
+  ReadLocalCoordinates(4, x, y, &ox, &oy);
   QuadStressPointCoordinates(x, y, xs, ys);
+  for (int k = 0; k < 4; ++k) {
+    xs[k] += ox;
+    ys[k] += oy;
+  }
   return 4;
 }
 
@@ -72,7 +76,7 @@ void coreQ4N1OMB::ComputeStresses(std::vector<double>& values) const {
   double d[9] = {};
   BuildMembraneElasticity(factory->GetAnalysisType(), *material, d);
   double x[4], y[4];
-  ReadCoordinates(4, x, y);
+  ReadLocalCoordinates(4, x, y);
   for (int k = 0; k < 4; ++k) {
     const coreQuadPoint p = EvaluateQuad(x, y, QuadStressPoints[k][0], QuadStressPoints[k][1]);
     double b[3][8];
@@ -108,7 +112,7 @@ void coreQ4N1OMB::GetEdgeLoadVector(int32_t edge, double from, double to, std::v
 
 void coreQ4N1OMB::GetSurfaceLoadVector(std::vector<double>& loads) const {
   double x[4], y[4];
-  ReadCoordinates(4, x, y);
+  ReadLocalCoordinates(4, x, y);
   IntegrateQuadSurfaceLoad(2, x, y, loads);
 }
 
@@ -118,6 +122,6 @@ coreElementCheck coreQ4N1OMB::CheckData() const {
   const coreElementCheck values = CheckMembraneValues(factory->GetAnalysisType(), *material, *properties);
   if (values != coreElementCheck::ok) return values;
   double x[4], y[4];
-  ReadCoordinates(4, x, y);
+  ReadLocalCoordinates(4, x, y);
   return QuadUsable(x, y) ? coreElementCheck::ok : coreElementCheck::degenerateGeometry;
 }

@@ -25,7 +25,7 @@ int32_t coreQ4N1OPL::GetNodes(std::vector<int32_t>& out) const {
 
 void coreQ4N1OPL::BuildPoints(PointMatrices& m) const {
   double x[4], y[4];
-  ReadCoordinates(4, x, y);
+  ReadLocalCoordinates(4, x, y);
   const corePlateRigidity rigidity = PlateRigidity(*material, *properties);
   BuildPlateBending(rigidity.bending, material->poissonRatio, m.bending);
   m.shearRigidity = rigidity.shear;
@@ -74,9 +74,13 @@ int32_t coreQ4N1OPL::GetStiffness(std::vector<double>& k) const {
 }
 
 int32_t coreQ4N1OPL::GetStressPoints(std::vector<double>& xs, std::vector<double>& ys) const {
-  double x[4], y[4];
-  ReadCoordinates(4, x, y);
+  double x[4], y[4], ox = 0.0, oy = 0.0;
+  ReadLocalCoordinates(4, x, y, &ox, &oy);
   QuadStressPointCoordinates(x, y, xs, ys);
+  for (int k = 0; k < 4; ++k) {
+    xs[k] += ox;
+    ys[k] += oy;
+  }
   return 4;
 }
 
@@ -112,7 +116,7 @@ void coreQ4N1OPL::GetEdgeLoadVector(int32_t edge, double from, double to, std::v
 
 void coreQ4N1OPL::GetSurfaceLoadVector(std::vector<double>& loads) const {
   double x[4], y[4];
-  ReadCoordinates(4, x, y);
+  ReadLocalCoordinates(4, x, y);
   IntegrateQuadSurfaceLoad(1, x, y, loads);
 }
 
@@ -122,6 +126,6 @@ coreElementCheck coreQ4N1OPL::CheckData() const {
   const coreElementCheck values = CheckPlateValues(*material, *properties);
   if (values != coreElementCheck::ok) return values;
   double x[4], y[4];
-  ReadCoordinates(4, x, y);
+  ReadLocalCoordinates(4, x, y);
   return QuadUsable(x, y) ? coreElementCheck::ok : coreElementCheck::degenerateGeometry;
 }

@@ -408,8 +408,10 @@ void coreSkylineMatrix::AssembleBlock(int32_t block) {
       }
     }
   }
-  for (int32_t j = b.firstColumn; j <= b.lastColumn; ++j)
+  for (int32_t j = b.firstColumn; j <= b.lastColumn; ++j) {
+    assembledDiagonal_[static_cast<size_t>(j)] = A_[diag_[j] - o];
     if (std::fabs(A_[diag_[j] - o]) < kSkylineZero) SkylineDiagnostic(j, kSkylineZeroDiagonal);
+  }
 }
 
 void coreSkylineMatrix::AssembleSkyline(int32_t n) {
@@ -422,6 +424,7 @@ void coreSkylineMatrix::AssembleSkyline(int32_t n) {
   D_ = static_cast<double*>(HeapAllocZeroed(static_cast<int64_t>(n) + 1, sizeof(double)));
   if (A_ == nullptr || D_ == nullptr)
     Fail(coreSolverStatus::outOfMemory, "the profile of " + std::to_string(capacity_) + " entries cannot be allocated");
+  assembledDiagonal_.assign(static_cast<size_t>(n) + 1, 0.0);
   if (storageMode_ != 0) PrepareSkylinePagingBuffers();
   for (int32_t i = 1; i <= blockCount_; ++i) {
     AssembleBlock(i);
@@ -452,10 +455,20 @@ void coreSkylineMatrix::FactorizeSkyline(int32_t n) {
   double largest = 0.0;
   double smallest = 0.0;
   int32_t smallestAt = 1;
+  // A pivot is the stiffness its equation keeps once the equations before it
+  // are free to move. A mechanism leaves only rounding there, which may be
+  // far above 2^-52 when the stiffness is large, so the pivot is also
+  // measured against its own assembled diagonal and against the largest one.
+  double largestDiagonal = 0.0;
+  for (int32_t j = 1; j <= n; ++j)
+    if (std::isfinite(assembledDiagonal_[j]))
+      largestDiagonal = std::fmax(largestDiagonal, std::fabs(assembledDiagonal_[j]));
   for (int32_t j = 1; j <= n; ++j) {
     const double d = D_[j];
-    if (!std::isfinite(d) || d < 0.0) SkylineDiagnostic(j, kSkylineNotPositive);
-    if (std::fabs(d) < kSkylineZero) SkylineDiagnostic(j, kSkylineZeroPivot);
+    if (!std::isfinite(d)) SkylineDiagnostic(j, kSkylineNotPositive);
+    const double bound = std::fmax(kSkylinePivotRatio * std::fabs(assembledDiagonal_[j]), kSkylineZero * largestDiagonal);
+    if (std::fabs(d) < kSkylineZero || std::fabs(d) <= bound) SkylineDiagnostic(j, kSkylineZeroPivot);
+    if (d < 0.0) SkylineDiagnostic(j, kSkylineNotPositive);
     if (j == 1 || std::fabs(d) > largest) largest = std::fabs(d);
     if (j == 1 || std::fabs(d) < smallest) {
       smallest = std::fabs(d);

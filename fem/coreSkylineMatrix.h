@@ -23,8 +23,9 @@
 // Failures leave as a coreFemException thrown by value, code 100
 // (coreFemError::solverFailed), with a message and, for a numerical failure,
 // the equation and its node and dof: a profile that cannot be allocated, an
-// assembled diagonal below 2^-52 in magnitude, a pivot below 2^-52 in
-// magnitude, not finite or negative (the stiffness must be positive definite),
+// assembled diagonal below 2^-52 in magnitude, a zero pivot (below 2^-52 in
+// magnitude, or within the bounds of kSkylinePivotRatio), a pivot not finite
+// or negative (the stiffness must be positive definite),
 // fewer than four significant digits, a substitution without factors, and
 // every failure to create, write or read the paging file (after its numbered
 // message is shown). LastFailure() classifies the last one.
@@ -51,6 +52,19 @@ struct coreSkylineBlock {
 
 // Smallest accepted magnitude of an assembled diagonal or a pivot: 2^-52.
 inline constexpr double kSkylineZero = 2.220446049250313e-16;
+
+// A pivot d_j at or below kSkylinePivotRatio times its own assembled diagonal
+// a_jj, or below 2^-52 times the largest assembled diagonal, is a zero pivot:
+// the equation keeps no stiffness of its own once the equations before it are
+// free (a mechanism), only rounding. On a supported structure d_j / a_jj is
+// the ratio of the dof's stiffness with the earlier dofs free to its stiffness
+// with them held; a strip of aspect 1000 keeps about 5e-10, and a structure
+// whose ratio falls to 1e-12 has hardly four significant digits left anyway.
+// Rounding can leave far more than the bound on a long mechanism (1e-6 of the
+// diagonal has been seen), so no pivot bound alone tells every mechanism: the
+// analysis driver checks the supports against the rigid-body motions before
+// it factorises (coreRigidBodyCheck.h).
+inline constexpr double kSkylinePivotRatio = 1e-12;
 
 // Diagnostic kinds of SkylineDiagnostic.
 enum coreSkylineDiagnosticKind : int32_t {
@@ -113,7 +127,8 @@ class coreSkylineMatrix {
   // wrong size, an assembled diagonal is below 2^-52 in magnitude, or the
   // paging file cannot be created or written.
   void AssembleSkyline(int32_t n);
-  // Factorises in place. Throws on a zero, negative or non-finite pivot,
+  // Factorises in place. Throws on a zero pivot (kSkylinePivotRatio), a
+  // negative or non-finite pivot,
   // fewer than four significant digits, or a paging read or write that fails.
   void FactorizeSkyline(int32_t n);
   // Solves K x = v in place (v 1-based, n + 1 entries). Throws without a
@@ -204,6 +219,7 @@ class coreSkylineMatrix {
   std::vector<coreSkylineBlock> blocks_;  // 1-based (index 0 unused)
   int16_t blockCount_ = 0;
   std::vector<int64_t> diag_;           // 1-based, n + 1 entries: tops, then addresses
+  std::vector<double> assembledDiagonal_;  // 1-based, n + 1 entries: a_jj before factorising
   std::unique_ptr<TempFile> pagingFile_;
   std::string pagingFileName_;
   int32_t pagingFileOpen_ = 0;

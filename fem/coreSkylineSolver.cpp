@@ -66,3 +66,10 @@ int32_t coreSkylineSolver::GetElementStiffness(int32_t element, std::vector<doub
 }
 
 int32_t coreSkylineSolver::EquationCount() const { return engine_->EquationCount(); }
+
+int32_t coreSkylineSolver::EquationOf(int32_t node, int32_t dof) const {
+  coreDofTable* table = engine_->DofTable();
+  if (table == nullptr || node < 0 || node >= table->NodeCount() || dof < 0 || dof >= table->Dofs()) return 0;
+  const int32_t* row = table->NodeRow(node + 1);
+  return row != nullptr && row[dof] > 0 ? row[dof] : 0;
+}

@@ -61,6 +61,10 @@ class coreSkylineSolver : public coreSkylineCallbacks {
 
   // Equations of the last factorisation.
   int32_t EquationCount() const;
+  // Equation of dof `dof` of node `node` (0-based, local axes at skew
+  // supports) in the last numbering; 0 when it has none (restrained, in no
+  // element, out of range, or nothing numbered).
+  int32_t EquationOf(int32_t node, int32_t dof) const;
   coreSkylineEngine* Engine() { return engine_.get(); }
 
  private:

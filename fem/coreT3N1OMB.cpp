@@ -18,7 +18,7 @@ double DoubledArea(const double x[3], const double y[3]) {
 
 void coreT3N1OMB::Initialize() {
   double x[3], y[3];
-  ReadCoordinates(3, x, y);
+  ReadLocalCoordinates(3, x, y);
   doubleArea = DoubledArea(x, y);
   const double r = 1.0 / doubleArea;
   const double b[3] = {(y[1] - y[2]) * r, (y[2] - y[0]) * r, (y[0] - y[1]) * r};
@@ -55,10 +55,10 @@ int32_t coreT3N1OMB::GetStiffness(std::vector<double>& k) const {
 }
 
 int32_t coreT3N1OMB::GetStressPoints(std::vector<double>& xs, std::vector<double>& ys) const {
-  double x[3], y[3];
-  ReadCoordinates(3, x, y);
-  xs.assign(1, (x[0] + x[1] + x[2]) / 3.0);
-  ys.assign(1, (y[0] + y[1] + y[2]) / 3.0);
+  double x[3], y[3], ox = 0.0, oy = 0.0;
+  ReadLocalCoordinates(3, x, y, &ox, &oy);
+  xs.assign(1, ox + (x[0] + x[1] + x[2]) / 3.0);
+  ys.assign(1, oy + (y[0] + y[1] + y[2]) / 3.0);
   return 1;
 }
 
@@ -93,6 +93,6 @@ coreElementCheck coreT3N1OMB::CheckData() const {
   const coreElementCheck values = CheckMembraneValues(factory->GetAnalysisType(), *material, *properties);
   if (values != coreElementCheck::ok) return values;
   double x[3], y[3];
-  ReadCoordinates(3, x, y);
+  ReadLocalCoordinates(3, x, y);
   return TriangleUsable(x, y) ? coreElementCheck::ok : coreElementCheck::degenerateGeometry;
 }

@@ -24,7 +24,7 @@ double SignedArea(const double x[3], const double y[3]) {
 
 void coreT3N1OPL::Initialize() {
   double x[3], y[3];
-  ReadCoordinates(3, x, y);
+  ReadLocalCoordinates(3, x, y);
   signedArea = SignedArea(x, y);
 }
 
@@ -35,7 +35,7 @@ int32_t coreT3N1OPL::GetNodes(std::vector<int32_t>& out) const {
 
 void coreT3N1OPL::BuildPoints(PointMatrices& m) const {
   double x[3], y[3];
-  ReadCoordinates(3, x, y);
+  ReadLocalCoordinates(3, x, y);
   const corePlateRigidity rigidity = PlateRigidity(*material, *properties);
   BuildPlateBending(rigidity.bending, material->poissonRatio, m.bending);
   m.shearRigidity = rigidity.shear;
@@ -87,14 +87,14 @@ int32_t coreT3N1OPL::GetStiffness(std::vector<double>& k) const {
 }
 
 int32_t coreT3N1OPL::GetStressPoints(std::vector<double>& xs, std::vector<double>& ys) const {
-  double x[3], y[3];
-  ReadCoordinates(3, x, y);
+  double x[3], y[3], ox = 0.0, oy = 0.0;
+  ReadLocalCoordinates(3, x, y, &ox, &oy);
   xs.assign(3, 0.0);
   ys.assign(3, 0.0);
   for (int k = 0; k < 3; ++k) {
     const double l[3] = {1.0 - MidEdgeRule3[k][0] - MidEdgeRule3[k][1], MidEdgeRule3[k][0], MidEdgeRule3[k][1]};
-    xs[k] = l[0] * x[0] + l[1] * x[1] + l[2] * x[2];
-    ys[k] = l[0] * y[0] + l[1] * y[1] + l[2] * y[2];
+    xs[k] = ox + (l[0] * x[0] + l[1] * x[1] + l[2] * x[2]);
+    ys[k] = oy + (l[0] * y[0] + l[1] * y[1] + l[2] * y[2]);
   }
   return 3;
 }
@@ -134,6 +134,6 @@ coreElementCheck coreT3N1OPL::CheckData() const {
   const coreElementCheck values = CheckPlateValues(*material, *properties);
   if (values != coreElementCheck::ok) return values;
   double x[3], y[3];
-  ReadCoordinates(3, x, y);
+  ReadLocalCoordinates(3, x, y);
   return TriangleUsable(x, y) ? coreElementCheck::ok : coreElementCheck::degenerateGeometry;
 }

@@ -38,8 +38,10 @@ struct EdgeAtNode {
 };
 
 // The edge as seen from node `at`, split for length s; false when the model
-// lacks a node, the arc's data are not numbers or s is no length.
-bool SeeFrom(const ZarpModel2D& model, const ModelEdge& edge, int32_t at, double s, EdgeAtNode* out) {
+// lacks a node, the arc's data are not numbers, s is no length or the arc
+// would be split into more than maxSteps steps.
+bool SeeFrom(const ZarpModel2D& model, const ModelEdge& edge, int32_t at, double s, double maxSteps,
+             EdgeAtNode* out) {
   const auto a = model.m_nodes.find(edge.node1), b = model.m_nodes.find(edge.node2);
   if (a == model.m_nodes.end() || b == model.m_nodes.end() || (at != edge.node1 && at != edge.node2)) return false;
   if (edge.isArc && (!FiniteArc(edge) || !(s > 0.0))) return false;
@@ -52,7 +54,8 @@ bool SeeFrom(const ZarpModel2D& model, const ModelEdge& edge, int32_t at, double
   out->part = {0.0};
   if (edge.isArc) {
     out->centre = {edge.centreX - n.x, edge.centreY - n.y};
-    out->steps = StepsOfArc(edge, a->second, b->second, s);
+    out->steps = StepsOfArc(edge, a->second, b->second, s, maxSteps);
+    if (!(out->steps.count <= maxSteps)) return false;
     const std::vector<double>& k = out->steps.k;
     const std::size_t count = k.size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -145,7 +148,7 @@ void CutLobe(const EdgeAtNode& p, const EdgeAtNode& q, std::map<int32_t, ArcCut>
   Record(cuts, q, partQ);
 }
 
-void CutLobesOfFigure(const ZarpModel2D& model, const ModelContour& figure, double s,
+void CutLobesOfFigure(const ZarpModel2D& model, const ModelContour& figure, double s, double maxSteps,
                       std::map<int32_t, ArcCut>& cuts) {
   if (!figure.IsClosed()) return;
   const std::size_t n = figure.edgeIds.size();
@@ -156,7 +159,9 @@ void CutLobesOfFigure(const ZarpModel2D& model, const ModelContour& figure, doub
     if (before == model.m_edges.end() || after == model.m_edges.end() || before == after) continue;
     if (!before->second.isArc && !after->second.isArc) continue;
     EdgeAtNode p, q;
-    if (!SeeFrom(model, before->second, node, s, &p) || !SeeFrom(model, after->second, node, s, &q)) continue;
+    if (!SeeFrom(model, before->second, node, s, maxSteps, &p) ||
+        !SeeFrom(model, after->second, node, s, maxSteps, &q))
+      continue;
     CutLobe(p, q, cuts);
   }
 }
@@ -176,15 +181,15 @@ ArcEndAngles EndAnglesOfArc(const ModelEdge& edge, const ModelNode& first, const
   return {a1, a2};
 }
 
-ArcSteps StepsOfArc(const ModelEdge& edge, const ModelNode& first, const ModelNode& second, double s) {
+ArcSteps StepsOfArc(const ModelEdge& edge, const ModelNode& first, const ModelNode& second, double s,
+                    double maxSteps) {
   ArcSteps steps;
-  steps.count =
-      std::min(std::max(3.0, std::fabs(edge.endAngle - edge.startAngle) * std::fabs(edge.radius) / s), kMaxArcSteps);
   const ArcEndAngles ends = EndAnglesOfArc(edge, first, second);
+  steps.count = std::max(3.0, std::fabs(ends.second - ends.first) * std::fabs(edge.radius) / s);
   steps.first = ends.first;
   const double v = (ends.second - ends.first) / steps.count;
   steps.step = v;
-  if (v != 0.0)
+  if (v != 0.0 && steps.count <= maxSteps)
     for (double k = 1.0;; k += 1.0) {
       const double t = ends.first + k * v;
       if (v > 0.0 ? !(t < ends.second - v / 2.0) : !(t > ends.second - v / 2.0)) break;
@@ -193,9 +198,9 @@ ArcSteps StepsOfArc(const ModelEdge& edge, const ModelNode& first, const ModelNo
   return steps;
 }
 
-std::map<int32_t, ArcCut> FindArcCuts(const ZarpModel2D& model, double s) {
+std::map<int32_t, ArcCut> FindArcCuts(const ZarpModel2D& model, double s, double maxSteps) {
   std::map<int32_t, ArcCut> cuts;
-  for (const auto& [id, contour] : model.m_contours) CutLobesOfFigure(model, contour, s, cuts);
-  for (const auto& [id, hole] : model.m_holes) CutLobesOfFigure(model, hole, s, cuts);
+  for (const auto& [id, contour] : model.m_contours) CutLobesOfFigure(model, contour, s, maxSteps, cuts);
+  for (const auto& [id, hole] : model.m_holes) CutLobesOfFigure(model, hole, s, maxSteps, cuts);
   return cuts;
 }

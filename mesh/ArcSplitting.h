@@ -2,9 +2,8 @@
 //
 // Steps. An arc runs the shorter way round between its stored angles, from
 // the angle of its first node to that of its second (EndAnglesOfArc). For a
-// split length s it is cut into n = max(3, |endAngle - startAngle| r / s)
-// steps (the stored angles' difference, n a real number, at most
-// kMaxArcSteps); its interior points lie at the angles first + k v,
+// split length s it is cut into n = max(3, |second - first| r / s) steps (n a
+// real number); its interior points lie at the angles first + k v,
 // v = (second - first) / n, for k = 1, 2, ... while the angle stays more
 // than half a step short of the second end.
 //
@@ -32,9 +31,6 @@
 
 class ZarpModel2D;
 
-// Most steps an arc is split into, whatever its length against the split
-// length.
-inline constexpr double kMaxArcSteps = 100000.0;
 // The arc (radians) beyond a lobe whose points are left out with it.
 inline constexpr double kLobeClearance = 2.0 * 3.14159265358979323846 / 180.0;
 
@@ -59,8 +55,10 @@ struct ArcSteps {
   double Angle(double s) const { return first + s * step; }
   double Fraction(double s) const { return s / count; }
 };
-// The steps of the arc for split length s (the arc's data finite, s > 0).
-ArcSteps StepsOfArc(const ModelEdge& edge, const ModelNode& first, const ModelNode& second, double s);
+// The steps of the arc for split length s (the arc's data finite, s > 0);
+// the step numbers only when there are at most maxSteps steps.
+ArcSteps StepsOfArc(const ModelEdge& edge, const ModelNode& first, const ModelNode& second, double s,
+                    double maxSteps);
 
 // The parts of an arc's sweep left out at its ends, as fractions from the
 // first and from the second node: the interior points with Fraction(k) at
@@ -74,6 +72,6 @@ struct ArcCut {
 // points, split for length s, would cross a neighbouring edge of a figure
 // (the larger cut where two figures share an arc), by edge id; other arcs are
 // not listed. Computed in coordinates about each shared node; edges or nodes
-// the model does not hold, and arcs whose data are not numbers, are passed
-// over.
-std::map<int32_t, ArcCut> FindArcCuts(const ZarpModel2D& model, double s);
+// the model does not hold, arcs whose data are not numbers and arcs that
+// length would cut into more than maxSteps steps are passed over.
+std::map<int32_t, ArcCut> FindArcCuts(const ZarpModel2D& model, double s, double maxSteps);

@@ -200,7 +200,15 @@ MeshAttributeSet BuildMeshAttributes(const ZarpModel2D& model, const MeshData& m
 std::map<int, std::vector<int>> BuildContourElementLists(const ZarpModel2D& model, const MeshData& mesh) {
   std::map<int, std::vector<int>> lists;
   if (model.m_contours.size() < 2) return lists;
-  const coreGeometry geometry;
+  // Tolerances follow the mesh's extent, so the lists are the same at every scale.
+  double x0 = 0.0, x1 = 0.0, y0 = 0.0, y1 = 0.0;
+  for (std::size_t i = 0; i < mesh.nodeX.size() && i < mesh.nodeY.size(); ++i) {
+    x0 = i == 0 ? mesh.nodeX[i] : std::fmin(x0, mesh.nodeX[i]);
+    x1 = i == 0 ? mesh.nodeX[i] : std::fmax(x1, mesh.nodeX[i]);
+    y0 = i == 0 ? mesh.nodeY[i] : std::fmin(y0, mesh.nodeY[i]);
+    y1 = i == 0 ? mesh.nodeY[i] : std::fmax(y1, mesh.nodeY[i]);
+  }
+  const coreGeometry geometry = coreGeometry::ForExtent(std::fmax(x1 - x0, y1 - y0));
   for (const auto& entry : model.m_contours) {
     // Named variables, not a structured binding: the lambda below captures it.
     const int id = entry.first;
@@ -237,13 +245,16 @@ std::map<int, std::vector<int>> BuildContourElementLists(const ZarpModel2D& mode
     std::vector<int>& inside = lists[id];
     for (std::size_t e = 0; e < mesh.elements.size(); ++e) {
       const std::vector<int>& nodes = mesh.elements[e];
+      if (nodes.empty()) continue;
+      // The centroid, summed relative to the first node.
+      const double ox = mesh.nodeX[nodes[0]], oy = mesh.nodeY[nodes[0]];
       double x = 0.0, y = 0.0;
       for (int n : nodes) {
-        x += mesh.nodeX[n];
-        y += mesh.nodeY[n];
+        x += mesh.nodeX[n] - ox;
+        y += mesh.nodeY[n] - oy;
       }
-      x /= static_cast<double>(nodes.size());
-      y /= static_cast<double>(nodes.size());
+      x = ox + x / static_cast<double>(nodes.size());
+      y = oy + y / static_cast<double>(nodes.size());
       if (geometry.PointInIndexedPolygon(ring, &x, &y, mesh.nodeX, mesh.nodeY, true))
         inside.push_back(static_cast<int>(e));
     }

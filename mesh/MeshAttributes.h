@@ -61,7 +61,8 @@ MeshAttributeSet BuildMeshAttributes(const ZarpModel2D& model, const MeshData& m
 // The contour element lists of a consistent mesh: for every model contour other than 1
 // (none when the model has fewer than two contours), the elements whose node
 // mean lies in the polygon chained from its edges' node lists, the boundary
-// included. Chaining: the first edge's list is taken reversed when its first
+// included (with tolerances relative to the mesh's extent,
+// coreGeometry::ForExtent, so the lists are the same at every scale). Chaining: the first edge's list is taken reversed when its first
 // node is an end of the second edge's list; every following list is taken
 // reversed when its last node equals the polygon's last node; then the
 // closing repeat and every node equal to its predecessor are dropped. An

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "mesh/ElementOverlap.h"
+#include "mesh/pipeline/MeshCoverage.h"
+
 namespace {
 
 // Index i lies below n; with n = 0 (a cleared mesh keeping its last lists)
@@ -11,6 +14,56 @@ bool InRange(std::int64_t i, std::int64_t n, bool emptyMesh) {
 }
 
 MeshDataError Fault(MeshDataFault f, std::int64_t item, std::int64_t value) { return {f, item, value}; }
+
+// The shape checks of a mesh with elements whose indices are all in range
+// (see MeshData.h): the elements' own tests and the fold test of the meshing,
+// the overlap test, then the edge lists and load pieces against the element
+// edges.
+MeshDataError CheckMeshShape(const MeshData& d) {
+  ElementTable table;
+  table.nodes.reserve(d.elements.size() * 4);
+  table.start.reserve(d.elements.size() + 1);
+  for (const std::vector<int>& element : d.elements) table.Add(element);
+  const ElementEdgeIndex edges(table, d.nodeX.size());
+  const TilingFacts facts = CheckElementTiling(d.nodeX, d.nodeY, table, edges, true, false);
+  switch (facts.fault) {
+    case TilingFault::None: break;
+    case TilingFault::RepeatedNode: return Fault(MeshDataFault::ElementRepeatedNode, facts.element, facts.node);
+    case TilingFault::Inverted: return Fault(MeshDataFault::ElementInverted, facts.element, 0);
+    case TilingFault::Twisted:
+    case TilingFault::NotConvex: return Fault(MeshDataFault::ElementNotConvex, facts.element, 0);
+    case TilingFault::FoldedEdge: {
+      std::int32_t to = -1;
+      edges.FirstFold(&to);
+      return Fault(MeshDataFault::FoldedEdge, facts.node, to);
+    }
+    // Counts, indices and coordinates were checked before.
+    case TilingFault::TooFewNodes:
+    case TilingFault::NodeOutOfRange:
+    case TilingFault::NotCoordinate: return Fault(MeshDataFault::ElementNode, facts.element, facts.node);
+  }
+
+  const OverlapResult overlap = FindElementOverlap(d.nodeX, d.nodeY, d.elements);
+  if (overlap.verdict == OverlapVerdict::Overlap)
+    return Fault(MeshDataFault::ElementsOverlap, overlap.first, overlap.second);
+  if (overlap.verdict == OverlapVerdict::Undecided)
+    return Fault(MeshDataFault::OverlapUndecided, 0, static_cast<std::int64_t>(d.elements.size()));
+
+  for (const auto& [edge, list] : d.edgeNodeLists)
+    for (std::size_t k = 0; k + 1 < list.nodes.size(); ++k)
+      if (!edges.HasEdge(list.nodes[k], list.nodes[k + 1]))
+        return Fault(MeshDataFault::EdgeListGap, edge, static_cast<std::int64_t>(k));
+
+  for (std::size_t p = 0; p < d.loadRecords.size(); ++p) {
+    const MeshLoadRecord& r = d.loadRecords[p];
+    const std::vector<int>& element = d.elements[static_cast<std::size_t>(r.element)];
+    const int a = element[static_cast<std::size_t>(r.localEdge)];
+    const int b = element[(static_cast<std::size_t>(r.localEdge) + 1) % element.size()];
+    if (!((r.firstNode == a && r.secondNode == b) || (r.firstNode == b && r.secondNode == a)))
+      return Fault(MeshDataFault::LoadPieceEdge, static_cast<std::int64_t>(p), 0);
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -69,6 +122,7 @@ MeshDataError CheckMeshData(const MeshData& d) {
     for (int e : list)
       if (!InRange(e, elements, empty)) return Fault(MeshDataFault::ContourElement, contour, e);
 
+  if (elements > 0) return CheckMeshShape(d);
   return {};
 }
 

@@ -16,6 +16,19 @@
 // and elements (after Clear or a failed meshing) keeps the lists of its last
 // meshing as they stand; then only their indices' signs are checked, so a
 // reader follows indices only when the mesh has elements.
+//
+// A mesh with elements must also hold the shape every meshing checks before
+// it succeeds (mesh/pipeline/MeshCoverage.h), so no record can bring a
+// crossed, folded or overlapping mesh to the analysis: every element names
+// distinct nodes and runs counter-clockwise with an area above 1e-12 of its
+// longest edge squared (computed about its first node, so neither the mesh's
+// position nor its units matter); a quadrilateral turns the same way at all
+// four corners (convex); no two elements run along one edge the same way;
+// no two overlap (mesh/ElementOverlap.h; a mesh too thin and crowded for
+// that test to decide is refused as well); consecutive nodes of every edge
+// list are joined by an element edge; every load piece's two nodes are the
+// ends of its element's local edge (local edge k joins the element's nodes k
+// and k + 1, the last one back to the first).
 #pragma once
 
 #include <cstdint>
@@ -76,6 +89,16 @@ enum class MeshDataFault {
   NotNumber,         // a value that is not a finite number (item: the record's field, 9 edge list
                      // length, 12 skew direction, 13 load piece; value: the key or position)
   Unreadable,        // the archive failed otherwise (a storing archive, out of memory)
+  ElementRepeatedNode,  // item: the element; value: the node it names twice
+  ElementInverted,      // item: the element, clockwise or without area
+  ElementNotConvex,     // item: the element, a quadrilateral crossed or with a reflex corner
+  FoldedEdge,           // two elements run along one edge the same way (item, value: its nodes)
+  EdgeListGap,          // item: the edge id; value: the position of a node no element edge joins
+                        // to the next one
+  LoadPieceEdge,        // item: the piece, whose nodes are not its element's local edge
+  ElementsOverlap,      // item, value: two elements whose interiors overlap
+  OverlapUndecided,     // elements too thin and crowded to rule out an overlap within the
+                        // check's bound (value: the element count)
 };
 
 struct MeshDataError {

@@ -25,6 +25,12 @@
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// Shortest piece, as a fraction of the model's extent, that the split length
+// may cut an arc into: well above the preparation's tolerances (a hundred-
+// millionth of the perimeter, its merge distance a hundred times that), and
+// at most about 2 x 10^4 pieces an arc (the shorter way round, an arc is at
+// most pi / 2 times its chord).
+constexpr double kLeastArcPiece = 1e-4;
 // What the model adds to the radius of an arc whose chord is its diameter to
 // within this much, when it places the arc's centre.
 constexpr double kHalfCircleWidening = 1e-6;
@@ -145,7 +151,18 @@ bool ZarpMesh2D::SplitArc(int edgeId, const ModelEdge& edge, ExtMesher2d& mesher
                            firstOff, secondOff, r);
     return false;
   }
-  const ArcSteps steps = StepsOfArc(edge, first, second, s);
+  // Where the split length decides the count, its pieces must not be shorter
+  // than the least piece of the model's extent: refused before any point is
+  // made.
+  const double least = kLeastArcPiece * extent_;
+  const ArcSteps steps = StepsOfArc(edge, first, second, s, s >= least ? HUGE_VAL : 3.0);
+  if (steps.count > 3.0 && !(s >= least)) {
+    MESH_Log::AddFormatted(MESH_LOG_ERROR,
+                           "Arc edge %d would be split into pieces of %g (the smaller of the boundary spacing %g and "
+                           "the element size %g), below %g, the least for a model of extent %g",
+                           edgeId, s, mesh_.boundarySpacing, mesh_.elementSize, least, extent_);
+    return false;
+  }
   // The points in a lobe the arc cuts off with a neighbour are left out
   // (ArcSplitting.h).
   const auto found = arcCuts_.find(edgeId);
@@ -237,6 +254,7 @@ bool ZarpMesh2D::RunMeshing() {
     origin_ = Point2D(lo[0] + (hi[0] - lo[0]) / 2.0, lo[1] + (hi[1] - lo[1]) / 2.0);
     extent = std::max(hi[0] - lo[0], hi[1] - lo[1]);
   }
+  extent_ = extent;
   frameScale_ = 1.0;
   if (extent > 0.0 && std::isfinite(extent) && (extent < kLeastExtent || extent > kMostExtent))
     frameScale_ = std::ldexp(1.0, static_cast<int>(std::lround(std::log2(kFrameExtent / extent))));
@@ -275,8 +293,11 @@ bool ZarpMesh2D::RunMeshing() {
     ++expected;
   }
 
-  // Rings of the outer contour and the holes.
-  arcCuts_ = FindArcCuts(model, std::min(spacing, size));
+  // Rings of the outer contour and the holes, arcs split without the lobes
+  // they cut off with their neighbours (a split below the least piece is
+  // refused for any arc of more than 3 steps).
+  const double split = std::min(spacing, size);
+  arcCuts_ = FindArcCuts(model, split, split >= kLeastArcPiece * extent_ ? HUGE_VAL : 3.0);
   std::vector<int> outerRing;
   const auto outer = model.m_contours.find(1);
   if (outer != model.m_contours.end()) {

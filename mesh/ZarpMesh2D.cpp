@@ -26,6 +26,7 @@ void ZarpMesh2D::RewindCursors() {
 }
 
 MeshDataError ZarpMesh2D::ReplaceMesh(MeshData mesh) {
+  const RunLock run;
   const MeshDataError check = CheckMeshData(mesh);
   if (!check.ok()) return check;
   mesh_ = std::move(mesh);
@@ -35,6 +36,7 @@ MeshDataError ZarpMesh2D::ReplaceMesh(MeshData mesh) {
 }
 
 HRESULT ZarpMesh2D::Serialize(CArchive* archive) {
+  const RunLock run;
   if (archive == nullptr) return E_POINTER;
   return ComBoundary(S_FALSE, [&] {
     if (archive->IsStoring()) {
@@ -49,6 +51,7 @@ HRESULT ZarpMesh2D::Serialize(CArchive* archive) {
 }
 
 HRESULT ZarpMesh2D::SetModel(IZarpModel2D* model) {
+  const RunLock run;
   ZarpModel2D* own = nullptr;
   if (model != nullptr) {
     void* found = nullptr;
@@ -62,6 +65,7 @@ HRESULT ZarpMesh2D::SetModel(IZarpModel2D* model) {
 }
 
 HRESULT ZarpMesh2D::Clear() {
+  const RunLock run;
   mesh_.elementCount = 0;
   mesh_.elements.clear();
   mesh_.nodeX.clear();
@@ -72,18 +76,21 @@ HRESULT ZarpMesh2D::Clear() {
 }
 
 HRESULT ZarpMesh2D::GetNodeCount(LONG* n) {
+  const RunLock run;
   if (n == nullptr) return E_POINTER;
   *n = mesh_.NodeCount();
   return S_OK;
 }
 
 HRESULT ZarpMesh2D::GetElementCount(LONG* n) {
+  const RunLock run;
   if (n == nullptr) return E_POINTER;
   *n = mesh_.elementCount;
   return S_OK;
 }
 
 HRESULT ZarpMesh2D::GetNode(LONG index, double* x, double* y) {
+  const RunLock run;
   if (x == nullptr || y == nullptr) return E_POINTER;
   if (index < 0 || index >= mesh_.NodeCount()) return S_FALSE;
   *x = mesh_.nodeX[static_cast<std::size_t>(index)];
@@ -92,6 +99,7 @@ HRESULT ZarpMesh2D::GetNode(LONG index, double* x, double* y) {
 }
 
 HRESULT ZarpMesh2D::GetElement(LONG index, LONG* isQuad, LONG* n1, LONG* n2, LONG* n3, LONG* n4) {
+  const RunLock run;
   if (isQuad == nullptr || n1 == nullptr || n2 == nullptr || n3 == nullptr || n4 == nullptr) return E_POINTER;
   if (index < 0 || static_cast<std::size_t>(index) >= mesh_.elements.size()) return S_FALSE;
   const std::vector<int>& e = mesh_.elements[static_cast<std::size_t>(index)];
@@ -106,17 +114,20 @@ HRESULT ZarpMesh2D::GetElement(LONG index, LONG* isQuad, LONG* n1, LONG* n2, LON
 }
 
 HRESULT ZarpMesh2D::get_UseNodeMeshSizes(VARIANT_BOOL* on) {
+  const RunLock run;
   if (on == nullptr) return E_POINTER;
   *on = mesh_.useNodeMeshSizes ? 1 : 0;
   return S_OK;
 }
 
 HRESULT ZarpMesh2D::put_UseNodeMeshSizes(VARIANT_BOOL on) {
+  const RunLock run;
   mesh_.useNodeMeshSizes = on != 0;
   return S_OK;
 }
 
 HRESULT ZarpMesh2D::UpdateMeshAttributes() {
+  const RunLock run;
   if (mesh_.elementCount == 0 || model_ == nullptr) return S_FALSE;
   return ComBoundary(S_FALSE, [&] {
     MeshAttributeSet a = BuildMeshAttributes(*model_, mesh_);
@@ -128,12 +139,14 @@ HRESULT ZarpMesh2D::UpdateMeshAttributes() {
 }
 
 HRESULT ZarpMesh2D::GetContourElementListCount(LONG* n) {
+  const RunLock run;
   if (n == nullptr) return E_POINTER;
   *n = static_cast<LONG>(mesh_.contourElementLists.size());
   return S_OK;
 }
 
 HRESULT ZarpMesh2D::GetContourElementCount(LONG contour, LONG* n) {
+  const RunLock run;
   if (n == nullptr) return E_POINTER;
   *n = 0;
   const auto it = mesh_.contourElementLists.find(contour);
@@ -143,6 +156,7 @@ HRESULT ZarpMesh2D::GetContourElementCount(LONG contour, LONG* n) {
 }
 
 HRESULT ZarpMesh2D::GetContourElement(LONG contour, LONG position, LONG* element) {
+  const RunLock run;
   if (element == nullptr) return E_POINTER;
   *element = 0;
   const auto it = mesh_.contourElementLists.find(contour);
@@ -154,12 +168,14 @@ HRESULT ZarpMesh2D::GetContourElement(LONG contour, LONG position, LONG* element
 }
 
 HRESULT ZarpMesh2D::GetEdgeNodeListCount(LONG* n) {
+  const RunLock run;
   if (n == nullptr) return E_POINTER;
   *n = static_cast<LONG>(mesh_.edgeNodeLists.size());
   return S_OK;
 }
 
 HRESULT ZarpMesh2D::GetEdgeNodeCount(LONG edge, LONG* n) {
+  const RunLock run;
   if (n == nullptr) return E_POINTER;
   *n = 0;
   const auto it = mesh_.edgeNodeLists.find(edge);
@@ -169,6 +185,7 @@ HRESULT ZarpMesh2D::GetEdgeNodeCount(LONG edge, LONG* n) {
 }
 
 HRESULT ZarpMesh2D::GetEdgeNode(LONG edge, LONG position, LONG* node) {
+  const RunLock run;
   if (node == nullptr) return E_POINTER;
   *node = 0;
   const auto it = mesh_.edgeNodeLists.find(edge);
@@ -180,27 +197,32 @@ HRESULT ZarpMesh2D::GetEdgeNode(LONG edge, LONG position, LONG* node) {
 }
 
 HRESULT ZarpMesh2D::get_BoundarySpacing(double* spacing) {
+  const RunLock run;
   if (spacing == nullptr) return E_POINTER;
   *spacing = mesh_.boundarySpacing;
   return S_OK;
 }
 
 HRESULT ZarpMesh2D::put_BoundarySpacing(double spacing) {
+  const RunLock run;
   mesh_.boundarySpacing = std::fabs(spacing);
   return S_OK;
 }
 
 HRESULT ZarpMesh2D::ResetContourElementLists() {
+  const RunLock run;
   contourListCursor_.Reset();
   return S_OK;
 }
 
 HRESULT ZarpMesh2D::ResetEdgeNodeLists() {
+  const RunLock run;
   edgeListCursor_.Reset();
   return S_OK;
 }
 
 HRESULT ZarpMesh2D::NextContourElementList(LONG* contour, VARIANT_BOOL* ok) {
+  const RunLock run;
   if (contour == nullptr || ok == nullptr) return E_POINTER;
   const auto* entry = contourListCursor_.Next(mesh_.contourElementLists);
   *ok = Flag(entry != nullptr);
@@ -210,6 +232,7 @@ HRESULT ZarpMesh2D::NextContourElementList(LONG* contour, VARIANT_BOOL* ok) {
 }
 
 HRESULT ZarpMesh2D::NextEdgeNodeList(LONG* edge, VARIANT_BOOL* ok) {
+  const RunLock run;
   if (edge == nullptr || ok == nullptr) return E_POINTER;
   const auto* entry = edgeListCursor_.Next(mesh_.edgeNodeLists);
   *ok = Flag(entry != nullptr);
@@ -219,29 +242,34 @@ HRESULT ZarpMesh2D::NextEdgeNodeList(LONG* edge, VARIANT_BOOL* ok) {
 }
 
 HRESULT ZarpMesh2D::get_ElementType(LONG* type) {
+  const RunLock run;
   if (type == nullptr) return E_POINTER;
   *type = mesh_.elementType;
   return S_OK;
 }
 
 HRESULT ZarpMesh2D::put_ElementType(LONG type) {
+  const RunLock run;
   mesh_.elementType = type;
   return S_OK;
 }
 
 HRESULT ZarpMesh2D::get_ElementSize(double* size) {
+  const RunLock run;
   if (size == nullptr) return E_POINTER;
   *size = mesh_.elementSize;
   return S_OK;
 }
 
 HRESULT ZarpMesh2D::put_ElementSize(double size) {
+  const RunLock run;
   mesh_.elementSize = size;
   return S_OK;
 }
 
 HRESULT ZarpMesh2D::GetNodeSupport(LONG node, VARIANT_BOOL* f1, VARIANT_BOOL* f2, VARIANT_BOOL* f3,
                                    VARIANT_BOOL* f4, VARIANT_BOOL* f5, VARIANT_BOOL* f6, VARIANT_BOOL* found) {
+  const RunLock run;
   if (!f1 || !f2 || !f3 || !f4 || !f5 || !f6 || !found) return E_POINTER;
   const auto it = mesh_.nodeSupports.find(node);
   if (it == mesh_.nodeSupports.end()) {
@@ -255,6 +283,7 @@ HRESULT ZarpMesh2D::GetNodeSupport(LONG node, VARIANT_BOOL* f1, VARIANT_BOOL* f2
 }
 
 HRESULT ZarpMesh2D::GetMeshNodeOfModelNode(LONG modelNode, LONG* meshNode) {
+  const RunLock run;
   if (meshNode == nullptr) return E_POINTER;
   *meshNode = -1;
   if (model_ == nullptr) return S_OK;

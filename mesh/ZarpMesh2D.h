@@ -32,6 +32,16 @@
 // A model linked both ways (IZarpModel2D::SetLinkedMesh and SetModel) holds a
 // reference cycle; the host breaks it by linking null on either side before
 // releasing the objects.
+//
+// Threads: the class is registered for both threading models, so a host may
+// call one object, or a linked model, mesh and analysis, from several threads
+// at once. Every method runs under the process-wide run lock
+// (platform/RunLock.h), as every method of the model and the analysis does:
+// calls take turns, a save never sees a meshing half done. The lock is
+// recursive, so the model's call back into UpdateMeshAttributes after a
+// support or load edit, and the analysis reading the mesh, take it again on
+// their own thread. The in-process accessors below take no lock: their
+// callers (the analysis, tests) hold it.
 #pragma once
 
 #include <cstdint>
@@ -164,7 +174,7 @@ class ZarpMesh2D : public IDispatchImpl<IZarpMesh2D>,
   // node of that id; S_OK always.
   HRESULT GetMeshNodeOfModelNode(LONG modelNode, LONG* meshNode) override;
 
-  // ---- Read by the analysis (in process, one caller at a time) ---------------
+  // ---- Read by the analysis (in process, under the run lock) ------------------
   const MeshData& Mesh() const { return mesh_; }
   std::int32_t ElementCount() const { return mesh_.elementCount; }
   std::int32_t NodeCount() const { return mesh_.NodeCount(); }
@@ -222,7 +232,9 @@ class ZarpMesh2D : public IDispatchImpl<IZarpMesh2D>,
   // N cannot be split: ..."), when an end node is missing, the arc's data are
   // not numbers, or its ends do not lie on its circle (the ends of an arc
   // whose chord is its diameter to within 1e-6 lie at r + 1e-6, as the model
-  // places its centre; the interior points are placed at r).
+  // places its centre; the interior points are placed at r), or when the
+  // split length would cut it into pieces shorter than 1e-4 of the model's
+  // extent.
   bool SplitArc(int edgeId, const ModelEdge& edge, ExtMesher2d& mesher);
 
   MeshData mesh_;
@@ -239,9 +251,11 @@ class ZarpMesh2D : public IDispatchImpl<IZarpMesh2D>,
   // lobes it cuts off with its neighbours (ArcSplitting.h).
   std::map<int32_t, ArcCut> arcCuts_;
   // The mesher's frame during a meshing: model coordinates less origin_,
-  // times frameScale_ (a power of two).
+  // times frameScale_ (a power of two); extent_ is the larger side of the
+  // model nodes' box.
   Point2D origin_;
   double frameScale_ = 1.0;
+  double extent_ = 0.0;
   double ToFrameX(double x) const { return (x - origin_.x) * frameScale_; }
   double ToFrameY(double y) const { return (y - origin_.y) * frameScale_; }
 

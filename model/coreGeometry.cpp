@@ -3,16 +3,24 @@
 #include <cmath>
 #include <limits>
 
+coreGeometry::coreGeometry(double unit) : unit_(std::isfinite(unit) && unit > 0.0 ? unit : 1.0) {}
+
+coreGeometry coreGeometry::ForExtent(double extent) {
+  return coreGeometry(std::isfinite(extent) && extent > 0.0 ? extent / 10.0 : 1.0);
+}
+
 bool coreGeometry::IsPointOnSegment(double x, double y, double x1, double y1, double x2,
                                     double y2) const {
   const double dx = x2 - x1, dy = y2 - y1;
   const double ax = x - x1, ay = y - y1;
+  const double length = 1e-6 * unit_;
+  const double product = length * unit_;
   // A zero-length segment would pass both product tests for every point.
-  if (dx == 0.0 && dy == 0.0) return ax * ax + ay * ay < 1e-12;
+  if (dx == 0.0 && dy == 0.0) return ax * ax + ay * ay < length * length;
   const double c = dy * ax - dx * ay;
-  if (!(-1e-6 < c && c < 1e-6)) return false;
+  if (!(-product < c && c < product)) return false;
   const double dot = dx * ax + dy * ay;
-  return -1e-6 < dot && dot < dx * dx + dy * dy + 1e-6;
+  return -product < dot && dot < dx * dx + dy * dy + product;
 }
 
 namespace {
@@ -34,7 +42,8 @@ bool PointInRing(size_t n, PointAt at, double x, double y, const coreGeometry& g
     at(k, xk, yk);
     at(k + 1 == n ? 0 : k + 1, xj, yj);
     if ((y > yk && yj >= y) || (y > yj && yk >= y)) {
-      if (x > xk + (y - yk) * (xj - xk) / (yj - yk)) inside = !inside;
+      // x > xk + (y - yk)(xj - xk) / (yj - yk), from differences only.
+      if (x - xk > (y - yk) * (xj - xk) / (yj - yk)) inside = !inside;
     }
   }
   return inside;
@@ -77,7 +86,7 @@ bool coreGeometry::ClassifySegmentIntersection(double px1, double py1, double px
   const double dpx = px2 - px1, dpy = py2 - py1;
   const double dqx = qx2 - qx1, dqy = qy2 - qy1;
   const double b = dpx * dqy - dqx * dpy;
-  if (!(std::fabs(b) >= 1e-6)) return false;  // parallel, degenerate or not a number
+  if (!(std::fabs(b) >= 1e-6 * unit_ * unit_)) return false;  // parallel, degenerate or not a number
   const double t = ((py1 - qy1) * dqx - (px1 - qx1) * dqy) / b;
   const double s = std::fabs(dqx) > 0 ? (px1 - qx1 + t * dpx) / dqx : (py1 - qy1 + t * dpy) / dqy;
   // 0 outside, 1 end, 2 middle
@@ -94,7 +103,7 @@ bool coreGeometry::ClassifySegmentIntersection(double px1, double py1, double px
 
 bool coreGeometry::AreCollinear(double x1, double y1, double x2, double y2, double x3,
                                 double y3) const {
-  return std::fabs((x2 - x1) * (y3 - y2) - (x3 - x2) * (y2 - y1)) < 1e-5;
+  return std::fabs((x2 - x1) * (y3 - y2) - (x3 - x2) * (y2 - y1)) < 1e-5 * unit_ * unit_;
 }
 
 int32_t coreGeometry::PolygonOrientation(const std::vector<int32_t>& indices,
@@ -111,7 +120,8 @@ int32_t coreGeometry::PolygonOrientation(const std::vector<int32_t>& indices,
   for (size_t i = 1; i < n; ++i) {
     const double yi = ys[valid[i]], xi = xs[valid[i]];
     const double yb = ys[valid[best]], xb = xs[valid[best]];
-    if (yi < yb - 1e-6 || (yb - 1e-6 < yi && yi < yb + 1e-6 && xi > xb)) best = i;
+    const double tie = 1e-6 * unit_;
+    if (yi < yb - tie || (yb - tie < yi && yi < yb + tie && xi > xb)) best = i;
   }
   const size_t p = best == 0 ? n - 1 : best - 1;
   const size_t q = best + 1 == n ? 0 : best + 1;

@@ -59,7 +59,7 @@ foreach(m IN LISTS serializable model)
     list(JOIN checks " || " cond)
     string(APPEND member "    if (${cond}) return E_POINTER;\n")
   endif()
-  string(APPEND member "    return ComBoundary(S_FALSE, [&] { return Model::${name}(${arglist}); });\n  }\n")
+  string(APPEND member "    return ComBoundary(S_FALSE, [&] {\n      const RunLock run;\n      return Model::${name}(${arglist});\n    });\n  }\n")
   string(APPEND members "${member}")
   math(EXPR count "${count} + 1")
 endforeach()
@@ -70,12 +70,17 @@ set(header "// Generated from model/ZarpInterfaces.h by module/GenerateModelFace
 // writing nothing, when one of its out parameters (or the archive) is null;
 // otherwise the model's own method runs inside the interface boundary, so a
 // C++ exception is answered as E_OUTOFMEMORY (std::bad_alloc) or S_FALSE and
-// never reaches the host. In parameters are not checked here (a null BSTR is
-// the empty text, a null mesh unlinks). ${count} methods.
+// never reaches the host, and under the process-wide run lock, so host
+// threads sharing a model, its mesh and its analysis take turns with each
+// other and with every meshing and analysis (the lock is recursive: the
+// model's call into its linked mesh after a support or load edit takes it
+// again). In parameters are not checked here (a null BSTR is the empty text,
+// a null mesh unlinks). ${count} methods.
 #pragma once
 
 #include \"model/ComBoundary.h\"
 #include \"model/ZarpModel2D.h\"
+#include \"platform/RunLock.h\"
 
 // `Model` is ZarpModel2D or a class derived from it (tests derive one that
 // throws).

@@ -10,8 +10,9 @@
 // Serialize); IZarpVersion's methods are reached through its own IDispatch.
 // Null out pointers and a null archive answer E_POINTER, and no C++ exception
 // leaves a method (ZarpModel2DFace, generated from the interface's method
-// list); the IDispatch methods answer an exception as DISP_E_EXCEPTION
-// (DispatchBoundary).
+// list), and each runs under the process-wide run lock, as the mesh's and
+// the analysis' methods do; the IDispatch methods answer an exception as
+// DISP_E_EXCEPTION (DispatchBoundary).
 // Reference counts are atomic; each live object holds one module lock.
 #pragma once
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the tests that drive shared or process-wide state from several
 # threads with ThreadSanitizer and runs them: the platform, geometry, model and
-# module tests whole, and the Delaunay mesher's test of runs on four threads at
-# once. Fails on any race or failed test.
+# module tests whole (among them eight host threads meshing, analysing,
+# reading and saving one linked model, mesh and analysis, and threads editing
+# models of their own beside a shared one), and the Delaunay mesher's test of
+# runs on four threads at once. Fails on any race or failed test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh

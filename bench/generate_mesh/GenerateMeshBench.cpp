@@ -14,6 +14,12 @@
 // A second case meshes a model with long contours (10^4 and 3 x 10^4 boundary
 // points) at about 10^5 triangles, checked the same way against the shoelace
 // area of its polygons: the work that grows with the boundary points.
+//
+// A third case meshes a square with one nearly straight arc edge at radii
+// 3000 to 3 x 10^6 against the straight square: the node count and the time
+// per call stay the straight square's. A fourth meshes a plate with a round
+// hole at boundary spacings down to the least the model's extent allows: the
+// time per mesh node stays about the same; a spacing below it is refused.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -24,9 +30,11 @@
 #include <map>
 #include <numbers>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "mesh/ZarpMesh2D.h"
+#include "mesh/engines/MeshLog.h"
 #include "mesh/engines/MeshPipelineState.h"
 #include "geometry/Point2D.h"
 #include "model/ZarpModel2D.h"
@@ -259,6 +267,164 @@ void BM_GenerateMeshLargeContour(benchmark::State& state) {
   face->Release();
   model->Release();
 }
+
+// A 6 x 6 square at element size and boundary spacing 0.5 whose right edge
+// is an arc of radius r bowed out (or in) by 9 / (2 r): a nearly straight
+// arc, which meshes like its chord. Checked before timing: the meshing
+// succeeds and the mesh has no hole (V - E + F = 1). Reported: the node and
+// element counts and the time per call, each also against the straight
+// square's (meshed and timed in the same case).
+ZarpModel2D* BuildBowedSquare(double radius, bool out) {
+  auto* m = new ZarpModel2D;
+  m->AddRef();
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  LONG id = -1;
+  m->BeginContour(&ok);
+  for (const auto& p : {std::pair{0.0, 0.0}, {6.0, 0.0}, {6.0, 6.0}, {0.0, 6.0}})
+    m->AddContourPoint(p.first, p.second, &id);
+  m->EndContour(&id);
+  if (radius > 0.0) {
+    LONG edge = -1;
+    m->GetContourEdge(id, 1, &edge, &ok);
+    m->SetEdgeArc(edge, radius, out ? 12.0 : 0.0, 3.0, &ok);
+    if (ok != VARIANT_TRUE) return m->Release(), nullptr;
+  }
+  return m;
+}
+
+// Meshes the model once to check it, then times it; false when it fails.
+bool MeshBowedSquare(benchmark::State* state, ZarpModel2D* model, MeshData& out, double& seconds) {
+  ZarpMesh2D* mesh = NewMeshObject();
+  IZarpMesh2D* face = mesh;
+  face->SetModel(model);
+  face->put_ElementType(0);
+  face->put_ElementSize(0.5);
+  face->put_BoundarySpacing(0.5);
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  const bool meshed = face->GenerateMesh(&ok) == S_OK && ok == VARIANT_TRUE && EulerCharacteristic(mesh->Mesh()) == 1;
+  if (meshed) {
+    out = mesh->Mesh();
+    if (state != nullptr) {
+      MeshStageTimes sum;
+      seconds = TimeGenerateMesh(*state, face, sum) / static_cast<double>(state->iterations());
+    } else {
+      constexpr int kCalls = 50;
+      const auto start = std::chrono::steady_clock::now();
+      for (int k = 0; k < kCalls; ++k) face->GenerateMesh(&ok);
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kCalls;
+    }
+  }
+  face->SetModel(nullptr);
+  face->Release();
+  return meshed;
+}
+
+void BM_GenerateMeshBowedEdge(benchmark::State& state) {
+  const auto radius = static_cast<double>(state.range(0));
+  const bool out = state.range(1) != 0;
+  ZarpModel2D* straight = BuildBowedSquare(0.0, out);
+  ZarpModel2D* bowed = BuildBowedSquare(radius, out);
+  MeshData plain, mesh;
+  double plainSeconds = 0.0, seconds = 0.0;
+  if (bowed == nullptr) {
+    state.SkipWithError("the model refused the arc");
+  } else if (!MeshBowedSquare(nullptr, straight, plain, plainSeconds)) {
+    state.SkipWithError("the straight square failed to mesh");
+  } else if (!MeshBowedSquare(&state, bowed, mesh, seconds)) {
+    state.SkipWithError("GenerateMesh failed");
+  } else {
+    state.counters["nodes"] = mesh.NodeCount();
+    state.counters["elements"] = mesh.elementCount;
+    state.counters["straight_nodes"] = plain.NodeCount();
+    state.counters["nodes_per_straight"] = static_cast<double>(mesh.NodeCount()) / plain.NodeCount();
+    state.counters["total_ms"] = seconds * 1e3;
+    state.counters["straight_ms"] = plainSeconds * 1e3;
+    state.counters["time_per_straight"] = seconds / plainSeconds;
+  }
+  if (bowed != nullptr) bowed->Release();
+  straight->Release();
+}
+
+BENCHMARK(BM_GenerateMeshBowedEdge)
+    ->ArgNames({"radius", "out"})
+    ->ArgsProduct({{3000, 30000, 300000, 3000000}, {1, 0}})
+    ->UseManualTime()
+    ->Iterations(50)
+    ->Unit(benchmark::kMillisecond);
+
+// A 10 x 6 plate with a round hole of radius 1.5 (four quarter arcs) at
+// element size 0.5 and boundary spacings from 0.1 down to 10^-3, the least
+// piece for a model of extent 10 (the arcs' pieces are the spacing, the band
+// grades from them to the element size): time per mesh node, which stays
+// about the same when the spacing asks for a hundred times the nodes. A
+// spacing below the least (5.96 x 10^-8, spacing argument 0) is refused:
+// checked to fail with the refusal in the log, and timed.
+ZarpModel2D* BuildPlateWithHole() {
+  auto* m = new ZarpModel2D;
+  m->AddRef();
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  LONG id = -1;
+  m->BeginContour(&ok);
+  for (const auto& p : {std::pair{0.0, 0.0}, {10.0, 0.0}, {10.0, 6.0}, {0.0, 6.0}})
+    m->AddContourPoint(p.first, p.second, &id);
+  m->EndContour(&id);
+  m->BeginHole(&ok);
+  for (const auto& p : {std::pair{6.5, 3.0}, {5.0, 4.5}, {3.5, 3.0}, {5.0, 1.5}})
+    m->AddContourPoint(p.first, p.second, &id);
+  LONG hole = -1;
+  m->EndHole(&hole);
+  for (LONG i = 0; i < 4; ++i) {
+    LONG edge = -1;
+    m->GetHoleEdge(hole, i, &edge, &ok);
+    double mx = 0, my = 0;
+    m->GetEdgeMidpoint(edge, &mx, &my, &ok);
+    m->SetEdgeArc(edge, 1.5, 5.0 + 2 * (mx - 5.0), 3.0 + 2 * (my - 3.0), &ok);
+  }
+  return m;
+}
+
+void BM_GenerateMeshArcSpacing(benchmark::State& state) {
+  const double spacing = state.range(0) > 0 ? static_cast<double>(state.range(0)) * 1e-6 : 5.96e-8;
+  ZarpModel2D* model = BuildPlateWithHole();
+  ZarpMesh2D* mesh = NewMeshObject();
+  IZarpMesh2D* face = mesh;
+  face->SetModel(model);
+  face->put_ElementType(0);
+  face->put_ElementSize(0.5);
+  face->put_BoundarySpacing(spacing);
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  const bool meshed = face->GenerateMesh(&ok) == S_OK && ok == VARIANT_TRUE;
+  const MESH_Log* log = GetMeshLog();
+  const bool refused = !meshed && log->Count() > 0 &&
+                       std::string(log->Items().front().text.c_str()).rfind("Arc edge", 0) == 0;
+  if (state.range(0) == 0 ? !refused : !meshed || EulerCharacteristic(mesh->Mesh()) != 0) {
+    state.SkipWithError(state.range(0) == 0 ? "the spacing was not refused" : "GenerateMesh failed");
+  } else {
+    MeshStageTimes sum;
+    const double total = TimeGenerateMesh(state, face, sum) / static_cast<double>(state.iterations());
+    const int nodes = mesh->Mesh().NodeCount();
+    state.counters["nodes"] = nodes;
+    state.counters["elements"] = mesh->Mesh().elementCount;
+    state.counters["total_ms"] = total * 1e3;
+    state.counters["prepare_ms"] = sum.prepare / static_cast<double>(state.iterations()) * 1e3;
+    if (nodes > 0) state.counters["us_per_node"] = total / nodes * 1e6;
+  }
+  face->SetModel(nullptr);
+  face->Release();
+  model->Release();
+}
+
+BENCHMARK(BM_GenerateMeshArcSpacing)
+    ->ArgNames({"spacing_um"})
+    ->Arg(100000)
+    ->Arg(30000)
+    ->Arg(10000)
+    ->Arg(3000)
+    ->Arg(1000)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_GenerateMeshLargeContour)
     ->ArgNames({"points"})

@@ -132,8 +132,11 @@ class d4MeshPrep : public MeshPrepContext, public PrepNodeListHelpers {
   // ---- Region preparation (RegionPreparation.cpp) ------------------------------
 
   // Inserts into c's input nodes, with mark 2, every node of the provider's
-  // other unmeshed contour pieces that lies strictly inside one of c's edges.
-  // Answers the provider's contour count.
+  // other unmeshed contour pieces that lies strictly inside one of c's edges
+  // (each piece node prepared by the provider once; an edge that takes a node
+  // is tested again, so the nodes on it go in along it). Time about linear in
+  // c's edges and the pieces' nodes: an edge tests only the nodes near its
+  // box. Answers the provider's contour count.
   std::int32_t InsertContactNodes(ModContour* c);
   // Classifies the provider's contours against the meshed contour into holes,
   // blocked contours and unrelated contours; builds holeNodeLists (with

@@ -467,19 +467,22 @@ void d4MeshPrep::RemoveInnerNodesInHoles() {
   for (const std::int32_t n : innerNodes)
     if (n != 0) taken.push_back(n);
   innerNodes.clear();
-  // Each hole's polygon (as PointInNodeContour builds it), once.
-  std::vector<std::vector<Point3D>> polygons;
-  for (const std::vector<std::int32_t>& hole : holeNodeLists) {
-    const std::vector<std::int32_t> loop = PlainNodeLoop(hole);
-    polygons.emplace_back();
-    NodeListToPolygon(loop.data(), polygons.back(), &StaticNodeCoordsNormalized);
+  // Each hole's polygon (as PointInNodeContour builds it) with its edge
+  // index, once.
+  std::vector<std::vector<Point3D>> polygons(holeNodeLists.size());
+  std::vector<PolygonEdgeIndex> indices;
+  indices.reserve(holeNodeLists.size());
+  for (std::size_t h = 0; h < holeNodeLists.size(); ++h) {
+    const std::vector<std::int32_t> loop = PlainNodeLoop(holeNodeLists[h]);
+    NodeListToPolygon(loop.data(), polygons[h], &StaticNodeCoordsNormalized);
+    indices.emplace_back(polygons[h]);
   }
   for (const std::int32_t n : taken) {
     double x = 0.0, y = 0.0;
     bool inHole = false;
     if (StaticGetNodeNormalized(n, &x, &y) == 0)
-      for (const std::vector<Point3D>& polygon : polygons)
-        if (PointInPolygon2D(x, y, polygon, 1) != 0 || PointOnPolygon2D(x, y, polygon) != 0) {
+      for (const PolygonEdgeIndex& index : indices)
+        if (PointInPolygon2D(x, y, index, 1) != 0 || PointOnPolygon2D(x, y, index) != 0) {
           inHole = true;
           break;
         }

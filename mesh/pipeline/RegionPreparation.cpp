@@ -2,11 +2,14 @@
 #include "mesh/pipeline/RegionPreparation.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "contour/LAS_Solver.h"
 #include "contour/ProContour.h"
+#include "geometry/BoxGrid2D.h"
 #include "geometry/GeomTolerance.h"
 #include "geometry/ObjAnalAccelerator.h"
 #include "geometry/PointPredicates.h"
@@ -72,6 +75,31 @@ void CopySharedSegmentData(d4MeshPrep& prep, ModContourNode& a, const ModContour
         a.dataset.divisionMode = 2;
       }
     }
+}
+
+// Whether no node of `nodes` can lie on an edge between two of `ring`: the
+// nodes' box lies apart from the ring's box widened by 2.02e-4 of its
+// diagonal (an edge's on-segment test reaches 2e-4 of the edge's length
+// beyond its box). Coordinates that are not finite are never apart.
+bool BoxesApart(const std::vector<ModContourNode>& ring, const std::vector<ModContourNode>& nodes) {
+  if (ring.empty() || nodes.empty()) return true;
+  const auto finite = [](const Point3D& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); };
+  Point3D lo = ring[0].position, hi = lo;
+  for (const ModContourNode& n : ring) {
+    if (!finite(n.position)) return false;
+    lo.SetMin(n.position);
+    hi.SetMax(n.position);
+  }
+  const double margin = 2.02e-4 * lo.Distance(hi);
+  lo = lo - Point3D(margin, margin, margin);
+  hi = hi + Point3D(margin, margin, margin);
+  Point3D plo = nodes[0].position, phi = plo;
+  for (const ModContourNode& n : nodes) {
+    if (!finite(n.position)) return false;
+    plo.SetMin(n.position);
+    phi.SetMax(n.position);
+  }
+  return phi.x < lo.x || plo.x > hi.x || phi.y < lo.y || plo.y > hi.y || phi.z < lo.z || plo.z > hi.z;
 }
 
 }  // namespace
@@ -148,18 +176,36 @@ std::int32_t d4MeshPrep::InsertContactNodes(ModContour* c) {
       if (piece == nullptr || piece->GetElementCount() != 0) continue;
       std::vector<ModContourNode>& in = c->inputNodes;
       if (in.size() < 2) continue;
+      // A piece apart from c's box widened as PointOnSegmentBoxed widens the
+      // longest edge it could test has no node on c.
+      std::vector<ModContourNode>& nodes = piece->inputNodes;
+      for (ModContourNode& node : nodes) s->PrepareUserPoint(&node.position, 0);
+      if (BoxesApart(in, nodes)) continue;
+      // The piece's nodes, each prepared by the provider once, in a grid: a
+      // test of an edge asks only the nodes in its box widened as
+      // PointOnSegmentBoxed widens it (no other node can lie on the edge).
+      double side = 0.0;
+      for (std::size_t k = 1; k < nodes.size(); ++k) side += nodes[k].position.Distance(nodes[k - 1].position);
+      side = nodes.size() > 1 ? side / static_cast<double>(nodes.size() - 1) : 0.0;
+      BoxGrid2D grid(side, nodes.empty() ? 0.0 : nodes[0].position.x, nodes.empty() ? 0.0 : nodes[0].position.y);
+      for (std::size_t k = 0; k < nodes.size(); ++k) {
+        const Point3D& p = nodes[k].position;
+        grid.Insert(static_cast<std::uint32_t>(k), p.x, p.y, p.x, p.y);
+      }
       // Each insertion makes one piece node a node of c, after which it ends
       // edges and lies inside none; the bound guards degenerate input.
-      std::size_t budget = piece->inputNodes.size();
-      for (std::size_t k = 0; k < in.size();) {
+      std::size_t budget = nodes.size();
+      std::vector<std::uint32_t> near;
+      for (std::size_t k = 0; k < in.size() && budget > 0;) {
         const bool last = k + 1 == in.size();
+        const Point3D a = in[k].position;
+        const Point3D b = in[last ? 0 : k + 1].position;
+        grid.QueryBox(a.x, a.y, b.x, b.y, 2.02e-4 * a.Distance(b), near);
         bool inserted = false;
-        for (ModContourNode& node : piece->inputNodes) {
-          s->PrepareUserPoint(&node.position, 0);
-          const Point3D a = in[k].position;
-          const Point3D b = in[last ? 0 : k + 1].position;
-          if (budget == 0 || PointOnSegmentBoxed(a, b, node.position, 1) == 0) continue;
-          ModContourNode contact(node.position);
+        for (const std::uint32_t index : near) {
+          const Point3D at = nodes[index].position;
+          if (PointOnSegmentBoxed(a, b, at, 1) == 0) continue;
+          ModContourNode contact(at);
           contact.dataset.mark = 2;
           if (last) {
             in.insert(in.begin(), contact);
@@ -362,19 +408,18 @@ bool d4MeshPrep::UniteOverlappingHoles() {
   if (!overlap) return false;
 
   // Each hole's outline, division points included (not those of segments
-  // whose divisions a shared segment fixes), united one after another.
-  ProContourFactory factory;
-  std::unique_ptr<ProComplexContour> result;
+  // whose divisions a shared segment fixes).
+  auto point = [](std::int32_t node, Point2D& p) { return StaticGetNodeNormalized(node, &p.x, &p.y) == 0; };
+  std::vector<std::vector<Point2D>> outlines(holeNodeLists.size());
   for (std::size_t h = 0; h < holeNodeLists.size(); ++h) {
     const std::vector<std::int32_t>& list = holeNodeLists[h];
     const std::vector<DefNodeDataset>* data = h < holeNodeData.size() ? &holeNodeData[h] : nullptr;
-    LAContour outline;
-    auto point = [](std::int32_t node, Point2D& p) { return StaticGetNodeNormalized(node, &p.x, &p.y) == 0; };
+    std::vector<Point2D>& outline = outlines[h];
     for (std::size_t i = 0; i < list.size() && list[i] != 0; ++i) {
       const std::int32_t v = list[i];
       if (v > 0) {
         Point2D p;
-        if (point(v, p)) outline.emplace_back(p);
+        if (point(v, p)) outline.push_back(p);
         continue;
       }
       if (v != -2 || i + 1 >= list.size()) continue;
@@ -386,16 +431,42 @@ bool d4MeshPrep::UniteOverlappingHoles() {
       if (at < 2 || !point(list[at - 2], a) || !point(after, b)) continue;
       for (std::int32_t j = 1; j <= k; ++j) {
         const double f = static_cast<double>(j) / static_cast<double>(k + 1);
-        outline.emplace_back(Point2D(a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f));
+        outline.emplace_back(a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f);
       }
     }
-    if (outline.empty()) continue;
+  }
+
+  // The solver works about the centre of the outlines' box, in units of a
+  // power of two near its larger side (with the tolerance in those units),
+  // so that the union does not depend on where the holes lie or on their
+  // units.
+  Point2D lo(std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity());
+  Point2D hi = -1.0 * lo;
+  for (const std::vector<Point2D>& outline : outlines)
+    for (const Point2D& p : outline) {
+      lo = Point2D(std::min(lo.x, p.x), std::min(lo.y, p.y));
+      hi = Point2D(std::max(hi.x, p.x), std::max(hi.y, p.y));
+    }
+  const Point2D centre = 0.5 * (lo + hi);
+  int exponent = 0;
+  const double extent = std::max(hi.x - lo.x, hi.y - lo.y);
+  if (std::isfinite(extent) && extent > 0.0) std::frexp(extent, &exponent);
+  const double unit = std::ldexp(1.0, exponent);
+  const double toUnits = std::ldexp(1.0, -exponent);
+
+  // The outlines united one after another.
+  ProContourFactory factory;
+  std::unique_ptr<ProComplexContour> result;
+  for (const std::vector<Point2D>& points : outlines) {
+    if (points.empty()) continue;
+    LAContour outline;
+    for (const Point2D& p : points) outline.emplace_back(toUnits * (p - centre));
     outline.push_back(outline.front());
     std::unique_ptr<ProComplexContour> operand(factory.NewComplex());
     ProSolidContour* solid = factory.NewSolid();
     solid->SetEdges(&outline);
     operand->AddChild(solid);
-    LAS_Solver solver(GetGeomTolerance());
+    LAS_Solver solver(GetGeomTolerance() * toUnits);
     result.reset(solver.UniteContours(result.get(), operand.get(), &factory));
   }
 
@@ -410,7 +481,8 @@ bool d4MeshPrep::UniteOverlappingHoles() {
     if (solid == nullptr) continue;
     std::vector<std::int32_t> list;
     for (const LAEdge& e : *solid) {
-      const std::int32_t node = StaticAddNode(e.start.x, e.start.y, 0.0, 1);
+      const Point2D p = centre + unit * e.start;
+      const std::int32_t node = StaticAddNode(p.x, p.y, 0.0, 1);
       if (node == 0 || (!list.empty() && node == list.front())) continue;
       list.push_back(node);
     }

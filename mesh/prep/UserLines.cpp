@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <utility>
 
+#include "geometry/BoxGrid2D.h"
 #include "geometry/GeomTolerance.h"
 #include "geometry/LocalFrame3D.h"
 #include "geometry/PointPredicates.h"
@@ -103,37 +105,139 @@ void SplitPair(MeshPrepContext& prep, Lines& A, std::size_t a, Lines& B, std::si
 }
 
 void RemoveShort(Lines& list, double t) {
-  for (std::size_t i = list.size(); i-- > 0;)
-    if (Length(list[i]) < t) list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+  list.erase(std::remove_if(list.begin(), list.end(), [t](const UserEleDataN2& r) { return Length(r) < t; }),
+             list.end());
+}
+
+// The records of a list by their boxes, for the pair passes: a pair of
+// straight records whose boxes lie more than SplitPair's gap apart is left
+// as it is, so only the records near a record's box need its test. A record
+// is filed again whenever a pass changes it (a split end may lie up to the
+// tolerance off its old box), and the records a pass appends are filed
+// after it.
+class RecordGrid {
+ public:
+  explicit RecordGrid(const Lines& list)
+      : grid_(CellSide(list), list.empty() ? 0.0 : list[0].first.x, list.empty() ? 0.0 : list[0].first.y) {
+    FileFrom(list, 0);
+  }
+  // Files the records from `from` on; they are all filed then.
+  void FileFrom(const Lines& list, std::size_t from) {
+    for (std::size_t k = from; k < list.size(); ++k) File(k, list[k]);
+    filed_ = list.size();
+  }
+  void File(std::size_t k, const UserEleDataN2& r) {
+    grid_.Insert(static_cast<std::uint32_t>(k), r.first.x, r.first.y, r.second.x, r.second.y);
+  }
+  std::size_t Filed() const { return filed_; }
+  // The filed records whose boxes may lie within reach of record r's box.
+  const std::vector<std::uint32_t>& Near(const UserEleDataN2& r, double reach) {
+    grid_.QueryBox(r.first.x, r.first.y, r.second.x, r.second.y, reach, near_);
+    return near_;
+  }
+
+ private:
+  // About the records' mean length, so a record meets a few cells.
+  static double CellSide(const Lines& list) {
+    double sum = 0.0;
+    for (const UserEleDataN2& r : list) sum += Length(r);
+    return list.empty() ? 0.0 : sum / static_cast<double>(list.size());
+  }
+  BoxGrid2D grid_;
+  std::size_t filed_ = 0;
+  std::vector<std::uint32_t> near_;
+};
+
+// Whether the pair passes may ask a RecordGrid: only straight records, with
+// segments taken as segments (SplitPair's box test holds).
+bool GridPassable(const Lines& A, const Lines& B) {
+  const auto straight = [](const Lines& l) {
+    return std::none_of(l.begin(), l.end(), [](const UserEleDataN2& r) { return r.isArc; });
+  };
+  return SegmentIntersectionLineMode(-1) == 0 && straight(A) && straight(B);
+}
+
+// SplitPair of record i of A with every record j of B that the plain pass
+// would reach (j > i when B is A): the filed records near record i in
+// ascending order, then those appended meanwhile, which the plain pass
+// reaches last; the appended records are filed after.
+void SplitAgainstNear(MeshPrepContext& prep, Lines& A, std::size_t i, Lines& B, RecordGrid& grid, bool same,
+                      double t) {
+  const std::size_t filed = grid.Filed();
+  const double gap = 4.0 * GetGeomTolerance();
+  const std::vector<std::uint32_t>& near = grid.Near(A[i], gap);  // File leaves it as it is
+  for (const std::uint32_t j : near) {
+    if (same && j <= i) continue;
+    const Node2 end = B[j].second;
+    SplitPair(prep, A, i, B, j, t);
+    if (B[j].second.x != end.x || B[j].second.y != end.y) grid.File(j, B[j]);
+  }
+  for (std::size_t j = same ? std::max(filed, i + 1) : filed; j < B.size(); ++j) SplitPair(prep, A, i, B, j, t);
+  grid.FileFrom(B, filed);
 }
 
 // Step 5: crossings within one list, records appended meanwhile included.
 void SplitWithin(MeshPrepContext& prep, Lines& list, double t) {
-  for (std::size_t i = 0; i < list.size(); ++i)
-    for (std::size_t j = i + 1; j < list.size(); ++j) SplitPair(prep, list, i, list, j, t);
+  if (GridPassable(list, list)) {
+    RecordGrid grid(list);
+    for (std::size_t i = 0; i < list.size(); ++i) SplitAgainstNear(prep, list, i, list, grid, true, t);
+  } else {
+    for (std::size_t i = 0; i < list.size(); ++i)
+      for (std::size_t j = i + 1; j < list.size(); ++j) SplitPair(prep, list, i, list, j, t);
+  }
   RemoveShort(list, t);
 }
 
 // Step 6: every record of A against every record of B.
 void SplitBetween(MeshPrepContext& prep, Lines& A, Lines& B, double t) {
-  for (std::size_t i = 0; i < A.size(); ++i)
-    for (std::size_t j = 0; j < B.size(); ++j) SplitPair(prep, A, i, B, j, t);
+  if (GridPassable(A, B)) {
+    RecordGrid grid(B);
+    for (std::size_t i = 0; i < A.size(); ++i) SplitAgainstNear(prep, A, i, B, grid, false, t);
+  } else {
+    for (std::size_t i = 0; i < A.size(); ++i)
+      for (std::size_t j = 0; j < B.size(); ++j) SplitPair(prep, A, i, B, j, t);
+  }
   RemoveShort(A, t);
   RemoveShort(B, t);
 }
 
-// Step 8.1: straight records split at every node point lying on them; arcs
-// by the synchroniser.
+// Step 8.1: straight records split at every node point lying on them (in
+// the points' order, each tested against the record as the splits before it
+// left it); arcs by the synchroniser. A point is on the record a-b when
+// |a - p| + |p - b| - |a - b| < t: inside an ellipse about a-b that reaches
+// t / 2 beyond its ends and sqrt(L t / 2 + t^2 / 4) to its sides (L = |a -
+// b|), so a record asks a grid of the points for those in that box only, and
+// again after each split for the points after the one it was split at.
 void SplitAtNodes(MeshPrepContext& prep, Lines& list, const std::vector<Point2D>& points, double t) {
+  double side = 0.0;
+  for (const UserEleDataN2& r : list) side += Length(r);
+  side = list.empty() ? 0.0 : side / static_cast<double>(list.size());
+  BoxGrid2D grid(side, points.empty() ? 0.0 : points[0].x, points.empty() ? 0.0 : points[0].y);
+  for (std::size_t k = 0; k < points.size(); ++k)
+    grid.Insert(static_cast<std::uint32_t>(k), points[k].x, points[k].y, points[k].x, points[k].y);
+  std::vector<std::uint32_t> near;
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (list[i].isArc) {
       if (list.size() < kMaxWorkingLines)
         prep.synchronizer.SplitUserLineAtPoints(static_cast<std::int32_t>(i), list, points);
       continue;
     }
-    for (const Point2D& p : points) {
+    std::size_t from = 0;  // the first point still to test
+    for (bool split = true; split;) {
+      split = false;
       const Point2D a = P2(list[i].first), b = P2(list[i].second);
-      if (std::fabs(a.Distance(p) + p.Distance(b) - a.Distance(b)) < t) SplitAt(list, i, p, t);
+      const double length = a.Distance(b);
+      const double reach = 1.01 * (std::sqrt(length * t / 2.0 + t * t / 4.0) + t / 2.0);
+      grid.QueryBox(a.x, a.y, b.x, b.y, reach, near);
+      for (const std::uint32_t k : near) {
+        if (k < from) continue;
+        const Point2D& p = points[k];
+        if (std::fabs(a.Distance(p) + p.Distance(b) - length) < t && SplitAt(list, i, p, t)) {
+          from = k + 1;
+          split = true;
+          break;
+        }
+      }
     }
   }
 }
@@ -290,14 +394,21 @@ void RegisterUserLines(MeshPrepContext& prep, const std::vector<UserEleDataN2>& 
                        std::vector<std::int32_t>* inner, std::vector<UserEleData>* target) {
   const Polygon polygon = prep.LoopPolygon(loop);
   const PolygonEdgeIndex index(polygon);
+  // The nodes of both lists, so that each node goes in once without a scan.
+  std::unordered_set<std::int32_t> onLoopSeen(onLoop.begin(), onLoop.end()), innerSeen;
+  if (inner != nullptr) innerSeen.insert(inner->begin(), inner->end());
+  const auto appendOnce = [](std::vector<std::int32_t>& list, std::unordered_set<std::int32_t>& seen,
+                             std::int32_t node) {
+    if (seen.insert(node).second) list.push_back(node);
+  };
   for (const UserEleDataN2& line : lines) {
     if (line.isArc) continue;
     const std::int32_t a = prep.AddNodeDenormalized(line.first.x, line.first.y);
     const std::int32_t b = prep.AddNodeDenormalized(line.second.x, line.second.y);
     if (a == 0 || b == 0) continue;
     for (const auto& [node, end] : {std::pair(a, P2(line.first)), std::pair(b, P2(line.second))}) {
-      if (PointOnPolygon2D(end.x, end.y, index) != 0) AppendNodeOnce(onLoop, node);
-      else if (inner != nullptr && PointInPolygon2D(end.x, end.y, index, 1) != 0) AppendNodeOnce(*inner, node);
+      if (PointOnPolygon2D(end.x, end.y, index) != 0) appendOnce(onLoop, onLoopSeen, node);
+      else if (inner != nullptr && PointInPolygon2D(end.x, end.y, index, 1) != 0) appendOnce(*inner, innerSeen, node);
     }
     if (target != nullptr) target->emplace_back(a, b, line.source, line.item, line.index);
   }
@@ -315,9 +426,26 @@ void RemoveOverlapsWithHoleEdges(MeshPrepContext& prep, std::vector<UserEleData>
     Point3D first, second;
   };
   std::vector<EdgeEnds> ends(holeEdges.size());
-  for (std::size_t k = 0; k < holeEdges.size(); ++k)
+  double side = 0.0;
+  std::size_t read = 0;
+  for (std::size_t k = 0; k < holeEdges.size(); ++k) {
     ends[k].read = holeEdges[k].first != holeEdges[k].second && prep.GetNode(holeEdges[k].first, ends[k].first) &&
                    prep.GetNode(holeEdges[k].second, ends[k].second);
+    if (ends[k].read) {
+      side += std::hypot(ends[k].second.x - ends[k].first.x, ends[k].second.y - ends[k].first.y);
+      ++read;
+    }
+  }
+  // The read edges by their boxes: a line asks only the edges whose boxes
+  // meet its own box grown by the reach below (no other edge can overlap it).
+  const auto firstRead = std::find_if(ends.begin(), ends.end(), [](const EdgeEnds& e) { return e.read; });
+  const Point3D origin = firstRead != ends.end() ? firstRead->first : Point3D();
+  BoxGrid2D grid(read > 0 ? side / static_cast<double>(read) : 0.0, origin.x, origin.y);
+  for (std::size_t k = 0; k < holeEdges.size(); ++k)
+    if (ends[k].read)
+      grid.Insert(static_cast<std::uint32_t>(k), ends[k].first.x, ends[k].first.y, ends[k].second.x, ends[k].second.y);
+  std::vector<std::uint32_t> near;
+  std::vector<bool> gone;  // the lines removed, by position
   for (std::size_t i = 0; i < lines.size() && budget > 0;) {
     Point3D x1p, x2p;
     if (!prep.GetNode(lines[i].first, x1p) || !prep.GetNode(lines[i].second, x2p)) {
@@ -335,9 +463,9 @@ void RemoveOverlapsWithHoleEdges(MeshPrepContext& prep, std::vector<UserEleData>
     const double reach = length > 0.0 ? 2.0 * t / length + 2.0 * t : HUGE_VAL;
     const double lx0 = std::min(x1p.x, x2p.x) - reach, lx1 = std::max(x1p.x, x2p.x) + reach;
     const double ly0 = std::min(x1p.y, x2p.y) - reach, ly1 = std::max(x1p.y, x2p.y) + reach;
-    for (std::size_t k = 0; k < holeEdges.size(); ++k) {
+    grid.QueryBox(x1p.x, x1p.y, x2p.x, x2p.y, reach, near);
+    for (const std::uint32_t k : near) {
       const UserEleData& edge = holeEdges[k];
-      if (!ends[k].read) continue;
       const Point3D& y1p = ends[k].first;
       const Point3D& y2p = ends[k].second;
       if ((y1p.x < lx0 && y2p.x < lx0) || (y1p.x > lx1 && y2p.x > lx1) || (y1p.y < ly0 && y2p.y < ly0) ||
@@ -355,7 +483,8 @@ void RemoveOverlapsWithHoleEdges(MeshPrepContext& prep, std::vector<UserEleData>
       if (!(x1 <= y2 - t && y1 <= x2 - t)) continue;
       const std::int32_t xUpper = lines[i].second;
       if (x1 > y1 - t && y2 > x2 - t) {
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+        if (gone.size() <= i) gone.resize(lines.size(), false);
+        gone[i] = true;
         removed = true;
       } else if (y1 > x1 - t && x2 > y1 - t) {
         if (y2 > x1 - t && y2 - t < x2) {
@@ -373,11 +502,14 @@ void RemoveOverlapsWithHoleEdges(MeshPrepContext& prep, std::vector<UserEleData>
       if (changed || removed) break;
     }
     --budget;
-    // A changed line is examined again; after a removal the next one stands at i.
-    if (!changed && !removed) ++i;
+    // A changed line is examined again.
+    if (!changed) ++i;
   }
-  lines.erase(std::remove_if(lines.begin(), lines.end(), [](const UserEleData& l) { return l.first == l.second; }),
-              lines.end());
+  // The removed lines go in one pass, the others keeping their order.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (!(i < gone.size() && gone[i]) && lines[i].first != lines[i].second) lines[kept++] = lines[i];
+  lines.resize(kept);
 }
 
 void ApplyUserLinesAndElements(MeshPrepContext& prep) {

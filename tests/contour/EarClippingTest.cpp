@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -88,6 +89,84 @@ TEST(EarClipping, InteriorPoints) {
   const std::vector<Point2D> onEdge{{1, 0}};
   TriangulatePolygonWithHoles(Polygon2D(outer, 1e-9), tris, {}, store, &onEdge);
   EXPECT_EQ(tris.size(), 2u);
+}
+
+TEST(EarClipping, EveryInteriorPointBecomesACorner) {
+  // A triangle with k points strictly inside gives 2k + 1 triangles, each
+  // point a corner and inside none; among them ears holding several points,
+  // some nearer the ear's base than the one farthest from it.
+  std::vector<Point2D> outer = {{0, 0}, {10, 0}, {5, 10}};
+  const std::vector<std::vector<Point2D>> sets = {
+      {{5, 3}, {4, 5}},
+      {{2.88189, 3.96737}, {5.97457, 4.86638}},
+      {{1.05038, 1.91718}, {4.40805, 1.80527}},
+      {{8.75273, 2.35627}, {2.12978, 2.04155}},
+      {{5, 1}, {5, 2}, {5, 3}, {3, 2}, {7, 2}, {4.5, 6}},
+  };
+  std::mt19937 rng(TestSeed(8181));
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  std::vector<std::vector<Point2D>> all = sets;
+  for (int trial = 0; trial < 12; ++trial) {
+    std::vector<Point2D> pts;
+    for (int k = 0; k < 1 + trial % 5; ++k) {
+      double a = u(rng), b = u(rng);
+      if (a + b > 1) a = 1 - a, b = 1 - b;
+      pts.emplace_back(10 * a + 5 * b, 10 * b);
+    }
+    all.push_back(pts);
+  }
+  for (const std::vector<Point2D>& in : all) {
+    std::vector<Point2D> store;
+    std::vector<Triangle2D> tris;
+    EXPECT_EQ(TriangulatePolygonWithHoles(Polygon2D(outer, 1e-9), tris, {}, store, &in), EarClipStatus::Complete);
+    EXPECT_EQ(tris.size(), 2 * in.size() + 1) << in[0].x << "," << in[0].y;
+    EXPECT_NEAR(AreaSum(tris), 50.0, 1e-9);
+    for (const Point2D& q : in) {
+      std::size_t corners = 0;
+      for (const Triangle2D& t : tris) {
+        const bool corner = (t.A() - q).Length() < 1e-12 || (t.B() - q).Length() < 1e-12 || (t.C() - q).Length() < 1e-12;
+        if (corner) ++corners;
+        else EXPECT_FALSE(t.ContainsPoint(q)) << q.x << "," << q.y;
+      }
+      EXPECT_GE(corners, 3u) << q.x << "," << q.y;
+    }
+  }
+}
+
+TEST(EarClipping, PositionAndScaleDoNotChangeTheTriangles) {
+  // A square with a square hole and an interior point, far from the origin
+  // and at 10^-6 and 10^6 with the tolerance scaled: 8 + 2 triangles, the
+  // area scaled, the hole uncovered.
+  for (const double offset : {0.0, 1e6}) {
+    for (const double scale : {1e-6, 1.0, 1e6}) {
+      const auto map = [&](const std::vector<Point2D>& pts) {
+        std::vector<Point2D> out;
+        for (const Point2D& p : pts) out.emplace_back(offset + scale * p.x, offset + scale * p.y);
+        return out;
+      };
+      std::vector<Point2D> outer = map(Box(0, 0, 3, 3));
+      const std::vector<std::vector<Point2D>> holes{map(Box(1, 1, 2, 2))};
+      const std::vector<Point2D> interior = map({{1.5, 0.5}});
+      std::vector<Point2D> store;
+      std::vector<Triangle2D> tris;
+      EXPECT_EQ(TriangulatePolygonWithHoles(Polygon2D(outer, 1e-9 * scale), tris, holes, store, &interior),
+                EarClipStatus::Complete)
+          << offset << " " << scale;
+      EXPECT_EQ(tris.size(), 10u) << offset << " " << scale;
+      double area = 0.0;
+      for (const Triangle2D& t : tris) {
+        const Point2D a = (t.A() - Point2D(offset, offset)) / scale, b = (t.B() - Point2D(offset, offset)) / scale,
+                      c = (t.C() - Point2D(offset, offset)) / scale;
+        area += std::fabs((b - a).Cross(c - a)) / 2.0;
+        const Point2D m = (a + b + c) / 3.0;
+        EXPECT_FALSE(m.x > 1 && m.x < 2 && m.y > 1 && m.y < 2) << offset << " " << scale;
+      }
+      // At 10^6 with a scale of 10^-6 the corners are rounded to 1.2e-10.
+      EXPECT_NEAR(area, 8.0, 1e-9 + 20.0 * 2.2e-16 * offset / scale) << offset << " " << scale;
+      std::vector<Point2D> square = map(Box(0, 0, 1, 1));
+      EXPECT_EQ(Polygon2D(square, 1e-9 * scale).Triangulate().size(), 2u) << offset << " " << scale;
+    }
+  }
 }
 
 TEST(EarClipping, NearPointsAreStoredOnce) {

@@ -35,6 +35,21 @@ TEST(LAContourOps, AreasAndOrientation) {
   EXPECT_EQ(ContourArea(LAContour{}), 0.0);
 }
 
+TEST(LAContourOps, AreaAndOrientationFarFromTheOrigin) {
+  // The square with a quarter-circle corner about (10^6, -10^6) and scaled by
+  // 10^-6 and 10^6: the scaled area, the same orientation.
+  for (const double offset : {1e6, -1e6})
+    for (const double scale : {1e-6, 1.0, 1e6}) {
+      const auto at = [&](double x, double y) { return Point2D(offset + scale * x, -offset + scale * y); };
+      const LAContour round = {LAEdge(at(0, 0)), LAEdge(at(1, 0)), LAEdge::Arc(at(1, 0.5), at(0.5, 0.5), pi / 2),
+                               LAEdge(at(0.5, 1)), LAEdge(at(0, 1))};
+      const double spacing = 4e-16 * std::fabs(offset) / scale;  // of the moved coordinates, in unit lengths
+      EXPECT_NEAR(ContourArea(round) / (scale * scale), 1.0 - 0.25 + pi / 16, 1e-12 + 10 * spacing)
+          << offset << " " << scale;
+      EXPECT_EQ(round.Orientation(), -1) << offset << " " << scale;
+    }
+}
+
 TEST(LAContourOps, AnglesAndMaps) {
   EXPECT_DOUBLE_EQ(DirectionAngle2D(0, 0, 0, 0), -pi / 2);
   EXPECT_DOUBLE_EQ(DirectionAngle2D(0, 0, -1, 0), pi);
@@ -119,6 +134,36 @@ TEST(LAContourBuilder, RoundedCornerAndCircle) {
   EXPECT_NEAR(cp[1].y, 2.0, 1e-12);
   EXPECT_NEAR(cp[3].y, -2.0, 1e-12);
   EXPECT_NEAR(ContourArea(circle), 4 * pi, 1e-12);
+}
+
+TEST(LAContourBuilder, RoundedCornersFarFromTheOrigin) {
+  // The rectangle with two rounded corners about (10^6, -10^6) and at 10^-3
+  // scale: the arcs' centres, ends and sweeps as at the origin, moved.
+  struct Frame { double offset, scale; };
+  for (const Frame f : {Frame{0, 1}, Frame{1e6, 1}, Frame{-3e6, 1}, Frame{1e6, 1e-3}}) {
+    const auto at = [&f](double x, double y) { return Point2D(f.offset + f.scale * x, -f.offset + f.scale * y); };
+    LAContour c;
+    LAContourBuilder b(&c, nullptr, 3, 1e-3 * f.scale);
+    b.AddPoint(at(0, 0));
+    b.AddArcCorner(at(10, 0), 1 * f.scale);
+    b.AddPoint(at(10, 10));
+    b.AddArcCorner(at(0, 10), 2 * f.scale);
+    ASSERT_TRUE(b.Close());
+    ASSERT_EQ(c.size(), 6u);
+    const double slack = 1e-12 * f.scale + 4e-16 * std::fabs(f.offset);
+    EXPECT_NEAR(c[1].start.x, at(9, 0).x, slack);
+    EXPECT_NEAR(c[1].start.y, at(9, 0).y, slack);
+    EXPECT_NEAR(c[1].centre.x, at(9, 1).x, slack);
+    EXPECT_NEAR(c[1].centre.y, at(9, 1).y, slack);
+    EXPECT_NEAR(c[4].start.x, at(2, 10).x, slack);
+    EXPECT_NEAR(c[4].start.y, at(2, 10).y, slack);
+    EXPECT_NEAR(c[4].centre.x, at(2, 8).x, slack);
+    EXPECT_NEAR(c[4].centre.y, at(2, 8).y, slack);
+    for (std::size_t k : {1u, 4u}) EXPECT_NEAR(c[k].sweep, pi / 2, 1e-12);
+    // The corners are rounded to the spacing of doubles at the offset.
+    EXPECT_NEAR(ContourArea(c) / (f.scale * f.scale), 100 - (1 - pi / 4) * (1 + 4),
+                1e-9 + 100 * 2.3e-16 * std::fabs(f.offset) / f.scale);
+  }
 }
 
 TEST(LAContourBuilder, RefusalsAndAbort) {

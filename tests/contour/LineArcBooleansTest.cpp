@@ -2,6 +2,7 @@
 #include <memory>
 #include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <boost/geometry.hpp>
@@ -11,6 +12,7 @@
 
 #include "ContourTestSupport.h"
 #include "ContourTreeSupport.h"
+#include "contour/ContourPointLocator.h"
 #include "contour/LAS_Solver.h"
 
 namespace {
@@ -129,6 +131,139 @@ namespace bg = boost::geometry;
 using BPoint = bg::model::d2::point_xy<double>;
 using BPolygon = bg::model::polygon<BPoint, false>;
 using BMulti = bg::model::multi_polygon<BPolygon>;
+
+BPolygon Polygonised(const LAContour& c);
+
+// ExpectWellFormed, and every outline and hole without self-crossings, every
+// hole inside its outline.
+void ExpectValidRegion(ProComplexContour* r, const std::string& where) {
+  ExpectWellFormed(r);
+  for (std::int32_t i = 0; i < r->GetChildCount(); ++i) {
+    ProSolidContour* s = r->GetChild(static_cast<std::uint32_t>(i));
+    BPolygon outline = Polygonised(*s);
+    bg::unique(outline);
+    EXPECT_FALSE(bg::intersects(outline)) << "self-crossing outline " << where;
+    const ContourPointLocator inside(*s);
+    for (std::int32_t h = 0; h < s->GetChildCount(); ++h) {
+      ProClosedContour* hole = s->GetChild(static_cast<std::uint32_t>(h));
+      BPolygon ring = Polygonised(*hole);
+      bg::unique(ring);
+      EXPECT_FALSE(bg::intersects(ring)) << "self-crossing hole " << where;
+      for (const LAEdge& e : *hole) EXPECT_NE(inside.Side(e.start), RingSide::Outside) << "hole outside " << where;
+    }
+  }
+}
+
+// A rectangle with corners rounded by arcs of radius rho, counter-clockwise,
+// with the closing edge.
+LAContour RoundedRect(double x0, double y0, double x1, double y1, double rho) {
+  return {LAEdge({x0 + rho, y0}),
+          LAEdge::Arc({x1 - rho, y0}, {x1 - rho, y0 + rho}, pi / 2),
+          LAEdge({x1, y0 + rho}),
+          LAEdge::Arc({x1, y1 - rho}, {x1 - rho, y1 - rho}, pi / 2),
+          LAEdge({x1 - rho, y1}),
+          LAEdge::Arc({x0 + rho, y1}, {x0 + rho, y1 - rho}, pi / 2),
+          LAEdge({x0, y1 - rho}),
+          LAEdge::Arc({x0, y0 + rho}, {x0 + rho, y0 + rho}, pi / 2),
+          LAEdge({x0 + rho, y0})};
+}
+
+TEST(LineArcBooleans, DiscAndRectangleFarFromTheOrigin) {
+  // A disc of radius 1 as two half circles against the rectangle from its
+  // centre 3 to the right and 0.5 up and down, with tolerance 4.5e-9: the
+  // disc's part in the strip is the integral of 2 sqrt(1 - y^2) over
+  // [-0.5, 0.5] halved (x >= 0), 0.956611...; the same at (10^6, -10^6).
+  const double inStrip = 0.5 * std::sqrt(0.75) + std::asin(0.5);
+  for (const Point2D c : {Point2D(0, 0), Point2D(1e6, -1e6), Point2D(-3e7, 5e6)}) {
+    const Tree disc(Region({CirclePath(c, 1.0)})), box(Region({RectPath(c.x, c.y - 0.5, c.x + 3, c.y + 0.5)}));
+    const std::string where = std::to_string(c.x) + ", " + std::to_string(c.y);
+    Tree u = Apply(LAS_Solver::kUnion, disc, box, 4.5e-9), i = Apply(LAS_Solver::kIntersection, disc, box, 4.5e-9);
+    Tree d = Apply(LAS_Solver::kDifference, disc, box, 4.5e-9), e = Apply(LAS_Solver::kDifference, box, disc, 4.5e-9);
+    for (const Tree* t : {&u, &i, &d, &e}) {
+      ExpectValidRegion(t->get(), where);
+      EXPECT_EQ((*t)->GetChildCount(), 1) << where;
+    }
+    const double slack = 1e-9 + 1e-15 * std::fabs(c.x);
+    EXPECT_NEAR(RegionArea(u.get()), pi + 3.0 - inStrip, slack) << where;
+    EXPECT_NEAR(RegionArea(i.get()), inStrip, slack) << where;
+    EXPECT_NEAR(RegionArea(d.get()), pi - inStrip, slack) << where;
+    EXPECT_NEAR(RegionArea(e.get()), 3.0 - inStrip, slack) << where;
+  }
+}
+
+TEST(LineArcBooleans, IslandInAHoleCountsForTheOperand) {
+  // An operand as the solver's results have it: a ring (disc of radius 2 with
+  // a hole of radius 1) and an island square in the hole, a solid of its own
+  // after the ring. A square inside the hole meets the island only; a disc
+  // across all of them keeps the area identities.
+  const LAContour outer = CirclePath({0, 0}, 2), hole = CirclePath({0, 0}, 1), island = RectPath(-0.3, -0.3, 0.3, 0.3);
+  auto* ring = new ProSolidContour;
+  ring->SetEdges(&outer);
+  auto* h = new ProEmptyContour;
+  h->SetEdges(&hole);
+  ring->AddChild(h);
+  auto* isle = new ProSolidContour;
+  isle->SetEdges(&island);
+  const Tree a(new ProComplexContour);
+  a->AddChild(ring);
+  a->AddChild(isle);
+  const double areaA = 3 * pi + 0.36;
+  const Tree inHole(Region({RectPath(-0.5, -0.5, 0.5, 0.5)}));
+  EXPECT_NEAR(RegionArea(Apply(LAS_Solver::kIntersection, a, inHole).get()), 0.36, 1e-12);
+  EXPECT_NEAR(RegionArea(Apply(LAS_Solver::kUnion, a, inHole).get()), areaA - 0.36 + 1.0, 1e-12);
+  const Tree across(Region({CirclePath({1.0, 0.5}, 1.2)}));
+  Tree u = Apply(LAS_Solver::kUnion, a, across), i = Apply(LAS_Solver::kIntersection, a, across);
+  Tree d = Apply(LAS_Solver::kDifference, a, across);
+  ExpectValidRegion(u.get(), "union");
+  ExpectValidRegion(d.get(), "difference");
+  EXPECT_NEAR(RegionArea(u.get()) + RegionArea(i.get()), areaA + pi * 1.44, 1e-9);
+  EXPECT_NEAR(RegionArea(d.get()), areaA - RegionArea(i.get()), 1e-9);
+}
+
+TEST(LineArcBooleans, ClosedFormAreasAtOriginFarAndScaled) {
+  // Discs, an annulus, a lens and a rounded rectangle, moved and scaled with
+  // the tolerance: the closed-form areas scaled, valid regions, the pieces.
+  const double r = 1.0, dist = 1.2, rho = 0.25;
+  const double lens = 2 * r * r * std::acos(dist / (2 * r)) - dist / 2 * std::sqrt(4 * r * r - dist * dist);
+  const double rounded = 3.0 * 2.0 - (4.0 - pi) * rho * rho;
+  struct Frame { double offset, scale; };
+  for (const Frame f : {Frame{0, 1}, Frame{1e6, 1}, Frame{0, 1e-6}, Frame{0, 1e6}, Frame{-1e6, 1e3}}) {
+    const auto at = [&f](double x, double y) { return Point2D(f.offset + f.scale * x, f.offset + f.scale * y); };
+    const auto map = [&](LAContour c) {
+      for (LAEdge& e : c) {
+        e.start = at(e.start.x, e.start.y);
+        if (e.IsArc()) e.centre = at(e.centre.x, e.centre.y);
+      }
+      return c;
+    };
+    const double tol = 1e-9 * f.scale, s2 = f.scale * f.scale;
+    const std::string where = std::to_string(f.offset) + " x" + std::to_string(f.scale);
+    const Tree a(Region({map(CirclePath({0, 0}, r))})), b(Region({map(CirclePath({dist, 0}, r))}));
+    const Tree small(Region({map(CirclePath({0, 0}, 0.4))})), high(Region({map(CirclePath({1.2, 0.3}, r))}));
+    const Tree roundRect(Region({map(RoundedRect(-1.5, -1, 1.5, 1, rho))}));
+    struct Case { const char* name; const Tree& x; const Tree& y; std::int32_t code; double area; int solids, holes; };
+    const Case cases[] = {
+        {"lens", a, b, LAS_Solver::kIntersection, lens, 1, 0},
+        {"two discs", a, b, LAS_Solver::kUnion, 2 * pi * r * r - lens, 1, 0},
+        {"crescent", a, b, LAS_Solver::kDifference, pi * r * r - lens, 1, 0},
+        {"annulus", a, small, LAS_Solver::kDifference, pi * (r * r - 0.16), 1, 1},
+        {"rounded rectangle", roundRect, small, LAS_Solver::kUnion, rounded, 1, 0},
+        {"rounded rectangle with a hole", roundRect, small, LAS_Solver::kDifference, rounded - pi * 0.16, 1, 1},
+        {"rounded rectangle and disc", roundRect, high, LAS_Solver::kIntersection, 0.0, 1, 0},
+    };
+    for (const Case& c : cases) {
+      Tree t = Apply(c.code, c.x, c.y, tol);
+      ExpectValidRegion(t.get(), std::string(c.name) + " " + where);
+      ASSERT_EQ(t->GetChildCount(), c.solids) << c.name << " " << where;
+      EXPECT_EQ(t->GetChild(0)->GetChildCount(), c.holes) << c.name << " " << where;
+      if (c.area > 0.0) EXPECT_NEAR(RegionArea(t.get()) / s2, c.area, 1e-9) << c.name << " " << where;
+    }
+    // The rounded rectangle against a disc crossing two of its sides: their
+    // areas and the identity.
+    Tree u = Apply(LAS_Solver::kUnion, roundRect, high, tol), i = Apply(LAS_Solver::kIntersection, roundRect, high, tol);
+    EXPECT_NEAR((RegionArea(u.get()) + RegionArea(i.get())) / s2, rounded + pi * r * r, 1e-9) << where;
+  }
+}
 
 BPolygon Polygonised(const LAContour& c) {
   // Arcs in 1024 pieces each: a circle's area within about 2e-6 of pi r^2.

@@ -4,6 +4,7 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/geometry.hpp>
@@ -171,6 +172,246 @@ TEST(PolygonBooleans, RandomPolygonsAgainstBoostGeometry) {
   }
   EXPECT_GT(convexDifferences, 100);
   EXPECT_GT(simpleDifferences, 100);
+}
+
+TEST(PolygonBooleans, TouchingShapesComeOutAsOneRing) {
+  // Regions whose pieces touch at a point, and a hole touching the outline,
+  // as one ring passing the touching point twice.
+  struct Case {
+    const char* name;
+    char op;  // u union, d difference, i intersection
+    std::vector<Point2D> a, b;
+    double area;
+    std::size_t points;
+  };
+  const Case cases[] = {
+      {"squares touching at a corner", 'u', Box(0, 0, 1, 1), Box(1, 1, 2, 2), 2.0, 8},
+      {"triangle touching a side", 'u', Box(0, 0, 4, 4), {{4, 2}, {6, 1}, {6, 3}}, 18.0, 8},
+      {"triangle touching a side from inside", 'd', Box(0, 0, 4, 4), {{0, 2}, {1, 1}, {1, 3}}, 15.0, 8},
+      {"diamond touching every side", 'd', Box(0, 0, 4, 4), {{2, 0}, {4, 2}, {2, 4}, {0, 2}}, 8.0, 12},
+  };
+  for (const Case& c : cases) {
+    std::vector<Point2D> a = c.a;
+    const Polygon2D pa(a, 1e-9);
+    const std::vector<Point2D> r = c.op == 'u' ? Polygon2D(a, 1e-9).Unite(c.b) : c.op == 'd' ? pa.Subtract(c.b)
+                                                                                        : pa.Intersect(c.b);
+    EXPECT_NEAR(ShoelaceArea(r), c.area, 1e-12) << c.name;
+    EXPECT_EQ(r.size(), c.points) << c.name;
+    EXPECT_EQ(RingFault(r), "") << c.name;
+  }
+}
+
+std::string Listed(const std::vector<Point2D>& p) {
+  std::string out;
+  char text[64];
+  for (const Point2D& q : p) {
+    std::snprintf(text, sizeof text, "(%.17g, %.17g) ", q.x, q.y);
+    out += text;
+  }
+  return out;
+}
+
+// Boost's result as rings grouped by touching: the rings (outer and inner)
+// of its pieces whose boundaries come within `touch` of each other (the
+// booleans' tolerance) form one group, which one weakly simple ring
+// expresses. Per group: the net area, whether it holds an outer ring, and
+// its least x.
+struct OracleGroup {
+  double area = 0.0;
+  bool hasOuter = false;
+  double minX = 0.0;
+  bool passes = false;  // a ring of the group passes the point given
+};
+std::vector<OracleGroup> GroupsOf(const BMulti& m, double touch, const Point2D& at = Point2D(1e300, 1e300)) {
+  using BLine = bg::model::linestring<BPoint>;
+  struct Ring {
+    BLine line;
+    double area;
+    bool outer;
+    double minX;
+  };
+  std::vector<Ring> rings;
+  const auto add = [&rings](const auto& ring, bool outer) {
+    Ring r{BLine(ring.begin(), ring.end()), std::fabs(bg::area(ring)), outer, ring.front().x()};
+    for (const BPoint& q : ring) r.minX = std::min(r.minX, q.x());
+    rings.push_back(r);
+  };
+  for (const BPolygon& p : m) {
+    add(p.outer(), true);
+    for (const auto& inner : p.inners()) add(inner, false);
+  }
+  std::vector<std::size_t> group(rings.size());
+  for (std::size_t i = 0; i < rings.size(); ++i) group[i] = i;
+  const auto find = [&group](std::size_t x) {
+    while (group[x] != x) x = group[x];
+    return x;
+  };
+  for (std::size_t i = 0; i < rings.size(); ++i)
+    for (std::size_t j = i + 1; j < rings.size(); ++j)
+      if (bg::distance(rings[i].line, rings[j].line) <= touch) group[find(j)] = find(i);
+  std::vector<OracleGroup> out;
+  std::vector<std::size_t> slot(rings.size(), SIZE_MAX);
+  for (std::size_t i = 0; i < rings.size(); ++i) {
+    const std::size_t g = find(i);
+    if (slot[g] == SIZE_MAX) {
+      slot[g] = out.size();
+      out.push_back({0.0, false, rings[i].minX});
+    }
+    OracleGroup& o = out[slot[g]];
+    o.area += rings[i].outer ? rings[i].area : -rings[i].area;
+    o.hasOuter = o.hasOuter || rings[i].outer;
+    o.minX = std::min(o.minX, rings[i].minX);
+    o.passes = o.passes || bg::distance(BPoint(at.x, at.y), rings[i].line) <= touch;
+  }
+  return out;
+}
+
+// A seeded pair of operands in the unit frame (about [-3, 3]^2) of one of the
+// kinds the booleans must treat: convex, star, collinear points, shared and
+// touching vertices and edges (integer corners), nested (strictly and
+// touching), identical; the second one reversed on odd trials.
+std::pair<std::vector<Point2D>, std::vector<Point2D>> OperandPair(int kind, int trial, std::mt19937& rng) {
+  std::uniform_real_distribution<double> shift(-1.5, 1.5);
+  std::uniform_int_distribution<int> grid(0, 4);
+  std::vector<Point2D> a, b;
+  switch (kind) {
+    case 0:
+      a = RandomConvex(rng, {0, 0});
+      b = RandomConvex(rng, {shift(rng), shift(rng)});
+      break;
+    case 1:
+      a = RandomStar(rng, {0, 0}, 9);
+      b = RandomStar(rng, {shift(rng), shift(rng)}, 7);
+      break;
+    case 2: {  // collinear points on every other edge of each
+      const std::vector<Point2D> s = RandomStar(rng, {0, 0}, 6), t = RandomConvex(rng, {shift(rng), shift(rng)});
+      for (std::size_t i = 0; i < s.size(); ++i) {
+        a.push_back(s[i]);
+        if (i % 2 == 0) a.push_back((s[i] + s[(i + 1) % s.size()]) / 2.0);
+      }
+      for (std::size_t i = 0; i < t.size(); ++i) {
+        b.push_back(t[i]);
+        if (i % 2 == 1) b.push_back(t[i] + (t[(i + 1) % t.size()] - t[i]) / 3.0);
+      }
+      break;
+    }
+    case 3: {  // integer corners: shared and touching vertices and edges
+      for (;;) {
+        const int x0 = grid(rng), x1 = grid(rng), y0 = grid(rng), y1 = grid(rng);
+        if (x0 != x1 && y0 != y1) {
+          a = Box(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
+          break;
+        }
+      }
+      for (;;) {
+        b.clear();
+        for (int k = 0; k < 3 + trial % 2; ++k) b.emplace_back(grid(rng), grid(rng));
+        if (trial % 2 == 1) b = Polygon2D(b, 1e-9).ConvexHullPoints();
+        if (b.size() >= 3 && std::fabs(ShoelaceArea(b)) > 0.1) break;
+      }
+      if (ShoelaceArea(b) < 0) std::reverse(b.begin(), b.end());
+      break;
+    }
+    case 4: {  // nested: scaled about the centre (strictly inside) or a vertex (touching)
+      a = RandomStar(rng, {0, 0}, 8);
+      const Point2D c = trial % 2 == 0 ? Point2D(0, 0) : a[0];
+      for (const Point2D& p : a) b.push_back(c + (p - c) * 0.4);
+      if (trial % 4 == 1) std::swap(a, b);
+      break;
+    }
+    default:  // identical
+      a = RandomConvex(rng, {0, 0});
+      b = a;
+      break;
+  }
+  if (trial % 2 == 1) std::reverse(b.begin(), b.end());
+  return {a, b};
+}
+
+TEST(PolygonBooleans, SeededCorpusAtScalesAndOffsetsAgainstBoostGeometry) {
+  // Each pair in the unit frame, then moved by 0 and 10^6 and scaled by
+  // 10^-6, 1 and 10^6 with the tolerance: the areas against Boost.Geometry on
+  // the same points taken back to the unit frame, the rings weakly simple and
+  // running as a boundary walk runs (A's way; the union the first list's way).
+  const unsigned seed = TestSeed(6271);
+  std::mt19937 rng(seed);
+  for (int kind = 0; kind < 6; ++kind)
+    for (int trial = 0; trial < 5; ++trial) {
+      const auto [ua, ub] = OperandPair(kind, trial, rng);
+      for (const double offset : {0.0, 1e6})
+        for (const double scale : {1e-6, 1.0, 1e6}) {
+          const std::string where = "seed " + std::to_string(seed) + " kind " + std::to_string(kind) + " trial " +
+                                    std::to_string(trial) + " offset " + std::to_string(offset) + " scale " +
+                                    std::to_string(scale) + "\nA " + Listed(ua) + "\nB " + Listed(ub);
+          const auto moved = [&](const std::vector<Point2D>& p) {
+            std::vector<Point2D> out;
+            for (const Point2D& q : p) out.emplace_back(offset + scale * q.x, offset + scale * q.y);
+            return out;
+          };
+          const auto back = [&](const std::vector<Point2D>& p) {
+            std::vector<Point2D> out;
+            for (const Point2D& q : p) out.emplace_back((q.x - offset) / scale, (q.y - offset) / scale);
+            return out;
+          };
+          std::vector<Point2D> a = moved(ua);
+          const std::vector<Point2D> b = moved(ub);
+          const std::vector<Point2D> la = back(a), lb = back(b);  // the moved points in the unit frame
+          const double areaA = std::fabs(ShoelaceArea(la)), areaB = std::fabs(ShoelaceArea(lb));
+          // The moved corners are rounded to the spacing of doubles there.
+          const double spacing = 2.3e-16 * offset / scale;
+          const double slack = 1e-7 * (areaA + areaB) + 100 * spacing;
+          const bool checkRings = spacing < 1e-12;
+          const double tol = 1e-9 * scale;
+          const bool ccwA = ShoelaceArea(la) > 0, ccwB = ShoelaceArea(lb) > 0;
+          BMulti bu, bi, bd;
+          bg::union_(ToBoost(la), ToBoost(lb), bu);
+          bg::intersection(ToBoost(la), ToBoost(lb), bi);
+          bg::difference(ToBoost(la), ToBoost(lb), bd);
+
+          // Union: the group through the point of least x (b's first), holes
+          // not touching it filled.
+          const std::vector<Point2D> rawU = Polygon2D(a, tol).Unite(b), u = back(rawU);
+          Point2D start = lb[0];
+          for (const std::vector<Point2D>* l : {&lb, &la})
+            for (const Point2D& q : *l)
+              if (q.x < start.x) start = q;
+          const std::vector<OracleGroup> gu = GroupsOf(bu, 1e-9, start);
+          double expected = 0.0;
+          for (const OracleGroup& g : gu)
+            if (g.hasOuter && g.passes) expected = g.area;
+          for (const OracleGroup& g : gu)
+            if (!g.hasOuter) expected += g.area < 0 ? -g.area : 0.0;  // a hole apart is filled
+          EXPECT_NEAR(std::fabs(ShoelaceArea(u)), expected, slack) << "union " << where;
+          EXPECT_EQ(ShoelaceArea(u) > 0, ccwB) << "union " << where;  // runs as the first list (b)
+          if (checkRings) EXPECT_EQ(RingFault(rawU), "") << "union " << where;
+
+          // Intersection: one input inside the other gives that input; else
+          // the largest group.
+          const std::vector<Point2D> raw = Polygon2D(a, tol).Intersect(b), i = back(raw);
+          expected = 0.0;
+          for (const OracleGroup& g : GroupsOf(bi, 1e-9)) expected = std::max(expected, g.area);
+          EXPECT_NEAR(std::fabs(ShoelaceArea(i)), expected, slack) << "intersection " << where;
+          if (std::fabs(ShoelaceArea(i)) > slack) {  // a sliver of rounded corners runs either way
+            EXPECT_EQ(ShoelaceArea(i) > 0, raw == b ? ccwB : ccwA) << "intersection " << where;
+            if (checkRings) EXPECT_EQ(RingFault(raw), "") << "intersection " << where;
+          }
+
+          // Difference: a hole that touches nothing gives A; else the largest group.
+          const std::vector<Point2D> rawD = Polygon2D(a, tol).Subtract(b), d = back(rawD);
+          bool apartHole = false;
+          expected = 0.0;
+          for (const OracleGroup& g : GroupsOf(bd, 1e-9)) {
+            if (!g.hasOuter) apartHole = true;
+            expected = std::max(expected, g.area);
+          }
+          EXPECT_NEAR(std::fabs(ShoelaceArea(d)), apartHole ? areaA : expected, slack) << "difference " << where;
+          if (std::fabs(ShoelaceArea(d)) > slack) {
+            EXPECT_EQ(ShoelaceArea(d) > 0, ccwA) << "difference " << where;
+            if (checkRings) EXPECT_EQ(RingFault(rawD), "") << "difference " << where;
+          }
+          if (::testing::Test::HasFailure()) return;
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <cmath>
 #include <limits>
+#include <numbers>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -42,6 +44,54 @@ TEST(PolygonContainment, RayThroughVertexIsReaimed) {
   EXPECT_EQ(notch.ContainsPoint(Point2D(1, 4)), 1);
   EXPECT_FALSE(notch.Contains(Point2D(3, 4), false));
   EXPECT_TRUE(notch.Contains(Point2D(5, 4), false));
+}
+
+TEST(PolygonContainment, RayThroughAVertexCountsOnce) {
+  // The segment aimed beyond the box's upper right corner runs exactly
+  // through the vertex (t/2, 5), where the boundary passes through: one
+  // crossing, the point 5 units inside is inside.
+  const double t = 11 + 1e-9;
+  std::vector<Point2D> p = {{-5, -5}, {10, -5}, {t / 2, 5}, {10, 10}, {-5, 10}};
+  for (const bool boundaryOutside : {false, true}) EXPECT_TRUE(Polygon2D(p, 1e-9).Contains({0, 0}, boundaryOutside));
+  EXPECT_EQ(Polygon2D(p, 1e-9).ContainsPoint({0, 0}), 1);
+  // Exact parity: a vertex touching the ray from one side is not a crossing.
+  std::vector<Point2D> spike = {{0, 0}, {4, 0}, {4, 4}, {3, 2}, {2, 4}, {0, 4}};
+  EXPECT_EQ(ExactPointInRing(spike, {1, 2}), RingSide::Inside);
+  EXPECT_EQ(ExactPointInRing(spike, {3.9, 3.5}), RingSide::Inside);
+  EXPECT_EQ(ExactPointInRing(spike, {3, 3}), RingSide::Outside);
+  EXPECT_EQ(ExactPointInRing(spike, {3, 2}), RingSide::Boundary);
+  EXPECT_EQ(ExactPointInRing(spike, {2, 0}), RingSide::Boundary);
+}
+
+TEST(PolygonContainment, AnswersDoNotDependOnPositionOrScale) {
+  // A star of radii 4 and 1.5, around the origin, around (10^6, 10^6) and
+  // scaled by 10^-6 and 10^6 with its tolerance: every sampled point has
+  // the same answer as in the unit frame, and that answer is the exact one
+  // away from the boundary.
+  std::vector<Point2D> star;
+  for (int i = 0; i < 8; ++i) {
+    const double a = i * std::numbers::pi / 4, r = i % 2 != 0 ? 1.5 : 4.0;
+    star.emplace_back(r * std::cos(a), r * std::sin(a));
+  }
+  std::mt19937 rng(TestSeed(4412));
+  std::uniform_real_distribution<double> u(-4.2, 4.2);
+  std::vector<Point2D> samples;
+  for (int k = 0; k < 300; ++k) samples.emplace_back(u(rng), u(rng));
+  struct Frame { double offset, scale; };
+  for (const Frame f : {Frame{1e6, 1.0}, Frame{0.0, 1e-6}, Frame{0.0, 1e6}, Frame{-1e6, 1e-3}}) {
+    std::vector<Point2D> moved;
+    for (const Point2D& p : star) moved.emplace_back(f.offset + f.scale * p.x, f.offset + f.scale * p.y);
+    int disagreements = 0;
+    for (const Point2D& q : samples) {
+      std::vector<Point2D> unit = star;
+      const std::int16_t expected = Polygon2D(unit, 1e-9).ContainsPoint(q);
+      EXPECT_EQ(expected, ExactPointInRing(star, q) == RingSide::Inside ? 1 : 0);
+      const Point2D m(f.offset + f.scale * q.x, f.offset + f.scale * q.y);
+      if (Polygon2D(moved, 1e-9 * f.scale).ContainsPoint(m) != expected) ++disagreements;
+      if (Polygon2D(moved, 1e-9 * f.scale).Contains(m, true) != (expected == 1)) ++disagreements;
+    }
+    EXPECT_EQ(disagreements, 0) << f.offset << " " << f.scale;
+  }
 }
 
 TEST(PolygonContainment, CountCrossings) {

@@ -102,6 +102,32 @@ TEST(SectionIntegrals, ThirdAndPowerMoments) {
   EXPECT_NEAR(power, mixed, 1e-12);
 }
 
+TEST(SectionIntegrals, PositionAndScaleGiveTheMovedAnswer) {
+  // The L of [0, 2] x [0, 1] and [0, 1] x [1, 2]: area 3, centroid (5/6, 5/6),
+  // second moments about the centroid 11/12 for both axes. Moved far from the
+  // origin and scaled from 10^-6 to 10^6: the moved centroid, the moments
+  // scaled by the fourth power, the radii by the first.
+  const Polyline2D l = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
+  struct Frame { double offset, scale; };
+  for (const Frame f : {Frame{0, 1}, Frame{1e6, 1}, Frame{0, 1e-6}, Frame{0, 1e6}, Frame{1e6, 1e-3}}) {
+    Polyline2D moved;
+    for (const Point2D& p : l) moved.emplace_back(f.offset + f.scale * p.x, f.offset + f.scale * p.y);
+    Point2D c;
+    ASSERT_EQ(PolylineCentroid(moved, c), 0) << f.offset << " " << f.scale;
+    const double spacing = 4e-16 * f.offset;  // of the moved coordinates
+    EXPECT_NEAR(c.x, f.offset + f.scale * 5.0 / 6.0, 1e-12 * f.scale + spacing) << f.offset << " " << f.scale;
+    EXPECT_NEAR(c.y, f.offset + f.scale * 5.0 / 6.0, 1e-12 * f.scale + spacing) << f.offset << " " << f.scale;
+    double ix = 0, iy = 0, rx = 0, ry = 0;
+    PolygonSecondMoments(moved, c, 0.0, 0.0, &ix, &iy);
+    const double s4 = std::pow(f.scale, 4.0), relative = 1e-9 + 1e3 * spacing / f.scale;
+    EXPECT_NEAR(ix / s4, 11.0 / 12.0, relative) << f.offset << " " << f.scale;
+    EXPECT_NEAR(iy / s4, 11.0 / 12.0, relative) << f.offset << " " << f.scale;
+    ASSERT_EQ(PolygonRadiiOfGyration(moved, c, 0.0, 0.0, &rx, &ry), 0) << f.offset << " " << f.scale;
+    EXPECT_NEAR(rx / f.scale, std::sqrt(11.0 / 36.0), relative) << f.offset << " " << f.scale;
+    EXPECT_NEAR(PolylineSignedArea(moved) / (f.scale * f.scale), 3.0, relative) << f.offset << " " << f.scale;
+  }
+}
+
 TEST(SectionIntegrals, DegenerateAndRepeatedPoints) {
   const Polyline2D two = {{0, 0}, {1, 1}}, same = {{2, 2}, {2, 2}, {2, 2}};
   for (const Polyline2D* p : {&two, &same}) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -313,7 +315,10 @@ TEST(AnalysisDriver, LoadCasesAreNumberedByName) {
 
 // Nodal stresses are the mean of the elements' values at the node; a mesh
 // node in no element keeps 0.0. Uniform tension gives sigma_x = p at every
-// node of the strip whatever the mesh.
+// node of the strip whatever the mesh; under bending every triangle has a
+// stress of its own, worked out here from its nodes' displacements (the
+// constant-strain triangle in plane stress), and each node carries the mean
+// of its triangles'.
 TEST(AnalysisDriver, NodalStressesAreElementAverages) {
   Strip s(4.0, 2.0, 4, 2, true);
   SupportNode(*s.model, s.Corner(0), {true, true});
@@ -321,6 +326,11 @@ TEST(AnalysisDriver, NodalStressesAreElementAverages) {
   SupportEdge(*s.model, s.Edge(3, 0), {true, false});
   AddLoadCase(*s.model, "pull");
   AddEdgeLoad(*s.model, s.Edge(1, 2), "pull", true, 0.0, 1.0, {5.0, 0.0}, {5.0, 0.0});
+  AddLoadCase(*s.model, "bend");
+  AddEdgeLoad(*s.model, s.Edge(1, 2), "bend", true, 0.0, 1.0, {5.0, -3.0}, {-5.0, -3.0});
+  const auto moved = static_cast<size_t>(NodeAt(s.data, 2.0, 1.0));  // triangles of unequal areas
+  s.data.nodeX[moved] = 2.3;
+  s.data.nodeY[moved] = 0.8;
   s.data.nodeX.push_back(9.0);  // a node in no element
   s.data.nodeY.push_back(9.0);
   Analysis run(s);
@@ -330,6 +340,39 @@ TEST(AnalysisDriver, NodalStressesAreElementAverages) {
     EXPECT_NEAR(Stress(run.f, "pull", k, 0), 5.0, 1e-10);
     EXPECT_NEAR(Stress(run.f, "pull", k, 1), 0.0, 1e-10);
     EXPECT_NEAR(Stress(run.f, "pull", k, 2), 0.0, 1e-10);
+  }
+  const double E = 1000.0, nu = 0.3, c = E / (1.0 - nu * nu);
+  std::vector<std::array<double, 3>> sum(static_cast<size_t>(nodes), {0.0, 0.0, 0.0});
+  std::vector<int> count(static_cast<size_t>(nodes), 0);
+  double largest = 0.0;
+  for (const std::vector<int>& e : s.data.elements) {
+    ASSERT_EQ(e.size(), 3u);
+    double twiceArea = 0.0, ex = 0.0, ey = 0.0, gxy = 0.0;
+    for (int i = 0; i < 3; ++i) {
+      const auto a = static_cast<size_t>(e[static_cast<size_t>(i)]), b = static_cast<size_t>(e[(i + 1) % 3]),
+                 d = static_cast<size_t>(e[(i + 2) % 3]);
+      const double bi = s.data.nodeY[b] - s.data.nodeY[d], ci = s.data.nodeX[d] - s.data.nodeX[b];
+      const double u = Displacement(run.f, "bend", static_cast<int32_t>(a), 0);
+      const double v = Displacement(run.f, "bend", static_cast<int32_t>(a), 1);
+      twiceArea += s.data.nodeX[a] * s.data.nodeY[b] - s.data.nodeX[b] * s.data.nodeY[a];
+      ex += bi * u;
+      ey += ci * v;
+      gxy += ci * u + bi * v;
+    }
+    const std::array<double, 3> sigma{c * (ex + nu * ey) / twiceArea, c * (nu * ex + ey) / twiceArea,
+                                      c * (1.0 - nu) / 2.0 * gxy / twiceArea};
+    for (const int k : e) {
+      for (size_t i = 0; i < 3; ++i) sum[static_cast<size_t>(k)][i] += sigma[i];
+      ++count[static_cast<size_t>(k)];
+    }
+    for (const double x : sigma) largest = std::max(largest, std::fabs(x));
+  }
+  ASSERT_GT(largest, 1.0);
+  for (int32_t k = 0; k + 1 < nodes; ++k) {
+    const auto n = static_cast<size_t>(k);
+    for (int32_t i = 0; i < 3; ++i)
+      EXPECT_NEAR(Stress(run.f, "bend", k, i), sum[n][static_cast<size_t>(i)] / count[n], 1e-9 * largest)
+          << "node " << k << ", component " << i;
   }
   EXPECT_EQ(Stress(run.f, "pull", nodes - 1, 0), 0.0);
   EXPECT_EQ(Displacement(run.f, "pull", nodes - 1, 0), 0.0);
@@ -349,8 +392,14 @@ TEST(AnalysisDriver, PlateWithAHoleConcentratesStressNearThree) {
   SupportEdge(*model, EdgeOf(*model, ids[0], ids[1]), {false, true});  // y = 0: symmetry
   AddLoadCase(*model, "tension");
   AddEdgeLoad(*model, EdgeOf(*model, ids[1], ids[2]), "tension", true, 0.0, 1.0, {sigma, 0.0}, {sigma, 0.0});
-  MeshData d = QuarterHoleGrid(R, W, 24, 32, 12.0);
+  const int nr = 24, nt = 32;
+  MeshData d = QuarterHoleGrid(R, W, nr, nt, 12.0);
   LinkMesh(*model, d);
+  // The model's edge from (0, R) to (R, 0) stands for the quarter circle: its
+  // node list runs along the mesh's inner ring, as a meshing of the arc gives.
+  std::vector<int>& ring = d.edgeNodeLists[EdgeOf(*model, ids[4], ids[0])].nodes;
+  ring.clear();
+  for (int k = nt; k >= 0; --k) ring.push_back(k * (nr + 1));
   Mesh mesh(d);
   coreFemFactory f;
   f.SetModel(model.p);

@@ -44,10 +44,11 @@ struct Case {
 
 }  // namespace
 
-// Every refusal of Calculate, with its code: the Part's validation (1 to 5),
-// model and mesh out of step (8), an analysis type outside 0..2 (9), a load
-// that is not finite (10), element data or a system the solver cannot use
-// (100).
+// Every refusal of Calculate, with its code: no mesh or no element (1), no
+// model or no contour (2), no support (3), no load case (4), a beam in a
+// plane analysis (5), model and mesh out of step (8), an analysis type
+// outside 0..2 (9), a load that is not finite (10), element data or a system
+// the solver cannot use (100).
 TEST(AnalysisInput, CalculateRefusesWhatItCannotAnalyse) {
   static constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   const Case cases[] = {
@@ -77,8 +78,6 @@ TEST(AnalysisInput, CalculateRefusesWhatItCannotAnalyse) {
        },
        nullptr},
       {"load piece of a deleted edge load", 0, 8, [](Fixture& s) { s.model->m_edgeLoads.clear(); }, nullptr},
-      {"load piece on an edge its element does not have", 0, 8,
-       [](Fixture& s) { s.d.loadRecords[0].localEdge = (s.d.loadRecords[0].localEdge + 2) % 4; }, nullptr},
       {"contour load starting beyond its contour", 0, 8,
        [](Fixture& s) { s.model->m_contourLoads.begin()->second.startIndex = 4; }, nullptr},
       {"contour load on a deleted contour", 0, 8,

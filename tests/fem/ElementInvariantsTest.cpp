@@ -3,6 +3,7 @@
 // that do not depend on which node is numbered first.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -131,6 +132,79 @@ TEST_P(ElementInvariants, CyclicRenumberingPermutesStiffness) {
       const int32_t a0 = ((a / d + 1) % count) * d + a % d;
       const int32_t b0 = ((b / d + 1) % count) * d + b % d;
       EXPECT_NEAR(k1[a * n + b], k0[a0 * n + b0], 1e-12 * scale) << a << "," << b;
+    }
+  }
+}
+
+// An element far from the origin gives what it gives at the origin: its
+// geometry is worked out from coordinates relative to its first node. The
+// element, 2^-10 across (its nodes on a 2^-13 grid, so every translation is
+// exact), is moved by 1e3, 1e6 and 1e9 along both axes; its stiffness, nodal
+// results, edge and surface loads stay what they were to 1e-12, its stress
+// points move with it.
+TEST_P(ElementInvariants, TranslationFarFromTheOriginChangesNothing) {
+  const Kind& kind = GetParam();
+  std::vector<Node> nodes;
+  for (const Node& n : kind.nodes)
+    nodes.push_back({std::round(n.x * 8.0) * 0x1p-13, std::round(n.y * 8.0) * 0x1p-13});
+  coreMaterial m = SurfaceMaterial(210000.0, 0.3);
+  coreProperties p = Thickness(0.2 * 0x1p-10);
+  std::vector<int32_t> ids;
+  for (std::size_t i = 0; i < nodes.size(); ++i) ids.push_back(static_cast<int32_t>(i));
+  const int32_t d = kind.type == 2 ? 3 : 2;
+  const std::size_t n = nodes.size() * static_cast<std::size_t>(d);
+
+  struct Outcome {
+    std::vector<double> k, nodal, edge, surface, xs, ys;
+  };
+  auto evaluate = [&](double offset) {
+    std::vector<Node> moved = nodes;
+    for (Node& node : moved) {
+      node.x += offset;
+      node.y += offset;
+    }
+    TestOwner owner(kind.type, moved);
+    auto e = kind.make(owner, ids, m, p);
+    EXPECT_EQ(e->CheckData(), coreElementCheck::ok) << offset;
+    Outcome o;
+    e->GetStiffness(o.k);
+    // A strain state with a rigid part, and a bending state for plates.
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      const double x = nodes[i].x * 0x1p10, y = nodes[i].y * 0x1p10;
+      if (d == 2)
+        o.nodal.insert(o.nodal.end(), {1e-3 * x + 2e-4 * y + 0.3, -4e-4 * x + 7e-4 * y - 0.1});
+      else
+        o.nodal.insert(o.nodal.end(), {1e-3 * x * y + 0.2, 3e-4 * x - 1e-3 * y, 2e-4 * y + 5e-4 * x});
+    }
+    o.nodal.resize(static_cast<std::size_t>(4 * e->GetStressComponentCount()), 0.0);
+    e->ComputeNodalValues(o.nodal);
+    std::vector<int32_t> edgeNodes;
+    o.edge.assign(static_cast<std::size_t>(2 * d), 0.0);
+    for (int32_t i = 0; i < 2 * d; ++i) o.edge[static_cast<std::size_t>(i)] = 1.0 + 0.5 * i;
+    e->GetEdgeLoadVector(1, 0.25, 0.75, o.edge, edgeNodes);
+    o.surface = {2.0, -1.0, 0.5, 3.0, 1.5, -0.5, 0.0, 0.0};
+    e->GetSurfaceLoadVector(o.surface);
+    e->GetStressPoints(o.xs, o.ys);
+    return o;
+  };
+  auto same = [](const std::vector<double>& a, const std::vector<double>& b, const char* what, double offset) {
+    ASSERT_EQ(a.size(), b.size()) << what;
+    const double scale = MaxAbs(a);
+    for (std::size_t i = 0; i < a.size(); ++i)
+      EXPECT_NEAR(b[i], a[i], 1e-12 * scale) << what << " " << i << " at offset " << offset;
+  };
+  const Outcome home = evaluate(0.0);
+  ASSERT_EQ(home.k.size(), n * n);
+  for (double offset : {1e3, 1e6, 1e9}) {
+    const Outcome far = evaluate(offset);
+    same(home.k, far.k, "stiffness", offset);
+    same(home.nodal, far.nodal, "nodal values", offset);
+    same(home.edge, far.edge, "edge load", offset);
+    same(home.surface, far.surface, "surface load", offset);
+    ASSERT_EQ(far.xs.size(), home.xs.size());
+    for (std::size_t i = 0; i < home.xs.size(); ++i) {
+      EXPECT_NEAR(far.xs[i] - offset, home.xs[i], 4e-16 * offset) << i;
+      EXPECT_NEAR(far.ys[i] - offset, home.ys[i], 4e-16 * offset) << i;
     }
   }
 }

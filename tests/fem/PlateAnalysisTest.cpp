@@ -186,9 +186,21 @@ TEST(PlateAnalysis, LineDiagramPositionsRunAlongTheEdgeNodes) {
     DefineBeam(*model, edge, 100.0, 40.0, 1.0, 1.0);
     AddLoadCase(*model, "A");
     AddNodeLoad(*model, ids[2], "A", {0, 0, -1});
-    MeshData d = RectangleGrid(0, 0, 3, 2, 3, 2);
+    // Straight: a 2 x 2 grid with columns at x = 0, 1, 3, so the edge's nodes
+    // are (0,0), (1,0), (3,0). Bent: four triangles about (1, 1), with the
+    // edge's nodes (0,0), (1,1), (3,0) along element edges.
+    MeshData d;
+    if (bent) {
+      d.nodeX = {0, 3, 3, 0, 1};
+      d.nodeY = {0, 0, 2, 2, 1};
+      d.elements = {{0, 1, 4}, {4, 1, 2}, {4, 2, 3}, {0, 4, 3}};
+      d.elementCount = 4;
+    } else {
+      d = RectangleGrid(0, 0, 2, 2, 2, 2);
+      for (double& x : d.nodeX)
+        if (x == 2.0) x = 3.0;
+    }
     LinkMesh(*model, d);
-    // Nodes (0,0), (1,0), (3,0) or (0,0), (1,1), (3,0): 1 and sqrt(5) long.
     d.edgeNodeLists[edge].nodes = {NodeAt(d, 0, 0), bent ? NodeAt(d, 1, 1) : NodeAt(d, 1, 0), NodeAt(d, 3, 0)};
     Mesh mesh(d);
     coreFemFactory f;

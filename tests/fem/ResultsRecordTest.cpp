@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -123,11 +125,30 @@ TEST(ResultsRecord, OlderVersionsKeepWhatTheyLack) {
   EXPECT_TRUE(s.f.GetLineDiagram("A", 1, 4, pos, val));
 }
 
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A plane-stress record of one case and one node, supported, with a line
+// diagram of one point: `u` its first displacement, `r` its first reaction,
+// `v` the diagram's value.
+std::vector<uint8_t> OneNodeRecord(double u, double r, double v) {
+  auto ar = CArchive::ForStoring();
+  *ar << int32_t{3} << int32_t{0} << int32_t{2} << int32_t{3} << int32_t{0};
+  *ar << std::vector<std::vector<double>>{{u, 0.0}} << std::vector<std::vector<double>>{{0.0, 0.0, 0.0}};
+  *ar << std::vector<std::map<int, std::vector<double>>>{{{0, {r, 0.0}}}};
+  *ar << int32_t{1} << int32_t{0};
+  *ar << int32_t{1} << int32_t{1} << int32_t{1} << int32_t{1} << int16_t{8} << int32_t{1} << 0.5 << v;
+  return ar->Buffer();
+}
+
+}  // namespace
+
 // Damaged records are refused whole, the driver unchanged: every truncation,
 // counts beyond the bytes or negative, another mode, dofs and results that no
 // analysis type has, a type whose pair differs, a reaction of the wrong
 // width, a node listed twice, an older record whose dofs the reactions it
-// keeps do not have.
+// keeps do not have, a number that is not finite.
 TEST(ResultsRecord, DamagedRecordsAreRefusedWhole) {
   Solved s;
   const std::vector<uint8_t> good = Store(s.f);
@@ -166,7 +187,12 @@ TEST(ResultsRecord, DamagedRecordsAreRefusedWhole) {
        }()},
       {"line diagrams of two cases for one",
        Ints({3, 0, 2, 3, 0, 1, 0, 1, 0, 0, 0, 2, 0, 0})},
+      {"a displacement not a number", OneNodeRecord(kNaN, 1.0, 1.0)},
+      {"an infinite reaction", OneNodeRecord(1.0, INFINITY, 1.0)},
+      {"a line diagram value not a number", OneNodeRecord(1.0, 1.0, kNaN)},
   };
+  coreFemFactory fresh;
+  ASSERT_TRUE(Load(fresh, OneNodeRecord(1.0, 1.0, 1.0))) << "the finite record is sound";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_FALSE(Load(s.f, c.bytes));

@@ -124,6 +124,13 @@ TEST(SkylineSolver, NumericalFailuresRaiseCode100) {
       {"infinite", {{1.0, 0.0}, {0.0, INFINITY}}, kSkylineNotPositive},
       {"1 and 1e14: 2.85 digits", {{1.0, 0.0}, {0.0, 1e14}}, kSkylineFewDigits},
       {"1 and 1e12: 4.85 digits", {{1.0, 0.0}, {0.0, 1e12}}, 0},
+      // Pivots far above 2^-52 and 10.8 digits, but the second keeps only
+      // 2^-40 (9.1e-13) of its own diagonal: a mechanism's rounding. At 2^-30
+      // of it, a slender but held structure.
+      {"pivot 2^-40 of its diagonal", {{1.0, 1024.0}, {1024.0, 1048576.0 + 0x1p-20}}, kSkylineZeroPivot},
+      {"pivot 2^-30 of its diagonal", {{1.0, 1024.0}, {1024.0, 1048576.0 + 0x1p-10}}, 0},
+      // 1e3 is below 2^-52 times the largest diagonal 1e20.
+      {"pivot lost against the largest diagonal", {{1e20, 0.0}, {0.0, 1e3}}, kSkylineZeroPivot},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -170,12 +170,28 @@ TEST(AnalysisObject, QueriesByPosition) {
   EXPECT_EQ(v, 7.0);  // no mesh: untouched
 
   PlateModel plate;
+  int32_t beamEnd = 0;  // case B: the same load at (3, 0), the beam's free end
+  for (const auto& [id, node] : plate.model->m_nodes)
+    if (node.x == 3.0 && node.y == 0.0) beamEnd = id;
+  ASSERT_NE(beamEnd, 0);
+  AddLoadCase(*plate.model, "B");
+  AddNodeLoad(*plate.model, beamEnd, "B", {0, 0, -1});
   plate.Link(f);
   VARIANT_BOOL ok = 0;
   ASSERT_EQ(f->Calculate(&ok), S_OK);
   double direct = 0.0;
   f->GetDisplacement(Bstr("A"), NodeAt(plate.d, 3, 2), 2, &direct);
   EXPECT_LT(direct, 0.0);
+  // Maxwell-Betti: the deflection at (3, 0) under the load at (3, 2) is the
+  // deflection at (3, 2) under the load at (3, 0); and a symmetric positive
+  // flexibility has w_AA w_BB >= w_AB^2.
+  double ab = 0.0, ba = 0.0, bb = 0.0;
+  f->GetDisplacement(Bstr("A"), NodeAt(plate.d, 3, 0), 2, &ab);
+  f->GetDisplacement(Bstr("B"), NodeAt(plate.d, 3, 2), 2, &ba);
+  f->GetDisplacement(Bstr("B"), NodeAt(plate.d, 3, 0), 2, &bb);
+  EXPECT_LT(ab, 0.0);
+  EXPECT_NEAR(ab, ba, 1e-9 * std::fabs(direct));
+  EXPECT_GE(direct * bb, ab * ba);
   EXPECT_EQ(f->GetDisplacementAt(Bstr("A"), 30.0, 21.0, 2, &v), S_OK);
   EXPECT_EQ(v, direct);
   double m = 0.0;

@@ -126,6 +126,48 @@ TEST(Segment2D, ContactCodesAndPointTests) {
   EXPECT_FALSE(s.Crosses(Segment2D(Point2D(1, 1), Point2D(2, 1), 1e-6)));
 }
 
+TEST(Segment2D, AnswersDoNotDependOnPositionOrScale) {
+  // The contact and meeting cases of the tables above, moved far from the
+  // origin and scaled with their tolerance: the same codes, the moved points.
+  struct Case { Point2D a0, a1, b0, b1; std::int16_t code; bool loose; Point2D at; };
+  const Case cases[] = {
+      {{0, 0}, {2, 2}, {0, 2}, {2, 0}, 1, true, {1, 1}},
+      {{0, 0}, {2, 0}, {2, 0}, {2, 5}, 2, true, {2, 0}},
+      {{0, 0}, {2, 0}, {1, 0}, {1, 3}, 3, true, {1, 0}},
+      {{0, 0}, {2, 0}, {1, 0}, {3, 0}, 3, true, {1, 0}},
+      {{0, 0}, {1, 0}, {0, 1}, {1, 1}, 0, false, {0, 0}},
+      {{0, 0}, {1, 1}, {3, 0}, {2, 1}, 0, false, {0, 0}},
+      {{0.3, 0.1}, {2.9, 1.7}, {0.2, 1.9}, {2.1, 0.3}, 1, true, {0, 0}},  // point checked against the unit frame
+      {{0, 0}, {3, 1e-3}, {1, -2}, {1.0002, 2}, 1, true, {0, 0}},
+      {{0, 0}, {2, 0}, {1, 2.5e-10}, {1, 3}, 3, true, {0, 0}},  // an end nearer than tol to the other
+  };
+  struct Frame { double offset, scale; };
+  for (const Frame f : {Frame{1e6, 1.0}, Frame{0.0, 1e-6}, Frame{0.0, 1e6}, Frame{-1e6, 1e-3}}) {
+    for (const Case& c : cases) {
+      const auto map = [&f](const Point2D& p) { return Point2D(f.offset + f.scale * p.x, f.offset + f.scale * p.y); };
+      const Point2D a0 = map(c.a0), a1 = map(c.a1), b0 = map(c.b0), b1 = map(c.b1);
+      const double tol = 1e-9 * f.scale;
+      const Segment2D unit(c.a0, c.a1, 1e-9), unitOther(c.b0, c.b1, 1e-9);
+      const Segment2D s(a0, a1, tol), o(b0, b1, tol);
+      Point2D expected, out;
+      ASSERT_EQ(unit.Contact(unitOther, expected), c.code);
+      EXPECT_EQ(s.Contact(o, out), c.code) << f.offset << " " << f.scale;
+      const double slack = 1e-12 * f.scale + 4e-16 * std::fabs(f.offset);
+      if (c.code != 0) {
+        EXPECT_NEAR(out.x, map(expected).x, slack) << f.offset << " " << f.scale;
+        EXPECT_NEAR(out.y, map(expected).y, slack) << f.offset << " " << f.scale;
+      }
+      ASSERT_EQ(unit.Intersect(unitOther, expected, false), c.loose);
+      EXPECT_EQ(s.Intersect(o, out, false), c.loose) << f.offset << " " << f.scale;
+      if (c.loose) {
+        EXPECT_NEAR(out.x, map(expected).x, slack) << f.offset << " " << f.scale;
+        EXPECT_NEAR(out.y, map(expected).y, slack) << f.offset << " " << f.scale;
+      }
+      EXPECT_EQ(s.Crosses(o), unit.Crosses(unitOther));
+    }
+  }
+}
+
 TEST(PolygonPrimitives, PseudoAngleAndPointTests) {
   struct Case { Point2D to; double angle; };
   const Case cases[] = {{{1, 0}, 0}, {{0, 1}, 90}, {{-1, 0}, 180}, {{0, -1}, 270}, {{1, 1}, 45}, {{0, 0}, 0}};

@@ -31,18 +31,18 @@ TEST(ArcSplitting, AnArcDippingPastItsNeighbourLosesThePointsInItsLobe) {
   MeshedModel s;
   ASSERT_GT(Wedge(s, -2.0, 25.0), 0);
   const int32_t arc = s.model->m_contours.at(1).edgeIds[3];
-  const auto fine = FindArcCuts(*s.model, 0.005);
+  const auto fine = FindArcCuts(*s.model, 0.005, 1e6);
   ASSERT_EQ(fine.count(arc), 1u);
   EXPECT_EQ(fine.at(arc).fromFirst, 0.0);
   EXPECT_NEAR(fine.at(arc).fromSecond, (4.0 + 2.0) / 50.0, 1e-6) << "the lobe and 2 degrees beyond it";
 
   // Split coarsely, no point falls into the lobe: nothing is left out.
-  EXPECT_EQ(FindArcCuts(*s.model, 0.3).count(arc), 0u);
+  EXPECT_EQ(FindArcCuts(*s.model, 0.3, 1e6).count(arc), 0u);
 
   // A true corner of 2 degrees, the arc curving away from O-A, has no lobe.
   MeshedModel corner;
   ASSERT_GT(Wedge(corner, 2.0, 25.0), 0);
-  EXPECT_TRUE(FindArcCuts(*corner.model, 0.005).empty());
+  EXPECT_TRUE(FindArcCuts(*corner.model, 0.005, 1e6).empty());
 }
 
 }  // namespace

@@ -138,6 +138,116 @@ TEST(GenerateMesh, DiscWithAHalfCircleArcMeshes) {
     }
 }
 
+// A nearly straight arc meshes like its chord: a 6 x 6 square whose right
+// edge bows out or in by 9 / (2 r) takes the straight square's node count
+// at any radius, its arc in chord-long steps of the split length. The arc
+// bowed out has its stored angles on both sides of angle 0, as has the
+// fourth quarter of a round hole, which is split as the other three are.
+TEST(GenerateMesh, NearlyStraightArcMeshesLikeItsChord) {
+  for (const LONG type : {0, 1}) {
+    MeshedModel straight;
+    straight.Figure(Rectangle(0, 0, 6, 6), false);
+    ASSERT_TRUE(straight.Mesh(type, 0.5, 0.5)) << LogText();
+    const int nodes = straight.mesh->Mesh().NodeCount();
+    for (const double r : {3000.0, 3e4, 3e6})
+      for (const double bulge : {12.0, 0.0}) {
+        SCOPED_TRACE("type " + std::to_string(type) + ", radius " + std::to_string(r) +
+                     (bulge > 6.0 ? ", bowed out" : ", bowed in"));
+        MeshedModel s;
+        s.Figure(Rectangle(0, 0, 6, 6), false);
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        ASSERT_EQ(s.model->SetEdgeArc(2, r, bulge, 3, &ok), S_OK);
+        ASSERT_EQ(ok, VARIANT_TRUE);
+        ASSERT_TRUE(s.Mesh(type, 0.5, 0.5)) << LogText();
+        const MeshData& m = s.mesh->Mesh();
+        EXPECT_EQ(sound_mesh::MeshProblem(*s.model, m, type), "");
+        EXPECT_NEAR(m.NodeCount(), nodes, 0.05 * nodes);
+        EXPECT_EQ(m.edgeNodeLists.at(2).nodes.size(), 13u) << "12 steps of 0.5 along the arc";
+      }
+  }
+  MeshedModel s;
+  s.Figure(Rectangle(0, 0, 10, 6), false);
+  s.Figure(Circle(5, 3, 1.5), true);
+  ASSERT_TRUE(s.Mesh(0, 0.4, 0.1)) << LogText();
+  for (const auto& [id, edge] : s.model->m_edges)
+    if (edge.isArc) EXPECT_EQ(s.mesh->Mesh().edgeNodeLists.at(id).nodes.size(), 25u) << "quarter arc " << id;
+  // The same square bowed out, far from the origin and at other scales.
+  for (const auto& [scale, offset] : {std::pair{1e-6, 0.0}, {1e6, 0.0}, {1.0, 1e6}}) {
+    SCOPED_TRACE("scale " + std::to_string(scale) + ", offset " + std::to_string(offset));
+    MeshedModel placed;
+    placed.Figure(Rectangle(offset, offset, offset + 6 * scale, offset + 6 * scale), false);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    placed.model->SetEdgeArc(2, 3000 * scale, offset + 12 * scale, offset + 3 * scale, &ok);
+    ASSERT_EQ(ok, VARIANT_TRUE);
+    ASSERT_TRUE(placed.Mesh(0, 0.5 * scale, 0.5 * scale)) << LogText();
+    EXPECT_EQ(sound_mesh::MeshProblem(*placed.model, placed.mesh->Mesh(), 0), "");
+    EXPECT_EQ(placed.mesh->Mesh().edgeNodeLists.at(2).nodes.size(), 13u);
+  }
+}
+
+// A split length that would cut an arc into pieces shorter than 1e-4 of the
+// model's extent is refused before any arc point is made, with everything
+// cleared and the reason logged; a model without arcs does not use the
+// boundary spacing and keeps meshing. Just above the bound the arcs are
+// split at it and mesh soundly.
+TEST(GenerateMesh, ArcSplitBelowTheModelsBoundIsRefused) {
+  // A round hole of radius r, or a square one without arcs for r = 0.
+  const auto plateWithHole = [](MeshedModel& s, double r) {
+    s.Figure(Rectangle(0, 0, 10, 6), false);
+    s.Figure(r > 0.0 ? Circle(5, 3, r) : Rectangle(4, 2, 6, 4), true);
+  };
+  const struct {
+    const char* name;
+    double holeRadius, size, spacing;
+    const char* message;  // empty: meshes
+  } cases[] = {
+      {"least positive spacing", 1.5, 0.5, std::numeric_limits<double>::denorm_min(),
+       "Arc edge 5 would be split into pieces of 4.94066e-324 (the smaller of the boundary spacing 4.94066e-324 and "
+       "the element size 0.5), below 0.001, the least for a model of extent 10"},
+      {"spacing 2.2e-308", 1.5, 0.5, 2.2e-308, "Arc edge 5 would be split into pieces of 2.2e-308"},
+      {"spacing 5.96e-8", 1.5, 0.5, 5.96e-8, "Arc edge 5 would be split into pieces of 5.96e-08"},
+      {"element size below the bound", 1.5, 9e-4, 1.0,
+       "Arc edge 5 would be split into pieces of 0.0009 (the smaller of the boundary spacing 1 and the element size "
+       "0.0009), below 0.001"},
+      {"spacing just below the bound", 0.05, 0.5, 9.9e-4, "Arc edge 5 would be split into pieces of 0.00099"},
+      {"spacing just above the bound", 0.05, 0.5, 1.01e-3, ""},
+      {"tiny spacing without arcs", 0.0, 0.5, 1e-300, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MeshedModel s;
+    plateWithHole(s, c.holeRadius);
+    ASSERT_TRUE(s.Mesh(0, 0.5)) << LogText();
+    Face(s.mesh)->put_ElementSize(c.size);
+    Face(s.mesh)->put_BoundarySpacing(c.spacing);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    const HRESULT hr = Face(s.mesh)->GenerateMesh(&ok);
+    const MeshData& m = s.mesh->Mesh();
+    if (*c.message == 0) {
+      ASSERT_EQ(hr, S_OK) << LogText();
+      EXPECT_EQ(sound_mesh::MeshProblem(*s.model, m, 0), "");
+      if (c.holeRadius > 0.0) EXPECT_EQ(m.edgeNodeLists.at(5).nodes.size(), 79u) << "steps of 1.01e-3";
+      continue;
+    }
+    EXPECT_EQ(hr, S_FALSE);
+    EXPECT_EQ(ok, VARIANT_FALSE);
+    EXPECT_EQ(LogText().rfind(c.message, 0), 0u) << LogText();
+    EXPECT_EQ(sound_mesh::FailureProblem(*s.model, m), "");
+  }
+  // A square with a nearly straight arc edge: its bound is 1e-4 of its side
+  // 6, wherever it lies and at any scale.
+  for (const auto& [scale, offset] : {std::pair{1.0, 0.0}, {1e-6, 0.0}, {1e6, 0.0}, {1.0, 1e6}}) {
+    SCOPED_TRACE("scale " + std::to_string(scale) + ", offset " + std::to_string(offset));
+    MeshedModel s;
+    s.Figure(Rectangle(offset, offset, offset + 6 * scale, offset + 6 * scale), false);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    s.model->SetEdgeArc(2, 3000 * scale, offset + 12 * scale, offset + 3 * scale, &ok);
+    ASSERT_EQ(ok, VARIANT_TRUE);
+    EXPECT_FALSE(s.Mesh(0, 0.5 * scale, 5.9e-4 * scale));
+    EXPECT_EQ(LogText().rfind("Arc edge 2 would be split into pieces of", 0), 0u) << LogText();
+  }
+}
+
 // Every outer and hole edge's node list runs from its first node to its
 // second, its pieces are exactly the mesh's boundary edges on it, and the
 // straight ones sum to the edge's length.

@@ -135,6 +135,28 @@ TEST_F(MeshArchiveTest, DamagedRecordsAreRefusedWithTheObjectUnchanged) {
       {"load piece end not a number",
        [](MeshData& d) { d.loadRecords[0].pieceEnd = std::numeric_limits<double>::quiet_NaN(); }, nullptr,
        MeshDataFault::NotNumber},
+      {"triangle turned clockwise", [](MeshData& d) { d.elements[1] = {1, 2, 4}; }, nullptr,
+       MeshDataFault::ElementInverted},
+      {"triangle without area", [](MeshData& d) { d.nodeX[4] = 2.0; }, nullptr, MeshDataFault::ElementInverted},
+      {"quadrilateral crossed",
+       [](MeshData& d) {
+         d.elements[0] = {0, 1, 3, 2};  // (0,0), (2,0), (0,2), (1,1.5): sides 2 and 4 cross
+         d.nodeX[2] = 1.0;
+         d.nodeY[2] = 1.5;
+       },
+       nullptr, MeshDataFault::ElementNotConvex},
+      {"quadrilateral with a reflex corner", [](MeshData& d) { d.nodeX[2] = d.nodeY[2] = 0.5; }, nullptr,
+       MeshDataFault::ElementNotConvex},
+      {"element naming a node twice", [](MeshData& d) { d.elements[1] = {1, 4, 1}; }, nullptr,
+       MeshDataFault::ElementRepeatedNode},
+      {"element folded onto another", [](MeshData& d) { d.elements[1] = {0, 1, 2}; }, nullptr,
+       MeshDataFault::FoldedEdge},
+      {"element laid across another", [](MeshData& d) { d.elements[1] = {1, 4, 3}; }, nullptr,
+       MeshDataFault::ElementsOverlap},
+      {"edge list across an element", [](MeshData& d) { d.edgeNodeLists[1].nodes = {0, 2}; }, nullptr,
+       MeshDataFault::EdgeListGap},
+      {"load piece off its element's edge", [](MeshData& d) { d.loadRecords[0].localEdge = 1; }, nullptr,
+       MeshDataFault::LoadPieceEdge},
       {"negative container count", nullptr, [&](auto& b) { PutInt(b, elementsAt, -1); },
        MeshDataFault::NegativeCount},
       {"count beyond the bytes", nullptr, [&](auto& b) { PutInt(b, elementsAt, 0x7FFFFFFF); },

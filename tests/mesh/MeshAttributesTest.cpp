@@ -221,7 +221,10 @@ TEST(MeshAttributes, UpdateThroughTheObjectFollowsTheLinkedModel) {
   Strip s;
   s.model.AddRef();
   ZarpMesh2D* m = NewMesh();
-  ASSERT_TRUE(m->ReplaceMesh(s.mesh).ok());
+  MeshData quads = s.mesh;  // without the triangle laid over them, which the object refuses
+  quads.elements.pop_back();
+  quads.elementCount = 4;
+  ASSERT_TRUE(m->ReplaceMesh(quads).ok());
   EXPECT_EQ(m->UpdateMeshAttributes(), S_FALSE) << "no model";
   ASSERT_EQ(m->SetModel(&s.model), S_OK);
   s.EdgeSupport(1, {0});

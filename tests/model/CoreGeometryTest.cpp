@@ -58,6 +58,42 @@ TEST(CoreGeometry, IndexedPolygonReadsPointsThroughIndices) {
   EXPECT_FALSE(g.PointInIndexedPolygon(idx, &ox, &oy, xs, ys, true));
 }
 
+// Tolerances made for a figure's extent answer alike at every scale and
+// place: a unit square scaled by s from 1e-6 to 1e6 and moved by 1000 s,
+// asked about points near its bottom side (boundary value false, so a point
+// taken as on the side answers false). With the absolute tolerances a
+// square 1e-3 across would hold nothing but its boundary.
+TEST(CoreGeometry, TolerancesForAnExtentFollowItsScale) {
+  struct Point {
+    double x, y;  // in units of the side
+    bool inside;
+  };
+  const Point points[] = {
+      {0.5, 0.5, true},     {0.5, 1e-3, true},  {0.5, -1e-3, false}, {0.5, 0.0, false},
+      {0.5, 1e-10, false},  // within 1e-8 of the extent: on the side
+      {0.5, 1e-7, true},    {1.0 + 1e-7, 0.5, false}, {0.999, 0.5, true},
+  };
+  for (double s : {1e-6, 1e-3, 1.0, 1e3, 1e6}) {
+    for (double offset : {0.0, 1000.0}) {
+      const double o = offset * s;
+      const std::vector<double> xs{o, o + s, o + s, o}, ys{o, o, o + s, o + s};
+      const coreGeometry g = coreGeometry::ForExtent(s);
+      for (const Point& p : points) {
+        const double x = o + p.x * s, y = o + p.y * s;
+        EXPECT_EQ(g.PointInPolygon(&x, &y, xs, ys, false), p.inside)
+            << "scale " << s << ", offset " << o << ", point (" << p.x << ", " << p.y << ")";
+      }
+    }
+  }
+  const double x = 5e-4, y = 5e-4;
+  const std::vector<double> xs{0, 1e-3, 1e-3, 0}, ys{0, 0, 1e-3, 1e-3};
+  EXPECT_FALSE(coreGeometry().PointInPolygon(&x, &y, xs, ys, false));
+  EXPECT_TRUE(coreGeometry::ForExtent(1e-3).PointInPolygon(&x, &y, xs, ys, false));
+  // An extent that is not finite and positive keeps the absolute tolerances.
+  EXPECT_EQ(coreGeometry::ForExtent(0.0).Unit(), 1.0);
+  EXPECT_EQ(coreGeometry::ForExtent(std::nan("")).Unit(), 1.0);
+}
+
 TEST(CoreGeometry, SegmentIntersectionClasses) {
   struct Case {
     const char* what;

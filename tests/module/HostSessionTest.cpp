@@ -6,70 +6,19 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "model/ZarpInterfaces.h"
-#include "platform/Bstr.h"
+#include "platform/Archive.h"
+#include "platform/Variant.h"
+#include "tests/module/HostObjects.h"
 #include "tests/module/LoadedModuleTest.h"
 
 namespace {
 
+using namespace hosttest;
 using HostSessionTest = LoadedModuleTest;
-
-struct Text {
-  BSTR s;
-  explicit Text(const char* t) : s(AnsiToBstr(t)) {}
-  ~Text() { SysFreeString(s); }
-  Text(const Text&) = delete;
-  Text& operator=(const Text&) = delete;
-  operator BSTR() const { return s; }
-};
-
-constexpr double kE = 1.0, kNu = 0.3;  // the model's default material
-
-// A bar of length L and height 1 from x = 0: edge 2 is its end x = L, edge 4
-// its start x = 0. The start slides along x = 0 (restrained in x, node 1
-// also in y); case "pull" draws the end with the traction p along x, so the
-// stress is p everywhere and, in plane stress, u_x = p x / E and
-// u_y = -nu p y / E exactly.
-void BuildBar(IZarpModel2D* m, double L, double p) {
-  VARIANT_BOOL ok = VARIANT_FALSE;
-  LONG id = -1;
-  ASSERT_EQ(m->BeginContour(&ok), S_OK);
-  for (const auto& [x, y] : {std::pair{0.0, 0.0}, {L, 0.0}, {L, 1.0}, {0.0, 1.0}}) m->AddContourPoint(x, y, &id);
-  ASSERT_EQ(m->EndContour(&id), S_OK);
-  ASSERT_EQ(m->SetEdgeSupport(4, -1, -1, 0, 0, 0, 0, 0, &ok), S_OK);
-  ASSERT_EQ(m->SetNodeSupport(1, 0, -1, 0, 0, 0, 0, &ok), S_OK);
-  ASSERT_EQ(m->AddEdgeLoad(2, Text("pull"), -1, 0, 1, p, 0, 0, 0, 0, 0, p, 0, 0, 0, 0, 0, &id, &ok), S_OK);
-}
-
-struct Objects {
-  IZarpModel2D* model;
-  IZarpMesh2D* mesh;
-  IZarpFem2D* fem;
-};
-
-// Calculate's outcome: S_OK, or the error code of a refusal.
-LONG Calculate(IZarpFem2D* fem) {
-  VARIANT_BOOL ok = VARIANT_FALSE;
-  const HRESULT hr = fem->Calculate(&ok);
-  LONG code = -1;
-  fem->GetErrorCode(&code);
-  EXPECT_EQ(hr == S_OK, ok == VARIANT_TRUE);
-  return hr == S_OK ? 0 : code;
-}
-
-bool Mesh(IZarpMesh2D* mesh) {
-  VARIANT_BOOL ok = VARIANT_FALSE;
-  return mesh->GenerateMesh(&ok) == S_OK && ok == VARIANT_TRUE;
-}
-
-double Displacement(IZarpFem2D* fem, const char* loadCase, double x, double y, LONG component) {
-  double v = 1e300;
-  fem->GetDisplacementAt(Text(loadCase), x, y, component, &v);
-  return v;
-}
-
-constexpr LONG kOutOfStep = 8;
 
 TEST_F(HostSessionTest, EditsAfterMeshingAndAnalysingKeepTheObjectsInStep) {
   Objects o{Create<IZarpModel2D>(CLSID_ZarpModel2D, IID_IZarpModel2D),
@@ -231,6 +180,87 @@ TEST_F(HostSessionTest, ObjectsReleasedInEveryOrder) {
       EXPECT_EQ(canUnload_(), S_OK);
     }
   } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// A load-case name holding a NUL character is kept whole everywhere: it names
+// a case of its own beside its prefix, early and late bound, in the model's
+// record and through the analysis. The bar is pulled by 1 in "pull", by 2 in
+// "a\0b" and by 3 in "a".
+TEST_F(HostSessionTest, LoadCaseNamesKeepEveryCharacter) {
+  const std::string_view nul("a\0b", 3);
+  Objects o{Create<IZarpModel2D>(CLSID_ZarpModel2D, IID_IZarpModel2D),
+            Create<IZarpMesh2D>(CLSID_ZarpMesh2D, IID_IZarpMesh2D),
+            Create<IZarpFem2D>(CLSID_ZarpFem2D, IID_IZarpFem2D)};
+  IZarpModel2D* copy = Create<IZarpModel2D>(CLSID_ZarpModel2D, IID_IZarpModel2D);
+  ASSERT_TRUE(o.model && o.mesh && o.fem && copy);
+  BuildBar(o.model, 4, 1);
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  LONG id = -1;
+  ASSERT_EQ(o.model->AddEdgeLoad(2, Text(nul), -1, 0, 1, 2, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, &id, &ok), S_OK);
+  ASSERT_EQ(o.model->AddEdgeLoad(2, Text("a"), -1, 0, 1, 3, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, &id, &ok), S_OK);
+  // A pressure across the plate, which a plane analysis passes over.
+  ASSERT_EQ(o.model->AddContourLoad(1, 0, Text(nul), 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, &id, &ok),
+            S_OK);
+  ASSERT_EQ(ok, VARIANT_TRUE);
+  EXPECT_EQ(o.model->LoadCaseExists(Text(std::string_view("a\0c", 3)), &ok), S_OK);
+  EXPECT_EQ(ok, VARIANT_FALSE);
+
+  // Late bound: the name arrives whole through IDispatch.
+  LPOLESTR member[] = {const_cast<LPOLESTR>(u"LoadCaseExists")};
+  DISPID dispid = DISPID_UNKNOWN;
+  ASSERT_EQ(o.model->GetIDsOfNames(GUID_NULL, member, 1, LOCALE_USER_DEFAULT, &dispid), S_OK);
+  for (const std::string_view name : {nul, std::string_view("a\0", 2)}) {
+    const Text text(name);
+    VARIANT exists;
+    VariantInit(&exists);
+    VARIANT args[2];
+    args[1].vt = VT_BSTR;
+    args[1].bstrVal = text;
+    args[0].vt = VT_BYREF | VT_BOOL;
+    args[0].pboolVal = &exists.boolVal;
+    DISPPARAMS params{args, nullptr, 2, 0};
+    ASSERT_EQ(o.model->Invoke(dispid, GUID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr,
+                              nullptr),
+              S_OK);
+    EXPECT_EQ(exists.boolVal, name == nul ? VARIANT_TRUE : VARIANT_FALSE);
+  }
+
+  // The model's record keeps the three names, in name order.
+  auto store = CArchive::ForStoring();
+  ASSERT_EQ(o.model->Serialize(store.get()), S_OK);
+  auto load = CArchive::ForLoading(store->Buffer());
+  ASSERT_EQ(copy->Serialize(load.get()), S_OK);
+  for (IZarpModel2D* m : {o.model, copy}) {
+    std::vector<std::string> names;
+    m->ResetLoadCases();
+    BSTR name = nullptr;
+    for (m->NextLoadCase(&name, &ok); ok == VARIANT_TRUE; m->NextLoadCase(&name, &ok)) {
+      names.push_back(BstrToAnsi(name));
+      SysFreeString(name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"a", std::string(nul), "pull"}));
+  }
+
+  // The analysis answers each case by its whole name.
+  ASSERT_EQ(o.mesh->SetModel(copy), S_OK);
+  ASSERT_EQ(o.fem->SetModel(copy), S_OK);
+  ASSERT_EQ(o.fem->SetMesh(o.mesh), S_OK);
+  o.mesh->put_ElementSize(0.5);
+  o.mesh->put_BoundarySpacing(0.5);
+  ASSERT_TRUE(Mesh(o.mesh));
+  ASSERT_EQ(Calculate(o.fem), 0);
+  EXPECT_NEAR(Displacement(o.fem, "pull", 4, 0.5, 0), 4 / kE, 1e-9);
+  double v = 1e300;
+  o.fem->GetDisplacementAt(Text(nul), 4, 0.5, 0, &v);
+  EXPECT_NEAR(v, 8 / kE, 1e-9);
+  EXPECT_NEAR(Displacement(o.fem, "a", 4, 0.5, 0), 12 / kE, 1e-9);
+
+  o.mesh->SetModel(nullptr);
+  o.fem->Release();
+  o.mesh->Release();
+  copy->Release();
+  o.model->Release();
+  EXPECT_EQ(canUnload_(), S_OK);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Fuzz target over the analysis results record: any bytes either load into
 // results that store back and reload to the same bytes, or fail without
 // changing the results already held; every query over what loaded stays
-// within the results.
+// within the results and answers finite numbers.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -81,21 +82,27 @@ void Exercise(coreFemFactory& f) {
         double v = 0.0;
         int32_t n = 0;
         f.GetDisplacement(c, node, k, v);
+        Check(std::isfinite(v));
         f.GetStress(c, node, k, v);
+        Check(std::isfinite(v));
         f.GetReactionAtNode(c, node, k, v);
+        Check(std::isfinite(v));
         f.GetReactionByIndex(c, node, k, n, v);
-        f.GetReaction(node, node, k);
+        Check(std::isfinite(v));
+        Check(std::isfinite(f.GetReaction(node, node, k)));
       }
     if (f.SelectReactionLoadCase(c)) {
       int32_t n = 0;
       double v = 0.0;
-      for (int guard = 0; guard < 100000 && f.NextReaction(0, n, v); ++guard) {
-      }
+      for (int guard = 0; guard < 100000 && f.NextReaction(0, n, v); ++guard) Check(std::isfinite(v));
     }
     for (int32_t edge = -1; edge < 4; ++edge)
       for (int32_t code : {3, 4, 8, 70000}) {
         std::vector<double> s, v;
-        if (f.GetLineDiagram(c, edge, code, s, v)) Check(s.size() == v.size());
+        if (f.GetLineDiagram(c, edge, code, s, v)) {
+          Check(s.size() == v.size());
+          for (size_t i = 0; i < s.size(); ++i) Check(std::isfinite(s[i]) && std::isfinite(v[i]));
+        }
       }
   }
   f.GetSupportedNodeCount();

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <random>
 #include <set>
 #include <vector>
@@ -192,29 +194,147 @@ std::vector<ConsolidationQuad> RunEngine(bool fullScan, double x) {
   return run.quads;
 }
 
-TEST(Consolidation, ThePriorityQueueMergesExactlyWhatTheFullScanMerges) {
+// The merges of a triangle mesh by the greedy pairing, written out here
+// independently of the engine: triangles made counter-clockwise, edges
+// numbered as the triangles meet them, each interior edge valued by the
+// shape of its pair, its priority that value less its neighbours' values;
+// the candidate of greatest priority (the lowest number on a tie) is merged,
+// its four outer edges die and hand their values to the candidates of the
+// triangles beyond them. Answers each merge's tag, corners and outer
+// mid-side nodes, in merge order.
+std::vector<ConsolidationQuad> ReferenceMerges(const EngineTestStore& s, double x) {
+  struct Tri {
+    std::int32_t element;
+    std::array<std::int32_t, 3> c, m;
+    std::array<std::size_t, 3> edge;
+  };
+  struct Edge {
+    std::int32_t lo, hi, mid;
+    std::size_t t1, t2;
+    int state;  // 0 boundary or dead, 1 interior, 2 candidate, -1 merged
+    double value = 0.0, priority = 0.0;
+  };
+  std::vector<Tri> tris;
+  for (std::int32_t e = 1; e <= s.ElementTotal(); ++e) {
+    const std::vector<std::int32_t> n = s.Element(e);
+    if (n.size() != 3 && n.size() != 6) continue;
+    const bool six = n.size() == 6;
+    Tri t{e, six ? std::array<std::int32_t, 3>{n[0], n[2], n[4]} : std::array<std::int32_t, 3>{n[0], n[1], n[2]},
+          six ? std::array<std::int32_t, 3>{n[1], n[3], n[5]} : std::array<std::int32_t, 3>{0, 0, 0}, {}};
+    const Point3D &a = s.Node(t.c[0]), &b = s.Node(t.c[1]), &c = s.Node(t.c[2]);
+    if (!((b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x) > 0.0)) {
+      std::swap(t.c[1], t.c[2]);
+      t.m = {t.m[2], t.m[1], t.m[0]};
+    }
+    tris.push_back(t);
+  }
+  std::vector<Edge> edges;
+  std::map<std::pair<std::int32_t, std::int32_t>, std::size_t> byNodes;
+  for (std::size_t t = 0; t < tris.size(); ++t)
+    for (int k = 0; k < 3; ++k) {
+      const std::int32_t u = tris[t].c[k], v = tris[t].c[(k + 1) % 3];
+      const auto key = std::minmax(u, v);
+      const auto found = byNodes.find(key);
+      if (found == byNodes.end()) {
+        byNodes[key] = edges.size();
+        tris[t].edge[k] = edges.size();
+        edges.push_back({key.first, key.second, tris[t].m[k], t, t, 0});
+      } else {
+        tris[t].edge[k] = found->second;
+        edges[found->second].t2 = t;
+        edges[found->second].state = 1;
+      }
+    }
+  const auto quality = [&](std::int32_t ia, std::int32_t ib, std::int32_t ic) {
+    const Point3D &a = s.Node(ia), &b = s.Node(ib), &c = s.Node(ic);
+    const double squares = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (c.x - b.x) * (c.x - b.x) +
+                           (c.y - b.y) * (c.y - b.y) + (c.x - a.x) * (c.x - a.x) + (c.y - a.y) * (c.y - a.y);
+    return 2.0 * std::sqrt(3.0) * ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / squares;
+  };
+  // P, X1, Q, X2 of an interior edge: X the apexes, P the edge node before
+  // X1 in T1, Q the one before X2 in T2.
+  const auto corners = [&](const Edge& e) {
+    std::array<std::int32_t, 4> q{};
+    for (int side = 0; side < 2; ++side) {
+      const Tri& t = tris[side == 0 ? e.t1 : e.t2];
+      for (int k = 0; k < 3; ++k)
+        if (t.c[k] != e.lo && t.c[k] != e.hi) {
+          q[static_cast<std::size_t>(2 * side + 1)] = t.c[k];
+          q[static_cast<std::size_t>(2 * side)] = t.c[(k + 2) % 3];
+        }
+    }
+    return q;
+  };
+  for (Edge& e : edges) {
+    if (e.state != 1) continue;
+    const auto q = corners(e);
+    std::array<double, 4> v{quality(tris[e.t1].c[0], tris[e.t1].c[1], tris[e.t1].c[2]),
+                            quality(tris[e.t2].c[0], tris[e.t2].c[1], tris[e.t2].c[2]), quality(q[0], q[1], q[3]),
+                            quality(q[2], q[3], q[1])};
+    std::sort(v.begin(), v.end());
+    e.value = v[0] * v[1] / (v[2] * v[3]);
+  }
+  for (Edge& e : edges) {
+    if (e.state != 1) continue;
+    e.priority = e.value;
+    for (const std::size_t t : {e.t1, e.t2})
+      for (const std::size_t other : tris[t].edge)
+        if (&edges[other] != &e && edges[other].state > 0) e.priority -= edges[other].value;
+  }
+  int interior = 0, candidates = 0;
+  for (Edge& e : edges) {
+    if (e.state == 1 && e.value >= x) e.state = 2;
+    interior += e.state > 0 ? 1 : 0;
+    candidates += e.state == 2 ? 1 : 0;
+  }
+  std::vector<ConsolidationQuad> merges;
+  while (interior > 0 && candidates > 0) {
+    double best = -32000.0;
+    Edge* chosen = nullptr;
+    for (Edge& e : edges)
+      if (e.state == 2 && e.priority > best) best = e.priority, chosen = &e;
+    if (chosen == nullptr) break;
+    const auto q = corners(*chosen);
+    ConsolidationQuad quad;
+    quad.tag = tris[chosen->t1].element;
+    std::copy(q.begin(), q.end(), quad.nodes);
+    chosen->state = -1;
+    --interior;
+    --candidates;
+    for (std::size_t k = 0; k < 4; ++k) {
+      Edge& outer = edges[byNodes.at(std::minmax(q[k], q[(k + 1) % 4]))];
+      quad.nodes[4 + k] = outer.mid;
+      if (outer.state != 1 && outer.state != 2) continue;
+      candidates -= outer.state == 2 ? 1 : 0;
+      --interior;
+      outer.state = 0;
+      const std::size_t beyond = outer.t1 == chosen->t1 || outer.t1 == chosen->t2 ? outer.t2 : outer.t1;
+      for (const std::size_t other : tris[beyond].edge)
+        if (&edges[other] != &outer && edges[other].state == 2) edges[other].priority += outer.value;
+    }
+    merges.push_back(quad);
+  }
+  return merges;
+}
+
+TEST(Consolidation, MergesAreThoseOfTheGreedyPairingEitherWayOfChoosing) {
   for (unsigned k = 0; k < 6; ++k) {
     const unsigned seed = TestSeed(2000 + k);
     SCOPED_TRACE(seed);
     const bool quadratic = k % 3 == 2;
     const bool jitter = k % 2 == 0;  // a regular grid is full of ties
-    std::vector<ConsolidationQuad> scan;
-    std::vector<ConsolidationQuad> queue;
-    {
+    const double x = k < 3 ? 0.3 : -1.0;
+    for (const bool fullScan : {true, false}) {
       EngineTestStore s;
       BuildGrid(s, 15, 11, seed, quadratic, jitter);
-      scan = RunEngine(true, k < 3 ? 0.3 : -1.0);
-    }
-    {
-      EngineTestStore s;
-      BuildGrid(s, 15, 11, seed, quadratic, jitter);
-      queue = RunEngine(false, k < 3 ? 0.3 : -1.0);
-    }
-    ASSERT_EQ(scan.size(), queue.size());
-    ASSERT_FALSE(scan.empty());
-    for (std::size_t i = 0; i < scan.size(); ++i) {
-      EXPECT_EQ(scan[i].tag, queue[i].tag);
-      EXPECT_TRUE(std::equal(scan[i].nodes, scan[i].nodes + 8, queue[i].nodes));
+      const std::vector<ConsolidationQuad> reference = ReferenceMerges(s, x);
+      const std::vector<ConsolidationQuad> made = RunEngine(fullScan, x);
+      ASSERT_FALSE(reference.empty());
+      ASSERT_EQ(made.size(), reference.size()) << (fullScan ? "full scan" : "priority queue");
+      for (std::size_t i = 0; i < made.size(); ++i) {
+        EXPECT_EQ(made[i].tag, reference[i].tag) << "merge " << i;
+        EXPECT_TRUE(std::equal(made[i].nodes, made[i].nodes + 8, reference[i].nodes)) << "merge " << i;
+      }
     }
   }
 }

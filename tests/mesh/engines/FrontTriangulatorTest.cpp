@@ -272,7 +272,11 @@ TEST(MeshSmoothing, MovesNeverInvertATriangleAndFixedNodesStay) {
   for (int i = 0; i < 6; ++i) elements.push_back(s.AddTriangle(centre, ring[i], ring[(i + 1) % 6]));
   TestListSet set({ring, {}, {}, {}, {centre}});
   ASSERT_EQ(SmoothMesh(5, set.counts(), set.lists(), 3, 6, elements.data(), &GetNode, &SetNode, &ElementNodes), 0);
-  EXPECT_LT(std::hypot(s.Node(centre).x, s.Node(centre).y), std::hypot(0.6, 0.3));
+  // The star's triangles tile the hexagon, so their area-weighted centroid
+  // is the hexagon's centre (0, 0) wherever the node stands: each of the
+  // three passes takes P to 1.1 x 0 - 0.1 P.
+  EXPECT_NEAR(s.Node(centre).x, -1e-3 * 0.6, 1e-15);
+  EXPECT_NEAR(s.Node(centre).y, -1e-3 * 0.3, 1e-15);
   for (std::int32_t e : elements) EXPECT_GT(s.ElementArea(e), 0.0);
 
   const Point3D before = s.Node(centre);
@@ -322,6 +326,22 @@ TEST(EmiMesher, TheFullRunMeshesASquareWithAHole) {
       EXPECT_GT(elements.size(), 100u);
       ExpectConformingCover(s, elements, 100 - 16);
       EXPECT_EQ(EmiGetCurrentOptions(), nullptr);
+      // 6-node triangles: each mid-side node at the middle of its side, the
+      // same node for both triangles of a side (after smoothing too).
+      std::map<std::pair<std::int32_t, std::int32_t>, std::int32_t> midOf;
+      for (const std::int32_t e : elements) {
+        const std::vector<std::int32_t> n = s.Element(e);
+        ASSERT_EQ(n.size(), type == 1 ? 6u : 3u);
+        if (type != 1) continue;
+        for (std::size_t k = 0; k < 6; k += 2) {
+          const Point3D &a = s.Node(n[k]), &m = s.Node(n[k + 1]), &b = s.Node(n[(k + 2) % 6]);
+          EXPECT_NEAR(m.x, (a.x + b.x) / 2, 1e-12) << "element " << e << ", side " << k / 2;
+          EXPECT_NEAR(m.y, (a.y + b.y) / 2, 1e-12) << "element " << e << ", side " << k / 2;
+          const auto side = std::minmax(n[k], n[(k + 2) % 6]);
+          const auto known = midOf.emplace(side, n[k + 1]);
+          EXPECT_EQ(known.first->second, n[k + 1]) << "side " << side.first << "-" << side.second;
+        }
+      }
     }
   }
 }

@@ -237,6 +237,35 @@ TEST(GradedNodes, AClippedRingPlacesNodesOnlyInsideAndNoTwoNodesCrowd) {
   ASSERT_EQ(sq.Run(set), 0);
   const std::vector<std::int32_t> created = set.List(3);
   ASSERT_FALSE(created.empty());
+
+  // Every node off the boundary lies on a ring R_k = h (1 - q^k) / (1 - q)
+  // of one of the sources. The first rings lie wholly inside: 2 pi R / s =
+  // 2 pi parts, so six nodes each; rings of a wider than 1.5 cross the side
+  // x = 0 and place nodes on their inside arcs only.
+  const struct {
+    double x, y, h;
+  } sources[2] = {{1.5, 2, 0.4}, {7, 8, 0.3}};
+  std::map<std::pair<int, int>, int> perRing;  // (source, ring) -> nodes
+  for (const std::int32_t n : created) {
+    const Point3D& p = sq.store.Node(n);
+    if (p.x < 1e-9 || p.y < 1e-9 || p.x > 10 - 1e-9 || p.y > 10 - 1e-9) continue;
+    bool onRing = false;
+    for (int i = 0; i < 2 && !onRing; ++i) {
+      const double r = Dist(p, sources[i].x, sources[i].y);
+      for (int k = 1; k < 40 && !onRing; ++k)
+        if (std::fabs(r - sources[i].h * (1 - std::pow(1.2, k)) / (1 - 1.2)) < 1e-9) {
+          onRing = true;
+          ++perRing[{i, k}];
+        }
+    }
+    EXPECT_TRUE(onRing) << "node " << n << " at " << p.x << "," << p.y;
+  }
+  EXPECT_EQ((perRing[{0, 1}]), 6);
+  EXPECT_EQ((perRing[{1, 1}]), 6);
+  int clipped = 0;
+  for (const auto& [ring, count] : perRing)
+    if (ring.first == 0 && 0.4 * (1 - std::pow(1.2, ring.second)) / (1 - 1.2) > 1.5) clipped += count;
+  EXPECT_GT(clipped, 0) << "nodes on the inside arcs of clipped rings";
   std::vector<std::int32_t> all = created;
   all.push_back(a);
   all.push_back(b);

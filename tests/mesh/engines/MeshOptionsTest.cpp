@@ -24,11 +24,36 @@ TEST(MeshOptions, CopyComparesEqualWithinTolerance) {
 }
 
 TEST(MeshOptions, RandomMarksStayUntilAPreparationTakesItsCopy) {
-  QUARNOPT a;
-  a.methodPreference = 5;
-  QUARNOPT b;
-  b.Copy(a);
-  EXPECT_EQ(b.methodPreference, 5);
+  // The options never draw: a copy and the conversion from the settings
+  // keep every mark, for the preparation to draw.
+  const auto expectMarked = [](const QUARNOPT& o, const char* how) {
+    EXPECT_EQ(o.methodPreference, 5) << how;
+    EXPECT_EQ(o.typePreference, 5) << how;
+    EXPECT_EQ(o.coonsPreference, 5) << how;
+    EXPECT_EQ(o.isoVariantPreference, 5) << how;
+    EXPECT_EQ(o.coonsWeight, 3) << how;
+    EXPECT_EQ(o.isoWeight, 3) << how;
+    EXPECT_EQ(o.delaunayWeight, 3) << how;
+  };
+  QUARNOPT marked;
+  marked.methodPreference = marked.typePreference = marked.coonsPreference = marked.isoVariantPreference = 5;
+  marked.coonsWeight = marked.isoWeight = marked.delaunayWeight = 3;
+  QUARNOPT copied;
+  copied.Copy(marked);
+  expectMarked(copied, "Copy");
+  EXPECT_TRUE(copied.IsEqual(marked));
+
+  MeshOptionSettings s;
+  s.methodPreference = s.typePreference = s.coonsPreference = s.isoVariantPreference = 5;
+  QUARNOPT converted;
+  converted.coonsWeight = converted.isoWeight = converted.delaunayWeight = 3;
+  MeshSizeRecord r;
+  s.Convert(converted, r, nullptr);
+  expectMarked(converted, "Convert");
+
+  // A drawn value is another setting than the mark.
+  copied.coonsWeight = 2;
+  EXPECT_FALSE(copied.IsEqual(marked));
 }
 
 TEST(MeshOptions, SizeRecordComparesModeSizeAndSecondSizeOnly) {

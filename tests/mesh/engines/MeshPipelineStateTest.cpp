@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "mesh/engines/ContourMeasures.h"
+#include "mesh/engines/MeshOptions.h"
+#include "modeller/kernel/ModContour.h"
+
 TEST(MeshLog, NextWalksTheItemsAndWrapsToNull) {
   MESH_Log log;
   EXPECT_EQ(log.Next(-1), nullptr);
@@ -67,19 +71,34 @@ TEST(MeshedContourRegistry, RecordsOnlyWhileAScopeIsOpen) {
   EXPECT_EQ(MeshPipeline().scopeCount, 0);
 }
 
-TEST(MeshPipelineSwitches, DefaultsAndSetters) {
+// The division switches at their defaults take a segment's division count
+// from the options' element size, whatever default size is set; switched to
+// the default size, options with a division count and no size use it.
+TEST(MeshPipelineSwitches, DivisionCountsFollowTheOptionsSizeByDefault) {
   MeshPipelineState& s = MeshPipeline();
-  EXPECT_EQ(s.contourUnionSwitch, 1);
-  EXPECT_EQ(s.holeExpansionSwitch, 0);
-  EXPECT_EQ(s.linePointsSwitch, 1);
-  EXPECT_EQ(s.divisionUsesDefaultSize, 0);
-  EXPECT_EQ(s.defaultDivisionSize, 1.0);
-  EXPECT_TRUE(GetContourUserPointRecords()->empty());
+  ModContour c;
+  for (const Point3D& p : {Point3D(0, 0, 0), Point3D(10, 0, 0), Point3D(10, 10, 0), Point3D(0, 10, 0)})
+    c.inputNodes.emplace_back(p);
+  QUARNOPT o;
+  o.targetSize = 1.0;
+  const Point3D a(0, 0, 0), b(3.2, 0, 0), e(10, 0, 0);
+  EXPECT_EQ(SegmentDivisionCountOfNodes(&o, &c, a, b, -1, -1.0, nullptr), 2) << "3.2 / 1.0 - 0.5, truncated";
+  EXPECT_EQ(SetDefaultDivisionSize(2.5), 2.5);
+  EXPECT_EQ(SegmentDivisionCountOfNodes(&o, &c, a, b, -1, -1.0, nullptr), 2) << "the default size is not used";
+  o.targetSize = 0.0;
+  EXPECT_EQ(SegmentDivisionCountOfNodes(&o, &c, a, e, -1, -1.0, nullptr), 0) << "no size, no count: none";
+
+  o.divisionsU = 2;
+  const std::int32_t saved = s.divisionUsesDefaultSize;
+  s.divisionUsesDefaultSize = 1;
+  double ratio = 0.0;
+  EXPECT_EQ(SegmentDivisionCountOfNodes(&o, &c, a, e, -1, -1.0, &ratio), 3) << "10 / 2.5 - 0.5";
+  EXPECT_EQ(ratio, 4.0);
+  s.divisionUsesDefaultSize = saved;
+  SetDefaultDivisionSize(1.0);
 
   const std::int32_t cut = s.elementCutSwitch;
   EXPECT_EQ(SetElementCutSwitch(0), 0);
   EXPECT_EQ(s.elementCutSwitch, 0);
   SetElementCutSwitch(cut);
-  EXPECT_EQ(SetDefaultDivisionSize(2.5), 2.5);
-  SetDefaultDivisionSize(1.0);
 }

@@ -2,28 +2,55 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "mesh/engines/MeshPipelineState.h"
 #include "mesh/engines/ObjAnalAcceleratorScope.h"
 #include "mesh/engines/StaticInterface.h"
 
 namespace {
 
-TEST(StructureProvider, BaseAnswersEmptyDefaults) {
+// The base provider describes an empty structure: whatever number is asked
+// for, there is no such node, element or contour, nothing is added or kept,
+// no node asks for a refinement of its own and points map to themselves.
+TEST(StructureProvider, BaseDescribesAnEmptyStructure) {
   ExtStructureInterface s;
-  Point3D p(4, 5, 6);
-  EXPECT_EQ(s.GetNode(1, &p), 1);
-  EXPECT_EQ(p.x, 0.0);
-  EXPECT_EQ(s.GetContourPiece(1, nullptr), nullptr);
-  EXPECT_EQ(s.GetElementNodes(1), nullptr);
+  EXPECT_EQ(s.GetNodeCount(), 0);
+  EXPECT_EQ(s.GetElementCount(), 0);
+  EXPECT_EQ(s.GetContourCount(), 0);
+  EXPECT_EQ(s.GetRefinementPointCount(), 0);
+  EXPECT_EQ(s.AddNode(Point3D(1, 2, 3), 1), 0);
+  EXPECT_EQ(s.GetNodeCount(), 0) << "adding makes no node";
+  const RefinementRecord none;
+  for (const std::int32_t k : {-1, 0, 1, 2, 1000}) {
+    Point3D p(4, 5, 6);
+    EXPECT_EQ(s.GetNode(k, &p), 1) << k;
+    EXPECT_EQ(p.Length(), 0.0) << k << ": the point is cleared";
+    EXPECT_EQ(s.IsNodeUsable(k), 0) << k;
+    EXPECT_EQ(s.IsRefinementNode(k), 0) << k;
+    const RefinementRecord r = s.GetRefinementRecord(k);
+    EXPECT_TRUE(r.size == none.size && r.second == none.second && r.third == none.third && r.flags == none.flags)
+        << k << ": the record of a node without a size of its own";
+    EXPECT_EQ(s.GetElementNodes(k), nullptr) << k;
+    EXPECT_EQ(s.GetElementNodeCount(k), 0) << k;
+    EXPECT_EQ(s.IsElementUsable(k), 0) << k;
+    EXPECT_EQ(s.IsContourUsable(k), 0) << k;
+    EXPECT_EQ(s.IsOuterContour(k), 0) << k;
+    EXPECT_EQ(s.SelectContour(k), 0) << k << ": no pieces";
+    EXPECT_EQ(s.GetContourPiece(0, nullptr), nullptr) << k;
+    s.SetContourMark(k, 7);
+    EXPECT_EQ(s.GetContourMark(k), 0) << k << ": a mark is not kept";
+    std::vector<Point3D> points{Point3D(9, 9, 9)};
+    EXPECT_EQ(s.GetContourUserPoints(k, &points), 0) << k;
+    EXPECT_EQ(s.GetLinePoints(&points, Point3D(0, 0, 0), Point3D(1, 0, 0)), 0);
+    EXPECT_EQ(points.size(), 1u) << "no points given";
+  }
   EXPECT_EQ(s.GetTolerance(), 1e-10);
-  const RefinementRecord r = s.GetRefinementRecord(3);
-  EXPECT_EQ(r.size, 1.0);
-  EXPECT_EQ(r.second, 1.0);
-  EXPECT_EQ(r.third, 2.0);
-  EXPECT_EQ(r.flags, 0);
-  Point3D out;
-  EXPECT_EQ(s.TransformPoint(&out, Point3D(1, 2, 3), nullptr), &out);
-  EXPECT_EQ(out.z, 3.0);
+  for (const Point3D& in : {Point3D(1, 2, 3), Point3D(-1e9, 3e9, 0.5)}) {
+    Point3D out;
+    EXPECT_EQ(s.TransformPoint(&out, in, nullptr), &out);
+    EXPECT_EQ(out.Distance(in), 0.0);
+  }
 }
 
 TEST(StructureProvider, ModeIsLockedToZero) {

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <string>
 
+#include "geometry/PointPredicates.h"
+#include "mesh/engines/ContourMeasures.h"
 #include "tests/mesh/pipeline/BridgeFixture.h"
 
 namespace {
@@ -188,15 +191,109 @@ TEST_F(PrepLists, UserLinesAreDividedIntoPieces) {
   d.userLines.push_back(UserEleData(a, 9999, 0, -1, -1));
   EXPECT_EQ(d.DivideUserLine(3, 2, 1, nullptr), 0) << "an end node that does not read";
   EXPECT_EQ(d.userLines.size(), 4u);
+
+  // A provider with points of its own along user lines: by default such a
+  // user line is left whole; a line of another list is divided.
+  class LinePoints : public ExtStructureInterface {
+   public:
+    std::int32_t GetLinePoints(std::vector<Point3D>* points, const Point3D& p, const Point3D& q) override {
+      points->push_back(0.5 * (p + q));
+      return 1;
+    }
+  } provider;
+  SetCurrentStructure(&provider);
+  const std::int32_t c = Node(0, 5), e = Node(4, 5);
+  d.userLines = {UserEleData(c, e, 0, -1, -1)};
+  std::vector<UserEleData> pieces = d.userLines;
+  d.innerNodes.clear();
+  EXPECT_EQ(d.DivideUserLine(0, 1, 1, nullptr), 1);
+  EXPECT_EQ(d.userLines.size(), 1u);
+  EXPECT_EQ(d.userLines[0].second, e);
+  EXPECT_TRUE(d.innerNodes.empty());
+  EXPECT_EQ(d.DivideUserLine(0, 1, 1, &pieces), 1);
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(At(pieces[0].second).Distance({2, 5, 0}), 0.0);
+  SetCurrentStructure(nullptr);
 }
 
-// Many nodes against a long list go through a grid of the list's segments;
-// the answer must be that of inserting the nodes one call at a time, which
-// tests every segment. The lists walk lattice rectangles (collinear runs,
-// nodes on segments and at their ends), with division pairs of both modes,
-// a second loop after a 0 (often overlapping the first), repeated nodes and
-// entries that are no node.
-TEST_F(PrepLists, ManySynchronisedNodesMatchOneAtATime) {
+// Inserts node m into list (and data) by the synchronisation's rules,
+// written out here independently of the step: the first segment in list order
+// that holds m strictly inside takes it; a segment without divisions gets m
+// after its start; otherwise its division count is shared between the two
+// parts by m's distance from the nearer end (parts shorter than 1.5 target
+// sizes get none), or, for a segment whose divisions a shared segment
+// fixes, dropped.
+void ReferenceInsert(List& list, std::vector<DefNodeDataset>* data, std::int32_t m, const QUARNOPT& options,
+                       const ModContour* meshed) {
+  const auto read = [](std::int32_t node, Point3D& p) {
+    p = Point3D();
+    return node > 0 && StaticGetNodeNormalized(node, &p.x, &p.y) == 0;
+  };
+  Point3D v;
+  if (!read(m, v)) return;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i] == 0) continue;
+    if (list[i] == -2) {
+      ++i;
+      continue;
+    }
+    const std::size_t next = i + 1 < list.size() && list[i + 1] == -2 ? i + 3 : i + 1;
+    const std::int32_t a = list[i];
+    const std::int32_t succ = next >= list.size() || list[next] == 0 ? list[0] : list[next];
+    Point3D pa, pn;
+    if (m == a || m == succ || !read(a, pa) || !read(succ, pn) || PointOnSegment3D(pa, pn, v, 1) == 0) continue;
+
+    const std::int32_t k = next == i + 3 ? list[i + 2] : 0;
+    const DefNodeDataset record = data != nullptr && i < data->size() ? (*data)[i] : DefNodeDataset();
+    if (k <= 0) {
+      list.insert(list.begin() + static_cast<std::ptrdiff_t>(i + 1), m);
+      if (data != nullptr && i < data->size()) data->insert(data->begin() + static_cast<std::ptrdiff_t>(i + 1), record);
+      return;
+    }
+    List replacement{m};
+    if (data == nullptr || i >= data->size() || record.divisionMode != 2) {
+      const double e = GetGeomTolerance();
+      const double dA = pa.Distance(v), dN = pn.Distance(v), length = pa.Distance(pn);
+      bool fromA = !(pa.x > pn.x + e || (std::fabs(pa.x - pn.x) <= e && pa.y > pn.y + e));
+      if (dN > dA + e) fromA = true;
+      if (dA > dN + e) fromA = false;
+      const double step = e + length / (k + 1);
+      std::int32_t before = fromA ? static_cast<std::int32_t>(std::floor(dA / step))
+                                  : k - static_cast<std::int32_t>(std::floor(dN / step)) - 1;
+      const auto shorterThanOneAndAHalf = [&](const Point3D& p, const Point3D& q) {
+        double ratio = 0.0;
+        SegmentDivisionCountOfNodes(&options, meshed, p, q, -1, -1.0, &ratio);
+        return ratio < 1.5;
+      };
+      if (before > 0 && shorterThanOneAndAHalf(pa, v)) before = 0;
+      std::int32_t after = k - before - 1;
+      if (after > 0 && shorterThanOneAndAHalf(v, pn)) after = 0;
+      replacement.clear();
+      if (before > 0) replacement.insert(replacement.end(), {-2, before});
+      replacement.push_back(m);
+      if (after > 0) replacement.insert(replacement.end(), {-2, after});
+    }
+    if (replacement.size() == 1) {
+      list[i + 1] = m;
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i + 2));
+      if (data != nullptr && i + 2 < data->size()) data->erase(data->begin() + static_cast<std::ptrdiff_t>(i + 2));
+    } else {
+      list[i + 1] = replacement[0];
+      list[i + 2] = replacement[1];
+      list.insert(list.begin() + static_cast<std::ptrdiff_t>(i + 3), replacement.begin() + 2, replacement.end());
+      if (data != nullptr && i + 3 <= data->size())
+        data->insert(data->begin() + static_cast<std::ptrdiff_t>(i + 3), replacement.size() - 2, record);
+    }
+    return;
+  }
+}
+
+// Many nodes against a long list go through a grid of the list's segments,
+// few through a walk of them; both must give what the rules give.
+// The lists walk lattice rectangles (collinear runs, nodes on segments and
+// at their ends), with division pairs of both modes, a second loop after a 0
+// (often overlapping the first), repeated nodes and entries that are no node.
+TEST_F(PrepLists, SynchronisedNodesGoWhereTheRulesPutThem) {
   const char* text = std::getenv("VASKERIN_TEST_SEED");
   const unsigned seed = text != nullptr && *text != 0 ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : 7u;
   std::mt19937 rng(seed);
@@ -241,17 +338,23 @@ TEST_F(PrepLists, ManySynchronisedNodesMatchOneAtATime) {
       extra.push_back(integer(0, 5) == 0 ? Node(integer(-5, 45), integer(-5, 45))
                                          : lattice[static_cast<std::size_t>(integer(0, static_cast<int>(lattice.size()) - 1))]);
 
-    List batch = list, single = list;
-    std::vector<DefNodeDataset> batchData = data, singleData = data;
+    List batch = list, single = list, reference = list;
+    std::vector<DefNodeDataset> batchData = data, singleData = data, referenceData = data;
     const bool withData = integer(0, 1) == 0;
     d.InsertSynchronizedNodes(batch, extra, withData ? &batchData : nullptr);
-    for (const std::int32_t m : extra) d.InsertSynchronizedNodes(single, {m}, withData ? &singleData : nullptr);
+    for (const std::int32_t m : extra) {
+      d.InsertSynchronizedNodes(single, {m}, withData ? &singleData : nullptr);
+      ReferenceInsert(reference, withData ? &referenceData : nullptr, m, d.options, &structure_);
+    }
     const std::string where = "seed " + std::to_string(seed) + ", round " + std::to_string(round);
-    ASSERT_EQ(batch, single) << where;
-    ASSERT_EQ(batchData.size(), singleData.size()) << where;
-    for (std::size_t k = 0; k < batchData.size(); ++k) {
-      EXPECT_EQ(batchData[k].divisionCount, singleData[k].divisionCount) << where << ", item " << k;
-      EXPECT_EQ(batchData[k].divisionMode, singleData[k].divisionMode) << where << ", item " << k;
+    ASSERT_EQ(batch, reference) << where << ": many at once";
+    ASSERT_EQ(single, reference) << where << ": one at a time";
+    for (const std::vector<DefNodeDataset>* got : {&batchData, &singleData}) {
+      ASSERT_EQ(got->size(), referenceData.size()) << where;
+      for (std::size_t k = 0; k < got->size(); ++k) {
+        EXPECT_EQ((*got)[k].divisionCount, referenceData[k].divisionCount) << where << ", item " << k;
+        EXPECT_EQ((*got)[k].divisionMode, referenceData[k].divisionMode) << where << ", item " << k;
+      }
     }
     inserted += static_cast<int>(batch.size() - list.size());
   }

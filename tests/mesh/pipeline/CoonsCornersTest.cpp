@@ -130,18 +130,49 @@ TEST_F(Corners, SpreadCornersOfAHexagon) {
   EXPECT_EQ(c[3], loop[5]);
 }
 
-// The spread-corner search as first written: every removal measures every gap
-// in the scan order second, third, ..., last, first, and takes the first
-// strictly smallest. Kept as the reference for the faster search.
+// The angle at b between the directions to a and c, in (0, pi), from the
+// vectors' cross and dot products; pi when a and b coincide or c lies on the
+// line through them; -1 when a node does not read.
+double ReferenceAngle(std::int32_t a, std::int32_t b, std::int32_t c, bool flat) {
+  Point3D p[3];
+  const std::int32_t nodes[3] = {a, b, c};
+  for (int k = 0; k < 3; ++k)
+    if (StaticGetNode(nodes[k], &p[k].x, &p[k].y, &p[k].z) != 0) return -1.0;
+  if (flat)
+    for (Point3D& q : p) q.z = 0.0;
+  const Point3D u = p[0] - p[1], v = p[2] - p[1];
+  if (u.Length() < 1e-10 || (p[1] - p[0]).Cross(p[2] - p[0]).Length() / u.Length() < 1e-10) return kPi;
+  return std::atan2(u.Cross(v).Length(), u.Dot(v));
+}
+
+// The spread-corner search written out: the n positions of smallest key
+// (spatial angle, plus the projected one when asked; the earlier position
+// first on equal keys), the positions whose spatial angle lies within 0.1 pi
+// of one of theirs, then one removal at a time of the candidate whose
+// neighbours lie closest together, measured in the order second, third, ...,
+// last, first (the first strictly smallest). The angle lists are the
+// search's own, checked here against ReferenceAngle.
 std::int32_t ReferenceSpreadCorners(std::int16_t n, const List& loop, bool projected, List& corners) {
   if (n <= 0 || static_cast<std::size_t>(n) >= loop.size()) return 0;
   std::vector<double> spatial, projectedList;
   if (ComputeLoopAngles(loop, spatial, projected ? &projectedList : nullptr, projected) == 0) return 0;
-  List chosen;
-  SelectSharpestNodes(spatial, projected ? &projectedList : nullptr, n, chosen);
-  chosen.erase(std::remove(chosen.begin(), chosen.end(), -1), chosen.end());
+  const std::size_t k = loop.size() - 1;
+  EXPECT_EQ(spatial.size(), k);
+  for (std::size_t i = 0; i < k && i < spatial.size(); ++i) {
+    const std::int32_t a = loop[(i + k - 1) % k], b = loop[i], c = loop[(i + 1) % k];
+    EXPECT_NEAR(spatial[i], ReferenceAngle(a, b, c, false), 1e-12) << "position " << i;
+    if (projected) EXPECT_NEAR(projectedList[i], ReferenceAngle(a, b, c, true), 1e-12) << "position " << i;
+  }
+  List byKey(k);
+  for (std::size_t i = 0; i < k; ++i) byKey[i] = static_cast<std::int32_t>(i);
+  const auto key = [&](std::int32_t i) {
+    const auto u = static_cast<std::size_t>(i);
+    return spatial[u] + (projected ? projectedList[u] : 0.0);
+  };
+  std::stable_sort(byKey.begin(), byKey.end(), [&](std::int32_t i, std::int32_t j) { return key(i) < key(j); });
+  const List chosen(byKey.begin(), byKey.begin() + n);
   List candidates = chosen;
-  for (std::size_t j = 0; j < spatial.size(); ++j) {
+  for (std::size_t j = 0; j < k; ++j) {
     if (std::find(chosen.begin(), chosen.end(), static_cast<std::int32_t>(j)) != chosen.end()) continue;
     for (const std::int32_t r : chosen)
       if (std::fabs(spatial[j] - spatial[static_cast<std::size_t>(r)]) < 0.1 * kPi) {
@@ -184,7 +215,7 @@ unsigned TestSeed(unsigned fixed) {
 // points included), squares walked at unit steps (long collinear runs with
 // equal gaps), regular polygons (every node a candidate), smooth wavy rings,
 // tiny rings, points off the plane, and now and then an entry that is no node.
-TEST_F(Corners, SpreadCornersMatchTheOneAtATimeReference) {
+TEST_F(Corners, SpreadCornersMatchTheReferenceSearch) {
   const unsigned seed = TestSeed(20261216u);
   std::mt19937 rng(seed);
   const auto uniform = [&rng](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };

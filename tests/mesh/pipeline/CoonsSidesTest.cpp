@@ -1,8 +1,11 @@
-// Coons sides: the boundary list of the meshing step, corner order, and the
-// balancing of facing sides.
+// Coons sides: the boundary list of the meshing step, corner order, the
+// arrangement of three sides and the balancing of facing sides.
 #include "mesh/pipeline/CoonsSides.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
 
 #include "mesh/pipeline/MeshMesh.h"
 #include "tests/mesh/pipeline/BridgeFixture.h"
@@ -91,6 +94,59 @@ TEST_F(Sides, FacingSidesAreBalanced) {
   List s1{a, b, 0}, s2{c, -2, 3, e, 0}, s3, s4;
   d.BalanceCoonsSides({}, none, s1, s2, s3, s4, 0, -1);
   EXPECT_EQ(s1, (List{a, b, 0}));
+}
+
+TEST_F(Sides, ThreeSidesAreArrangedByIndexOrLength) {
+  // Three sides of one interior node each (so no balancing follows), their
+  // lengths given; the order they come back in names them 1, 2, 3.
+  const struct {
+    std::int16_t variant;
+    std::int32_t index;
+    double l1, l2, l3;
+    std::array<int, 3> order;
+  } cases[] = {
+      // Variant 1: an index moves that side first; without one the longest
+      // side ends up second.
+      {1, 2, 3, 4, 5, {3, 1, 2}},
+      {1, 1, 3, 4, 5, {2, 3, 1}},
+      {1, 0, 3, 4, 5, {1, 2, 3}},
+      {1, -1, 5, 3, 4, {3, 1, 2}},
+      {1, -1, 3, 4, 5, {2, 3, 1}},
+      {1, -1, 3, 5, 4, {1, 2, 3}},
+      {1, -1, 4, 4, 4, {1, 2, 3}},
+      // Variant 2 without an index: the side whose length differs most from
+      // the others comes first, the two most alike follow.
+      {2, -1, 1, 4, 4.5, {1, 2, 3}},
+      {2, -1, 4, 1, 4.5, {2, 3, 1}},
+      {2, -1, 4, 4.5, 1, {3, 1, 2}},
+      {2, -1, 4, 4, 4, {1, 2, 3}},
+      // Variant 2 with an index: as variant 1.
+      {2, 1, 4, 4.5, 1, {2, 3, 1}},
+      {2, 2, 1, 4, 4.5, {3, 1, 2}},
+  };
+  d4MeshPrep& d = *prep_->impl;
+  d.options.divisionsV = 0;
+  std::vector<DefNodeDataset> none;
+  for (const auto& c : cases) {
+    d.options.coonsVariant = c.variant;
+    std::array<std::int32_t, 3> starts{};
+    std::vector<List> sides;
+    const double lengths[3] = {c.l1, c.l2, c.l3};
+    for (int k = 0; k < 3; ++k) {
+      starts[k] = Node(0, 10.0 * k);
+      sides.push_back(List{starts[k], -2, 1, Node(lengths[k], 10.0 * k), 0});
+    }
+    List s4;
+    d.BalanceCoonsSides({}, none, sides[0], sides[1], sides[2], s4, 0, c.index);
+    std::array<int, 3> order{};
+    for (int k = 0; k < 3; ++k) {
+      order[k] = static_cast<int>(std::find(starts.begin(), starts.end(), sides[k][0]) - starts.begin()) + 1;
+      EXPECT_EQ(sides[k].size(), 5u) << "variant " << c.variant << ", index " << c.index << ": unchanged counts";
+    }
+    EXPECT_EQ(order, c.order) << "variant " << c.variant << ", index " << c.index << ", lengths " << c.l1 << " "
+                              << c.l2 << " " << c.l3;
+  }
+  EXPECT_EQ(GetMeshLog()->Count(), 0);
 }
 
 TEST_F(Sides, BlockedSegmentsAreForcedAndSnappedBack) {

@@ -73,12 +73,23 @@ TEST_F(Preparation, OptionsAreCopiedAndTheirRandomMarksDrawn) {
   QUARNOPT o;
   MeshPrep plain(&c, &o, nullptr, nullptr, nullptr);
   EXPECT_TRUE(o.IsEqual(QUARNOPT())) << "defaults come back unchanged";
-  o.methodPreference = 5;
-  o.coonsWeight = 3;
+  o.methodPreference = o.typePreference = o.coonsPreference = o.isoVariantPreference = 5;
+  o.coonsWeight = o.isoWeight = o.delaunayWeight = 3;
+  o.targetSize = 2.5;
   MeshPrep drawn(&c, &o, nullptr, nullptr, nullptr);
-  EXPECT_GE(o.methodPreference, 0);
-  EXPECT_LE(o.methodPreference, 2);
-  EXPECT_LE(o.coonsWeight, 2);
+  // Each mark becomes a draw below the number of its field's choices.
+  const struct {
+    const char* name;
+    std::int16_t value, choices;
+  } draws[] = {{"methodPreference", o.methodPreference, 3}, {"typePreference", o.typePreference, 2},
+               {"coonsPreference", o.coonsPreference, 5},   {"isoVariantPreference", o.isoVariantPreference, 2},
+               {"coonsWeight", o.coonsWeight, 3},           {"isoWeight", o.isoWeight, 3},
+               {"delaunayWeight", o.delaunayWeight, 3}};
+  for (const auto& d : draws) {
+    EXPECT_GE(d.value, 0) << d.name;
+    EXPECT_LT(d.value, d.choices) << d.name;
+  }
+  EXPECT_EQ(o.targetSize, 2.5) << "what is not a mark stays";
   EXPECT_TRUE(drawn.impl->options.IsEqual(o));
 
   // The draws are the run's own: the same input draws the same, and the C
@@ -87,8 +98,9 @@ TEST_F(Preparation, OptionsAreCopiedAndTheirRandomMarksDrawn) {
   const int expected = std::rand();
   std::srand(7);
   QUARNOPT again;
-  again.methodPreference = 5;
-  again.coonsWeight = 3;
+  again.methodPreference = again.typePreference = again.coonsPreference = again.isoVariantPreference = 5;
+  again.coonsWeight = again.isoWeight = again.delaunayWeight = 3;
+  again.targetSize = 2.5;
   MeshPrep repeated(&c, &again, nullptr, nullptr, nullptr);
   EXPECT_TRUE(again.IsEqual(o)) << "two runs of the same input choose alike";
   EXPECT_EQ(std::rand(), expected);

@@ -3,22 +3,39 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
 TEST(MesherProvider, ContoursAreTheOuterOneAndTheHoleRings) {
+  // Three contours told apart by their input nodes: the outer one, a
+  // triangle and a square; each piece asked for is a copy of its own.
   d4ExtMesher2d p;
   ModContour hole1, hole2;
+  const auto fill = [](ModContour& c, const std::vector<Point3D>& points) {
+    for (const Point3D& q : points) c.inputNodes.emplace_back(q);
+  };
+  fill(p.outer, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {5, 12, 0}});
+  fill(hole1, {{1, 1, 0}, {2, 1, 0}, {1, 2, 0}});
+  fill(hole2, {{5, 5, 0}, {6, 5, 0}, {6, 6, 0}, {5, 6, 0}});
   p.innerContours = {&hole1, &hole2};
   p.innerPointLists = {{0, 1, 2}, {3, 4, 5}};
   EXPECT_EQ(p.GetContourCount(), 3);
   EXPECT_EQ(p.IsOuterContour(1), 1);
   EXPECT_EQ(p.IsOuterContour(2), 0);
+  EXPECT_EQ(p.IsOuterContour(3), 0);
   EXPECT_EQ(p.GetContourPiece(1, nullptr), nullptr) << "nothing selected yet";
-  EXPECT_EQ(p.SelectContour(3), 1);
-  std::unique_ptr<ModContour> copy(p.GetContourPiece(0, nullptr));
-  EXPECT_NE(copy, nullptr);
-  EXPECT_NE(copy.get(), &hole2);
+  const ModContour* originals[] = {&p.outer, &hole1, &hole2};
+  for (std::int32_t k = 1; k <= 3; ++k) {
+    EXPECT_EQ(p.SelectContour(k), 1);
+    std::unique_ptr<ModContour> copy(p.GetContourPiece(0, nullptr));
+    ASSERT_NE(copy, nullptr) << "contour " << k;
+    const ModContour& from = *originals[k - 1];
+    EXPECT_NE(copy.get(), &from) << "a copy, the caller's to delete";
+    ASSERT_EQ(copy->inputNodes.size(), from.inputNodes.size()) << "contour " << k;
+    for (std::size_t i = 0; i < from.inputNodes.size(); ++i)
+      EXPECT_EQ(copy->inputNodes[i].position.Distance(from.inputNodes[i].position), 0.0) << "contour " << k;
+  }
   EXPECT_EQ(p.SelectContourUserItems(4), 0);
   EXPECT_EQ(p.GetContourPiece(0, nullptr), nullptr) << "contour 4 names no hole ring";
 }

@@ -183,6 +183,51 @@ TEST(UserLines, CrossingLinesAndLinesThroughNodesAreSplit) {
   EXPECT_EQ(from(3, 1), 2);
 }
 
+// A long line crossed by many short ones, listed before or after them, and
+// through two nodes: split at every crossing and node whatever the order the
+// pieces come in.
+TEST(UserLines, LongLineSplitAtManyCrossingsAndNodes) {
+  for (const bool longFirst : {true, false}) {
+    SCOPED_TRACE(longFirst ? "long line first" : "long line last");
+    Region prep;
+    prep.innerNodes = prep.Add({{8.7, 2, 0}, {1.1, 2, 0}});
+    if (longFirst) prep.lines.Element({0.5, 2, 0}, {9.5, 2, 0});
+    std::vector<Segment> expected;
+    double from = 0.5;
+    for (int k = 0; k < 20; ++k) {
+      const double x = 1.2 + 0.4 * k;
+      prep.lines.Element({x, 1.5, 0}, {x, 2.5, 0});
+      expected.push_back({x, 1.5, x, 2});
+      expected.push_back({x, 2, x, 2.5});
+      for (const double node : {1.1, 8.7})
+        if (node > from && node < x) {
+          expected.push_back({from, 2, node, 2});
+          from = node;
+        }
+      expected.push_back({from, 2, x, 2});
+      from = x;
+    }
+    expected.push_back({from, 2, 9.5, 2});
+    if (!longFirst) prep.lines.Element({0.5, 2, 0}, {9.5, 2, 0});
+    ApplyUserLinesAndElements(prep);
+    // Matched within rounding, either way round (a crossing's x is computed).
+    std::vector<Segment> got = Segments(prep, prep.userLines);
+    ASSERT_EQ(got.size(), expected.size());
+    for (const Segment& e : expected) {
+      const auto at = [](double x, double y, double u, double v) {
+        return std::fabs(x - u) < 1e-9 && std::fabs(y - v) < 1e-9;
+      };
+      const auto near = [&](const Segment& g) {
+        return (at(g.x1, g.y1, e.x1, e.y1) && at(g.x2, g.y2, e.x2, e.y2)) ||
+               (at(g.x1, g.y1, e.x2, e.y2) && at(g.x2, g.y2, e.x1, e.y1));
+      };
+      const auto found = std::find_if(got.begin(), got.end(), near);
+      ASSERT_NE(found, got.end()) << e.x1 << "," << e.y1 << " - " << e.x2 << "," << e.y2;
+      got.erase(found);
+    }
+  }
+}
+
 TEST(UserLines, StraightLinesSplitWhereTheyCrossAnArcAndEachOther) {
   Region prep;
   prep.options.targetSize = 100.0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <typeinfo>
 
 #include "KernelTestSupport.h"
@@ -275,17 +276,51 @@ TEST(Contour, SaveLoadSaveIsIdentical) {
   c.child1 = std::make_unique<ModContour>();
   c.child1->inputNodes.emplace_back(Point3D(5, 5, 5));
   c.child2 = std::make_unique<ModContour>();
+
+  // The items in their order: kind, the system's items, the input nodes
+  // with their datasets, the nodes, the elements (count, then 0-based
+  // indices), each child behind its flag, the corners behind their count.
+  const std::vector<ModItem> items = c.Save();
+  std::size_t at = 0;
+  const auto next = [&](ModItemTag tag) -> const ModItem& {
+    static const ModItem none;
+    if (at >= items.size()) {
+      ADD_FAILURE() << "the items end at " << at;
+      return none;
+    }
+    EXPECT_TRUE(items[at].Is(tag)) << "item " << at << " has tag " << items[at].tag;
+    return items[at++];
+  };
+  const auto nested = [&](const std::vector<ModItem>& expected, const char* what) {
+    for (const ModItem& e : expected) {
+      const ModItem& got = next(static_cast<ModItemTag>(e.tag));
+      EXPECT_EQ(std::memcmp(got.value, e.value, sizeof e.value), 0) << what << ", item " << at - 1;
+    }
+  };
+  EXPECT_EQ(next(ModItemTag::Int).IntValue(), 13) << "the contour's kind";
+  nested(c.lcs->Save(), "the system");
+  EXPECT_EQ(next(ModItemTag::Int).IntValue(), 4);
+  for (const ModContourNode& n : c.inputNodes) {
+    EXPECT_EQ(next(ModItemTag::Point).PointValue().Distance(n.position), 0.0);
+    nested(n.dataset.Save(), "an input node's dataset");
+  }
+  EXPECT_EQ(next(ModItemTag::Int).IntValue(), 3);
+  for (const ModContourNode& n : c.nodes) EXPECT_EQ(next(ModItemTag::Point).PointValue().Distance(n.position), 0.0);
+  EXPECT_EQ(next(ModItemTag::Int).IntValue(), 1);
+  for (const std::int32_t v : {3, 0, 1, 2}) EXPECT_EQ(next(ModItemTag::Int).IntValue(), v);
+  EXPECT_EQ(next(ModItemTag::Short).ShortValue(), 1);
+  nested(c.child1->Save(), "the first child");
+  EXPECT_EQ(next(ModItemTag::Short).ShortValue(), 1);
+  nested(c.child2->Save(), "the second child");
+  for (const std::int16_t v : {4, 0, 1, 2, 3}) EXPECT_EQ(next(ModItemTag::Short).ShortValue(), v);
+  EXPECT_EQ(at, items.size()) << "nothing after the corners";
+
   ModContour back;
   ExpectSaveLoadSave(c, back);
   EXPECT_EQ(back.GetCornerCount(), 4);
   ASSERT_NE(back.child1, nullptr);  // the first child is kept
   EXPECT_EQ(back.child1->inputNodes.size(), 1u);
   EXPECT_EQ(back.inputNodes[1].dataset.divisionCount, 3);
-
-  ModContour fresh;
-  const std::vector<ModItem> items = fresh.Save();
-  // kind, the system's 7, three counts, two child flags, the corner count.
-  EXPECT_EQ(items.size(), 1u + 7 + 3 + 2 + 1);
 }
 
 TEST(Contour, CornersBeyondSixteenBitsSurviveSaving) {

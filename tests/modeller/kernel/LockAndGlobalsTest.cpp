@@ -108,12 +108,30 @@ TEST(ModellerGlobals, ContoursLeaveTheRegistry) {
   EXPECT_EQ(r.Count(), before);
 }
 
+// A contour that counts its deletions.
+class CountedContour : public ModContour {
+ public:
+  explicit CountedContour(int* deleted) : deleted_(deleted) {}
+  ~CountedContour() override { ++*deleted_; }
+
+ private:
+  int* deleted_;
+};
+
 TEST(ModellerGlobals, RegistryDeletesWhatIsStillListedAtShutdown) {
   // A registry of its own stands in for the process one at unload.
+  int deleted = 0;
   auto registry = std::make_unique<ModContourRegistry>();
-  registry->Add(new ModContour);
-  registry->Add(new ModContour);
-  registry.reset();  // the sanitizers report a leak or a double delete
+  auto* removed = new CountedContour(&deleted);
+  registry->Add(new CountedContour(&deleted));
+  registry->Add(removed);
+  registry->Add(new CountedContour(&deleted));
+  registry->Remove(removed);
+  ASSERT_EQ(registry->Count(), 2u);
+  registry.reset();
+  EXPECT_EQ(deleted, 2) << "each listed contour once, the removed one not";
+  delete removed;
+  EXPECT_EQ(deleted, 3);
 }
 
 TEST(ModellerGlobals, SnappedComparator) {

@@ -150,19 +150,27 @@ TEST(NodeDisplacement, NearestEdgeOnlyWithoutEdgeWeighting) {
 
 TEST(NodeDisplacement, BackwardUndoesForward) {
   // One corner of the square pulled outwards: an interior point carried
-  // forward and then back returns where it started, up to the step error
-  // (about 0.002 with ten steps).
+  // forward and then back returns where it started, up to the error of the
+  // steps, about 0.002 with ten steps; the error is the steps' own: it
+  // halves as their number doubles. (A working polygon that moved on away
+  // from the point would leave about 0.03 whatever the steps.)
   OutlineObject object(UnitSquare());
-  ModMesh m;
-  m.AddDisplacement(3, Point3D(0.4, 0.3, 0));
+  const ModellerSettings saved = ModellerState().settings;
   for (const Point3D& p : {Point3D(0.5, 0.5, 0), Point3D(0.8, 0.3, 0), Point3D(0.2, 0.7, 0)}) {
-    const Point3D forward = m.PointAtParameter(p, 1.0, &object, 0, 0, 0);
-    EXPECT_GT((forward - p).Length(), 0.04);
-    const Point3D back = m.PointAtParameter(forward, 1.0, &object, 0, 0, 1);
-    // A working polygon that moved on away from the point would leave about
-    // 0.03 here.
-    EXPECT_LT((back - p).Length(), 0.005) << p.x << " " << p.y;
+    double previous = 0.0;
+    for (const std::int32_t steps : {10, 20, 40}) {
+      ModellerState().settings.displacementStepCount = steps;
+      ModMesh m;
+      m.AddDisplacement(3, Point3D(0.4, 0.3, 0));
+      const Point3D forward = m.PointAtParameter(p, 1.0, &object, 0, 0, 0);
+      EXPECT_GT((forward - p).Length(), 0.04);
+      const double error = (m.PointAtParameter(forward, 1.0, &object, 0, 0, 1) - p).Length();
+      if (steps == 10) EXPECT_LT(error, 0.002) << p.x << " " << p.y;
+      if (steps > 10) EXPECT_NEAR(error / previous, 0.5, 0.02) << p.x << " " << p.y << ", " << steps << " steps";
+      previous = error;
+    }
   }
+  ModellerState().settings = saved;
 }
 
 TEST(NodeDisplacement, OutlineBeforeTheOperationIsCached) {
