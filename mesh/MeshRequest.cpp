@@ -2,6 +2,7 @@
 // edges into the mesher facade, its result into the mesh record, the edge
 // node lists, the contour element lists and the mesh attributes.
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <string>
 #include <cmath>
@@ -10,6 +11,7 @@
 
 #include "geometry/GeomTolerance.h"
 #include "mesh/ArcSplitting.h"
+#include "mesh/RingCrossing.h"
 #include "mesh/pipeline/ExtMesher2d.h"
 #include "mesh/pipeline/MeshCoverage.h"
 #include "mesh/MeshAttributes.h"
@@ -80,6 +82,38 @@ bool IsEdgeReversedInContour(const ModelEdge& edge, const std::vector<int32_t>& 
   for (std::size_t i = 0; i < nodeIds.size(); ++i)
     if (nodeIds[i] == edge.node2 && nodeIds[(i + 1) % nodeIds.size()] == edge.node1) return true;
   return false;
+}
+
+// Logs where the rings (the outer contour's, then the holes' in id order;
+// point indices into the points of `points`, in the mesher's frame: model
+// coordinates less origin, times scale) cross, and answers true; false when
+// they do not.
+bool LogRingCrossing(const std::vector<std::vector<int>>& rings, const ModContour& points, const ZarpModel2D& model,
+                     Point2D origin, double scale) {
+  std::vector<Point2D> at;
+  at.reserve(points.nodes.size());
+  for (const ModContourNode& n : points.nodes) at.emplace_back(n.position.x, n.position.y);
+  const std::optional<RingCrossing> c = FindRingCrossing(rings, at);
+  if (!c) return false;
+  auto piece = [&](std::size_t ring, std::size_t k) {
+    const std::vector<int>& r = rings[ring];
+    const Point2D& p = at[static_cast<std::size_t>(r[k])];
+    const Point2D& q = at[static_cast<std::size_t>(r[(k + 1) % r.size()])];
+    char text[96];
+    std::snprintf(text, sizeof text, "(%.10g, %.10g) to (%.10g, %.10g)", p.x / scale + origin.x,
+                  p.y / scale + origin.y, q.x / scale + origin.x, q.y / scale + origin.y);
+    return std::string(text);
+  };
+  auto name = [&](std::size_t ring) {
+    if (ring == 0) return std::string("the outer contour");
+    auto hole = model.m_holes.begin();
+    std::advance(hole, static_cast<std::ptrdiff_t>(ring - 1));
+    return "hole " + std::to_string(hole->first);
+  };
+  MESH_Log::AddFormatted(MESH_LOG_ERROR, "The boundary as split for the mesh crosses itself: %s from %s crosses %s from %s",
+                         name(c->ring).c_str(), piece(c->ring, c->piece).c_str(), name(c->otherRing).c_str(),
+                         piece(c->otherRing, c->otherPiece).c_str());
+  return true;
 }
 
 }  // namespace
@@ -258,6 +292,8 @@ bool ZarpMesh2D::RunMeshing() {
   frameScale_ = 1.0;
   if (extent > 0.0 && std::isfinite(extent) && (extent < kLeastExtent || extent > kMostExtent))
     frameScale_ = std::ldexp(1.0, static_cast<int>(std::lround(std::log2(kFrameExtent / extent))));
+  // The meshing log gives positions and lengths in the model's coordinates.
+  const MeshReportScope report(origin_.x, origin_.y, frameScale_);
 
   // The tolerance: from a positive model scale, otherwise from the model's
   // extent (an unset scale does not leave the tolerance of an earlier
@@ -311,6 +347,11 @@ bool ZarpMesh2D::RunMeshing() {
     mesher.AddContour(ring);
     holeRings.push_back(std::move(ring));
   }
+
+  // Rings that cross bound no region.
+  std::vector<std::vector<int>> rings{outerRing};
+  rings.insert(rings.end(), holeRings.begin(), holeRings.end());
+  if (LogRingCrossing(rings, mesher.Provider().outer, model, origin_, frameScale_)) return false;
 
   // Segments of every edge.
   for (const auto& [id, edge] : model.m_edges) {
@@ -433,6 +474,15 @@ bool ZarpMesh2D::CheckMeshOfModel(double region, double slack) {
   const ZarpModel2D& model = *model_;
   const MeshData& m = mesh_;
   const auto nodeCount = static_cast<int>(m.nodeX.size());
+  // A mesh node's position for the log (the mesh is cleared after a failed
+  // check, so its node numbers would tell a host nothing).
+  auto at = [&m, nodeCount](std::int32_t v) {
+    char text[64] = "(?)";
+    if (v >= 0 && v < nodeCount)
+      std::snprintf(text, sizeof text, "(%.10g, %.10g)", m.nodeX[static_cast<std::size_t>(v)],
+                    m.nodeY[static_cast<std::size_t>(v)]);
+    return std::string(text);
+  };
   if (m.elements.empty() || m.nodeY.size() != m.nodeX.size()) {
     LogError("The meshing gave no elements");
     return false;
@@ -462,8 +512,9 @@ bool ZarpMesh2D::CheckMeshOfModel(double region, double slack) {
   const ElementEdgeIndex edges(table, m.nodeX.size());
   const TilingFacts facts = CheckElementTiling(m.nodeX, m.nodeY, table, edges, true, true);
   if (facts.fault != TilingFault::None) {
-    const std::string text = std::string("Element %g is ") + TilingFaultText(facts.fault) + " (node %g)";
-    LogError(text.c_str(), static_cast<double>(facts.element), facts.node);
+    const std::int32_t node =
+        facts.node >= 0 ? facts.node : facts.element >= 0 ? table.Element(static_cast<std::size_t>(facts.element))[0] : -1;
+    MESH_Log::AddFormatted(MESH_LOG_ERROR, "An element is %s at %s", TilingFaultText(facts.fault), at(node).c_str());
     return false;
   }
   if (!(std::fabs(facts.area - region) <= slack)) {
@@ -485,7 +536,8 @@ bool ZarpMesh2D::CheckMeshOfModel(double region, double slack) {
     }
     for (std::size_t k = 0; k + 1 < nodes->size(); ++k)
       if (!edges.HasEdge((*nodes)[k], (*nodes)[k + 1])) {
-        LogError("Edge %g runs from mesh node %g to %g, which no element joins", id, (*nodes)[k], (*nodes)[k + 1]);
+        MESH_Log::AddFormatted(MESH_LOG_ERROR, "Edge %d runs from %s to %s, which no element joins", id,
+                               at((*nodes)[k]).c_str(), at((*nodes)[k + 1]).c_str());
         return false;
       }
   }
@@ -528,7 +580,10 @@ bool ZarpMesh2D::CheckMeshOfModel(double region, double slack) {
     std::set_symmetric_difference(pieces.begin(), pieces.end(), facts.boundary.begin(), facts.boundary.end(),
                                   std::back_inserter(stray));
     const auto [p, q] = stray.empty() ? std::make_pair(-1, -1) : stray.front();
-    LogError("The mesh's boundary is not the region's: it differs at the edge from mesh node %g to %g", p, q);
+    const bool ofRegion = std::binary_search(pieces.begin(), pieces.end(), std::make_pair(p, q));
+    MESH_Log::AddFormatted(MESH_LOG_ERROR, "The mesh's boundary is not the region's: %s from %s to %s %s",
+                           ofRegion ? "the region's boundary" : "an element's boundary edge", at(p).c_str(),
+                           at(q).c_str(), ofRegion ? "is no element's boundary edge" : "is not on the region's boundary");
     return false;
   }
 

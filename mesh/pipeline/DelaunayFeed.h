@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "geometry/UserEleData.h"
@@ -51,6 +52,12 @@ void AddSegmentLoops(std::vector<MH_Loop>& loops, MH_RegularMesh& driver, std::v
 void EmitMesherElements(MH_RegularMesh& driver, std::int16_t kind, bool trianglesOnly);
 // A one-node element for every non-zero item of the list.
 void EmitFreeUserNodes(const std::vector<std::int32_t>& list);
+// Why the driver's last entry failed, for the meshing log: "Delaunay: " and
+// the failure's text (MH_FailureText), with the positions of the nodes it
+// names (or the abort's point) and the areas of a region not covered, in the
+// caller's coordinates (MeshPipelineState's report frame, through the
+// bridge's normaliser); empty when it did not fail.
+std::string DriverFailureText(const MH_RegularMesh& driver);
 // Fills the driver's settings from the application profile; nothing in the
 // module calls it.
 int LoadDelaunaySettings();
@@ -62,7 +69,8 @@ int LoadDelaunaySettings();
 // node kind of the driver's new nodes (1 in quick mode); areaFactor and
 // boundaryLayers come from the step's options. The preparation's user lines
 // become segment loops. On 0 the elements are in the structure; otherwise
-// the driver's code (MH_RegularMesh) is answered and nothing is added.
+// the driver's code (MH_RegularMesh) is answered, nothing is added and
+// DriverFailureText goes into *why when given.
 std::int16_t FeedAndRunDelaunay(MeshPrep& prep, std::int32_t count, const std::int32_t* counts,
                                 std::int32_t* const* lists, double h, double areaFactor, std::int16_t boundaryLayers,
-                                bool prepassGood, std::int16_t kind, bool trianglesOnly);
+                                bool prepassGood, std::int16_t kind, bool trianglesOnly, std::string* why = nullptr);

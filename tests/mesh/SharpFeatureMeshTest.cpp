@@ -7,6 +7,7 @@
 //
 // VASKERIN_TEST_SEED replays other seeded families.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <numbers>
 #include <random>
@@ -217,6 +218,51 @@ TEST(SharpFeatureMesh, SeededSpikesWithTinyNodeMeshSizesMesh) {
     ASSERT_EQ(ok, VARIANT_TRUE);
     EXPECT_EQ(MeshOutcome(s, type, size), "");
   }
+}
+
+// A square whose top is an arc of 90 degrees bulging down, and a hole whose
+// top corner pokes `poke` above the arc halfway between two of the 12 steps
+// the model validates arcs with (a negative poke keeps it below). The model
+// takes it; split finer, the arc passes below the corner.
+void SquareWithHoleUnderItsArc(MeshedModel& s, double poke, double x0, double scale) {
+  const double r = 10.0 / std::sqrt(2.0), cx = 5.0, cy = 10.0 + r / std::sqrt(2.0);
+  const double t = std::atan2(10.0 - cy, 10.0 - cx) - kPi / 48.0;
+  const double px = cx + r * std::cos(t), py = cy + r * std::sin(t);
+  auto place = [&](std::vector<FigurePoint> p) {
+    for (FigurePoint& q : p) {
+      q.x = x0 + scale * q.x, q.y = x0 + scale * q.y;
+      q.px = x0 + scale * q.px, q.py = x0 + scale * q.py;
+    }
+    return p;
+  };
+  ASSERT_GT(s.Figure(place({{0, 0}, {10, 0}, {10, 10, true, 5.0, cy - r}, {0, 10}}), false), 0);
+  ASSERT_EQ(s.Figure(place({{px - 1, py - 2}, {px, py - 2}, {px, py + poke}, {px - 1, py - 1}}), true), 1)
+      << "the model takes the hole";
+}
+
+TEST(SharpFeatureMesh, HoleThroughAnArcBetweenItsValidationStepsIsRefusedSayingWhere) {
+  for (const double x0 : {0.0, 1e6})
+    for (const double scale : {1.0, 1e-3}) {
+      SCOPED_TRACE("at " + std::to_string(x0) + ", scale " + std::to_string(scale));
+      MeshedModel clear;
+      SquareWithHoleUnderItsArc(clear, -0.02, x0, scale);
+      EXPECT_EQ(MeshOutcome(clear, 0, 0.2 * scale), "");
+
+      MeshedModel poking;
+      SquareWithHoleUnderItsArc(poking, 0.005, x0, scale);
+      EXPECT_FALSE(poking.Mesh(0, 0.2 * scale));
+      EXPECT_EQ(sound_mesh::FailureProblem(*poking.model, poking.mesh->Mesh()), "");
+      // The log names the hole and its side through the arc, at the model's
+      // own coordinates.
+      const ModelContour& hole = poking.model->m_holes.at(1);
+      const ModelNode& a = poking.model->m_nodes.at(hole.nodeIds[1]);
+      const ModelNode& b = poking.model->m_nodes.at(hole.nodeIds[2]);
+      char side[128];
+      std::snprintf(side, sizeof side, "crosses hole 1 from (%.10g, %.10g) to (%.10g, %.10g)", a.x, a.y, b.x, b.y);
+      const std::string log = LogText();
+      EXPECT_EQ(log.rfind("The boundary as split for the mesh crosses itself: the outer contour from ", 0), 0u) << log;
+      EXPECT_NE(log.find(side), std::string::npos) << log;
+    }
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "mesh/pipeline/BoundaryLists.h"
 #include "mesh/delaunay/MH_RegularMesh.h"
+#include "mesh/engines/MeshPipelineState.h"
 #include "tests/mesh/pipeline/BridgeFixture.h"
 
 namespace {
@@ -88,6 +91,35 @@ TEST_F(Feed, DriverNodesStayDistinctAndRepeatingElementsAreDropped) {
   EmitMesherElements(driver, 1, true);
   EXPECT_EQ(other.GetElementCount(), 3) << "the triangle 1-3-2 is dropped; the quadrilateral is two triangles";
   for (std::int32_t e = 1; e <= other.GetElementCount(); ++e) EXPECT_EQ(other.GetElementNodeCount(e), 3);
+}
+
+TEST_F(Feed, DriverFailuresAreToldInTheCallersCoordinates) {
+  // A square and a hole across its right side: the contours cross.
+  MH_RegularMesh driver;
+  driver.SetElementSize(1.0);
+  const std::vector<std::vector<std::pair<double, double>>> rings{{{0, 0}, {40, 0}, {40, 40}, {0, 40}},
+                                                                   {{32, 8}, {32, 16}, {48, 16}, {48, 8}}};
+  for (const auto& ring : rings) {
+    MH_Loop loop(&driver);
+    if (!driver.loops.empty()) loop.SetHoleFlag(1);
+    for (const auto& [x, y] : ring) {
+      MH_Node n(x, y, 0);
+      n.kind = MH_KindInput;
+      loop.AddNode(static_cast<std::int32_t>(driver.nodes.Add(n)));
+    }
+    driver.loops.push_back(loop);
+  }
+  ASSERT_EQ(driver.GenerateQualityMesh(), MH_MeshResult::BadInput);
+  {
+    const MeshReportScope report(1000.0, -50.0, 4.0);  // the caller's x is x / 4 + 1000
+    const std::string text = DriverFailureText(driver);
+    EXPECT_EQ(text.rfind("Delaunay: two contour edges cross, ", 0), 0u) << text;
+    EXPECT_NE(text.find("(1010, -50)"), std::string::npos) << "the square's right side, " << text;
+    EXPECT_NE(text.find("(1010, -40)"), std::string::npos) << "the square's right side, " << text;
+  }
+  driver.loops.pop_back();
+  ASSERT_EQ(driver.GenerateQualityMesh(), MH_MeshResult::Done);
+  EXPECT_EQ(DriverFailureText(driver), "");
 }
 
 TEST_F(Feed, FedSquareEmitsTheDriversElements) {

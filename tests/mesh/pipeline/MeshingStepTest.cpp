@@ -203,8 +203,12 @@ TEST(Retry, FailedDelaunayAttemptIsRolledBackAndRetriedOnce) {
   GetMeshLog()->Clear();
   EXPECT_EQ(mesh.Generate(1), 0);
   EXPECT_EQ(prep.GetDelaunayRetryFlag(), 1) << "the first failure asks for a retry";
-  ASSERT_GE(GetMeshLog()->Count(), 1);
-  EXPECT_EQ(std::string(GetMeshLog()->Next(GetMeshLog()->Count() - 1)->text.c_str()).rfind("Delaunay error #", 0), 0u);
+  ASSERT_GE(GetMeshLog()->Count(), 2);
+  EXPECT_EQ(std::string(GetMeshLog()->Next(GetMeshLog()->Count() - 2)->text.c_str()).rfind("Delaunay error #", 0), 0u);
+  // The driver's reason follows (the two diagonals are divided at their
+  // common midpoint, so they meet at a node and enclose no area).
+  EXPECT_STREQ(GetMeshLog()->Next(GetMeshLog()->Count() - 1)->text.c_str(),
+               "Delaunay: no outer contour encloses an area");
   const std::int32_t nodes = outer.GetNodeCount();
   EXPECT_EQ(post.Run(), 1);
   EXPECT_EQ(outer.GetNodeCount(), mesh.impl->nodesBefore) << "rolled back";
