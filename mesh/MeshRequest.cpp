@@ -6,7 +6,6 @@
 #include <iterator>
 #include <string>
 #include <cmath>
-#include <numbers>
 #include <optional>
 
 #include "geometry/GeomTolerance.h"
@@ -26,7 +25,6 @@
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // Shortest piece, as a fraction of the model's extent, that the split length
 // may cut an arc into: well above the preparation's tolerances (a hundred-
 // millionth of the perimeter, its merge distance a hundred times that), and
