@@ -332,6 +332,12 @@ TEST(GenerateMeshCorpus, EveryModelMeshesSoundlyOrFailsCleanly) {
       ++meshed;
       const std::string problem = sound_mesh::MeshProblem(*s.model, s.mesh->Mesh(), made.type);
       EXPECT_EQ(problem, "") << "a meshing that answered success";
+      // What a meshing makes, a saved record restores whole.
+      ZarpMesh2D* restored = NewMesh();
+      ASSERT_NE(restored, nullptr);
+      EXPECT_EQ(LoadObject(restored, StoreObject(s.mesh)), S_OK) << "a generated mesh its record refuses";
+      EXPECT_TRUE(restored->Mesh() == s.mesh->Mesh());
+      Face(restored)->Release();
     } else {
       EXPECT_EQ(sound_mesh::FailureProblem(*s.model, s.mesh->Mesh()), "") << "a failed meshing";
       EXPECT_FALSE(made.mustMesh) << "a well-shaped model failed to mesh:\n" << LogText();
