@@ -17,6 +17,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -29,8 +30,9 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-unsigned CorpusSeed() {
-  const char* text = std::getenv("VASKERIN_TEST_SEED");
+// The corpus seed: VASKERIN_TEST_SEED, else the default (always the default
+// when `text` is null).
+unsigned CorpusSeed(const char* text = std::getenv("VASKERIN_TEST_SEED")) {
   return text != nullptr && *text != 0 ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : 20240917u;
 }
 
@@ -317,17 +319,74 @@ class Generator {
   double origin_ = 0.0;
 };
 
+// One model's line of the mesh records: "seed index outcome hash", the
+// outcome ok, fail or refused (the model refused the figure), the hash FNV-1a
+// over the elements, the node coordinates' bits and the edge node lists (0
+// unless the meshing succeeded).
+std::string RecordLine(unsigned seed, int index, const char* outcome, const MeshData& m) {
+  std::uint64_t h = 14695981039346656037ull;
+  auto mix = [&h](std::uint64_t v) {
+    for (int b = 0; b < 8; ++b) h = (h ^ ((v >> (8 * b)) & 0xffu)) * 1099511628211ull;
+  };
+  if (std::strcmp(outcome, "ok") == 0) {
+    for (const std::vector<int>& e : m.elements) {
+      mix(e.size());
+      for (const int v : e) mix(static_cast<std::uint64_t>(v));
+    }
+    for (std::size_t i = 0; i < m.nodeX.size(); ++i) {
+      std::uint64_t x = 0, y = 0;
+      std::memcpy(&x, &m.nodeX[i], sizeof x);
+      std::memcpy(&y, &m.nodeY[i], sizeof y);
+      mix(x);
+      mix(y);
+    }
+    for (const auto& [id, list] : m.edgeNodeLists) {
+      mix(static_cast<std::uint64_t>(id));
+      for (const int v : list.nodes) mix(static_cast<std::uint64_t>(v));
+    }
+  } else {
+    h = 0;
+  }
+  char line[96];
+  std::snprintf(line, sizeof line, "%u %d %s %016llx", seed, index, outcome, static_cast<unsigned long long>(h));
+  return line;
+}
+
+// The records of the default corpus, kept beside the test: a change that
+// alters any model's mesh shows here. After a reviewed change that is meant to
+// alter meshes, write them anew with
+//   VASKERIN_MESH_RECORDS=tests/mesh/data/corpus_mesh_records.txt test_mesh \
+//     --gtest_filter=GenerateMeshCorpus.MeshRecordsOnRequest
+std::vector<std::string> KeptRecords() {
+  std::vector<std::string> lines;
+  std::FILE* in = std::fopen(TEST_DATA_DIR "/corpus_mesh_records.txt", "r");
+  if (in == nullptr) return lines;
+  char line[128];
+  while (std::fgets(line, sizeof line, in) != nullptr) {
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    lines.push_back(text);
+  }
+  std::fclose(in);
+  return lines;
+}
+
 TEST(GenerateMeshCorpus, EveryModelMeshesSoundlyOrFailsCleanly) {
   const unsigned seed = CorpusSeed();
   const int count = CorpusSize(90);
   Generator g(seed);
   int meshed = 0;
+  std::vector<std::string> records;
   for (int index = 0; index < count; ++index) {
     MeshedModel s;
     const ModelCase made = g.Build(s, index);
     SCOPED_TRACE("seed " + std::to_string(seed) + ", " + made.name);
-    if (s.model->m_contours.count(1) == 0) continue;  // the model refused the figure
+    if (s.model->m_contours.count(1) == 0) {  // the model refused the figure
+      records.push_back(RecordLine(seed, index, "refused", MeshData{}));
+      continue;
+    }
     const bool ok = s.Mesh(made.type, made.size, made.spacing);
+    records.push_back(RecordLine(seed, index, ok ? "ok" : "fail", s.mesh->Mesh()));
     if (ok) {
       ++meshed;
       const std::string problem = sound_mesh::MeshProblem(*s.model, s.mesh->Mesh(), made.type);
@@ -344,6 +403,13 @@ TEST(GenerateMeshCorpus, EveryModelMeshesSoundlyOrFailsCleanly) {
     }
   }
   EXPECT_GT(meshed, count / 2);
+  // The default corpus meshes as its kept records say.
+  if (seed == CorpusSeed(nullptr) && count == 90) {
+    const std::vector<std::string> kept = KeptRecords();
+    ASSERT_EQ(kept.size(), records.size()) << "tests/mesh/data/corpus_mesh_records.txt is missing or incomplete";
+    for (std::size_t k = 0; k < kept.size(); ++k)
+      EXPECT_EQ(records[k], kept[k]) << "a model meshes otherwise than its kept record says";
+  }
 }
 
 // Models of longer explorations that failed to mesh, replayed by seed and
@@ -398,31 +464,11 @@ TEST(GenerateMeshCorpus, MeshRecordsOnRequest) {
       MeshedModel s;
       const ModelCase made = g.Build(s, index);
       if (s.model->m_contours.count(1) == 0) {
-        std::fprintf(out, "%u %d refused 0\n", seed, index);
+        std::fprintf(out, "%s\n", RecordLine(seed, index, "refused", MeshData{}).c_str());
         continue;
       }
       const bool ok = s.Mesh(made.type, made.size, made.spacing);
-      std::uint64_t h = 14695981039346656037ull;
-      auto mix = [&h](std::uint64_t v) {
-        for (int b = 0; b < 8; ++b) h = (h ^ ((v >> (8 * b)) & 0xffu)) * 1099511628211ull;
-      };
-      const MeshData& m = s.mesh->Mesh();
-      for (const std::vector<int>& e : m.elements) {
-        mix(e.size());
-        for (const int v : e) mix(static_cast<std::uint64_t>(v));
-      }
-      for (std::size_t i = 0; i < m.nodeX.size(); ++i) {
-        std::uint64_t x = 0, y = 0;
-        std::memcpy(&x, &m.nodeX[i], sizeof x);
-        std::memcpy(&y, &m.nodeY[i], sizeof y);
-        mix(x);
-        mix(y);
-      }
-      for (const auto& [id, list] : m.edgeNodeLists) {
-        mix(static_cast<std::uint64_t>(id));
-        for (const int v : list.nodes) mix(static_cast<std::uint64_t>(v));
-      }
-      std::fprintf(out, "%u %d %s %016llx\n", seed, index, ok ? "ok" : "fail", static_cast<unsigned long long>(h));
+      std::fprintf(out, "%s\n", RecordLine(seed, index, ok ? "ok" : "fail", s.mesh->Mesh()).c_str());
     }
   }
   std::fclose(out);
