@@ -2,13 +2,15 @@
 // edges into the mesher facade, its result into the mesh record, the edge
 // node lists, the contour element lists and the mesh attributes.
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <string>
 #include <cmath>
-#include <numbers>
 #include <optional>
 
 #include "geometry/GeomTolerance.h"
+#include "mesh/ArcSplitting.h"
+#include "mesh/RingCrossing.h"
 #include "mesh/pipeline/ExtMesher2d.h"
 #include "mesh/pipeline/MeshCoverage.h"
 #include "mesh/MeshAttributes.h"
@@ -23,7 +25,6 @@
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // Shortest piece, as a fraction of the model's extent, that the split length
 // may cut an arc into: well above the preparation's tolerances (a hundred-
 // millionth of the perimeter, its merge distance a hundred times that), and
@@ -81,6 +82,38 @@ bool IsEdgeReversedInContour(const ModelEdge& edge, const std::vector<int32_t>& 
   return false;
 }
 
+// Logs where the rings (the outer contour's, then the holes' in id order;
+// point indices into the points of `points`, in the mesher's frame: model
+// coordinates less origin, times scale) cross, and answers true; false when
+// they do not.
+bool LogRingCrossing(const std::vector<std::vector<int>>& rings, const ModContour& points, const ZarpModel2D& model,
+                     Point2D origin, double scale) {
+  std::vector<Point2D> at;
+  at.reserve(points.nodes.size());
+  for (const ModContourNode& n : points.nodes) at.emplace_back(n.position.x, n.position.y);
+  const std::optional<RingCrossing> c = FindRingCrossing(rings, at);
+  if (!c) return false;
+  auto piece = [&](std::size_t ring, std::size_t k) {
+    const std::vector<int>& r = rings[ring];
+    const Point2D& p = at[static_cast<std::size_t>(r[k])];
+    const Point2D& q = at[static_cast<std::size_t>(r[(k + 1) % r.size()])];
+    char text[96];
+    std::snprintf(text, sizeof text, "(%.10g, %.10g) to (%.10g, %.10g)", p.x / scale + origin.x,
+                  p.y / scale + origin.y, q.x / scale + origin.x, q.y / scale + origin.y);
+    return std::string(text);
+  };
+  auto name = [&](std::size_t ring) {
+    if (ring == 0) return std::string("the outer contour");
+    auto hole = model.m_holes.begin();
+    std::advance(hole, static_cast<std::ptrdiff_t>(ring - 1));
+    return "hole " + std::to_string(hole->first);
+  };
+  MESH_Log::AddFormatted(MESH_LOG_ERROR, "The boundary as split for the mesh crosses itself: %s from %s crosses %s from %s",
+                         name(c->ring).c_str(), piece(c->ring, c->piece).c_str(), name(c->otherRing).c_str(),
+                         piece(c->otherRing, c->otherPiece).c_str());
+  return true;
+}
+
 }  // namespace
 
 HRESULT ZarpMesh2D::GenerateMesh(VARIANT_BOOL* ok) {
@@ -125,9 +158,8 @@ bool ZarpMesh2D::SplitArc(int edgeId, const ModelEdge& edge, ExtMesher2d& mesher
   }
   const double s = std::min(mesh_.boundarySpacing, mesh_.elementSize);
   const double r = edge.radius;
-  double a1 = edge.startAngle, a2 = edge.endAngle;
-  if (!std::isfinite(r) || !std::isfinite(a1) || !std::isfinite(a2) || !std::isfinite(edge.centreX) ||
-      !std::isfinite(edge.centreY)) {
+  if (!std::isfinite(r) || !std::isfinite(edge.startAngle) || !std::isfinite(edge.endAngle) ||
+      !std::isfinite(edge.centreX) || !std::isfinite(edge.centreY)) {
     LogError("Arc edge %g cannot be split: its radius %g, centre or angles are not numbers", edgeId, r);
     return false;
   }
@@ -151,42 +183,32 @@ bool ZarpMesh2D::SplitArc(int edgeId, const ModelEdge& edge, ExtMesher2d& mesher
                            firstOff, secondOff, r);
     return false;
   }
-  // The arc runs the shorter way round; its steps follow that sweep (the
-  // stored angles of an arc across angle 0 differ by nearly 2 pi).
-  const double d = a2 - a1;
-  if (d > 0.0 && d > kTwoPi - d)
-    a1 += kTwoPi;
-  else if (d < 0.0 && -d > kTwoPi + d)
-    a2 += kTwoPi;
-  const double length = std::fabs(a2 - a1) * std::fabs(r);
-  const double n = std::max(3.0, length / s);
   // Where the split length decides the count, its pieces must not be shorter
   // than the least piece of the model's extent: refused before any point is
   // made.
   const double least = kLeastArcPiece * extent_;
-  if (n > 3.0 && !(s >= least)) {
+  const ArcSteps steps = StepsOfArc(edge, first, second, s, s >= least ? HUGE_VAL : 3.0);
+  if (steps.count > 3.0 && !(s >= least)) {
     MESH_Log::AddFormatted(MESH_LOG_ERROR,
                            "Arc edge %d would be split into pieces of %g (the smaller of the boundary spacing %g and "
                            "the element size %g), below %g, the least for a model of extent %g",
                            edgeId, s, mesh_.boundarySpacing, mesh_.elementSize, least, extent_);
     return false;
   }
-  const double px = edge.centreX + r * std::cos(a1), py = edge.centreY + r * std::sin(a1);
-  const ModelNode& A = a->second;
-  const ModelNode& B = b->second;
-  if (std::fabs(A.x - px) + std::fabs(A.y - py) > std::fabs(B.x - px) + std::fabs(B.y - py)) std::swap(a1, a2);
+  // The points in a lobe the arc cuts off with a neighbour are left out
+  // (ArcSplitting.h).
+  const auto found = arcCuts_.find(edgeId);
+  const ArcCut cut = found != arcCuts_.end() ? found->second : ArcCut();
   std::vector<int>& points = arcPointsByEdge_[edgeId];
   points.clear();
-  points.push_back(A.meshIndex);
-  const double v = (a2 - a1) / n;
-  if (v != 0.0)
-    for (double k = 1.0;; k += 1.0) {
-      const double t = a1 + k * v;
-      if (v > 0.0 ? !(t < a2 - v / 2.0) : !(t > a2 - v / 2.0)) break;
-      points.push_back(mesher.AddPoint(((edge.centreX - origin_.x) + r * std::cos(t)) * frameScale_,
-                                       ((edge.centreY - origin_.y) + r * std::sin(t)) * frameScale_));
-    }
-  points.push_back(B.meshIndex);
+  points.push_back(first.meshIndex);
+  for (const double k : steps.k) {
+    if (steps.Fraction(k) <= cut.fromFirst || steps.Fraction(k) >= 1.0 - cut.fromSecond) continue;
+    const double t = steps.Angle(k);
+    points.push_back(mesher.AddPoint(((edge.centreX - origin_.x) + r * std::cos(t)) * frameScale_,
+                                     ((edge.centreY - origin_.y) + r * std::sin(t)) * frameScale_));
+  }
+  points.push_back(second.meshIndex);
   return true;
 }
 
@@ -268,6 +290,8 @@ bool ZarpMesh2D::RunMeshing() {
   frameScale_ = 1.0;
   if (extent > 0.0 && std::isfinite(extent) && (extent < kLeastExtent || extent > kMostExtent))
     frameScale_ = std::ldexp(1.0, static_cast<int>(std::lround(std::log2(kFrameExtent / extent))));
+  // The meshing log gives positions and lengths in the model's coordinates.
+  const MeshReportScope report(origin_.x, origin_.y, frameScale_);
 
   // The tolerance: from a positive model scale, otherwise from the model's
   // extent (an unset scale does not leave the tolerance of an earlier
@@ -303,7 +327,11 @@ bool ZarpMesh2D::RunMeshing() {
     ++expected;
   }
 
-  // Rings of the outer contour and the holes.
+  // Rings of the outer contour and the holes, arcs split without the lobes
+  // they cut off with their neighbours (a split below the least piece is
+  // refused for any arc of more than 3 steps).
+  const double split = std::min(spacing, size);
+  arcCuts_ = FindArcCuts(model, split, split >= kLeastArcPiece * extent_ ? HUGE_VAL : 3.0);
   std::vector<int> outerRing;
   const auto outer = model.m_contours.find(1);
   if (outer != model.m_contours.end()) {
@@ -317,6 +345,11 @@ bool ZarpMesh2D::RunMeshing() {
     mesher.AddContour(ring);
     holeRings.push_back(std::move(ring));
   }
+
+  // Rings that cross bound no region.
+  std::vector<std::vector<int>> rings{outerRing};
+  rings.insert(rings.end(), holeRings.begin(), holeRings.end());
+  if (LogRingCrossing(rings, mesher.Provider().outer, model, origin_, frameScale_)) return false;
 
   // Segments of every edge.
   for (const auto& [id, edge] : model.m_edges) {
@@ -439,6 +472,15 @@ bool ZarpMesh2D::CheckMeshOfModel(double region, double slack) {
   const ZarpModel2D& model = *model_;
   const MeshData& m = mesh_;
   const auto nodeCount = static_cast<int>(m.nodeX.size());
+  // A mesh node's position for the log (the mesh is cleared after a failed
+  // check, so its node numbers would tell a host nothing).
+  auto at = [&m, nodeCount](std::int32_t v) {
+    char text[64] = "(?)";
+    if (v >= 0 && v < nodeCount)
+      std::snprintf(text, sizeof text, "(%.10g, %.10g)", m.nodeX[static_cast<std::size_t>(v)],
+                    m.nodeY[static_cast<std::size_t>(v)]);
+    return std::string(text);
+  };
   if (m.elements.empty() || m.nodeY.size() != m.nodeX.size()) {
     LogError("The meshing gave no elements");
     return false;
@@ -468,8 +510,9 @@ bool ZarpMesh2D::CheckMeshOfModel(double region, double slack) {
   const ElementEdgeIndex edges(table, m.nodeX.size());
   const TilingFacts facts = CheckElementTiling(m.nodeX, m.nodeY, table, edges, true, true);
   if (facts.fault != TilingFault::None) {
-    const std::string text = std::string("Element %g is ") + TilingFaultText(facts.fault) + " (node %g)";
-    LogError(text.c_str(), static_cast<double>(facts.element), facts.node);
+    const std::int32_t node =
+        facts.node >= 0 ? facts.node : facts.element >= 0 ? table.Element(static_cast<std::size_t>(facts.element))[0] : -1;
+    MESH_Log::AddFormatted(MESH_LOG_ERROR, "An element is %s at %s", TilingFaultText(facts.fault), at(node).c_str());
     return false;
   }
   if (!(std::fabs(facts.area - region) <= slack)) {
@@ -491,7 +534,8 @@ bool ZarpMesh2D::CheckMeshOfModel(double region, double slack) {
     }
     for (std::size_t k = 0; k + 1 < nodes->size(); ++k)
       if (!edges.HasEdge((*nodes)[k], (*nodes)[k + 1])) {
-        LogError("Edge %g runs from mesh node %g to %g, which no element joins", id, (*nodes)[k], (*nodes)[k + 1]);
+        MESH_Log::AddFormatted(MESH_LOG_ERROR, "Edge %d runs from %s to %s, which no element joins", id,
+                               at((*nodes)[k]).c_str(), at((*nodes)[k + 1]).c_str());
         return false;
       }
   }
@@ -534,7 +578,10 @@ bool ZarpMesh2D::CheckMeshOfModel(double region, double slack) {
     std::set_symmetric_difference(pieces.begin(), pieces.end(), facts.boundary.begin(), facts.boundary.end(),
                                   std::back_inserter(stray));
     const auto [p, q] = stray.empty() ? std::make_pair(-1, -1) : stray.front();
-    LogError("The mesh's boundary is not the region's: it differs at the edge from mesh node %g to %g", p, q);
+    const bool ofRegion = std::binary_search(pieces.begin(), pieces.end(), std::make_pair(p, q));
+    MESH_Log::AddFormatted(MESH_LOG_ERROR, "The mesh's boundary is not the region's: %s from %s to %s %s",
+                           ofRegion ? "the region's boundary" : "an element's boundary edge", at(p).c_str(),
+                           at(q).c_str(), ofRegion ? "is no element's boundary edge" : "is not on the region's boundary");
     return false;
   }
 

@@ -50,6 +50,7 @@
 #include <vector>
 
 #include "geometry/Point2D.h"
+#include "mesh/ArcSplitting.h"
 #include "mesh/MeshData.h"
 #include "model/ModelRecords.h"
 #include "model/ZarpInterfaces.h"
@@ -246,6 +247,9 @@ class ZarpMesh2D : public IDispatchImpl<IZarpMesh2D>,
   std::vector<std::vector<int>> segmentNodeLists_;
   std::map<int, std::vector<int>> arcPointsByEdge_;
   std::map<int, std::vector<int>> segmentsByEdge_;
+  // Per arc edge id, the parts of its sweep that SplitArc leaves out: the
+  // lobes it cuts off with its neighbours (ArcSplitting.h).
+  std::map<int32_t, ArcCut> arcCuts_;
   // The mesher's frame during a meshing: model coordinates less origin_,
   // times frameScale_ (a power of two); extent_ is the larger side of the
   // model nodes' box.

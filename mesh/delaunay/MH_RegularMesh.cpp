@@ -35,6 +35,27 @@ void Carve(MH_Driver& adaptor, const MH_NodeArray& holes) {
 
 }  // namespace
 
+const char* MH_FailureText(MH_Failure failure) {
+  switch (failure) {
+    case MH_Failure::None: return "none";
+    case MH_Failure::NoAdaptor: return "no mesher adaptor";
+    case MH_Failure::SizeTooSmall: return "the element size is below 1e-7 or not a number";
+    case MH_Failure::InputNotValid: return "a coordinate is not a number or too large, or a loop names no node";
+    case MH_Failure::NoOuterContour: return "no outer contour encloses an area";
+    case MH_Failure::ContoursCross: return "two contour edges cross";
+    case MH_Failure::GridTooLarge: return "the background grid would be too large for the element size";
+    case MH_Failure::HoleOutside: return "a hole lies outside the outer contour";
+    case MH_Failure::HoleWithoutInside: return "a hole has no point inside it";
+    case MH_Failure::NotFed: return "the nodes or segments could not be given to the mesher";
+    case MH_Failure::BorderCaught: return "the band's triangles split the lattice border in every attempt";
+    case MH_Failure::NoElements: return "no elements";
+    case MH_Failure::NotCovered: return "the elements do not cover the region";
+    case MH_Failure::ElementFolded: return "an element folds once mapped back";
+    case MH_Failure::Aborted: return "the mesher aborted";
+  }
+  return "unknown";
+}
+
 MH_RegularMesh::MH_RegularMesh() {
   try {
     adaptor_ = std::make_unique<MH_Driver>();
@@ -63,14 +84,20 @@ void MH_RegularMesh::SetBoundaryLayers(int16_t layers) {
   if (adaptor_ && layers >= 0) adaptor_->layers = layers;
 }
 
-bool MH_RegularMesh::InputIsValid() const {
+bool MH_RegularMesh::InputIsValid(int32_t* node) const {
   for (uint32_t k = 0; k < nodes.Count(); ++k) {
     const MH_Node& n = nodes.At(k);
-    if (!(std::fabs(n.x) <= kMaxCoordinate) || !(std::fabs(n.y) <= kMaxCoordinate)) return false;
+    if (!(std::fabs(n.x) <= kMaxCoordinate) || !(std::fabs(n.y) <= kMaxCoordinate)) {
+      if (node != nullptr) *node = int32_t(k);
+      return false;
+    }
   }
   for (const MH_Loop& loop : loops)
     for (int32_t index : loop.nodes)
-      if (index < 0 || uint32_t(index) >= nodes.Count()) return false;
+      if (index < 0 || uint32_t(index) >= nodes.Count()) {
+        if (node != nullptr) *node = loop.nodes.empty() ? -1 : loop.nodes.front();
+        return false;
+      }
   return true;
 }
 
@@ -94,13 +121,16 @@ double TwiceArea(const MH_Loop& loop, const MH_NodeArray& nodes, double ox, doub
 
 }  // namespace
 
-bool MH_RegularMesh::HolesLieInsideContours() {
+bool MH_RegularMesh::HolesLieInsideContours(int32_t* node) {
   for (const MH_Loop& hole : loops) {
     if (!hole.IsHole()) continue;
     bool inside = false;
     for (MH_Loop& outer : loops)
       if (!inside && IsOuterContour(outer)) inside = outer.ClassifyPoint(hole.HolePoint()) == MH_PointClass::Inside;
-    if (!inside) return false;
+    if (!inside) {
+      if (node != nullptr) *node = hole.nodes.empty() ? -1 : hole.nodes.front();
+      return false;
+    }
   }
   return true;
 }
@@ -145,7 +175,7 @@ bool MH_RegularMesh::HasOuterContour() const {
   return false;
 }
 
-bool MH_RegularMesh::ContoursCross() const {
+bool MH_RegularMesh::ContoursCross(int32_t* pair) const {
   struct Edge {
     MH_Vertex a, b;
     int32_t ia, ib;
@@ -194,8 +224,15 @@ bool MH_RegularMesh::ContoursCross() const {
       if (++tests > kMaxCrossingTests) return false;
       if (f.maxY < e.minY || e.maxY < f.minY || shares(e, f)) continue;
       if (sign(MH_Orient(&f.a, &f.b, &e.a)) * sign(MH_Orient(&f.a, &f.b, &e.b)) < 0 &&
-          sign(MH_Orient(&e.a, &e.b, &f.a)) * sign(MH_Orient(&e.a, &e.b, &f.b)) < 0)
+          sign(MH_Orient(&e.a, &e.b, &f.a)) * sign(MH_Orient(&e.a, &e.b, &f.b)) < 0) {
+        if (pair != nullptr) {
+          pair[0] = f.ia;
+          pair[1] = f.ib;
+          pair[2] = e.ia;
+          pair[3] = e.ib;
+        }
         return true;
+      }
     }
     active.resize(kept);
     active.push_back(k);
@@ -203,12 +240,15 @@ bool MH_RegularMesh::ContoursCross() const {
   return false;
 }
 
-bool MH_RegularMesh::PrepareLoops(double quantum) {
+bool MH_RegularMesh::PrepareLoops(double quantum, int32_t* node) {
   for (MH_Loop& loop : loops) {
     loop.SetOwner(this);
     loop.Straighten(quantum);
     if (loop.IsHole()) {
-      if (!loop.FindHolePoint()) return false;
+      if (!loop.FindHolePoint()) {
+        if (node != nullptr) *node = loop.nodes.empty() ? -1 : loop.nodes.front();
+        return false;
+      }
     } else if (loop.HasHolePoints()) {
       loop.FindPocketHolePoints();
     }
@@ -241,34 +281,57 @@ void MH_RegularMesh::CheckStorage(const MH_Grid* grid, const char* where) const 
     throw MH_Abort(MH_AbortReason::StorageExhausted, where);
 }
 
+MH_MeshResult MH_RegularMesh::Fail(MH_MeshResult result, MH_Failure failure, int32_t a, int32_t b, int32_t c,
+                                  int32_t d) {
+  failure_ = MH_FailureReport();
+  failure_.failure = failure;
+  failure_.nodes[0] = a;
+  failure_.nodes[1] = b;
+  failure_.nodes[2] = c;
+  failure_.nodes[3] = d;
+  return result;
+}
+
 template <class Run>
 MH_MeshResult MH_RegularMesh::Guarded(const char* entry, Run run) {
   lastAbort_.reset();
+  failure_ = MH_FailureReport();
+  frame_ = Frame();
   nodes.ForgetRefusal();
   try {
     return run();
   } catch (const MH_Abort& abort) {
-    lastAbort_ = abort;
+    // The abort's point, found in the run's frame, in the input's coordinates.
+    const double x = std::isnan(abort.X()) ? abort.X() : abort.X() / frame_.scale + frame_.cx;
+    const double y = std::isnan(abort.Y()) ? abort.Y() : abort.Y() / frame_.scale + frame_.cy;
+    lastAbort_ = MH_Abort(abort.Reason(), abort.Where(), x, y);
   } catch (const std::bad_alloc&) {
     lastAbort_ = MH_Abort(MH_AbortReason::StorageExhausted, entry);
   } catch (...) {
     lastAbort_ = MH_Abort(MH_AbortReason::Unexpected, entry);
   }
-  return MH_MeshResult::Aborted;
+  return Fail(MH_MeshResult::Aborted, MH_Failure::Aborted);
 }
 
 MH_MeshResult MH_RegularMesh::GenerateQualityMesh() {
   return Guarded("GenerateQualityMesh", [this] {
-    if (!adaptor_ || !(adaptor_->size >= 1e-7) || !std::isfinite(adaptor_->size) || !InputIsValid() ||
-        !HasOuterContour() || ContoursCross())
-      return MH_MeshResult::BadInput;
+    int32_t at[4] = {-1, -1, -1, -1};
+    if (!adaptor_) return Fail(MH_MeshResult::BadInput, MH_Failure::NoAdaptor);
+    if (!(adaptor_->size >= 1e-7) || !std::isfinite(adaptor_->size))
+      return Fail(MH_MeshResult::BadInput, MH_Failure::SizeTooSmall);
+    if (!InputIsValid(at)) return Fail(MH_MeshResult::BadInput, MH_Failure::InputNotValid, at[0]);
+    if (ContoursCross(at)) return Fail(MH_MeshResult::BadInput, MH_Failure::ContoursCross, at[0], at[1], at[2], at[3]);
+    if (!HasOuterContour()) return Fail(MH_MeshResult::BadInput, MH_Failure::NoOuterContour);
     return InFrame([this] { return RunQualityMesh(); });
   });
 }
 
 MH_MeshResult MH_RegularMesh::TriangulateNodes() {
   return Guarded("TriangulateNodes", [this] {
-    if (!adaptor_ || !InputIsValid() || ContoursCross()) return MH_MeshResult::BadInput;
+    int32_t at[4] = {-1, -1, -1, -1};
+    if (!adaptor_) return Fail(MH_MeshResult::BadInput, MH_Failure::NoAdaptor);
+    if (!InputIsValid(at)) return Fail(MH_MeshResult::BadInput, MH_Failure::InputNotValid, at[0]);
+    if (ContoursCross(at)) return Fail(MH_MeshResult::BadInput, MH_Failure::ContoursCross, at[0], at[1], at[2], at[3]);
     return InFrame([this] { return RunTriangulation(); });
   });
 }
@@ -347,19 +410,23 @@ MH_MeshResult MH_RegularMesh::InFrame(Body body) {
     adaptor_->size *= f.scale;
     result = body();
   }
-  if ((result == MH_MeshResult::Done || result == MH_MeshResult::SmallAngles) && !ElementsAreUnfolded())
-    return MH_MeshResult::BandFailed;
+  int32_t folded = -1;
+  if ((result == MH_MeshResult::Done || result == MH_MeshResult::SmallAngles) && !ElementsAreUnfolded(&folded))
+    return Fail(MH_MeshResult::BandFailed, MH_Failure::ElementFolded, folded);
   return result;
 }
 
-bool MH_RegularMesh::ElementsAreUnfolded() const {
+bool MH_RegularMesh::ElementsAreUnfolded(int32_t* node) const {
   for (uint32_t e = 0; e < elements.Count(); ++e) {
     const MH_Element& el = elements.At(e);
     for (int k = 0; k < el.count; ++k) {
       const MH_Node& a = nodes.At(uint32_t(el.nodes[k]));
       const MH_Node& b = nodes.At(uint32_t(el.nodes[(k + 1) % el.count]));
       const MH_Node& c = nodes.At(uint32_t(el.nodes[(k + 2) % el.count]));
-      if (!(MH_Node::Cross(a, b, c) > 0.0)) return false;
+      if (!(MH_Node::Cross(a, b, c) > 0.0)) {
+        if (node != nullptr) *node = el.nodes[0];
+        return false;
+      }
     }
   }
   return true;
@@ -390,10 +457,15 @@ MH_RegularMesh::Coverage MH_RegularMesh::MeasureRegion() const {
   return c;
 }
 
-bool MH_RegularMesh::Covers(const Coverage& c) const {
+bool MH_RegularMesh::Covers(const Coverage& c) {
   if (c.pockets) return true;
   const double tolerance = 1e-7 * std::fabs(c.area) + 2.0 * c.move * c.perimeter;
-  return std::fabs(ElementArea(c.ox, c.oy) - c.area) <= tolerance;
+  const double covered = ElementArea(c.ox, c.oy);
+  if (std::fabs(covered - c.area) <= tolerance) return true;
+  Fail(MH_MeshResult::BandFailed, MH_Failure::NotCovered);
+  failure_.elementArea = covered / (frame_.scale * frame_.scale);
+  failure_.regionArea = c.area / (frame_.scale * frame_.scale);
+  return false;
 }
 
 MH_MeshResult MH_RegularMesh::RunQualityMesh() {
@@ -404,7 +476,8 @@ MH_MeshResult MH_RegularMesh::RunQualityMesh() {
   // 1. The background grid over every node, refused beyond the cell limit.
   MH_Box box;
   for (uint32_t k = 0; k < nodes.Count(); ++k) box.Add(nodes.At(k));
-  if (d4MH_Grid::PlannedCells(box, adaptor.size) > kMaxGridCells) return MH_MeshResult::BadInput;
+  if (d4MH_Grid::PlannedCells(box, adaptor.size) > kMaxGridCells)
+    return Fail(MH_MeshResult::BadInput, MH_Failure::GridTooLarge);
   MH_Grid grid;
   grid.Create(box, adaptor.size, kMaxGridCells);
   grid.SetFlags(adaptor.flags);
@@ -429,12 +502,15 @@ MH_MeshResult MH_RegularMesh::RunQualityMesh() {
     scratch.MarkLoop(loop, 1.2 * adaptor.gridFactor);
     grid.MergeFrom(scratch);
     if (loop.IsHole()) {
-      if (!loop.FindHolePoint()) return MH_MeshResult::HoleNotFound;
+      if (!loop.FindHolePoint())
+        return Fail(MH_MeshResult::HoleNotFound, MH_Failure::HoleWithoutInside,
+                    loop.nodes.empty() ? -1 : loop.nodes.front());
     } else if (loop.HasHolePoints()) {
       loop.FindPocketHolePoints();
     }
   }
-  if (!HolesLieInsideContours()) return MH_MeshResult::BadInput;
+  int32_t outside = -1;
+  if (!HolesLieInsideContours(&outside)) return Fail(MH_MeshResult::BadInput, MH_Failure::HoleOutside, outside);
   grid.MarkLooseNodes(nodes, adaptor.gridFactor);
   if (adaptor.layers != 0) grid.ExpandMarks(adaptor.layers);
 
@@ -477,7 +553,14 @@ MH_MeshResult MH_RegularMesh::RunQualityMesh() {
   } while (retry && count < kMaxAttempts);
 
   CheckStorage(&grid, "GenerateQualityMesh");
-  if (!fed || code == MH_Extraction::SplitBorder || elements.Count() == 0) return MH_MeshResult::BandFailed;
+  if (!fed) return Fail(MH_MeshResult::BandFailed, MH_Failure::NotFed);
+  if (code == MH_Extraction::SplitBorder) {
+    int32_t caught = -1;
+    for (uint32_t k = 0; k < nodes.Count() && caught < 0; ++k)
+      if (nodes.At(k).kind == MH_KindSplitBorder) caught = int32_t(k);
+    return Fail(MH_MeshResult::BandFailed, MH_Failure::BorderCaught, caught);
+  }
+  if (elements.Count() == 0) return Fail(MH_MeshResult::BandFailed, MH_Failure::NoElements);
   // The elements must cover the region: a carving that leaked, a band left
   // open or a boundary moved is not a mesh of it.
   if (!Covers(region)) return MH_MeshResult::BandFailed;
@@ -492,7 +575,8 @@ MH_MeshResult MH_RegularMesh::RunTriangulation() {
   MH_Box box;
   for (uint32_t k = 0; k < nodes.Count(); ++k) box.Add(nodes.At(k));
   adaptor.quantum = std::max(box.Quantum(), frame_.grain);
-  if (!PrepareLoops(box.Quantum())) return MH_MeshResult::HoleNotFound;
+  int32_t hole = -1;
+  if (!PrepareLoops(box.Quantum(), &hole)) return Fail(MH_MeshResult::HoleNotFound, MH_Failure::HoleWithoutInside, hole);
 
   holes.Clear();
   elements.Clear();
@@ -509,6 +593,7 @@ MH_MeshResult MH_RegularMesh::RunTriangulation() {
     adaptor.ExtractResult(elements, nodes);
   }
   CheckStorage(nullptr, "TriangulateNodes");
-  if (checkCoverage && (elements.Count() == 0 || !Covers(region))) return MH_MeshResult::BandFailed;
+  if (checkCoverage && elements.Count() == 0) return Fail(MH_MeshResult::BandFailed, MH_Failure::NoElements);
+  if (checkCoverage && !Covers(region)) return MH_MeshResult::BandFailed;
   return MH_MeshResult::Done;
 }

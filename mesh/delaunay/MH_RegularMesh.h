@@ -75,6 +75,42 @@ enum class MH_MeshResult : int16_t {
   Aborted = 100,
 };
 
+// Why the last entry did not answer Done or SmallAngles: the check that
+// stopped it. The codes of MH_MeshResult group these.
+enum class MH_Failure : int16_t {
+  None = 0,
+  NoAdaptor,             // BadInput
+  SizeTooSmall,          // BadInput: element size below 1e-7 or not finite
+  InputNotValid,         // BadInput: a coordinate not finite or too large, or a loop index naming no node
+  NoOuterContour,        // BadInput: no outer contour enclosing an area
+  ContoursCross,         // BadInput: two contour edges cross
+  GridTooLarge,          // BadInput: the background grid would exceed kMaxGridCells
+  HoleOutside,           // BadInput: a hole's inside point lies outside every outer contour
+  HoleWithoutInside,     // HoleNotFound
+  NotFed,                // BandFailed: an attempt's nodes or segments could not be fed
+  BorderCaught,          // BandFailed: every attempt caught a border node on a split segment
+  NoElements,            // BandFailed
+  NotCovered,            // BandFailed: the elements' areas do not add up to the region's
+  ElementFolded,         // BandFailed: an element folds once mapped back from the frame
+  Aborted,               // Aborted (LastAbort says why and where)
+};
+
+// Text of a failure ("two contour edges cross", ...).
+const char* MH_FailureText(MH_Failure failure);
+
+// The last failure with the data that show it: the driver nodes concerned
+// (indices into the driver's `nodes`, -1 for none: for ContoursCross the
+// edges nodes[0]-nodes[1] and nodes[2]-nodes[3], for InputNotValid the node
+// or a node of the loop, for the hole failures a node of the hole, for
+// BorderCaught a caught node, for ElementFolded the element's first node),
+// and for NotCovered the elements' area and the region's (input units).
+struct MH_FailureReport {
+  MH_Failure failure = MH_Failure::None;
+  int32_t nodes[4] = {-1, -1, -1, -1};
+  double elementArea = 0.0;
+  double regionArea = 0.0;
+};
+
 class MH_RegularMesh {
  public:
   // Most attempts of one quality meshing.
@@ -122,8 +158,12 @@ class MH_RegularMesh {
   MH_MeshResult TriangulateNodes();
 
   MH_Driver* Adaptor() const { return adaptor_.get(); }
-  // Why and where the last entry ended with MH_MeshResult::Aborted; null when it did not.
+  // Why and where the last entry ended with MH_MeshResult::Aborted (the point
+  // in the input's coordinates); null when it did not.
   const MH_Abort* LastAbort() const { return lastAbort_ ? &*lastAbort_ : nullptr; }
+  // Why the last entry failed (MH_Failure::None when it answered Done or
+  // SmallAngles).
+  const MH_FailureReport& LastFailure() const { return failure_; }
 
   MH_NodeArray nodes;        // input nodes, lattice nodes, refinement points
   MH_NodeArray holes;        // hole points of the current attempt
@@ -146,8 +186,9 @@ class MH_RegularMesh {
   MH_MeshResult RunQualityMesh();
   MH_MeshResult RunTriangulation();
   // Every coordinate finite and within kMaxCoordinate, every loop index
-  // naming a node.
-  bool InputIsValid() const;
+  // naming a node; otherwise the offending node (a node of the loop) into
+  // *node when given.
+  bool InputIsValid(int32_t* node = nullptr) const;
   // Some loop is an outer contour (neither hole, polyline nor node set) of at
   // least three nodes whose area is not negligible against its extent.
   bool HasOuterContour() const;
@@ -155,10 +196,12 @@ class MH_RegularMesh {
   // at one point inside both, by exact orientation tests on the nodes as
   // given. Edges that share a node, touch or overlap along a line do not
   // cross. The pairs are found by a sweep in x; a search past
-  // kMaxCrossingTests pairs gives up and answers false.
-  bool ContoursCross() const;
-  // Every hole's inside point lies inside some outer contour.
-  bool HolesLieInsideContours();
+  // kMaxCrossingTests pairs gives up and answers false. The two edges' nodes
+  // into pair[0..3] when given.
+  bool ContoursCross(int32_t* pair = nullptr) const;
+  // Every hole's inside point lies inside some outer contour; otherwise a
+  // node of the first hole whose point does not into *node when given.
+  bool HolesLieInsideContours(int32_t* node = nullptr);
   // The region as given, for the coverage check: its area and perimeter
   // about the corner of the nodes' box, whether a contour visits a node
   // twice (pockets: not checked), and the most a boundary node may move.
@@ -167,16 +210,20 @@ class MH_RegularMesh {
     bool pockets = false;
   };
   Coverage MeasureRegion() const;
-  // The elements' areas add up to the region's (always true with pockets).
-  bool Covers(const Coverage& region) const;
+  // The elements' areas add up to the region's (always true with pockets);
+  // otherwise the failure NotCovered is recorded with the two areas.
+  bool Covers(const Coverage& region);
   // Area enclosed by the outer contours less the holes' areas (and the
   // length of their edges), and the sum of the element areas, both summed
   // about (ox, oy) so that coordinates far from the origin cancel alike.
   double RegionArea(double ox, double oy, double& perimeter) const;
   double ElementArea(double ox, double oy) const;
   // Straighten every loop and find its hole points; false when a hole has no
-  // inside point.
-  bool PrepareLoops(double quantum);
+  // inside point (a node of it into *node when given).
+  bool PrepareLoops(double quantum, int32_t* node = nullptr);
+  // Records the failure with its nodes and answers result.
+  MH_MeshResult Fail(MH_MeshResult result, MH_Failure failure, int32_t a = -1, int32_t b = -1, int32_t c = -1,
+                     int32_t d = -1);
   void CollectSegmentsAndHoles();
   // The points the input may need for the splits and crossings of its
   // segments: 16 per node and per segment of the loops.
@@ -205,10 +252,12 @@ class MH_RegularMesh {
   template <class Body>
   MH_MeshResult InFrame(Body body);
   // Every element counter-clockwise, a quadrilateral convex (each corner a
-  // strict left turn).
-  bool ElementsAreUnfolded() const;
+  // strict left turn); otherwise the folded element's first node into *node
+  // when given.
+  bool ElementsAreUnfolded(int32_t* node = nullptr) const;
 
   Frame frame_;  // the running entry's frame
   std::unique_ptr<MH_Driver> adaptor_;  // owned; null only when its creation failed
   std::optional<MH_Abort> lastAbort_;
+  MH_FailureReport failure_;
 };

@@ -115,7 +115,9 @@ std::int32_t SegmentDivisionCount(double length, double perimeter, const QUARNOP
 
   const double extent = std::max(std::fabs(perimeter), length);
   if (!std::isfinite(x) || !(x > 0.0) || x < extent * 1e-6) {
-    MESH_Log::AddFormatted(MESH_LOG_ERROR, "Element size %lg too small for a contour of extent %lg", x, extent);
+    const MeshPipelineState& s = MeshPipeline();
+    MESH_Log::AddFormatted(MESH_LOG_ERROR, "Element size %lg too small for a contour of extent %lg",
+                           s.ReportedLength(x), s.ReportedLength(extent));
     return kDivisionRefused;
   }
   const double r = length / x;
@@ -132,6 +134,6 @@ bool CheckElementEstimate(double area, double size) {
   const double n = EstimatedElementCount(area, size);
   if (n <= kMaxEstimatedElements) return true;
   MESH_Log::AddFormatted(MESH_LOG_ERROR, "About %.3g elements of size %lg asked for; at most %.3g are meshed", n,
-                         size, kMaxEstimatedElements);
+                         MeshPipeline().ReportedLength(size), kMaxEstimatedElements);
   return false;
 }

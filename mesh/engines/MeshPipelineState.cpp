@@ -1,6 +1,7 @@
 #include "mesh/engines/MeshPipelineState.h"
 
 #include <algorithm>
+#include <cmath>
 
 MeshPipelineState& MeshPipeline() {
   static MeshPipelineState state;
@@ -8,6 +9,20 @@ MeshPipelineState& MeshPipeline() {
 }
 
 MESH_Log* GetMeshLog() { return &MeshPipeline().log; }
+
+MeshReportScope::MeshReportScope(double originX, double originY, double scale) {
+  MeshPipelineState& s = MeshPipeline();
+  s.reportOriginX = originX;
+  s.reportOriginY = originY;
+  s.reportScale = scale > 0.0 && std::isfinite(scale) ? scale : 1.0;
+}
+
+MeshReportScope::~MeshReportScope() {
+  MeshPipelineState& s = MeshPipeline();
+  s.reportOriginX = 0.0;
+  s.reportOriginY = 0.0;
+  s.reportScale = 1.0;
+}
 
 MeshGenerationScope::MeshGenerationScope() {
   MeshPipelineState& s = MeshPipeline();

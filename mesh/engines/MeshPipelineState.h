@@ -143,8 +143,33 @@ class MeshPipelineState {
   std::string dumpDirectory;
   std::int32_t dumpSwitch = 1;
 
+  // ---- Positions in the log ---------------------------------------------------------
+  // The caller's frame of the structure's coordinates: a structure position
+  // p is the caller's p / reportScale + reportOrigin, a length l is
+  // l / reportScale. The mesh object sets them for a meshing request (its
+  // frame about the model's box, MeshReportScope); messages of the log give
+  // positions and lengths in the caller's coordinates through
+  // ReportedPoint and ReportedLength.
+  double reportOriginX = 0.0;
+  double reportOriginY = 0.0;
+  double reportScale = 1.0;
+  Point3D ReportedPoint(const Point3D& p) const {
+    return Point3D(p.x / reportScale + reportOriginX, p.y / reportScale + reportOriginY, p.z / reportScale);
+  }
+  double ReportedLength(double length) const { return length / reportScale; }
+
   // ---- Timing --------------------------------------------------------------------
   MeshStageTimes stageTimes;
+};
+
+// Sets the log's report frame for its lifetime and puts the identity back
+// at its end.
+class MeshReportScope {
+ public:
+  MeshReportScope(double originX, double originY, double scale);
+  ~MeshReportScope();
+  MeshReportScope(const MeshReportScope&) = delete;
+  MeshReportScope& operator=(const MeshReportScope&) = delete;
 };
 
 // The one pipeline state of the process, constructed on first use.

@@ -42,7 +42,7 @@ void CheckDuplicatedPoints(std::int32_t count, const std::int32_t* /*counts*/, s
       if (i == count - 3 && uses[v] != 0) continue;
       ++uses[v];
       if (uses[v] > 1) {
-        const Point3D& p = c->nodes[static_cast<std::size_t>(v - 1)].position;
+        const Point3D p = s.ReportedPoint(c->nodes[static_cast<std::size_t>(v - 1)].position);
         MESH_Log::AddFormatted(MESH_LOG_WARNING, "Duplicated point (%lg,%lg,%lg)", p.x, p.y, p.z);
       }
     }
@@ -74,9 +74,9 @@ void CheckDuplicatedPoints(std::int32_t count, const std::int32_t* /*counts*/, s
     Point3D a, b;
     StaticGetNode(i, &a.x, &a.y, &a.z);
     StaticGetNode(j, &b.x, &b.y, &b.z);
-    const double d = a.Distance(b);
-    a = c->InverseTransformPoint(a);
-    b = c->InverseTransformPoint(b);
+    const double d = s.ReportedLength(a.Distance(b));
+    a = s.ReportedPoint(c->InverseTransformPoint(a));
+    b = s.ReportedPoint(c->InverseTransformPoint(b));
     MESH_Log::AddFormatted(MESH_LOG_WARNING, "Distance (%lg,%lg,%lg)-(%lg,%lg,%lg) = %lg", a.x, a.y, a.z, b.x, b.y,
                            b.z, d);
   }
@@ -94,7 +94,7 @@ void CheckIdenticalPoints(const std::int32_t* list) {
     if (p[k - 1].Distance(p[k]) < threshold) {
       ModContour* c = MeshPipeline().callbackStructure;
       if (c != nullptr) {
-        const Point3D q = c->InverseTransformPoint(p[k]);
+        const Point3D q = MeshPipeline().ReportedPoint(c->InverseTransformPoint(p[k]));
         MESH_Log::AddFormatted(MESH_LOG_WARNING, "Identical points in contour (%lg,%lg,%lg)", q.x, q.y, q.z);
       }
       return;

@@ -1,7 +1,10 @@
 #include "mesh/pipeline/DelaunayFeed.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <optional>
+#include <string>
 
 #include "mesh/pipeline/BoundaryNodeLists.h"
 #include "mesh/pipeline/MeshPrep.h"
@@ -63,7 +66,9 @@ std::int32_t MapNodeToMesher(MH_RegularMesh& driver, std::vector<std::int32_t>& 
   double x = 0.0, y = 0.0;
   if (StaticGetNodeNormalized(v, &x, &y) != 0) return u < map.size() ? map[u] : -1;
   if (map.size() <= u) map.resize(u + 1, -1);
-  MH_Node node(x, y, 0);
+  // The node keeps its structure number: the driver may round or straighten
+  // its position, and its elements still name this node.
+  MH_Node node(x, y, v);
   node.kind = MH_KindInput;
   const std::uint32_t index = driver.nodes.Add(node);
   if (index != MH_NoIndex) map[u] = static_cast<std::int32_t>(index);
@@ -114,9 +119,12 @@ void EmitMesherElements(MH_RegularMesh& driver, std::int16_t kind, bool triangle
       if (element.nodes[k] < 0 || static_cast<std::uint32_t>(element.nodes[k]) >= nodeCount) return false;
     return true;
   };
-  // The driver nodes without a structure node, in the order the elements
-  // first use them, become structure nodes in one pass (each as
-  // StaticAddNodeDenormalized would make it).
+  // The driver nodes without a structure node (the driver's own: lattice
+  // and refinement points), in the order the elements first use them, become
+  // new structure nodes in one pass. They are distinct vertices of the
+  // driver's mesh and are not merged by position: near a sharp corner or a
+  // small node mesh size they can lie closer than the merge distance, and
+  // merging them would collapse the elements between them.
   std::vector<std::uint32_t> pending;
   std::vector<Point2D> points;
   std::vector<bool> queued(nodeCount, false);
@@ -142,7 +150,7 @@ void EmitMesherElements(MH_RegularMesh& driver, std::int16_t kind, bool triangle
     c->elements.reserve(c->elements.size() + (trianglesOnly ? 2 * std::size_t{count} : count + triangles / 2));
   }
   std::vector<std::int32_t> numbers;
-  StaticAddNodesDenormalized(points, kind, numbers);
+  StaticAddNodesDenormalized(points, kind, numbers, false);
   for (std::size_t k = 0; k < pending.size(); ++k) driver.nodes.At(pending[k]).number = numbers[k];
 
   for (std::uint32_t e = 0; e < count; ++e) {
@@ -176,6 +184,57 @@ void EmitFreeUserNodes(const std::vector<std::int32_t>& list) {
     if (item != 0) StaticAddElement(&item, -1);
 }
 
+std::string DriverFailureText(const MH_RegularMesh& driver) {
+  const MH_FailureReport& f = driver.LastFailure();
+  if (f.failure == MH_Failure::None) return "";
+  const MeshPipelineState& s = MeshPipeline();
+  // A driver node's position in the caller's coordinates.
+  auto at = [&](std::int32_t index, double px, double py) {
+    double x = px, y = py;
+    if (index >= 0) {
+      if (static_cast<std::uint32_t>(index) >= driver.nodes.Count()) return std::string("(?)");
+      x = driver.nodes.At(static_cast<std::uint32_t>(index)).x;
+      y = driver.nodes.At(static_cast<std::uint32_t>(index)).y;
+    }
+    s.normalizer.FromNormalized(&x, &y);
+    const Point3D p = s.ReportedPoint(Point3D(x, y, 0.0));
+    char text[96];
+    std::snprintf(text, sizeof text, "(%.10g, %.10g)", p.x, p.y);
+    return std::string(text);
+  };
+  std::string text = std::string("Delaunay: ") + MH_FailureText(f.failure);
+  switch (f.failure) {
+    case MH_Failure::ContoursCross:
+      text += ", " + at(f.nodes[0], 0, 0) + "-" + at(f.nodes[1], 0, 0) + " and " + at(f.nodes[2], 0, 0) + "-" +
+              at(f.nodes[3], 0, 0);
+      break;
+    case MH_Failure::InputNotValid:
+    case MH_Failure::HoleOutside:
+    case MH_Failure::HoleWithoutInside:
+    case MH_Failure::BorderCaught:
+    case MH_Failure::ElementFolded:
+      if (f.nodes[0] >= 0) text += " (at " + at(f.nodes[0], 0, 0) + ")";
+      break;
+    case MH_Failure::NotCovered: {
+      const double unit = s.ReportedLength(1.0) * s.ReportedLength(1.0);
+      char areas[128];
+      std::snprintf(areas, sizeof areas, ": they cover %.17g of its %.17g", f.elementArea * unit,
+                    f.regionArea * unit);
+      text += areas;
+      break;
+    }
+    case MH_Failure::Aborted:
+      if (const MH_Abort* abort = driver.LastAbort()) {
+        text += std::string(": ") + MH_AbortReasonText(abort->Reason()) + " in " + abort->Where();
+        if (!std::isnan(abort->X())) text += " at " + at(-1, abort->X(), abort->Y());
+      }
+      break;
+    default:
+      break;
+  }
+  return text;
+}
+
 int LoadDelaunaySettings() {
   MH_LoadConfig();
   return 0;
@@ -183,7 +242,7 @@ int LoadDelaunaySettings() {
 
 std::int16_t FeedAndRunDelaunay(MeshPrep& prep, std::int32_t count, const std::int32_t* counts,
                                 std::int32_t* const* lists, double h, double areaFactor, std::int16_t boundaryLayers,
-                                bool prepassGood, std::int16_t kind, bool trianglesOnly) {
+                                bool prepassGood, std::int16_t kind, bool trianglesOnly, std::string* why) {
   const std::int32_t n = count - 4;
   if (n <= 0 || counts == nullptr || lists == nullptr) return static_cast<std::int16_t>(MH_MeshResult::BadInput);
   const bool quick = prep.QuickModeFlag(-1) != 0;
@@ -230,6 +289,7 @@ std::int16_t FeedAndRunDelaunay(MeshPrep& prep, std::int32_t count, const std::i
     MESH_Log::AddFormatted(MESH_LOG_WARNING, "Delaunay warning #%d: triangles below the quality bounds", c);
     c = 0;
   }
+  if (c != 0 && why != nullptr) *why = DriverFailureText(driver);
   const StageTimer emitting(times.emit);
   if (c == 0) {
     const std::int32_t cut = prep.UserElementsFlag(-1);

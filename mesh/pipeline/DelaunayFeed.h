@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "geometry/UserEleData.h"
@@ -27,8 +28,8 @@ class MeshPrep;
 // count 4 gives 4, -2, 3, 0.
 void AssignEngineList(std::vector<std::int32_t>& out, const std::int32_t* items, std::int32_t count);
 // The driver index of node v, feeding the node (normalised x, y, kind 1 input
-// node) on first use; -1 when the node cannot be read (the map then does not
-// grow).
+// node, structure number v) on first use; -1 when the node cannot be read
+// (the map then does not grow).
 std::int32_t MapNodeToMesher(MH_RegularMesh& driver, std::vector<std::int32_t>& map, std::int32_t v);
 // Maps every node item of the list (up to count items or a 0; commands and
 // division counts are passed over).
@@ -43,13 +44,20 @@ void FillLoopNodesFromList(MH_Loop& loop, const std::vector<std::int32_t>& map, 
 void AddSegmentLoops(std::vector<MH_Loop>& loops, MH_RegularMesh& driver, std::vector<std::int32_t>& map,
                      const std::vector<UserEleData>& lines);
 // Adds the driver's result to the structure: every driver node that has no
-// structure node gets one (StaticAddNodeDenormalized with kind, merging with
-// a node at its position), and every element whose nodes are distinct becomes
-// a structure element of 3 or 4 nodes. With trianglesOnly a quadrilateral is
-// added as the two triangles of its diagonal from its first node.
+// structure node gets a new one (at its denormalised position, with kind;
+// never merged with another node, so distinct driver nodes stay distinct),
+// and every element whose nodes are distinct becomes a structure element of
+// 3 or 4 nodes. With trianglesOnly a quadrilateral is added as the two
+// triangles of its diagonal from its first node.
 void EmitMesherElements(MH_RegularMesh& driver, std::int16_t kind, bool trianglesOnly);
 // A one-node element for every non-zero item of the list.
 void EmitFreeUserNodes(const std::vector<std::int32_t>& list);
+// Why the driver's last entry failed, for the meshing log: "Delaunay: " and
+// the failure's text (MH_FailureText), with the positions of the nodes it
+// names (or the abort's point) and the areas of a region not covered, in the
+// caller's coordinates (MeshPipelineState's report frame, through the
+// bridge's normaliser); empty when it did not fail.
+std::string DriverFailureText(const MH_RegularMesh& driver);
 // Fills the driver's settings from the application profile; nothing in the
 // module calls it.
 int LoadDelaunaySettings();
@@ -61,7 +69,8 @@ int LoadDelaunaySettings();
 // node kind of the driver's new nodes (1 in quick mode); areaFactor and
 // boundaryLayers come from the step's options. The preparation's user lines
 // become segment loops. On 0 the elements are in the structure; otherwise
-// the driver's code (MH_RegularMesh) is answered and nothing is added.
+// the driver's code (MH_RegularMesh) is answered, nothing is added and
+// DriverFailureText goes into *why when given.
 std::int16_t FeedAndRunDelaunay(MeshPrep& prep, std::int32_t count, const std::int32_t* counts,
                                 std::int32_t* const* lists, double h, double areaFactor, std::int16_t boundaryLayers,
-                                bool prepassGood, std::int16_t kind, bool trianglesOnly);
+                                bool prepassGood, std::int16_t kind, bool trianglesOnly, std::string* why = nullptr);

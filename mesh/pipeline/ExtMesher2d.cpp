@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <set>
 
 #include "mesh/pipeline/MeshMesh.h"
@@ -169,7 +171,7 @@ int ExtMesher2d::Mesh(int elementType, double size, int* elementCount, std::vect
     }
   }
   if (segments != nullptr) *segments = provider.segments;
-  provider.MatchSegmentsToMeshNodes(x, y, segmentNodeLists);
+  provider.MatchSegmentsToMeshNodes(x, y, segmentNodeLists, &elements);
   return failed ? 1 : 0;
 }
 
@@ -229,10 +231,73 @@ class NodeGrid {
   std::vector<int> items_;
 };
 
+// The neighbours of every node through element edges (both ways).
+class NodeNeighbours {
+ public:
+  NodeNeighbours(const std::vector<std::vector<int>>& elements, std::size_t nodeCount) : start_(nodeCount + 1, 0) {
+    auto forEachEdge = [&](auto visit) {
+      for (const std::vector<int>& e : elements)
+        for (std::size_t k = 0; k < e.size(); ++k) {
+          const int a = e[k], b = e[(k + 1) % e.size()];
+          if (a < 0 || b < 0 || static_cast<std::size_t>(a) >= nodeCount || static_cast<std::size_t>(b) >= nodeCount)
+            continue;
+          visit(a, b);
+          visit(b, a);
+        }
+    };
+    forEachEdge([&](int a, int) { ++start_[static_cast<std::size_t>(a) + 1]; });
+    for (std::size_t i = 1; i < start_.size(); ++i) start_[i] += start_[i - 1];
+    to_.resize(start_.back());
+    std::vector<std::size_t> fill(start_.begin(), start_.end() - 1);
+    forEachEdge([&](int a, int b) { to_[fill[static_cast<std::size_t>(a)]++] = b; });
+  }
+  template <typename Visit>
+  void ForEach(int a, Visit visit) const {
+    for (std::size_t k = start_[static_cast<std::size_t>(a)]; k < start_[static_cast<std::size_t>(a) + 1]; ++k)
+      visit(to_[k]);
+  }
+
+ private:
+  std::vector<std::size_t> start_;
+  std::vector<int> to_;
+};
+
+// The chain of element edges from found.front() to found.back() through the
+// nodes of found (sorted along the segment), each step to the neighbour
+// further along that lies nearest the segment's line; empty when it does not
+// reach the end. place[i] is -1 for every node on entry and on return.
+std::vector<int> ChainAlong(const std::vector<int>& found, const NodeNeighbours& neighbours,
+                            const std::function<double(int)>& distance, std::vector<int>& place) {
+  for (std::size_t i = 0; i < found.size(); ++i) place[static_cast<std::size_t>(found[i])] = static_cast<int>(i);
+  std::vector<int> chain{found.front()};
+  int at = 0;
+  const int last = static_cast<int>(found.size()) - 1;
+  while (at != last) {
+    int next = -1;
+    double nearest = 0.0;
+    neighbours.ForEach(found[static_cast<std::size_t>(at)], [&](int w) {
+      const int i = place[static_cast<std::size_t>(w)];
+      if (i <= at) return;
+      const double d = distance(w);
+      if (next < 0 || d < nearest || (d == nearest && i < next)) {
+        next = i;
+        nearest = d;
+      }
+    });
+    if (next < 0) break;
+    at = next;
+    chain.push_back(found[static_cast<std::size_t>(at)]);
+  }
+  for (const int v : found) place[static_cast<std::size_t>(v)] = -1;
+  if (at != last) chain.clear();
+  return chain;
+}
+
 }  // namespace
 
 void d4ExtMesher2d::MatchSegmentsToMeshNodes(const std::vector<double>& x, const std::vector<double>& y,
-                                             std::vector<std::vector<int>>& lists) const {
+                                             std::vector<std::vector<int>>& lists,
+                                             const std::vector<std::vector<int>>* elements) const {
   const std::size_t n = std::min(x.size(), y.size());
   if (n == 0) {
     lists.resize(lists.size() + segments.size());
@@ -255,6 +320,12 @@ void d4ExtMesher2d::MatchSegmentsToMeshNodes(const std::vector<double>& x, const
   const NodeGrid grid(x, y, x0, y0, cell);
   const double step = 4.0 * cell;
   constexpr std::int64_t kMaxSubSteps = std::int64_t(1) << 20;
+  std::unique_ptr<NodeNeighbours> neighbours;
+  std::vector<int> place;
+  if (elements != nullptr) {
+    neighbours = std::make_unique<NodeNeighbours>(*elements, n);
+    place.assign(n, -1);
+  }
 
   for (const auto& [a, b] : segments) {
     std::vector<int> found;
@@ -300,6 +371,12 @@ void d4ExtMesher2d::MatchSegmentsToMeshNodes(const std::vector<double>& x, const
       return p < q;
     });
     found.erase(std::unique(found.begin(), found.end()), found.end());
+    if (neighbours != nullptr && found.size() > 2 && found.front() == a && found.back() == b) {
+      std::vector<int> chain = ChainAlong(
+          found, *neighbours,
+          [&](int i) { return distance(x[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(i)]); }, place);
+      if (!chain.empty()) found = std::move(chain);
+    }
     lists.push_back(std::move(found));
   }
 }

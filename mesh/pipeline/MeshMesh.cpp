@@ -279,6 +279,7 @@ std::int32_t MeshMesh::Generate(std::int16_t kind) {
         o.maxSize = h;
       if (d.lcsOverride != nullptr) si.Reset(structure, &d.lcsOverride->rotate.frame.transform);
 
+      std::string driverFailure;  // why the Delaunay driver failed, for the log
       if (lists != nullptr) {
         if (quick || QuarnoptHasFlag4(&o)) {
           bool prepassGood = false;
@@ -289,7 +290,7 @@ std::int32_t MeshMesh::Generate(std::int16_t kind) {
           if (count - 4 > 0) {
             const bool trianglesOnly = o.elementCode == QUARN_ELEMENT_T3 || o.elementCode == QUARN_ELEMENT_T6;
             c = FeedAndRunDelaunay(*prep, count, counts, lists, h, o.areaFactor, o.boundaryLayers, prepassGood, kind,
-                                   trianglesOnly);
+                                   trianglesOnly, &driverFailure);
           }
           if (c != 0 && skip) c = RunEmiMesher(e, count, counts, lists, &o, &si, 0);
         } else {
@@ -315,6 +316,10 @@ std::int32_t MeshMesh::Generate(std::int16_t kind) {
         if (engineSize->mode == QUARN_EMI_USER) text += " QUARN_EMI_USER";
         const CString message(text.c_str());
         MESH_Log::AddMessage(GetMeshLog(), &message, MESH_LOG_ERROR);
+        if (!driverFailure.empty()) {
+          const CString why(driverFailure.c_str());
+          MESH_Log::AddMessage(GetMeshLog(), &why, MESH_LOG_ERROR);
+        }
       }
       if (removeBlocked) impl->RemoveElementsInBlockedRegions(&si);
       if (!quick && (o.elementCode == QUARN_ELEMENT_Q4 || o.elementCode == QUARN_ELEMENT_Q8)) {

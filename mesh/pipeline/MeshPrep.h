@@ -101,7 +101,10 @@ class d4MeshPrep : public MeshPrepContext, public PrepNodeListHelpers {
   // into that segment, sharing the segment's division count between the two
   // parts by the node's distance from the ends (a part shorter than 1.5
   // target sizes gets none; a segment of division mode 2 keeps none). A node
-  // on no segment is left out. data, when given, is kept parallel.
+  // on no segment is left out, and so is a node of the list itself near a
+  // segment that the list reaches from the segment's end through nodes as
+  // near (a sharp corner of the list's loop, ApproachesEdgeEnd). data, when
+  // given, is kept parallel.
   // Nothing is done with the options' skipSync set. Answers 1.
   std::int32_t InsertSynchronizedNodes(std::vector<std::int32_t>& list, const std::vector<std::int32_t>& nodes,
                                        std::vector<DefNodeDataset>* data) override;

@@ -74,6 +74,38 @@ void ForEachSegmentStart(const std::vector<std::int32_t>& list, F f) {
   }
 }
 
+// Whether v, found inside the segment of the node item at i, is itself the
+// position of a node item of the list that the list reaches from one of the
+// segment's ends through node items all within the segment's tolerance band
+// (1e-4 of its length from its line, as PointOnSegmentBoxed). The list's loop
+// then meets the segment at a sharp corner, and the node lies near the
+// segment because the corner is sharp: inserting it would make the loop pass
+// through it twice.
+bool ApproachesSegmentEnd(const std::vector<std::int32_t>& list, std::size_t i, const Point3D& v,
+                          const NodeReader& read) {
+  std::vector<Point3D> ring;
+  std::size_t k = kNoSegment;
+  bool readable = true;
+  ForEachSegmentStart(list, [&](std::size_t j) {
+    Point3D p;
+    readable = read(list[j], p);
+    if (j == i) k = ring.size();
+    ring.push_back(p);
+    return !readable;
+  });
+  const std::size_t n = ring.size();
+  if (!readable || k == kNoSegment || n < 3) return false;
+  const Point3D a = ring[k], ab = ring[(k + 1) % n] - a;
+  const double length = ab.Length();
+  auto near = [&](const Point3D& p) { return ab.Cross(p - a).Length() < 1e-4 * length * length; };
+  auto same = [&v](const Point3D& p) { return p.x == v.x && p.y == v.y && p.z == v.z; };
+  for (std::size_t step = 1; step + 1 < n && near(ring[(k + n - step) % n]); ++step)  // back from the start
+    if (same(ring[(k + n - step) % n])) return true;
+  for (std::size_t step = 2; step < n && near(ring[(k + step) % n]); ++step)  // on from the end
+    if (same(ring[(k + step) % n])) return true;
+  return false;
+}
+
 // Position of the first segment of list holding m at v; kNoSegment for none.
 std::size_t FirstSegmentHolding(const std::vector<std::int32_t>& list, std::int32_t m, const Point3D& v,
                                 const NodeReader& read) {
@@ -316,7 +348,7 @@ std::int32_t d4MeshPrep::InsertSynchronizedNodes(std::vector<std::int32_t>& list
     Point3D v;
     if (m <= 0 || !read(m, v)) continue;
     const std::size_t i = grid != nullptr ? grid->Locate(list, m, v) : FirstSegmentHolding(list, m, v, read);
-    if (i == kNoSegment) continue;
+    if (i == kNoSegment || ApproachesSegmentEnd(list, i, v, read)) continue;
     Point3D pa, pn;
     read(list[i], pa);
     read(list[SuccessorIndex(list, i)], pn);

@@ -120,13 +120,13 @@ class MergeGrid {
 }  // namespace
 
 void StaticAddNodesDenormalized(const std::vector<Point2D>& points, std::int16_t kind,
-                                std::vector<std::int32_t>& numbers) {
+                                std::vector<std::int32_t>& numbers, bool merge) {
   numbers.assign(points.size(), 0);
   MeshPipelineState& s = MeshPipeline();
   ModContour* c = s.callbackStructure;
   if (c == nullptr) return;
   const double distance = 100.0 * GetGeomTolerance();
-  if (!(distance > 0.0) || !std::isfinite(distance)) {
+  if (merge && (!(distance > 0.0) || !std::isfinite(distance))) {
     for (std::size_t k = 0; k < points.size(); ++k) numbers[k] = StaticAddNodeDenormalized(points[k].x, points[k].y, kind);
     return;
   }
@@ -156,23 +156,31 @@ void StaticAddNodesDenormalized(const std::vector<Point2D>& points, std::int16_t
     finite[k] = std::isfinite(stored[k].x) && std::isfinite(stored[k].y) && std::isfinite(stored[k].z);
     if (finite[k]) extend(stored[k]);
   }
-  for (const ModContourNode& n : c->nodes)
-    if (std::isfinite(n.position.x) && std::isfinite(n.position.y)) extend(n.position);
-  MergeGrid grid(distance, x0, y0, x1, y1, c->nodes.size() + points.size());
-  for (std::size_t i = 0; i < c->nodes.size(); ++i)
-    if (std::isfinite(c->nodes[i].position.x) && std::isfinite(c->nodes[i].position.y))
-      grid.Add(c->nodes[i].position, static_cast<std::int32_t>(i + 1));
   const std::size_t before = c->nodes.size();
-  for (std::size_t k = 0; k < points.size(); ++k) {
-    if (!finite[k]) continue;
-    const Point3D& q = stored[k];
-    std::int32_t node = grid.Find(q);
-    if (node == 0) {
-      c->nodes.emplace_back(q);
-      node = static_cast<std::int32_t>(c->nodes.size());
-      grid.Add(q, node);
+  if (!merge) {
+    for (std::size_t k = 0; k < points.size(); ++k) {
+      if (!finite[k]) continue;
+      c->nodes.emplace_back(stored[k]);
+      numbers[k] = static_cast<std::int32_t>(c->nodes.size());
     }
-    numbers[k] = node;
+  } else {
+    for (const ModContourNode& n : c->nodes)
+      if (std::isfinite(n.position.x) && std::isfinite(n.position.y)) extend(n.position);
+    MergeGrid grid(distance, x0, y0, x1, y1, c->nodes.size() + points.size());
+    for (std::size_t i = 0; i < c->nodes.size(); ++i)
+      if (std::isfinite(c->nodes[i].position.x) && std::isfinite(c->nodes[i].position.y))
+        grid.Add(c->nodes[i].position, static_cast<std::int32_t>(i + 1));
+    for (std::size_t k = 0; k < points.size(); ++k) {
+      if (!finite[k]) continue;
+      const Point3D& q = stored[k];
+      std::int32_t node = grid.Find(q);
+      if (node == 0) {
+        c->nodes.emplace_back(q);
+        node = static_cast<std::int32_t>(c->nodes.size());
+        grid.Add(q, node);
+      }
+      numbers[k] = node;
+    }
   }
   // The structure's merge caches are rebuilt from its nodes when next used.
   if (c->nodes.size() != before) {

@@ -45,10 +45,12 @@ std::int32_t StaticAddNodeDenormalized(double x, double y, std::int16_t kind);
 // merge distance (100 x the geometric tolerance) of a node of the structure
 // or of a point before it gets the lowest-numbered such node; every other
 // point becomes a new node without a search of the structure's caches.
-// numbers gets one entry per point (0 where no node was made, as for a point
-// that is not finite); nothing outside a run.
+// Without merge every point becomes a new node (points that are distinct
+// nodes of a mesh stay distinct however close they lie). numbers gets one
+// entry per point (0 where no node was made, as for a point that is not
+// finite); nothing outside a run.
 void StaticAddNodesDenormalized(const std::vector<Point2D>& points, std::int16_t kind,
-                                std::vector<std::int32_t>& numbers);
+                                std::vector<std::int32_t>& numbers, bool merge = true);
 // The node's coordinates; 0 when found, else the structure's non-zero status
 // with the outputs untouched. Positions read are cached by node number (the
 // cache grows to n + 16 entries) until StaticSetNode changes the node or the

@@ -62,8 +62,15 @@ class d4ExtMesher2d : public ExtStructureInterface {
   // millionth of the larger extent of the nodes. The search walks the segment
   // in sub-steps over a bucket grid of the nodes, so collinear node sets and
   // long segments are searched in bounded steps.
+  // With the mesh's elements (0-based node lists) given, a segment's nodes
+  // are the chain of element edges from its first point to its second
+  // through those nodes, at each step the one nearest the segment's line: at
+  // a sharp corner the nodes of the other side that lie within e of the
+  // line near the corner are then not taken for the segment's. Where no such
+  // chain reaches the second point, the list is as without elements.
   void MatchSegmentsToMeshNodes(const std::vector<double>& x, const std::vector<double>& y,
-                                std::vector<std::vector<int>>& lists) const;
+                                std::vector<std::vector<int>>& lists,
+                                const std::vector<std::vector<int>>* elements = nullptr) const;
 
   // A refinement entry: the node number (point index + 1) and the payload
   // {x, y, second value, third value, size}.

@@ -6,6 +6,7 @@
 #include "geometry/ImplicitLine2D.h"
 #include "geometry/LocalFrame3D.h"
 #include "mesh/engines/MeshLog.h"
+#include "mesh/engines/MeshPipelineState.h"
 #include "mesh/prep/ElementSplitter.h"
 
 namespace {
@@ -292,9 +293,10 @@ bool PointInsideQuad(const Point2D& P, const Point2D& a, const Point2D& b, const
 
 void AddTriangle(const PieceCutTarget& target, const Point2D& a, const Point2D& b, const Point2D& c) {
   if (!IsTriangleValid(a, b, c)) {
-    const Point3D p = target.prep.PlaneToContour(Lift(a));
-    const Point3D q = target.prep.PlaneToContour(Lift(b));
-    const Point3D r = target.prep.PlaneToContour(Lift(c));
+    const MeshPipelineState& s = MeshPipeline();
+    const Point3D p = s.ReportedPoint(target.prep.PlaneToContour(Lift(a)));
+    const Point3D q = s.ReportedPoint(target.prep.PlaneToContour(Lift(b)));
+    const Point3D r = s.ReportedPoint(target.prep.PlaneToContour(Lift(c)));
     MESH_Log::AddFormatted(MESH_LOG_WARNING, "Triangle (%g,%g,%g) (%g,%g,%g) (%g,%g,%g)", p.x, p.y, p.z, q.x, q.y, q.z,
                            r.x, r.y, r.z);
     return;

@@ -33,8 +33,11 @@ class ToleranceScope {
   double base_;
 };
 
-void Note(std::int32_t level, const char* what, const Point3D& p, double fat) {
-  MESH_Log::AddFormatted(level, "Point (%g,%g,%g) %s only by fat epsilon (%g).", p.x, p.y, p.z, what, fat);
+void Note(std::int32_t level, const char* what, const Point3D& at, double fat) {
+  const MeshPipelineState& s = MeshPipeline();
+  const Point3D p = s.ReportedPoint(at);
+  MESH_Log::AddFormatted(level, "Point (%g,%g,%g) %s only by fat epsilon (%g).", p.x, p.y, p.z, what,
+                         s.ReportedLength(fat));
 }
 
 // The region's loops as polygons (normalised coordinates) with their edge

@@ -8,7 +8,10 @@
 // VASKERIN_TEST_SEED replays another corpus; VASKERIN_MESH_CORPUS sets the
 // number of models (for a longer exploration).
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <numbers>
 #include <random>
@@ -329,6 +332,12 @@ TEST(GenerateMeshCorpus, EveryModelMeshesSoundlyOrFailsCleanly) {
       ++meshed;
       const std::string problem = sound_mesh::MeshProblem(*s.model, s.mesh->Mesh(), made.type);
       EXPECT_EQ(problem, "") << "a meshing that answered success";
+      // What a meshing makes, a saved record restores whole.
+      ZarpMesh2D* restored = NewMesh();
+      ASSERT_NE(restored, nullptr);
+      EXPECT_EQ(LoadObject(restored, StoreObject(s.mesh)), S_OK) << "a generated mesh its record refuses";
+      EXPECT_TRUE(restored->Mesh() == s.mesh->Mesh());
+      Face(restored)->Release();
     } else {
       EXPECT_EQ(sound_mesh::FailureProblem(*s.model, s.mesh->Mesh()), "") << "a failed meshing";
       EXPECT_FALSE(made.mustMesh) << "a well-shaped model failed to mesh:\n" << LogText();
@@ -365,6 +374,58 @@ TEST(GenerateMeshCorpus, ModelsFoundByLongerRunsMesh) {
     ASSERT_TRUE(s.Mesh(made.type, made.size, made.spacing)) << LogText();
     EXPECT_EQ(sound_mesh::MeshProblem(*s.model, s.mesh->Mesh(), made.type), "");
   }
+}
+
+// On request, a record of every mesh of a longer corpus, to compare two
+// builds: VASKERIN_MESH_RECORDS names the file that receives one line per
+// model, "seed index outcome hash" (outcome ok, fail or refused; the hash is
+// FNV-1a over the elements, the node coordinates' bits and the edge node
+// lists), for VASKERIN_MESH_SEEDS seeds (default 1) from the corpus seed on,
+// each of VASKERIN_MESH_CORPUS models. Lines that differ between two builds'
+// files are the models whose meshing a change altered.
+TEST(GenerateMeshCorpus, MeshRecordsOnRequest) {
+  const char* path = std::getenv("VASKERIN_MESH_RECORDS");
+  if (path == nullptr || *path == 0) GTEST_SKIP() << "no VASKERIN_MESH_RECORDS file named";
+  std::FILE* out = std::fopen(path, "w");
+  ASSERT_NE(out, nullptr) << path;
+  const char* seedsText = std::getenv("VASKERIN_MESH_SEEDS");
+  const int seeds = seedsText != nullptr && *seedsText != 0 ? std::atoi(seedsText) : 1;
+  const int count = CorpusSize(90);
+  for (int k = 0; k < seeds; ++k) {
+    const unsigned seed = CorpusSeed() + static_cast<unsigned>(k);
+    Generator g(seed);
+    for (int index = 0; index < count; ++index) {
+      MeshedModel s;
+      const ModelCase made = g.Build(s, index);
+      if (s.model->m_contours.count(1) == 0) {
+        std::fprintf(out, "%u %d refused 0\n", seed, index);
+        continue;
+      }
+      const bool ok = s.Mesh(made.type, made.size, made.spacing);
+      std::uint64_t h = 14695981039346656037ull;
+      auto mix = [&h](std::uint64_t v) {
+        for (int b = 0; b < 8; ++b) h = (h ^ ((v >> (8 * b)) & 0xffu)) * 1099511628211ull;
+      };
+      const MeshData& m = s.mesh->Mesh();
+      for (const std::vector<int>& e : m.elements) {
+        mix(e.size());
+        for (const int v : e) mix(static_cast<std::uint64_t>(v));
+      }
+      for (std::size_t i = 0; i < m.nodeX.size(); ++i) {
+        std::uint64_t x = 0, y = 0;
+        std::memcpy(&x, &m.nodeX[i], sizeof x);
+        std::memcpy(&y, &m.nodeY[i], sizeof y);
+        mix(x);
+        mix(y);
+      }
+      for (const auto& [id, list] : m.edgeNodeLists) {
+        mix(static_cast<std::uint64_t>(id));
+        for (const int v : list.nodes) mix(static_cast<std::uint64_t>(v));
+      }
+      std::fprintf(out, "%u %d %s %016llx\n", seed, index, ok ? "ok" : "fail", static_cast<unsigned long long>(h));
+    }
+  }
+  std::fclose(out);
 }
 
 }  // namespace

@@ -514,7 +514,9 @@ const BadModel kBadModels[] = {
        ModelNode& last = std::next(s.model->m_nodes.begin(), 3)->second;
        last.x = 3.0;  // (0, 10) to (3, -5): the closing edges cross the first
        last.y = -5.0;
-     }},
+     },
+     "The boundary as split for the mesh crosses itself: the outer contour from (0, 0) to (10, 0) crosses the "
+     "outer contour from (10, 10) to (3, -5)"},
     {"contour repeating an edge",
      [](MeshedModel& s) {
        ModelContour& c = s.model->m_contours.at(1);

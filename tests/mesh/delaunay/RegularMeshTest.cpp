@@ -693,6 +693,7 @@ TEST(RegularMesh, FailuresAreNotReportedAsSuccess) {
     Input in{{Rect(0, 0, 10, 10), Rect(0, 0, 10, 10, true)}, {}};
     in.Feed(mesh);
     EXPECT_EQ(mesh.GenerateQualityMesh(), MH_MeshResult::BandFailed);
+    EXPECT_NE(mesh.LastFailure().failure, MH_Failure::None);
     EXPECT_EQ(mesh.TriangulateNodes(), MH_MeshResult::BandFailed);
   }
   {
@@ -711,7 +712,17 @@ TEST(RegularMesh, FailuresAreNotReportedAsSuccess) {
     Input in{{Rect(0, 0, 10, 10), {{8, 2}, {8, 4}, {12, 4}, {12, 2}}}, {}};
     in.Feed(mesh);
     EXPECT_EQ(mesh.GenerateQualityMesh(), MH_MeshResult::BadInput);
+    // The failure names two edges that do cross: each has its ends on
+    // either side of the other's line.
+    const MH_FailureReport& f = mesh.LastFailure();
+    ASSERT_EQ(f.failure, MH_Failure::ContoursCross);
+    for (const int32_t v : f.nodes) ASSERT_TRUE(v >= 0 && uint32_t(v) < mesh.nodes.Count());
+    const MH_Node &a = mesh.nodes.At(uint32_t(f.nodes[0])), &b = mesh.nodes.At(uint32_t(f.nodes[1]));
+    const MH_Node &c = mesh.nodes.At(uint32_t(f.nodes[2])), &d = mesh.nodes.At(uint32_t(f.nodes[3]));
+    EXPECT_LT(MH_Node::Cross(a, b, c) * MH_Node::Cross(a, b, d), 0.0);
+    EXPECT_LT(MH_Node::Cross(c, d, a) * MH_Node::Cross(c, d, b), 0.0);
     EXPECT_EQ(mesh.TriangulateNodes(), MH_MeshResult::BadInput);
+    EXPECT_EQ(mesh.LastFailure().failure, MH_Failure::ContoursCross);
   }
   {
     // Holes about 1e-6 thin: straightening and refinement points re-fed in
@@ -756,6 +767,10 @@ TEST(RegularMesh, FailuresAreNotReportedAsSuccess) {
     Input in{{Rect(0, 0, 10, 10), {{2, 2}, {3, 3}, {4, 4}}}, {}};
     in.Feed(mesh);
     EXPECT_EQ(mesh.GenerateQualityMesh(), MH_MeshResult::HoleNotFound);
+    EXPECT_EQ(mesh.LastFailure().failure, MH_Failure::HoleWithoutInside);
+    const MH_Node& named = mesh.nodes.At(uint32_t(mesh.LastFailure().nodes[0]));
+    EXPECT_NEAR(named.x, named.y, 1e-9) << "a node of the hole";
+    EXPECT_TRUE(named.x > 1.99 && named.x < 4.01) << "a node of the hole";
     MH_RegularMesh tri;
     Input again{{Rect(0, 0, 10, 10), {{2, 2}, {3, 3}, {4, 4}}}, {}};
     again.Feed(tri);
@@ -793,13 +808,15 @@ TEST(RegularMesh, AbortIsReportedWithItsReason) {
     mesh.loops.push_back(segment);
   }
   EXPECT_EQ(mesh.GenerateQualityMesh(), MH_MeshResult::Aborted);
+  EXPECT_EQ(mesh.LastFailure().failure, MH_Failure::Aborted);
   ASSERT_NE(mesh.LastAbort(), nullptr);
   EXPECT_EQ(mesh.LastAbort()->Reason(), MH_AbortReason::PointBudgetSpent);
   EXPECT_STREQ(mesh.LastAbort()->Where(), "NewVertex");
   MH_GlobalConfig.Clear();
-  // A run that ends normally leaves no abort behind.
+  // A run that ends normally leaves no abort or failure behind.
   EXPECT_EQ(mesh.TriangulateNodes(), MH_MeshResult::Done);
   EXPECT_EQ(mesh.LastAbort(), nullptr);
+  EXPECT_EQ(mesh.LastFailure().failure, MH_Failure::None);
 }
 
 // A meshing's state is its own (random indices, serial numbers, settings):

@@ -145,6 +145,26 @@ TEST_F(PrepLists, SynchronisedNodeSharesTheSegmentsDivisions) {
   EXPECT_EQ(kept, (List{n, q, 0}));
 }
 
+TEST_F(PrepLists, ListNodeAtASharpCornerIsNotInsertedIntoTheOtherSide) {
+  d4MeshPrep& d = *prep_->impl;
+  // A loop whose last node comes back to its first along the first segment
+  // (a corner of 3e-3 degrees at a), within the segment's tolerance band.
+  const std::int32_t a = Node(0, 0), b = Node(10, 0), c = Node(5, 5), near = Node(1, 5e-5);
+  List corner{a, b, c, near, 0};
+  d.InsertSynchronizedNodes(corner, {near}, nullptr);
+  EXPECT_EQ(corner, (List{a, b, c, near, 0})) << "the corner's own node stays where the loop has it";
+  const std::int32_t other = Node(2, 5e-5);
+  d.InsertSynchronizedNodes(corner, {other}, nullptr);
+  EXPECT_EQ(corner, (List{a, other, b, c, near, 0})) << "another node there is on the segment";
+
+  // A loop that comes down from afar to touch its first segment away from
+  // its ends is a contact: the node goes in.
+  const std::int32_t top = Node(10, 5), touch = Node(5, 5e-5), left = Node(0, 5);
+  List touching{a, b, top, touch, left, 0};
+  d.InsertSynchronizedNodes(touching, {touch}, nullptr);
+  EXPECT_EQ(touching, (List{a, touch, b, top, touch, left, 0}));
+}
+
 TEST_F(PrepLists, UserLinesAreDividedIntoPieces) {
   d4MeshPrep& d = *prep_->impl;
   const std::int32_t a = Node(0, 0), b = Node(3, 0);

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "mesh/pipeline/BoundaryLists.h"
 #include "mesh/delaunay/MH_RegularMesh.h"
+#include "mesh/engines/MeshPipelineState.h"
 #include "tests/mesh/pipeline/BridgeFixture.h"
 
 namespace {
@@ -48,7 +51,7 @@ TEST_F(Feed, NodesAreMappedOnceAndUnreadableNodesGetNoIndex) {
   FeedNodeList(driver, map, list);
   EXPECT_EQ(driver.nodes.Count(), 3u) << "a node in the list twice is fed once";
   EXPECT_EQ(driver.nodes.At(1).kind, MH_KindInput);
-  EXPECT_EQ(driver.nodes.At(1).number, 0);
+  EXPECT_EQ(driver.nodes.At(1).number, b) << "a fed node keeps its structure number";
   MH_Loop loop(&driver);
   FillLoopNodesFromList(loop, map, list);
   EXPECT_EQ(loop.nodes, (std::vector<std::int32_t>{0, 1, 2, 0}));
@@ -62,28 +65,61 @@ TEST_F(Feed, NodesAreMappedOnceAndUnreadableNodesGetNoIndex) {
   EXPECT_EQ(driver.nodes.Count(), 3u);
 }
 
-TEST_F(Feed, ElementsOfTwoDistinctNodesAreDropped) {
+TEST_F(Feed, DriverNodesStayDistinctAndRepeatingElementsAreDropped) {
   MH_RegularMesh driver;
   driver.nodes.Add(MH_Node(0, 0, 0));
   driver.nodes.Add(MH_Node(1, 0, 0));
   driver.nodes.Add(MH_Node(0, 1, 0));
-  driver.nodes.Add(MH_Node(1, 1e-20, 0));  // merges with the second
+  driver.nodes.Add(MH_Node(1, 1e-20, 0));  // within any merge distance of the second
   driver.nodes.Add(MH_Node(1, 1, 0));
   const std::int32_t t1[3] = {0, 1, 2}, t2[3] = {1, 3, 2}, q[4] = {0, 1, 4, 2};
   driver.elements.Add(MH_Element(3, t1));
   driver.elements.Add(MH_Element(3, t2));
   driver.elements.Add(MH_Element(4, q));
   EmitMesherElements(driver, 1, false);
-  ASSERT_EQ(structure_.GetElementCount(), 2);
-  EXPECT_EQ(structure_.GetElementNodeCount(2), 4);
-  EXPECT_EQ(structure_.GetNodeCount(), 4) << "driver nodes became structure nodes, merged by position";
+  ASSERT_EQ(structure_.GetElementCount(), 3);
+  EXPECT_EQ(structure_.GetNodeCount(), 5) << "each driver node is a structure node of its own";
+  EXPECT_EQ(structure_.GetElementNodeCount(3), 4);
 
+  // Two driver nodes of one structure node: an element naming both is dropped.
   ModContour other;
   si_.Reset(&other, nullptr);
   for (std::uint32_t i = 0; i < driver.nodes.Count(); ++i) driver.nodes.At(i).number = 0;
+  const std::int32_t shared = Node(1, 0);
+  driver.nodes.At(1).number = shared;
+  driver.nodes.At(3).number = shared;
   EmitMesherElements(driver, 1, true);
-  EXPECT_EQ(other.GetElementCount(), 3) << "a quadrilateral as two triangles";
-  for (std::int32_t e = 1; e <= 3; ++e) EXPECT_EQ(other.GetElementNodeCount(e), 3);
+  EXPECT_EQ(other.GetElementCount(), 3) << "the triangle 1-3-2 is dropped; the quadrilateral is two triangles";
+  for (std::int32_t e = 1; e <= other.GetElementCount(); ++e) EXPECT_EQ(other.GetElementNodeCount(e), 3);
+}
+
+TEST_F(Feed, DriverFailuresAreToldInTheCallersCoordinates) {
+  // A square and a hole across its right side: the contours cross.
+  MH_RegularMesh driver;
+  driver.SetElementSize(1.0);
+  const std::vector<std::vector<std::pair<double, double>>> rings{{{0, 0}, {40, 0}, {40, 40}, {0, 40}},
+                                                                   {{32, 8}, {32, 16}, {48, 16}, {48, 8}}};
+  for (const auto& ring : rings) {
+    MH_Loop loop(&driver);
+    if (!driver.loops.empty()) loop.SetHoleFlag(1);
+    for (const auto& [x, y] : ring) {
+      MH_Node n(x, y, 0);
+      n.kind = MH_KindInput;
+      loop.AddNode(static_cast<std::int32_t>(driver.nodes.Add(n)));
+    }
+    driver.loops.push_back(loop);
+  }
+  ASSERT_EQ(driver.GenerateQualityMesh(), MH_MeshResult::BadInput);
+  {
+    const MeshReportScope report(1000.0, -50.0, 4.0);  // the caller's x is x / 4 + 1000
+    const std::string text = DriverFailureText(driver);
+    EXPECT_EQ(text.rfind("Delaunay: two contour edges cross, ", 0), 0u) << text;
+    EXPECT_NE(text.find("(1010, -50)"), std::string::npos) << "the square's right side, " << text;
+    EXPECT_NE(text.find("(1010, -40)"), std::string::npos) << "the square's right side, " << text;
+  }
+  driver.loops.pop_back();
+  ASSERT_EQ(driver.GenerateQualityMesh(), MH_MeshResult::Done);
+  EXPECT_EQ(DriverFailureText(driver), "");
 }
 
 TEST_F(Feed, FedSquareEmitsTheDriversElements) {

@@ -203,8 +203,12 @@ TEST(Retry, FailedDelaunayAttemptIsRolledBackAndRetriedOnce) {
   GetMeshLog()->Clear();
   EXPECT_EQ(mesh.Generate(1), 0);
   EXPECT_EQ(prep.GetDelaunayRetryFlag(), 1) << "the first failure asks for a retry";
-  ASSERT_GE(GetMeshLog()->Count(), 1);
-  EXPECT_EQ(std::string(GetMeshLog()->Next(GetMeshLog()->Count() - 1)->text.c_str()).rfind("Delaunay error #", 0), 0u);
+  ASSERT_GE(GetMeshLog()->Count(), 2);
+  EXPECT_EQ(std::string(GetMeshLog()->Next(GetMeshLog()->Count() - 2)->text.c_str()).rfind("Delaunay error #", 0), 0u);
+  // The driver's reason follows (the two diagonals are divided at their
+  // common midpoint, so they meet at a node and enclose no area).
+  EXPECT_STREQ(GetMeshLog()->Next(GetMeshLog()->Count() - 1)->text.c_str(),
+               "Delaunay: no outer contour encloses an area");
   const std::int32_t nodes = outer.GetNodeCount();
   EXPECT_EQ(post.Run(), 1);
   EXPECT_EQ(outer.GetNodeCount(), mesh.impl->nodesBefore) << "rolled back";
@@ -305,6 +309,27 @@ TEST(Facade, SegmentsFindTheirMeshNodesInOrder) {
     std::iota(expected.rbegin(), expected.rend(), 0);
     EXPECT_EQ(found[0], expected) << "scale " << scale;
   }
+}
+
+TEST(Facade, SegmentsAtASharpCornerKeepTheirOwnNodes) {
+  // Two boundary segments leave node 0 at 5e-5 radians to each other: 0-1
+  // along x with nodes 2 and 3 on it, 0-4 with node 5 on it near the corner,
+  // within the tolerance (a millionth of the extent) of the first segment's
+  // line there. Triangles 0-2-5 and 2-3-5 and the quadrilateral 3-1-4-5
+  // fill the sliver.
+  d4ExtMesher2d p;
+  const std::vector<double> x{0, 4, 0.01, 0.02, 4, 0.015};
+  const std::vector<double> y{0, 0, 0, 0, 2e-4, 0.015 * 5e-5};
+  p.segments = {{0, 1}, {0, 4}};
+  const std::vector<std::vector<int>> elements{{0, 2, 5}, {2, 3, 5}, {3, 1, 4, 5}};
+  std::vector<std::vector<int>> loose, chained;
+  p.MatchSegmentsToMeshNodes(x, y, loose);
+  ASSERT_EQ(loose.size(), 2u);
+  EXPECT_EQ(loose[0], (std::vector<int>{0, 2, 5, 3, 1})) << "by the tolerance alone node 5 counts";
+  p.MatchSegmentsToMeshNodes(x, y, chained, &elements);
+  ASSERT_EQ(chained.size(), 2u);
+  EXPECT_EQ(chained[0], (std::vector<int>{0, 2, 3, 1})) << "along element edges it does not";
+  EXPECT_EQ(chained[1], (std::vector<int>{0, 5, 4}));
 }
 
 }  // namespace
