@@ -825,6 +825,32 @@ ProComplexContour* LAS_Solver::UniteAll(const std::vector<ProComplexContour*>& t
 
 void LAS_Solver::ClipSegmentToTree(ProComplexContour* tree, const ImplicitSegment2D& s,
                                    std::vector<ImplicitSegment2D>& out) {
+  BoundingBox2D box;
+  Bounds(tree, box);
+  for (const Point2D& p : {s.Start(), s.End()})
+    if (Finite(p)) box.Add(p);
+  const LocalCoordinates frame = box.IsValid() != 0
+                                     ? LocalCoordinates::ForBox(box.min.x, box.min.y, box.max.x, box.max.y)
+                                     : LocalCoordinates();
+  if (frame.IsIdentity()) {
+    ClipLocal(tree, s, out);
+  } else {
+    const auto toLocal = [&frame](const Point2D& p) { return frame.ToLocal(p); };
+    const std::unique_ptr<ProComplexContour> local(MappedCopy(tree, toLocal));
+    std::vector<ImplicitSegment2D> pieces;
+    {
+      const Solver2dToleranceScope scope(*this, frame.LengthToLocal(Tolerance()));
+      ClipLocal(local.get(), ImplicitSegment2D(frame.ToLocal(s.Start()), frame.ToLocal(s.End())), pieces);
+    }
+    for (const ImplicitSegment2D& p : pieces) out.emplace_back(frame.ToGlobal(p.Start()), frame.ToGlobal(p.End()));
+    for (LasNode* n : nodes) n->point = frame.ToGlobal(n->point);
+    nodeIndex_.reset();
+  }
+  locators_.reset();
+  sourced_.clear();
+}
+
+void LAS_Solver::ClipLocal(ProComplexContour* tree, const ImplicitSegment2D& s, std::vector<ImplicitSegment2D>& out) {
   const Point2D d = s.End() - s.Start();
   const bool byX = std::fabs(d.x) > std::fabs(d.y);
   AddTreeEdges(tree);

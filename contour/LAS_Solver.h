@@ -19,11 +19,11 @@
 // whose ends merge within the tolerance are refused (-1), empty operands give
 // a region without solids, and a walk that does not close gives no loop.
 //
-// Position and scale: BooleanContours works on copies of the operands in
-// their local coordinates (LocalCoordinates of both operands' boxes: shifted
-// near the centre when far from (0, 0), scaled by a power of two to an extent
-// in [1, 2)), with the tolerance scaled alike, and maps the result and the
-// solver's nodes back; the operands' points map exactly.
+// Position and scale: BooleanContours and ClipSegmentToTree work on copies of
+// their operands in local coordinates (LocalCoordinates of the operands' box:
+// shifted near the centre when far from (0, 0), scaled by a power of two to
+// an extent in [1, 2)), with the tolerance scaled alike, and map the result
+// and the solver's nodes back; the operands' points map exactly.
 //
 // Speed: nodes are found through a grid of tolerance-wide cells
 // (NearPointIndex), duplicate elements through their end nodes, and the
@@ -74,7 +74,9 @@ class LAS_Solver : public Solver2d {
   // intermediate results are deleted; the final one belongs to the caller).
   ProComplexContour* UniteAll(const std::vector<ProComplexContour*>& trees, ProContourFactory* factory);
   // Appends the pieces of s inside the tree (their middles in it), cut at
-  // the crossings with the tree's edges and at s's own ends.
+  // the crossings with the tree's edges and at s's own ends. Computed in the
+  // local coordinates of the tree's and s's box, as BooleanContours is; the
+  // pieces' ends that are s's ends come back exactly.
   void ClipSegmentToTree(ProComplexContour* tree, const ImplicitSegment2D& s, std::vector<ImplicitSegment2D>& out);
 
   // The first node within the tolerance of p, or a new one.
@@ -157,6 +159,8 @@ class LAS_Solver : public Solver2d {
   // BooleanContours on operands already in local coordinates.
   ProComplexContour* BooleanLocal(ProComplexContour* a, ProComplexContour* b, std::int32_t code,
                                   ProContourFactory* factory);
+  // ClipSegmentToTree on a tree and a segment already in local coordinates.
+  void ClipLocal(ProComplexContour* tree, const ImplicitSegment2D& s, std::vector<ImplicitSegment2D>& out);
   // 1 when element i needs no split against the later ones; 0 after a split.
   std::int32_t SplitElementAt(std::int32_t i);
   // Registers a new element (serial, duplicate map, element grid) and

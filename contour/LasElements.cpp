@@ -121,13 +121,118 @@ std::int32_t LAS_Arc::SplitArc(const Point2D& p, std::vector<Arc2D>& out) const 
 
 // ---- Nodes ------------------------------------------------------------------------
 
+namespace {
+// Place of an element among those leaving a node in one direction:
+// counter-clockwise arcs by increasing radius, the lines, clockwise arcs by
+// decreasing radius.
+struct CurvatureRank {
+  int cls = 1;         // 0 counter-clockwise arc, 1 line, 2 clockwise arc
+  double radius = 0.0; // signed so that a smaller value goes first
+};
+
+CurvatureRank RankOf(const LasNode& n, const LAS_Element* e) {
+  if (e->kind == 0) return {};
+  Point2D c;
+  double r = 0.0;
+  std::int32_t sense = 0;
+  e->CurvatureAt(c, n.FarEnd(e), r, sense);
+  return sense == 1 ? CurvatureRank{0, r} : CurvatureRank{2, -r};
+}
+
+bool RankBefore(const CurvatureRank& a, const CurvatureRank& b) {
+  return a.cls != b.cls ? a.cls < b.cls : a.radius < b.radius;
+}
+
+// Cyclic difference of two azimuths, in [0, pi].
+double AzimuthGap(double a, double b) {
+  const double d = std::fabs(a - b);
+  return d > kPi ? kTwoPi - d : d;
+}
+}  // namespace
+
+bool LasNode::LeaveTogether(const LAS_Element* a, const LAS_Element* b) const {
+  return LeaveTogether(a, b, ElementAzimuth(a), ElementAzimuth(b));
+}
+
+bool LasNode::LeaveTogether(const LAS_Element* a, const LAS_Element* b, double za, double zb) const {
+  if (za == zb) return true;
+  if (!(AzimuthGap(za, zb) < kPi / 2.0) || (a->kind == 0 && b->kind == 0)) return false;
+  const double tol = owner->Tolerance();
+  if (a->kind == 0 || b->kind == 0) {
+    // The line's distance from the arc's centre is the arc's radius here.
+    const LAS_Element* line = a->kind == 0 ? a : b;
+    const auto* arc = static_cast<const LAS_Arc*>(a->kind == 0 ? b : a);
+    const Point2D d = owner->NodePoint(FarEnd(line)) - point, c = arc->CentrePoint() - point;
+    const double length = d.Length();
+    if (!(length > 0.0)) return false;
+    return std::fabs(std::fabs(d.Cross(c)) / length - c.Length()) <= tol;
+  }
+  // Two circles through this node touch here: their centres and the node lie
+  // on one line (the tangency test of Solver2d::IntersectCircles).
+  const Point2D c1 = static_cast<const LAS_Arc*>(a)->CentrePoint(), c2 = static_cast<const LAS_Arc*>(b)->CentrePoint();
+  const double r1 = (point - c1).Length(), r2 = (point - c2).Length(), d = (c1 - c2).Length();
+  return std::fabs(d - (r1 + r2)) <= tol || std::fabs(d - std::fabs(r1 - r2)) <= tol;
+}
+
 void LasNode::AddIncident(LAS_Element* b) {
-  for (auto it = incident.begin(); it != incident.end(); ++it)
-    if (CompareLeaving(*it, b) == 0) {
-      incident.insert(it, b);
-      return;
+  const auto isArc = [](const LAS_Element* e) { return e->kind == 1; };
+  if (b->kind == 0 && std::none_of(incident.begin(), incident.end(), isArc)) {
+    // Lines only: they leave together only at equal azimuths, and b goes
+    // before the first element it does not go after.
+    const double zb = ElementAzimuth(b);
+    for (auto it = incident.begin(); it != incident.end(); ++it)
+      if (ElementAzimuth(*it) >= zb) {
+        incident.insert(it, b);
+        return;
+      }
+    incident.push_back(b);
+    return;
+  }
+  // With arcs the whole list is ordered anew: b may join elements already
+  // there in a direction, and such a group may straddle azimuth 0. Groups
+  // leaving together come from union-find over the pairs; a group's azimuth
+  // is that of its first line, else of its first element.
+  struct Entry {
+    LAS_Element* e;
+    double z;          // the element's azimuth, then its group's
+    std::size_t root;  // union-find parent
+    CurvatureRank rank;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(incident.size() + 1);
+  for (LAS_Element* e : incident) entries.push_back({e, ElementAzimuth(e), entries.size(), RankOf(*this, e)});
+  entries.push_back({b, ElementAzimuth(b), entries.size(), RankOf(*this, b)});
+  const std::size_t n = entries.size();
+  const auto find = [&entries](std::size_t x) {
+    while (entries[x].root != x) x = entries[x].root = entries[entries[x].root].root;
+    return x;
+  };
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = i + 1; j < n; ++j) {
+      const Entry &x = entries[i], &y = entries[j];
+      if (x.e->kind == 0 && y.e->kind == 0 && x.z != y.z) continue;
+      const std::size_t ri = find(i), rj = find(j);
+      if (ri != rj && LeaveTogether(x.e, y.e, x.z, y.z)) entries[std::max(ri, rj)].root = std::min(ri, rj);
     }
-  incident.push_back(b);
+  std::vector<double> groupZ(n, -1.0);
+  for (std::size_t pass = 0; pass < 2; ++pass)
+    for (std::size_t i = 0; i < n; ++i)
+      if ((pass == 1 || entries[i].e->kind == 0) && groupZ[find(i)] < 0.0) groupZ[find(i)] = entries[i].z;
+  for (std::size_t i = 0; i < n; ++i) entries[i].z = groupZ[find(i)];
+  const auto before = [](const Entry& x, const Entry& y) {
+    return x.z != y.z ? x.z < y.z : RankBefore(x.rank, y.rank);
+  };
+  // The elements there keep their order among equals; b goes before its
+  // equals when it is a line or a counter-clockwise arc, after them when it
+  // is a clockwise arc.
+  const Entry added = entries.back();
+  entries.pop_back();
+  std::stable_sort(entries.begin(), entries.end(), before);
+  const auto at = added.rank.cls == 2 ? std::upper_bound(entries.begin(), entries.end(), added, before)
+                                      : std::lower_bound(entries.begin(), entries.end(), added, before);
+  entries.insert(at, added);
+  incident.clear();
+  for (const Entry& x : entries) incident.push_back(x.e);
 }
 
 void LasNode::RemoveIncident(LAS_Element* e) {
@@ -153,8 +258,7 @@ double LasNode::ElementAzimuth(const LAS_Element* e) const { return AzimuthTo(Le
 
 std::int32_t LasNode::CompareLeaving(const LAS_Element* a, const LAS_Element* b) const {
   const double za = ElementAzimuth(a), zb = ElementAzimuth(b);
-  if (zb > za) return 1;
-  if (zb < za) return 0;
+  if (!LeaveTogether(a, b, za, zb)) return zb > za ? 1 : 0;
   Point2D pa, pb;
   double ra = 0.0, rb = 0.0;
   std::int32_t sa = 0, sb = 0;
@@ -201,8 +305,11 @@ std::int32_t LasNode::OpenEndCount() const {
 
 double LasNode::TurnAngle(const LAS_Element* f, const LAS_Element* e) const {
   // Tangent directions: a chord to an arc's middle can pass on the wrong side
-  // of a node lying between the arc and that chord.
-  double x = ElementAzimuth(e) - ElementAzimuth(f);
+  // of a node lying between the arc and that chord. Elements leaving together
+  // (touching here) turn by 0 or 2 pi, as their leaving order says.
+  const double ze = ElementAzimuth(e), zf = ElementAzimuth(f);
+  if (LeaveTogether(e, f, ze, zf)) return 0.0;
+  double x = ze - zf;
   if (x < 0.0) x += kTwoPi;
   return x;
 }

@@ -10,9 +10,14 @@
 // 5 pi/2 - a, also in [0, 2 pi).
 //
 // Leaving order at a node: increasing azimuth of each element's leaving
-// direction (clockwise); among elements leaving in exactly the same
-// direction, arcs turning counter-clockwise first (smaller radius first),
-// then the line, then arcs turning clockwise (larger radius first).
+// direction (clockwise); among elements leaving in one direction, arcs
+// turning counter-clockwise first (smaller radius first), then the line, then
+// arcs turning clockwise (larger radius first). Elements leave in one
+// direction when their azimuths are equal, or when they touch at the node
+// within the solver's tolerance by the tests the contact points come from
+// (a line at the arc's radius from its centre, two circles tangent), so the
+// order agrees with the touching point found there and not with the
+// rounding of two nearly equal azimuths.
 //
 // Face walk: from a node along an element whose end there is not done, then
 // at every node onto the element preceding the arrival in leaving order (the
@@ -161,6 +166,11 @@ class LasNode {
   Point2D LeavingPointOf(const LAS_Element* e) const;
   double AzimuthTo(const Point2D& p) const;
   double ElementAzimuth(const LAS_Element* e) const;
+  // a and b leave this node in one direction (see the leaving order above);
+  // never for two lines of different azimuths or azimuths pi/2 or more apart.
+  bool LeaveTogether(const LAS_Element* a, const LAS_Element* b) const;
+  // The same with their azimuths (ElementAzimuth) given.
+  bool LeaveTogether(const LAS_Element* a, const LAS_Element* b, double za, double zb) const;
   // 1 when b goes after a in leaving order at this node.
   std::int32_t CompareLeaving(const LAS_Element* a, const LAS_Element* b) const;
   // The element before (after) e in leaving order, cyclically, skipping those
@@ -172,7 +182,8 @@ class LasNode {
   std::int32_t OpenEndCount() const;
   // Azimuth of e's leaving direction minus that of f's (an arc's tangent, a
   // line's far end), plus 2 pi when negative: the inner angle at this node of
-  // a walk arriving by e and leaving by f clockwise.
+  // a walk arriving by e and leaving by f clockwise; 0 when they leave
+  // together.
   double TurnAngle(const LAS_Element* f, const LAS_Element* e) const;
   // Azimuth of b's chord minus that of a's chord, plus 2 pi when negative.
   double ChordAngle(const LAS_Element* a, const LAS_Element* b) const;

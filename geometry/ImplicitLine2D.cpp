@@ -117,8 +117,11 @@ OptionalPoint2D ImplicitLine2D::Intersect(const ImplicitLine2D& other, double to
   tol = Tol(tol);
   if (!IsValid() || !other.IsValid()) return NotFound();
   const double det = a_ * other.b_ - other.a_ * b_;
-  // Exactly parallel lines with tol 0 are not found either.
-  if (!(std::fabs(det) >= tol) || det == 0.0) return NotFound();
+  // Parallel when the sine of the angle between the lines, det over the
+  // lengths of both normals, is below tol, so the answer does not depend on
+  // the lengths the coefficients were made from. Exactly parallel lines with
+  // tol 0 are not found either.
+  if (!(std::fabs(det) >= tol * std::sqrt(sqNorm_) * std::sqrt(other.sqNorm_)) || det == 0.0) return NotFound();
   return {{(b_ * other.c_ - other.b_ * c_) / det, (other.a_ * c_ - a_ * other.c_) / det}, 1};
 }
 
@@ -226,8 +229,12 @@ void ImplicitSegment2D::Reverse() {
 }
 
 OptionalPoint2D ImplicitSegment2D::FootOfPerpendicular(const Point2D& p) const {
-  OptionalPoint2D r = line_.FootOfPerpendicular(p);
-  if (r.found && !Between(r.point, 0.0)) r.found = 0;
+  if (!IsValid()) return NotFound();
+  // s + t (e - s) with t from coordinate differences, so the foot keeps its
+  // digits far from (0, 0).
+  const Point2D d = end_ - start_;
+  OptionalPoint2D r{start_ + d * ((p - start_).Dot(d) / d.Dot(d)), 1};
+  if (!Between(r.point, 0.0)) r.found = 0;
   return r;
 }
 
@@ -248,7 +255,12 @@ OptionalPoint2D ImplicitSegment2D::IntersectRay(const ImplicitRay2D& ray) const 
 
 OptionalPoint2D ImplicitSegment2D::IntersectSegment(const ImplicitSegment2D& other, double tol) const {
   if (!IsValid() || !other.IsValid()) return NotFound();
-  OptionalPoint2D r = line_.Intersect(other.line_, kDefaultTol);
+  // The crossing s + t (e - s), t from coordinate differences: the lines'
+  // constants would carry the distance from (0, 0) into the point's error.
+  const Point2D d1 = end_ - start_, d2 = other.end_ - other.start_;
+  const double det = d1.Cross(d2);
+  if (!(det * det >= kDefaultTol * kDefaultTol * d1.Dot(d1) * d2.Dot(d2)) || det == 0.0) return NotFound();
+  OptionalPoint2D r{start_ + d1 * ((other.start_ - start_).Cross(d2) / det), 1};
   const double bound = -tol * tol;
   if (r.found && (!Between(r.point, bound) || !other.Between(r.point, bound))) r.found = 0;
   return r;

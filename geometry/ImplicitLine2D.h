@@ -66,8 +66,9 @@ class ImplicitLine2D {
   OptionalPoint2D FootOfPerpendicular(const Point2D& p) const;
   // (x, -(a x + c) / b); not found when b is exactly 0.
   OptionalPoint2D PointAtX(double x) const;
-  // Meeting point; not found when either line is degenerate or |a1 b2 - a2 b1|
-  // is below tol (raw coefficients; parallel lines).
+  // Meeting point; not found when either line is degenerate or parallel:
+  // |a1 b2 - a2 b1| below tol |(a1, b1)| |(a2, b2)| (the sine of the angle
+  // between them below tol, whatever the lengths of the normals).
   OptionalPoint2D Intersect(const ImplicitLine2D& other, double tol) const;
   // With s1, s2 the sides of the segment's ends: s1 s2 < 0 when strict, else
   // s1 s2 <= 0 (so a degenerate line gives true unless strict).
@@ -152,15 +153,18 @@ class ImplicitSegment2D {
   const ImplicitLine2D& Line() const { return line_; }
   bool IsValid() const { return line_.IsValid(); }
 
-  // The line's foot; found cleared unless it lies between the ends (inclusive).
+  // The line's foot (from coordinate differences about the start); found
+  // cleared unless it lies between the ends (inclusive).
   OptionalPoint2D FootOfPerpendicular(const Point2D& p) const;
   // Crossing with the line at tol; found cleared when (r - s).(e - r) < -tol.
   OptionalPoint2D IntersectLine(const ImplicitLine2D& line, double tol) const;
   // Crossing with the default tolerance; found cleared when off the segment
   // or behind the ray's origin.
   OptionalPoint2D IntersectRay(const ImplicitRay2D& ray) const;
-  // Crossing with the default parallel tolerance; found cleared when
-  // (r - s).(e - r) < -tol^2 for either segment. tol is taken as given.
+  // Crossing with the default parallel tolerance (the sine of the angle
+  // between them below 1e-10: not found), computed from coordinate
+  // differences about the start; found cleared when (r - s).(e - r) < -tol^2
+  // for either segment. tol is taken as given.
   OptionalPoint2D IntersectSegment(const ImplicitSegment2D& other, double tol = 0.0) const;
   // p collinear within tol (IsCollinear2D) and strictly between the ends; a
   // point within tol of an end counts unless excludeEnds. A segment shorter

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "geometry/Transform2D.h"
 
@@ -131,38 +132,28 @@ std::int32_t Solver2d::IntersectCircleLine(const Circle2D& circle, const Implici
   if (!line.IsValid()) return 0;  // a = b = 0: no line to meet
   const Point2D c = circle.centre;
   const double r = circle.radius;
-  double a = line.A(), b = line.B();
-  const double k = line.C();
-  // Move the line into the circle's frame: same normal, through a shifted point.
-  const Point2D on = b != 0.0 ? Point2D(0.0, -k / b) : Point2D(-k / a, 0.0);
-  ImplicitLine2D moved = line;
-  moved.MoveThroughPoint(on - c);
-  const double k2 = moved.C();
-  if (std::fabs(b) < tol_ && a != 0.0) b = 0.0;
-
-  Point2D p1, p2;
-  if (b != 0.0) {
-    const double f = -a / b, e = -k2 / b;
-    const double A = 1.0 + f * f, B = 2.0 * f * e, C = e * e - r * r;
-    const double D = B * B - 4.0 * A * C;
-    if (!(D >= 0.0)) return 0;
-    if (D == 0.0) {
-      const double x = -B / (2.0 * A);
-      out.push_back(Point2D(x, f * x + e) + c);
-      return 1;
-    }
-    const double x1 = (-B - std::sqrt(D)) / (2.0 * A), x2 = (-B + std::sqrt(D)) / (2.0 * A);
-    p1 = Point2D(x1, f * x1 + e);
-    p2 = Point2D(x2, f * x2 + e);
-  } else {
-    const double x = -k2 / a;
-    const double g = r * r - x * x;
-    if (!(g >= 0.0)) return 0;
-    p1 = Point2D(x, -std::sqrt(g));
-    p2 = Point2D(x, std::sqrt(g));
+  // With the unit normal n and direction u, h is the signed distance of the
+  // centre from the line and f the foot of the perpendicular from it; the
+  // points are f -/+ u w with w = sqrt(r^2 - h^2), taken as (r - |h|)(r + |h|)
+  // so that no difference of nearly equal squares is formed.
+  const double norm = std::sqrt(line.A() * line.A() + line.B() * line.B());
+  const Point2D n(line.A() / norm, line.B() / norm), u(-n.y, n.x);
+  const double h = (line.A() * c.x + line.B() * c.y + line.C()) / norm;
+  if (!std::isfinite(h) || !std::isfinite(r)) return 0;
+  const Point2D f = c - n * h;
+  const double gap = r - std::fabs(h);
+  if (gap < -tol_) return 0;
+  if (gap <= tol_) {
+    // Tangent within the tolerance: one touching point, not two crossings
+    // close together (which would cut the edges into slivers).
+    out.push_back(f);
+    return 1;
   }
-  p1 += c;
-  p2 += c;
+  const double w = std::sqrt(gap * (r + std::fabs(h)));
+  Point2D p1 = f - u * w, p2 = f + u * w;
+  // By increasing x; by increasing y for a line vertical within the tolerance.
+  const bool swap = std::fabs(p1.x - p2.x) <= tol_ ? p2.y < p1.y : p2.x < p1.x;
+  if (swap) std::swap(p1, p2);
   out.push_back(p1);
   if (PointsCoincide(p1, p2)) return 1;
   out.push_back(p2);
@@ -235,8 +226,12 @@ std::int32_t Solver2d::IntersectArcSegment(const Arc2D& arc, const ImplicitSegme
     out.push_back(seg.Start());
     return 1;
   }
+  // The segment's line in the circle's frame, from coordinate differences,
+  // so that its constant does not carry the distance from (0, 0).
   std::vector<Point2D> candidates;
-  if (IntersectCircleLine(arc.Circle(), seg.Line(), candidates) == 0) return 0;
+  const ImplicitLine2D line(seg.Start() - arc.centre, seg.End() - arc.centre);
+  if (IntersectCircleLine(Circle2D(Point2D(), arc.radius), line, candidates) == 0) return 0;
+  for (Point2D& q : candidates) q += arc.centre;
   const Point2D ends[4] = {seg.Start(), seg.End(), arc.StartPoint(), arc.EndPoint()};
   std::int32_t count = 0;
   for (const Point2D& q : candidates) {
@@ -248,9 +243,10 @@ std::int32_t Solver2d::IntersectArcSegment(const Arc2D& arc, const ImplicitSegme
     if (!atEnd && crossing) *crossing = 1;
   }
   if (count == 1 && crossing) {
-    // A single contact where the segment only touches the circle is no crossing.
+    // A single contact where the segment only touches the circle (within the
+    // tolerance, as IntersectCircleLine tells a tangent) is no crossing.
     const OptionalPoint2D f = seg.FootOfPerpendicular(arc.centre);
-    if (f.found && (f.point - arc.centre).Length() >= arc.radius) *crossing = 0;
+    if (f.found && (f.point - arc.centre).Length() >= arc.radius - tol_) *crossing = 0;
   }
   return count;
 }

@@ -77,9 +77,14 @@ class Solver2d {
   // a's end, each counted once), else the proper crossing (flag 1).
   std::int32_t IntersectSegments(const ImplicitSegment2D& a, const ImplicitSegment2D& b, std::vector<Point2D>& out,
                                  std::int32_t* crossing = nullptr) const;
-  // 0, 1 (tangent, or two coinciding points) or 2 points of the circle and the
-  // line, in order of increasing x (or y for a vertical line). A degenerate
-  // line (a = b = 0, e.g. the line of a zero-length edge) gives 0.
+  // 0, 1 or 2 points of the circle and the line, in order of increasing x (or
+  // y for a line vertical within tol). With h the distance of the centre from
+  // the line: none when h > r + tol; one, the foot of the perpendicular from
+  // the centre, when |h - r| <= tol (a tangent, so a touching line is not cut
+  // into pieces between two crossings a hair apart); else the two crossings.
+  // Computed about the foot, so the answer keeps its accuracy for any
+  // direction, position and scale. A degenerate line (a = b = 0, e.g. the
+  // line of a zero-length edge) gives 0.
   std::int32_t IntersectCircleLine(const Circle2D& circle, const ImplicitLine2D& line,
                                    std::vector<Point2D>& out) const;
   // Appends 0, 1 (tangency within tol) or 2 points (flag 1). Concentric
@@ -96,7 +101,8 @@ class Solver2d {
   std::int32_t IntersectArcs(const Arc2D& a, const Arc2D& b, std::vector<Point2D>& out,
                              std::int32_t* crossing = nullptr) const;
   // Points of the circle and the segment's line on both; the flag is set for a
-  // contact away from every end, and cleared again for a single tangent touch.
+  // contact away from every end, and cleared again for a single touch (the
+  // perpendicular foot of the centre on the segment no nearer than r - tol).
   // A degenerate segment counts as its start point.
   std::int32_t IntersectArcSegment(const Arc2D& arc, const ImplicitSegment2D& seg, std::vector<Point2D>& out,
                                    std::int32_t* crossing = nullptr) const;
@@ -143,8 +149,9 @@ class Solver2d {
   // reaches (R the largest arc radius).
   Point2D OuterReferencePoint(const LAContour& contour) const;
   // 2 on an edge; else ray parity toward the reference point (moved left by 10
-  // while the ray meets a vertex, up to 100 attempts), counted with tol 1e-7:
-  // 0 inside, 1 outside. An empty contour has no inside (1).
+  // while the ray meets a vertex, up to 100 attempts), counted with tol 1e-7
+  // (times the contour's extent when that is below 1): 0 inside, 1 outside.
+  // An empty contour has no inside (1).
   std::int32_t PointInContour(const LAContour& contour, const Point2D& p);
   bool PointInOrOnContour(const LAContour& contour, const Point2D& p) { return PointInContour(contour, p) != 1; }
   // Edge code of a segment (arc) against contour A: 2 when its ends lie on

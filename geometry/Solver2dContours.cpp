@@ -134,6 +134,20 @@ std::int32_t Solver2d::PointInContour(const LAContour& contour, const Point2D& p
   if (contour.empty()) return 1;
   if (FindEdgeContainingPoint(contour, p) >= 0) return 2;
   Point2D target = OuterReferencePoint(contour);
+  // The crossing count's tolerance, relative to the contour's extent when
+  // that is below 1, so that a small contour is not counted with a tolerance
+  // as large as its features.
+  double x0 = contour[0].start.x, x1 = x0, y0 = contour[0].start.y, y1 = y0;
+  for (const LAEdge& e : contour) {
+    const double r = e.IsArc() ? e.ArcRadius() : 0.0;
+    const Point2D c = e.IsArc() ? e.centre : e.start;
+    x0 = std::min({x0, e.start.x, c.x - r});
+    x1 = std::max({x1, e.start.x, c.x + r});
+    y0 = std::min({y0, e.start.y, c.y - r});
+    y1 = std::max({y1, e.start.y, c.y + r});
+  }
+  const double extent = std::max(x1 - x0, y1 - y0);
+  const double rayTolerance = extent < 1.0 ? kRayTolerance * extent : kRayTolerance;
   std::vector<Point2D> pts;
   Arc2D edgeArc;
   ImplicitSegment2D edgeSeg;
@@ -145,7 +159,7 @@ std::int32_t Solver2d::PointInContour(const LAContour& contour, const Point2D& p
     }
     std::int32_t count = 0;
     {
-      Solver2dToleranceScope scope(*this, kRayTolerance);
+      Solver2dToleranceScope scope(*this, rayTolerance);
       for (std::size_t i = 0; i < contour.size(); ++i) {
         if (contour.GetArc(i, edgeArc)) {
           std::int32_t crossing = 0;

@@ -2,6 +2,7 @@
 #include <memory>
 #include <numbers>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -262,6 +263,147 @@ TEST(LineArcBooleans, ClosedFormAreasAtOriginFarAndScaled) {
     // areas and the identity.
     Tree u = Apply(LAS_Solver::kUnion, roundRect, high, tol), i = Apply(LAS_Solver::kIntersection, roundRect, high, tol);
     EXPECT_NEAR((RegionArea(u.get()) + RegionArea(i.get())) / s2, rounded + pi * r * r, 1e-9) << where;
+  }
+}
+
+// The point a fraction of the way along edge i of a closed contour (its
+// last edge repeats the first point).
+Point2D AlongEdge(const LAContour& c, std::size_t i, double fraction) {
+  const LAEdge& e = c[i];
+  if (e.IsArc()) return e.centre + Rotation2D(e.sweep * fraction).Apply(e.start - e.centre);
+  return e.start + (c[(i + 1) % c.size()].start - e.start) * fraction;
+}
+
+// Where the ring passes p more than once, every pass comes in and goes out
+// on one side of the line through p across t: the ring touches itself there
+// and does not cross itself.
+void ExpectPassesTurnBack(const LAContour& ring, const Point2D& p, const Point2D& t, double near,
+                          const std::string& where) {
+  const std::size_t n = ring.size() - 1;  // without the closing repetition
+  std::vector<std::size_t> passes;
+  for (std::size_t i = 0; i < n; ++i)
+    if (ring[i].start.Distance(p) <= near) passes.push_back(i);
+  if (passes.size() < 2) return;
+  for (const std::size_t i : passes) {
+    const double in = (AlongEdge(ring, (i + n - 1) % n, 0.75) - p).Dot(t);
+    const double out = (AlongEdge(ring, i, 0.25) - p).Dot(t);
+    EXPECT_GT(in * out, 0.0) << "the ring crosses itself at the touching point " << where;
+  }
+}
+
+TEST(LineArcBooleans, DiscTouchingARectangleSide) {
+  // A disc of radius 1 (two half circles) and a rectangle whose side lies on
+  // a tangent of it, the rectangle outside the disc or holding it, the side
+  // exactly on the tangent or half the tolerance off it either way, in many
+  // directions, at the origin, far from it and scaled: the touch is one point
+  // (no sliver pieces), the closed-form areas, the pieces, valid regions, and
+  // where a ring passes the touching point twice it turns back there.
+  struct Frame { double offset, scale; };
+  for (const Frame f : {Frame{0, 1}, Frame{1e6, 1}, Frame{0, 1e-6}, Frame{0, 1e6}}) {
+    const auto at = [&f](const Point2D& p) { return Point2D(f.offset + f.scale * p.x, f.offset + f.scale * p.y); };
+    const double tol = 1e-9 * f.scale, s2 = f.scale * f.scale;
+    for (int k = 0; k < 12; ++k)
+      for (const bool inside : {false, true})
+        for (const double gap : {0.0, 0.5e-9, -0.5e-9}) {
+          const double th = 0.05 + k * pi / 6;
+          const Point2D n(std::cos(th), std::sin(th)), t(-n.y, n.x);
+          // In every other direction the disc's half circles meet at the
+          // touching point, so the side's touching point falls on that node.
+          LAContour disc;
+          const Point2D s0 = k % 2 == 0 ? n : Point2D(1, 0);
+          disc.push_back(LAEdge::Arc(at(s0), at({0, 0}), pi));
+          disc.push_back(LAEdge::Arc(at(-s0), at({0, 0}), pi));
+          disc.emplace_back(at(s0));
+          const Tree d(Region({disc}));
+          // Side on the line x.n = 1 + gap, 3 long; 2 deep away from the
+          // disc, or 3.5 deep across it.
+          const double d0 = 1.0 + gap, d1 = inside ? -2.5 : 3.0;
+          std::vector<Point2D> q = {n * d0 - t * 1.5, n * d1 - t * 1.5, n * d1 + t * 1.5, n * d0 + t * 1.5};
+          if (inside) std::swap(q[1], q[3]);  // counter-clockwise
+          for (Point2D& p : q) p = at(p);
+          const Tree r(Region({LinePath(q)}));
+          const double rect = 3.0 * std::fabs(d1 - d0);
+          const std::string where = "offset " + std::to_string(f.offset) + " scale " + std::to_string(f.scale) +
+                                    " direction " + std::to_string(k) + (inside ? " inside" : " outside") +
+                                    " gap " + std::to_string(gap);
+          struct Case { std::int32_t code; bool discFirst; double area; int solids; };
+          const Case cases[] = {
+              {LAS_Solver::kUnion, true, inside ? rect : rect + pi, inside ? 1 : 2},
+              {LAS_Solver::kIntersection, true, inside ? pi : 0.0, inside ? 1 : 0},
+              {LAS_Solver::kDifference, true, inside ? 0.0 : pi, inside ? 0 : 1},
+              {LAS_Solver::kDifference, false, inside ? rect - pi : rect, 1},
+          };
+          for (const Case& c : cases) {
+            const Tree out = c.discFirst ? Apply(c.code, d, r, tol) : Apply(c.code, r, d, tol);
+            const std::string what = where + " operation " + std::to_string(c.code) + (c.discFirst ? "" : " reversed");
+            // The full check (polygonised rings) in a few directions only.
+            if (k % 6 == 0) ExpectValidRegion(out.get(), what);
+            else ExpectWellFormed(out.get());
+            ASSERT_EQ(out->GetChildCount(), c.solids) << what;
+            // The touching point lies on the side, up to the gap off the
+            // circle, and the disc's boundary runs through it.
+            EXPECT_NEAR(RegionArea(out.get()) / s2, c.area, 4 * std::fabs(gap) + 1e-12 + 1e-15 * f.offset) << what;
+            for (std::int32_t i = 0; i < out->GetChildCount(); ++i) {
+              ProSolidContour* solid = out->GetChild(static_cast<std::uint32_t>(i));
+              std::vector<const LAContour*> rings = {solid};
+              for (std::int32_t h = 0; h < solid->GetChildCount(); ++h)
+                rings.push_back(solid->GetChild(static_cast<std::uint32_t>(h)));
+              for (const LAContour* ring : rings) {
+                for (std::size_t e = 0; e + 1 < ring->size(); ++e)
+                  EXPECT_GT((*ring)[e].start.Distance((*ring)[e + 1].start), 0.01 * f.scale) << "a sliver " << what;
+                ExpectPassesTurnBack(*ring, at(n), t, 10 * tol, what);
+              }
+            }
+          }
+        }
+  }
+}
+
+TEST(LineArcBooleans, OverlappingSquaresAtAnyScaleAndPosition) {
+  // Unit squares overlapping by a quarter, sized k and moved to (o, o), with
+  // tolerances from 1e-12 k to 1e-6 k, through every operation: the areas
+  // scaled by k^2, one solid each; a segment across a square clipped to its
+  // chord; the two diagonals of a square split into four at their crossing.
+  struct Frame { double offset, scale; };
+  for (const Frame f : {Frame{0, 1}, Frame{0, 1e-6}, Frame{0, 1e6}, Frame{1e6, 1}, Frame{3e9, 1e3}, Frame{3e9, 1},
+                        Frame{-3e9, 1e2}}) {
+    const auto at = [&f](double x, double y) { return Point2D(f.offset + f.scale * x, f.offset + f.scale * y); };
+    const auto square = [&at](double x, double y) {
+      return LinePath({at(x, y), at(x + 1, y), at(x + 1, y + 1), at(x, y + 1)});
+    };
+    const double s2 = f.scale * f.scale, slack = 1e-12 + 1e-15 * std::fabs(f.offset) / f.scale;
+    for (const double relative : {1e-12, 1e-9, 1e-6}) {
+      const double tol = relative * f.scale;
+      std::ostringstream where;
+      where << "offset " << f.offset << " scale " << f.scale << " tolerance " << tol;
+      const Tree a(Region({square(0, 0)})), b(Region({square(0.5, 0.5)}));
+      const Tree both(Region({square(0, 0), square(0.5, 0.5)}));
+      ProContourFactory factory;
+      LAS_Solver normalizer(tol), uniter(tol);  // a solver serves one operation
+      struct Case { const char* name; Tree tree; double area; };
+      const Case cases[] = {
+          {"union", Apply(LAS_Solver::kUnion, a, b, tol), 1.75},
+          {"intersection", Apply(LAS_Solver::kIntersection, a, b, tol), 0.25},
+          {"difference", Apply(LAS_Solver::kDifference, a, b, tol), 0.75},
+          {"normalized", Tree(normalizer.NormalizeContours(both.get(), &factory)), 1.75},
+          {"unite all", Tree(uniter.UniteAll({a.get(), b.get()}, &factory)), 1.75},
+      };
+      for (const Case& c : cases) {
+        ExpectWellFormed(c.tree.get());
+        EXPECT_EQ(c.tree->GetChildCount(), 1) << c.name << " " << where.str();
+        EXPECT_NEAR(RegionArea(c.tree.get()) / s2, c.area, slack) << c.name << " " << where.str();
+      }
+      LAS_Solver clipper(tol);
+      std::vector<ImplicitSegment2D> pieces;
+      clipper.ClipSegmentToTree(a.get(), ImplicitSegment2D(at(-0.5, 0.25), at(1.5, 0.75)), pieces);
+      ASSERT_EQ(pieces.size(), 1u) << where.str();
+      EXPECT_NEAR(pieces[0].Start().Distance(at(0, 0.375)) / f.scale, 0.0, slack) << where.str();
+      EXPECT_NEAR(pieces[0].End().Distance(at(1, 0.625)) / f.scale, 0.0, slack) << where.str();
+      LAS_Solver raw(tol);
+      raw.AddLine(at(0, 0), at(1, 1));
+      raw.AddLine(at(0, 1), at(1, 0));
+      EXPECT_EQ(raw.SplitAtIntersections(), 4) << where.str();
+    }
   }
 }
 

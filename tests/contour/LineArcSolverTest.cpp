@@ -90,6 +90,51 @@ TEST(LineArcSolver, ElementsLeavingOrder) {
   EXPECT_NEAR(lp.y, std::tan(pi / 6), 1e-12);
 }
 
+TEST(LineArcSolver, LineAndArcTouchingAtANodeLeaveInCurvatureOrder) {
+  // A disc and a rectangle whose side touches it, outside it or holding it,
+  // in many directions: at the touching node the side's pieces and the
+  // disc's arcs leave in pairs in one direction, their azimuths equal up to
+  // rounding. In each pair an arc turning counter-clockwise comes just before
+  // the line in leaving order, one turning clockwise just after it, and a
+  // walk turning from one onto the other turns by 0 or 2 pi, as that order
+  // says (never by a rounding error).
+  for (int k = 0; k < 72; ++k) {
+    const double th = 0.013 + k * pi / 36;
+    const Point2D n(std::cos(th), std::sin(th)), t(-n.y, n.x);
+    for (const bool inside : {false, true}) {
+      const double far = inside ? -2.0 : 2.0;
+      std::vector<Point2D> q = {n - t * 1.5, n * far - t * 1.5, n * far + t * 1.5, n + t * 1.5};
+      if (inside) std::swap(q[1], q[3]);
+      const Tree disc(Region({CirclePath({0, 0}, 1)})), rect(Region({LinePath(q)}));
+      LAS_Solver s(1e-9);
+      s.AddTreeEdges(disc.get());
+      s.AddTreeEdges(rect.get());
+      s.SplitAtIntersections();
+      const auto touch = std::find_if(s.nodes.begin(), s.nodes.end(),
+                                      [&n](const LasNode* m) { return m->point.Distance(n) < 1e-12; });
+      ASSERT_NE(touch, s.nodes.end()) << k;
+      const LasNode& node = **touch;
+      ASSERT_EQ(node.incident.size(), 4u) << k;  // one touching point, no pieces between two
+      const auto m = static_cast<std::int32_t>(node.incident.size());
+      int pairs = 0;
+      for (const LAS_Element* line : node.incident)
+        for (const LAS_Element* arc : node.incident) {
+          if (line->kind != 0 || arc->kind != 1 || !node.LeaveTogether(line, arc)) continue;
+          ++pairs;
+          Point2D centre;
+          double radius = 0.0;
+          std::int32_t sense = 0;
+          arc->CurvatureAt(centre, node.FarEnd(arc), radius, sense);
+          const std::int32_t il = node.IncidentIndex(line), ia = node.IncidentIndex(arc);
+          EXPECT_EQ(sense == 1 ? (ia + 1) % m : (il + 1) % m, sense == 1 ? il : ia) << k << (inside ? " inside" : "");
+          const double turn = node.TurnAngle(line, arc);
+          EXPECT_EQ(turn, 0.0) << k;
+        }
+      EXPECT_EQ(pairs, 2) << k;
+    }
+  }
+}
+
 TEST(LineArcSolver, TurningAnglesKeepClockwiseFaces) {
   LAS_Solver s(1e-9);
   const LAContour sq = RectPath(0, 0, 1, 1);

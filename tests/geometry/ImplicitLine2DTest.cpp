@@ -58,7 +58,7 @@ TEST(ImplicitLine2D, UnitLineFromAngle) {
   EXPECT_NEAR(l.Distance(Point2D(-0.5, 40)), 0.0, 1e-12);
 }
 
-TEST(ImplicitLine2D, IntersectionsAndTheRawParallelTest) {
+TEST(ImplicitLine2D, IntersectionsAndTheParallelTest) {
   ImplicitLine2D x1, y2;
   x1.SetCoefficients(1, 0, -1);
   y2.SetCoefficients(0, 1, -2);
@@ -66,11 +66,23 @@ TEST(ImplicitLine2D, IntersectionsAndTheRawParallelTest) {
   ASSERT_TRUE(r.found);
   EXPECT_DOUBLE_EQ(r.point.x, 1.0);
   EXPECT_DOUBLE_EQ(r.point.y, 2.0);
-  // Perpendicular but tiny coefficients: det 1e-12 is below the tolerance.
-  x1.SetCoefficients(1e-6, 0, -1e-6);
-  y2.SetCoefficients(0, 1e-6, -2e-6);
-  EXPECT_TRUE(x1.IsValid() && y2.IsValid());
-  EXPECT_FALSE(IntersectLines2D(x1, y2).found);
+  // The parallel test is on the angle between the lines, not on the size of
+  // their coefficients: perpendicular lines with tiny or huge coefficients
+  // meet, lines 1e-11 apart in direction are parallel whatever their size.
+  for (const double k : {1e-6, 1e6}) {
+    x1.SetCoefficients(k, 0, -k);
+    y2.SetCoefficients(0, k, -2 * k);
+    r = IntersectLines2D(x1, y2);
+    ASSERT_TRUE(r.found) << k;
+    EXPECT_DOUBLE_EQ(r.point.x, 1.0);
+    EXPECT_DOUBLE_EQ(r.point.y, 2.0);
+    const ImplicitLine2D flat = ImplicitLine2D::FromPointDirection(Point2D(0, 0), Point2D(k, 0));
+    EXPECT_FALSE(IntersectLines2D(flat, ImplicitLine2D::FromPointDirection(Point2D(0, 1), Point2D(k, 1e-11 * k))).found)
+        << k;
+    r = IntersectLines2D(flat, ImplicitLine2D::FromPointDirection(Point2D(0, 1), Point2D(k, 1e-9 * k)));
+    ASSERT_TRUE(r.found) << k;
+    EXPECT_NEAR(r.point.x, -1e9, 1e-3) << k;
+  }
   // Exactly parallel with tolerance 0 is not found rather than divided by 0.
   EXPECT_FALSE(ImplicitLine2D(Point2D(0, 0), Point2D(1, 0)).Intersect(ImplicitLine2D(Point2D(0, 1), Point2D(1, 1)), 0).found);
 }
@@ -91,6 +103,28 @@ TEST(ImplicitSegment2D, RestrictedIntersections) {
   EXPECT_TRUE(r.found);
   EXPECT_DOUBLE_EQ(r.point.x, 2.0);
   EXPECT_FALSE(s.IntersectSegment(ImplicitSegment2D(Point2D(3, -1), Point2D(3, 5))).found);
+}
+
+TEST(ImplicitSegment2D, CrossingAndFootAtAnyScaleAndPosition) {
+  // The diagonals of a square of side k about (o, o) cross at its centre, and
+  // the foot of a corner of the other diagonal on one is that centre too:
+  // to within a few units in the last place of k, whatever k and o.
+  struct Frame { double offset, scale; };
+  for (const Frame f :
+       {Frame{0, 1}, Frame{0, 1e-6}, Frame{0, 1e6}, Frame{1e6, 1e-3}, Frame{3e9, 1}, Frame{-3e9, 1e3}}) {
+    const auto at = [&f](double x, double y) { return Point2D(f.offset + f.scale * x, f.offset + f.scale * y); };
+    const ImplicitSegment2D d1(at(0, 0), at(1, 1)), d2(at(0, 1), at(1, 0));
+    const Point2D centre = at(0.5, 0.5);
+    const double slack = 1e-12 * f.scale + 4e-16 * std::fabs(f.offset);
+    const OptionalPoint2D x = d1.IntersectSegment(d2);
+    ASSERT_TRUE(x.found) << f.offset << " " << f.scale;
+    EXPECT_LE(x.point.Distance(centre), slack) << f.offset << " " << f.scale;
+    const OptionalPoint2D foot = d1.FootOfPerpendicular(at(0, 1));
+    ASSERT_TRUE(foot.found) << f.offset << " " << f.scale;
+    EXPECT_LE(foot.point.Distance(centre), slack) << f.offset << " " << f.scale;
+    // Parallel sides do not cross.
+    EXPECT_FALSE(ImplicitSegment2D(at(0, 0), at(1, 0)).IntersectSegment(ImplicitSegment2D(at(0, 1), at(1, 1))).found);
+  }
 }
 
 TEST(ImplicitRay2D, HitsAtTheOriginCountAndBehindDoNot) {

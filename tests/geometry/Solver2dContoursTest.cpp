@@ -63,6 +63,26 @@ TEST(Solver2dContours, PointInCircleOfTwoArcs) {
   }
 }
 
+TEST(Solver2dContours, PointInContourAtAnyScale) {
+  // A square and a circle of size k about (o, o): points on a grid inside
+  // and round them classified as at size 1, with the tolerance k 1e-9.
+  struct Frame { double offset, scale; };
+  for (const Frame f : {Frame{0, 1}, Frame{0, 1e-6}, Frame{0, 1e-3}, Frame{0, 1e6}, Frame{1e6, 1}}) {
+    const auto at = [&f](double x, double y) { return Point2D(f.offset + f.scale * x, f.offset + f.scale * y); };
+    const LAContour square = Polygon({at(0, 0), at(1, 0), at(1, 1), at(0, 1)});
+    const LAContour circle = Circle(at(0.5, 0.5), 0.5 * f.scale);
+    Solver2d s(1e-9 * f.scale);
+    for (int i = -2; i <= 12; ++i)
+      for (int j = -2; j <= 12; ++j) {
+        const double x = (i + 0.5) / 10.0, y = (j + 0.5) / 10.0;
+        const bool inSquare = x > 0 && x < 1 && y > 0 && y < 1;
+        const bool inCircle = std::hypot(x - 0.5, y - 0.5) < 0.5;
+        EXPECT_EQ(s.PointInContour(square, at(x, y)), inSquare ? 0 : 1) << f.scale << " " << x << " " << y;
+        EXPECT_EQ(s.PointInContour(circle, at(x, y)), inCircle ? 0 : 1) << f.scale << " " << x << " " << y;
+      }
+  }
+}
+
 TEST(Solver2dContours, ContourRelationsOfSquares) {
   Solver2d s(1e-10);
   const LAContour a = Rectangle(0, 0, 1, 1);

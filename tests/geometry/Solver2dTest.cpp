@@ -141,6 +141,69 @@ TEST(Solver2d, CircleLineIntersections) {
   EXPECT_TRUE(out.empty());
 }
 
+TEST(Solver2d, TangentLinesTouchAtOnePoint) {
+  // A segment on a line at distance r + g tol from the centre, in many
+  // directions, at several positions and scales, against the whole circle:
+  // within the tolerance (|g| < 1) one point, the foot of the perpendicular
+  // from the centre, and only a touch; beyond it none, or two points on both.
+  // The circle and the line alone (the line about the circle's centre) give
+  // the same points.
+  struct Frame { double offset, scale; };
+  for (const Frame f : {Frame{0, 1}, Frame{1e6, 1}, Frame{0, 1e-6}, Frame{0, 1e6}, Frame{-3e7, 1e3}}) {
+    const double tol = 1e-9 * f.scale, r = 1.3 * f.scale;
+    const Point2D c(f.offset + 0.2 * f.scale, f.offset - 0.1 * f.scale);
+    const Solver2d s(tol);
+    const double slack = 0.05 * tol + 4e-16 * std::fabs(f.offset);  // and the rounding of the points
+    for (int k = 0; k < 48; ++k) {
+      const double t = 0.01 + k * pi / 24;
+      const Point2D n(std::cos(t), std::sin(t)), u(-n.y, n.x);
+      for (const double g : {0.0, 0.5, -0.5, 0.9, -0.9, 2.0, -2.0}) {
+        const Point2D foot = c + n * (r + g * tol);
+        const ImplicitSegment2D seg(foot - u * (2 * f.scale), foot + u * (2 * f.scale));
+        SCOPED_TRACE("offset " + std::to_string(f.offset) + " scale " + std::to_string(f.scale) + " k " +
+                     std::to_string(k) + " g " + std::to_string(g));
+        std::vector<Point2D> out, alone;
+        std::int32_t crossing = -1;
+        const std::int32_t count = s.IntersectArcSegment(Arc2D(Circle2D(c, r), 0.0, 2 * pi), seg, out, &crossing);
+        const ImplicitLine2D line(seg.Start() - c, seg.End() - c);
+        EXPECT_EQ(s.IntersectCircleLine(Circle2D(Point2D(), r), line, alone), count);
+        for (std::size_t i = 0; i < alone.size() && i < out.size(); ++i) EXPECT_EQ(alone[i] + c, out[i]);
+        if (g > 1.0) {
+          EXPECT_EQ(count, 0);
+        } else if (g < -1.0) {
+          ASSERT_EQ(count, 2);
+          EXPECT_EQ(crossing, 1);
+          for (const Point2D& p : out) {
+            EXPECT_NEAR(p.Distance(c), r, slack);
+            EXPECT_LE(line.Distance(p - c), slack);
+          }
+        } else {
+          ASSERT_EQ(count, 1);
+          EXPECT_EQ(crossing, 0);
+          EXPECT_LE(out[0].Distance(foot), slack);
+        }
+      }
+    }
+  }
+}
+
+TEST(Solver2d, CircleLineCrossingsKeepTheirDigitsForSteepLines) {
+  // A line a hair off the vertical (and the vertical itself) through a unit
+  // circle, with a tolerance far below the hair: both points on the circle
+  // and on the line, lower one first.
+  const Solver2d s(1e-12);
+  for (const double lean : {0.0, 1e-11, 1e-9, 1e-7}) {
+    const ImplicitLine2D line(Point2D(0.3, -2), Point2D(0.3 + lean, 2));
+    std::vector<Point2D> out;
+    ASSERT_EQ(s.IntersectCircleLine(Circle2D(Point2D(), 1), line, out), 2) << lean;
+    EXPECT_LT(out[0].y, out[1].y) << lean;
+    for (const Point2D& p : out) {
+      EXPECT_NEAR(p.Length(), 1.0, 1e-14) << lean;
+      EXPECT_LE(line.Distance(p), 1e-14) << lean;
+    }
+  }
+}
+
 TEST(Solver2d, SegmentAndArcContacts) {
   const Solver2d s(1e-10);
   std::vector<Point2D> out;
