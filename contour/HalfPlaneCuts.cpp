@@ -2,27 +2,36 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "contour/LAContourOps.h"
+#include "contour/LocalContourCopies.h"
 
 namespace {
 
+// Which side of the line a point lies on is decided with this slack, in
+// local units (the solid's extent is in [1, 2) of them).
 constexpr double kSlack = 1e-8;
-constexpr double kReach = 1e6;
 
-// One cut: the kept side is where the coordinate (y, or x for a vertical
-// line) is at least c.
+// One cut in local coordinates: the kept side is where the coordinate (y, or
+// x for a vertical line) is at least c.
 struct Cut {
   LAS_Solver& solver;
   double c;
   bool vertical;  // x >= c
   std::vector<Point2D>& crossings;
+  ImplicitSegment2D line;  // the cutting line across the solid's box
+
+  Cut(LAS_Solver& s, double at, bool v, std::vector<Point2D>& list, const BoundingBox2D& box)
+      : solver(s), c(at), vertical(v), crossings(list) {
+    // Beyond the box by its extent, so that every crossing is found.
+    const Point2D d = box.Diagonal();
+    const double span = std::max({d.x, d.y, 1.0});
+    line = vertical ? ImplicitSegment2D(Point2D(c, box.min.y - span), Point2D(c, box.max.y + span))
+                    : ImplicitSegment2D(Point2D(box.min.x - span, c), Point2D(box.max.x + span, c));
+  }
 
   double Up(const Point2D& p) const { return vertical ? p.x : p.y; }
-  ImplicitSegment2D Line() const {
-    return vertical ? ImplicitSegment2D(Point2D(c, -kReach), Point2D(c, kReach))
-                    : ImplicitSegment2D(Point2D(-kReach, c), Point2D(kReach, c));
-  }
   void Record(const Point2D& p) { InsertPointByAxis(crossings, p, !vertical); }
 
   std::int32_t AddLine(const Point2D& s, const Point2D& e) {
@@ -36,7 +45,7 @@ struct Cut {
     if (Up(s) <= c && Up(e) <= c) return -1;
     std::vector<Point2D> hit;
     hit.reserve(1);
-    if (solver.IntersectSegments(ImplicitSegment2D(s, e), Line(), hit, nullptr) == 0) return -1;
+    if (solver.IntersectSegments(ImplicitSegment2D(s, e), line, hit, nullptr) == 0) return -1;
     const Point2D p = hit[0];
     Record(p);
     return Up(s) < c ? solver.AddLine(p, e) : solver.AddLine(s, p);
@@ -57,7 +66,7 @@ struct Cut {
     arc.SetFromCentreStart(s, s, centre, sweep, (s - centre).Length());
     std::vector<Point2D> hits;
     hits.reserve(2);
-    const std::int32_t k = solver.IntersectArcSegment(arc, Line(), hits, nullptr);
+    const std::int32_t k = solver.IntersectArcSegment(arc, line, hits, nullptr);
     if (k == 0) return Up(s) >= c - kSlack ? solver.AddArc(s, e, centre, sweep) : -1;
     for (const Point2D& p : hits) Record(p);
     if (k == 1) {
@@ -93,17 +102,17 @@ struct Cut {
   }
 };
 
-ProComplexContour* CutAt(LAS_Solver& solver, ProSolidContour* solid, double c, bool vertical,
-                         ProContourFactory* factory) {
-  if (solid == nullptr || factory == nullptr) return nullptr;
+// The cut of a solid already in local coordinates; box is its box there.
+ProComplexContour* CutLocal(LAS_Solver& solver, ProSolidContour& solid, double c, bool vertical,
+                            const BoundingBox2D& box, ProContourFactory* factory) {
   std::vector<Point2D> crossings;
   crossings.reserve(vertical ? 4 : 2);
-  Cut cut{solver, c, vertical, crossings};
-  cut.AddSolid(*solid);
+  Cut cut(solver, c, vertical, crossings, box);
+  cut.AddSolid(solid);
   for (std::size_t i = 0; i + 1 < crossings.size(); ++i) {
     const Point2D &a = crossings[i], &b = crossings[i + 1];
     const Point2D mid = vertical ? Point2D(c, (a.y + b.y) / 2.0) : Point2D((a.x + b.x) / 2.0, c);
-    if (solver.PointInSolidContour(*solid, mid)) solver.AddSegment(ImplicitSegment2D(a, b));
+    if (solver.PointInSolidContour(solid, mid)) solver.AddSegment(ImplicitSegment2D(a, b));
   }
   solver.sortedNodes = solver.nodes;
   std::vector<LAS_ProClosedContour*> closed;
@@ -111,6 +120,28 @@ ProComplexContour* CutAt(LAS_Solver& solver, ProSolidContour* solid, double c, b
   std::vector<LAContour*> chains;
   WalkFacesToContours(solver, factory, closed, chains);
   return BuildCutResult(solver, closed, factory);
+}
+
+// The cut in the local coordinates of the solid's box, the tolerance scaled
+// alike; the result and the solver's nodes mapped back.
+ProComplexContour* CutAt(LAS_Solver& solver, ProSolidContour* solid, double c, bool vertical,
+                         ProContourFactory* factory) {
+  if (solid == nullptr || factory == nullptr || std::isnan(c)) return nullptr;
+  BoundingBox2D box;
+  AddFiniteBounds(solid, box);
+  const LocalCoordinates frame = LocalCoordinatesOf(box);
+  std::unique_ptr<ProSolidContour> copy;
+  if (!frame.IsIdentity()) {
+    copy.reset(LocalCopy(solid, frame));
+    box = BoundingBox2D();
+    AddFiniteBounds(copy.get(), box);
+  }
+  ProSolidContour& local = copy ? *copy : *solid;
+  const Point2D at = frame.ToLocal(Point2D(c, c));
+  ProComplexContour* result = nullptr;
+  solver.RunInFrame(frame, [&] { result = CutLocal(solver, local, vertical ? at.x : at.y, vertical, box, factory); });
+  MapToGlobal(result, frame);
+  return result;
 }
 
 }  // namespace

@@ -6,10 +6,15 @@
 // them into closed contours and dangling chains. Each expects a new solver
 // (its arrays are not reset); results belong to the caller.
 //
-// The cutting line is the segment from (-1e6, c) to (1e6, c) (vertical:
-// (c, -1e6) to (c, 1e6)); a point is on the kept side with a slack of 1e-8.
-// Regions reaching beyond 1e6 are outside the supported range: an edge whose
-// crossing lies there is dropped.
+// Position and scale: a cut works on a copy of the solid in the local
+// coordinates of its box (LocalCoordinates: shifted near the box centre when
+// far from (0, 0), scaled by a power of two to an extent in [1, 2)), with the
+// solver's tolerance scaled alike (LAS_Solver::RunInFrame), and maps the
+// result and the solver's nodes back. There the cutting line is the segment
+// at c reaching past the solid's box by its extent on both sides, and a point
+// is on the kept side with a slack of 1e-8 local units (1e-8 of the extent
+// to within a factor of two); a solid of extent in [1, 2) near the origin is
+// cut as it stands.
 
 #include <cstdint>
 #include <vector>
@@ -24,7 +29,8 @@ void InsertPointByAxis(std::vector<Point2D>& list, const Point2D& p, bool byX);
 // The part of the solid with y >= c (x >= c): its edges clipped to the half
 // plane, the crossings joined by chords whose middles lie in the solid, and
 // the faces traced and nested (BuildCutResult). Null for a null solid or
-// factory, or when the traced contours cross or touch from outside.
+// factory or a c that is NaN, or when the traced contours cross or touch
+// from outside.
 ProComplexContour* CutContourAtHorizontal(LAS_Solver& solver, ProSolidContour* solid, double c,
                                           ProContourFactory* factory);
 ProComplexContour* CutContourAtVertical(LAS_Solver& solver, ProSolidContour* solid, double c,

@@ -8,7 +8,7 @@
 
 #include "contour/ContourPointLocator.h"
 #include "contour/LAContourOps.h"
-#include "contour/LocalCoordinates.h"
+#include "contour/LocalContourCopies.h"
 #include "geometry/Transform2D.h"
 
 namespace {
@@ -687,69 +687,6 @@ std::uint32_t LAS_Solver::BeginWalkMarks() {
   return walkMark_;
 }
 
-namespace {
-
-// Copies of the solids (their outlines and children: holes, nested solids,
-// other closed contours) with every point mapped.
-template <typename Map>
-void MapEdges(LAContour& c, const Map& map) {
-  for (LAEdge& e : c) {
-    e.start = map(e.start);
-    if (e.IsArc()) e.centre = map(e.centre);
-  }
-}
-
-template <typename Map>
-ProComplexContour* MappedCopy(ProComplexContour* tree, const Map& map) {
-  if (tree == nullptr) return nullptr;
-  auto* out = new ProComplexContour;
-  for (std::int32_t i = 0; i < tree->GetChildCount(); ++i) {
-    ProSolidContour* s = tree->GetChild(static_cast<std::uint32_t>(i));
-    auto* copy = new ProSolidContour;
-    copy->SetEdges(s);
-    copy->tag = s->tag;
-    MapEdges(*copy, map);
-    for (std::int32_t h = 0; h < s->GetChildCount(); ++h) {
-      ProClosedContour* child = s->GetChild(static_cast<std::uint32_t>(h));
-      ProClosedContour* c = nullptr;
-      if (dynamic_cast<ProEmptyContour*>(child) != nullptr) c = new ProEmptyContour;
-      else if (dynamic_cast<ProSolidContour*>(child) != nullptr) c = new ProSolidContour;
-      else c = new LAS_ProClosedContour;
-      c->SetEdges(child);
-      MapEdges(*c, map);
-      copy->AddChild(c);
-    }
-    out->AddChild(copy);
-  }
-  return out;
-}
-
-// Maps every closed contour of a result tree in place.
-template <typename Map>
-void MapInPlace(ProContour* node, const Map& map) {
-  if (auto* closed = dynamic_cast<ProClosedContour*>(node)) MapEdges(*closed, map);
-  for (std::int32_t i = 0; i < node->GetChildCount(); ++i) MapInPlace(node->GetChildAt(i), map);
-}
-
-// The box of the finite points and arcs of the trees.
-void Bounds(ProComplexContour* tree, BoundingBox2D& box) {
-  if (tree == nullptr) return;
-  const auto add = [&box](const LAContour& c) {
-    for (const LAEdge& e : c) {
-      if (!Finite(e.start)) continue;
-      if (e.IsArc() && Finite(e.centre) && std::isfinite(e.sweep)) box.AddArcAround(e.centre, e.start, e.sweep);
-      else box.Add(e.start);
-    }
-  };
-  for (std::int32_t i = 0; i < tree->GetChildCount(); ++i) {
-    ProSolidContour* s = tree->GetChild(static_cast<std::uint32_t>(i));
-    add(*s);
-    for (std::int32_t h = 0; h < s->GetChildCount(); ++h) add(*s->GetChild(static_cast<std::uint32_t>(h)));
-  }
-}
-
-}  // namespace
-
 ProComplexContour* LAS_Solver::BooleanLocal(ProComplexContour* a, ProComplexContour* b, std::int32_t code,
                                             ProContourFactory* factory) {
   AddTreeEdges(a);
@@ -766,29 +703,17 @@ ProComplexContour* LAS_Solver::BooleanContours(ProComplexContour* a, ProComplexC
                                                ProContourFactory* factory) {
   if (factory == nullptr) return nullptr;
   BoundingBox2D box;
-  Bounds(a, box);
-  Bounds(b, box);
-  const LocalCoordinates frame = box.IsValid() != 0
-                                     ? LocalCoordinates::ForBox(box.min.x, box.min.y, box.max.x, box.max.y)
-                                     : LocalCoordinates();
+  AddFiniteBounds(a, box);
+  AddFiniteBounds(b, box);
+  const LocalCoordinates frame = LocalCoordinatesOf(box);
   ProComplexContour* result = nullptr;
   if (frame.IsIdentity()) {
-    result = BooleanLocal(a, b, code, factory);
+    RunInFrame(frame, [&] { result = BooleanLocal(a, b, code, factory); });
   } else {
-    const auto toLocal = [&frame](const Point2D& p) { return frame.ToLocal(p); };
-    const auto toGlobal = [&frame](const Point2D& p) { return frame.ToGlobal(p); };
-    const std::unique_ptr<ProComplexContour> la(MappedCopy(a, toLocal)), lb(MappedCopy(b, toLocal));
-    {
-      const Solver2dToleranceScope scope(*this, frame.LengthToLocal(Tolerance()));
-      result = BooleanLocal(la.get(), lb.get(), code, factory);
-    }
-    MapInPlace(result, toGlobal);
-    for (LasNode* n : nodes) n->point = toGlobal(n->point);
-    nodeIndex_.reset();
+    const std::unique_ptr<ProComplexContour> la(LocalCopy(a, frame)), lb(LocalCopy(b, frame));
+    RunInFrame(frame, [&] { result = BooleanLocal(la.get(), lb.get(), code, factory); });
+    MapToGlobal(result, frame);
   }
-  // The operands' contours are not asked again (and the copies are gone).
-  locators_.reset();
-  sourced_.clear();
   return result;
 }
 
@@ -826,26 +751,34 @@ ProComplexContour* LAS_Solver::UniteAll(const std::vector<ProComplexContour*>& t
 void LAS_Solver::ClipSegmentToTree(ProComplexContour* tree, const ImplicitSegment2D& s,
                                    std::vector<ImplicitSegment2D>& out) {
   BoundingBox2D box;
-  Bounds(tree, box);
+  AddFiniteBounds(tree, box);
   for (const Point2D& p : {s.Start(), s.End()})
     if (Finite(p)) box.Add(p);
-  const LocalCoordinates frame = box.IsValid() != 0
-                                     ? LocalCoordinates::ForBox(box.min.x, box.min.y, box.max.x, box.max.y)
-                                     : LocalCoordinates();
+  const LocalCoordinates frame = LocalCoordinatesOf(box);
   if (frame.IsIdentity()) {
-    ClipLocal(tree, s, out);
+    RunInFrame(frame, [&] { ClipLocal(tree, s, out); });
+    return;
+  }
+  const std::unique_ptr<ProComplexContour> local(LocalCopy(tree, frame));
+  std::vector<ImplicitSegment2D> pieces;
+  RunInFrame(frame, [&] {
+    ClipLocal(local.get(), ImplicitSegment2D(frame.ToLocal(s.Start()), frame.ToLocal(s.End())), pieces);
+  });
+  for (const ImplicitSegment2D& p : pieces) out.emplace_back(frame.ToGlobal(p.Start()), frame.ToGlobal(p.End()));
+}
+
+void LAS_Solver::RunInFrame(const LocalCoordinates& frame, const std::function<void()>& step) {
+  if (frame.IsIdentity()) {
+    step();
   } else {
-    const auto toLocal = [&frame](const Point2D& p) { return frame.ToLocal(p); };
-    const std::unique_ptr<ProComplexContour> local(MappedCopy(tree, toLocal));
-    std::vector<ImplicitSegment2D> pieces;
     {
       const Solver2dToleranceScope scope(*this, frame.LengthToLocal(Tolerance()));
-      ClipLocal(local.get(), ImplicitSegment2D(frame.ToLocal(s.Start()), frame.ToLocal(s.End())), pieces);
+      step();
     }
-    for (const ImplicitSegment2D& p : pieces) out.emplace_back(frame.ToGlobal(p.Start()), frame.ToGlobal(p.End()));
     for (LasNode* n : nodes) n->point = frame.ToGlobal(n->point);
     nodeIndex_.reset();
   }
+  // The operands' contours are not asked again (and local copies are gone).
   locators_.reset();
   sourced_.clear();
 }

@@ -19,11 +19,11 @@
 // whose ends merge within the tolerance are refused (-1), empty operands give
 // a region without solids, and a walk that does not close gives no loop.
 //
-// Position and scale: BooleanContours and ClipSegmentToTree work on copies of
-// their operands in local coordinates (LocalCoordinates of the operands' box:
+// Position and scale: BooleanContours, ClipSegmentToTree and the half-plane
+// cuts work on copies of their operands in local coordinates (LocalCoordinates of the operands' box:
 // shifted near the centre when far from (0, 0), scaled by a power of two to
 // an extent in [1, 2)), with the tolerance scaled alike, and map the result
-// and the solver's nodes back; the operands' points map exactly.
+// and the solver's nodes back (RunInFrame); the operands' points map exactly.
 //
 // Speed: nodes are found through a grid of tolerance-wide cells
 // (NearPointIndex), duplicate elements through their end nodes, and the
@@ -35,6 +35,7 @@
 // For n edges the cost grows as n log n plus the crossings and the splits.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -42,6 +43,7 @@
 
 #include "contour/LasElements.h"
 #include "contour/LasLoops.h"
+#include "contour/LocalCoordinates.h"
 #include "contour/NearPointIndex.h"
 #include "contour/ProContour.h"
 #include "geometry/Arc2D.h"
@@ -78,6 +80,12 @@ class LAS_Solver : public Solver2d {
   // local coordinates of the tree's and s's box, as BooleanContours is; the
   // pieces' ends that are s's ends come back exactly.
   void ClipSegmentToTree(ProComplexContour* tree, const ImplicitSegment2D& s, std::vector<ImplicitSegment2D>& out);
+  // Runs step, which works on geometry the caller mapped into the frame's
+  // local coordinates, with the tolerance in the frame's units; then maps the
+  // nodes back to global coordinates (the caller maps its results) and drops
+  // what the step kept of its operands (point locators, sources). The
+  // identity frame runs step as it is.
+  void RunInFrame(const LocalCoordinates& frame, const std::function<void()>& step);
 
   // The first node within the tolerance of p, or a new one.
   std::int32_t AddNode(const Point2D& p);

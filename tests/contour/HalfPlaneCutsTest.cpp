@@ -1,5 +1,8 @@
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
+#include <sstream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -33,6 +36,7 @@ TEST(HalfPlaneCuts, SquareAboveAndRight) {
   EXPECT_NEAR(RegionArea(Cut(sq, -1.0, false).get()), 4.0, 1e-12);  // wholly above
   EXPECT_EQ(Cut(sq, 3.0, false)->GetChildCount(), 0);               // wholly below
   EXPECT_NEAR(RegionArea(Cut(sq, 0.0, false).get()), 4.0, 1e-12);   // its bottom on the line
+  EXPECT_EQ(Cut(sq, std::numeric_limits<double>::quiet_NaN(), false), nullptr);
 }
 
 TEST(HalfPlaneCuts, ArcsAndHoles) {
@@ -63,6 +67,58 @@ TEST(HalfPlaneCuts, ArcsAndHoles) {
   Tree through = Cut(holed, 3.0, false);
   ASSERT_EQ(through->GetChildCount(), 1);
   EXPECT_NEAR(RegionArea(through.get()), 18.0 - 2.0, 1e-12);
+}
+
+TEST(HalfPlaneCuts, ClosedFormAreasAtOriginFarAndScaled) {
+  // A square, a disc and a square with a square hole, moved to (o, o) and
+  // sized k with the tolerance, cut at y = c and at x = c (the shapes are
+  // symmetric, so both cuts keep the same area): the closed-form areas
+  // scaled by k^2, the pieces, and the kept part starting at the line. The
+  // cut just inside the square's side is closer to it than 1e-8 at size 1e-6.
+  const double diskPart = std::acos(-0.3) + 0.3 * std::sqrt(1.0 - 0.09);  // y >= -0.3 of the unit disc
+  struct Frame { double offset, scale; };
+  for (const Frame f : {Frame{0, 1}, Frame{1e6, 1}, Frame{3e9, 1}, Frame{0, 1e-6}, Frame{0, 1e6}, Frame{-3e9, 1e3}}) {
+    const auto at = [&f](double x, double y) { return Point2D(f.offset + f.scale * x, f.offset + f.scale * y); };
+    const auto map = [&at](LAContour c) {
+      for (LAEdge& e : c) {
+        e.start = at(e.start.x, e.start.y);
+        if (e.IsArc()) e.centre = at(e.centre.x, e.centre.y);
+      }
+      return c;
+    };
+    const Tree square(Region({map(RectPath(0, 0, 2, 2))})), disc(Region({map(CirclePath({0, 0}, 1))}));
+    const Tree holed(Region({map(RectPath(0, 0, 6, 6))}));
+    auto* hole = new ProEmptyContour;
+    const LAContour holeEdges = map(RectPath(2, 2, 4, 4));
+    hole->SetEdges(&holeEdges);
+    Solid(holed)->AddChild(hole);
+    const double s2 = f.scale * f.scale, slack = 1e-10 + 4e-15 * std::fabs(f.offset) / f.scale;
+    struct Case { const char* name; const Tree& tree; double c, area; int holes; };
+    const Case cases[] = {
+        {"square", square, 0.5, 3.0, 0},
+        {"square cut just inside its side", square, 0.004, 2.0 * 1.996, 0},
+        {"disc", disc, -0.3, diskPart, 0},
+        {"holed square through its hole", holed, 3.0, 16.0, 0},
+        {"holed square below its hole", holed, 1.0, 26.0, 1},
+    };
+    for (const Case& k : cases)
+      for (const bool vertical : {false, true}) {
+        std::ostringstream where;
+        where << k.name << (vertical ? " at x = c" : " at y = c") << ", offset " << f.offset << " scale " << f.scale;
+        LAS_Solver solver(1e-9 * f.scale);
+        ProContourFactory factory;
+        const double c = f.offset + f.scale * k.c;
+        const Tree r(vertical ? CutContourAtVertical(solver, Solid(k.tree), c, &factory)
+                              : CutContourAtHorizontal(solver, Solid(k.tree), c, &factory));
+        ASSERT_NE(r, nullptr) << where.str();
+        ASSERT_EQ(r->GetChildCount(), 1) << where.str();
+        EXPECT_EQ(Solid(r)->GetChildCount(), k.holes) << where.str();
+        EXPECT_EQ(Solid(r)->Orientation(), -1) << where.str();
+        EXPECT_NEAR(RegionArea(r.get()) / s2, k.area, slack) << where.str();
+        const BoundingBox2D box = Solid(r)->BoundingBox();
+        EXPECT_NEAR(((vertical ? box.min.x : box.min.y) - c) / f.scale, 0.0, slack) << where.str();
+      }
+  }
 }
 
 TEST(HalfPlaneCuts, TraceFacesAndChains) {
