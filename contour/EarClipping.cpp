@@ -5,7 +5,7 @@
 #include <limits>
 #include <utility>
 
-#include "contour/ExactPredicates.h"
+#include "geometry/ExactPredicates.h"
 #include "contour/LocalCoordinates.h"
 #include "contour/PolygonContainment.h"
 #include "geometry/PointTests2D.h"

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "contour/BoxPairSearch.h"
-#include "contour/ExactPredicates.h"
+#include "geometry/ExactPredicates.h"
 #include "contour/LocalCoordinates.h"
 #include "contour/NearPointIndex.h"
 #include "contour/PolygonContainment.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "contour/ExactPredicates.h"
+#include "geometry/ExactPredicates.h"
 #include "geometry/PointTests2D.h"
 
 namespace {

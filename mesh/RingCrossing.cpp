@@ -4,7 +4,7 @@
 #include <tuple>
 
 #include "contour/BoxPairSearch.h"
-#include "contour/ExactPredicates.h"
+#include "geometry/ExactPredicates.h"
 
 std::optional<RingCrossing> FindRingCrossing(const std::vector<std::vector<int>>& rings,
                                              const std::vector<Point2D>& points) {

@@ -9,65 +9,21 @@
 #include <vector>
 #include <utility>
 
+#include "geometry/ExactArithmetic.h"
 #include "mesh/delaunay/MH_Pools.h"
 
 MH_ExactConstants MH_Exact = {};
 
 namespace {
 
-// Error-free transformations (Knuth, Dekker; in Shewchuk's formulation).
-// Each returns the rounded result x and writes the exact error y.
-inline double FastTwoSum(double a, double b, double& y) {
-  const double x = a + b;
-  const double bvirt = x - a;
-  y = b - bvirt;
-  return x;
-}
-
-inline double TwoSum(double a, double b, double& y) {
-  const double x = a + b;
-  const double bvirt = x - a;
-  const double avirt = x - bvirt;
-  const double bround = b - bvirt;
-  const double around = a - avirt;
-  y = around + bround;
-  return x;
-}
-
-// The rounding error of x = fl(a - b).
-inline double TwoDiffTail(double a, double b, double x) {
-  const double bvirt = a - x;
-  const double avirt = x + bvirt;
-  const double bround = bvirt - b;
-  const double around = a - avirt;
-  return around + bround;
-}
-
-inline double TwoDiff(double a, double b, double& y) {
-  const double x = a - b;
-  y = TwoDiffTail(a, b, x);
-  return x;
-}
-
-// Splits a into two non-overlapping halves of 26 significant bits.
-inline void Split(double a, double& hi, double& lo) {
-  const double c = MH_Exact.splitter * a;
-  const double abig = c - a;
-  hi = c - abig;
-  lo = a - hi;
-}
-
-inline double TwoProduct(double a, double b, double& y) {
-  const double x = a * b;
-  double ahi, alo, bhi, blo;
-  Split(a, ahi, alo);
-  Split(b, bhi, blo);
-  const double err1 = x - ahi * bhi;
-  const double err2 = err1 - alo * bhi;
-  const double err3 = err2 - ahi * blo;
-  y = alo * blo - err3;
-  return x;
-}
+// Error-free transformations and expansion arithmetic.
+using exact::ExpansionEstimate;
+using exact::ExpansionSum;
+using exact::ScaleExpansion;
+using exact::TwoDiff;
+using exact::TwoDiffTail;
+using exact::TwoProduct;
+using exact::TwoSum;
 
 // (a1 + a0) - (b1 + b0) as a four-term expansion x[0..3] (increasing).
 inline void TwoTwoDiff(double a1, double a0, double b1, double b0, double* x) {
@@ -107,13 +63,13 @@ int MultiplyExpansions(int elen, const double* e, int flen, const double* f, dou
                        double* scratch, double* term) {
   int hlen = 0;
   for (int j = 0; j < flen; ++j) {
-    const int tlen = MH_ScaleExpansion(elen, e, f[j], term);
+    const int tlen = ScaleExpansion(elen, e, f[j], term);
     if (hlen == 0) {
       for (int k = 0; k < tlen; ++k) h[k] = term[k];
       hlen = tlen;
       continue;
     }
-    const int slen = MH_ExpansionSum(hlen, h, tlen, term, scratch);
+    const int slen = ExpansionSum(hlen, h, tlen, term, scratch);
     for (int k = 0; k < slen; ++k) h[k] = scratch[k];
     hlen = slen;
   }
@@ -153,87 +109,6 @@ void MH_EnsureExactArithmetic() {
   std::call_once(once, InitExactArithmetic);
 }
 
-int MH_ExpansionSum(int elen, const double* e, int flen, const double* f, double* h) {
-  // Merge by increasing magnitude; the next term of e goes first exactly when
-  // (f > e) == (f > -e).
-  int ei = 0, fi = 0, hi = 0;
-  double enow = e[0], fnow = f[0];
-  double q, qnew, hh;
-  if ((fnow > enow) == (fnow > -enow)) {
-    q = enow;
-    ++ei;
-    if (ei < elen) enow = e[ei];
-  } else {
-    q = fnow;
-    ++fi;
-    if (fi < flen) fnow = f[fi];
-  }
-  if (ei < elen && fi < flen) {
-    if ((fnow > enow) == (fnow > -enow)) {
-      qnew = FastTwoSum(enow, q, hh);
-      ++ei;
-      if (ei < elen) enow = e[ei];
-    } else {
-      qnew = FastTwoSum(fnow, q, hh);
-      ++fi;
-      if (fi < flen) fnow = f[fi];
-    }
-    q = qnew;
-    if (hh != 0.0) h[hi++] = hh;
-    while (ei < elen && fi < flen) {
-      if ((fnow > enow) == (fnow > -enow)) {
-        qnew = TwoSum(q, enow, hh);
-        ++ei;
-        if (ei < elen) enow = e[ei];
-      } else {
-        qnew = TwoSum(q, fnow, hh);
-        ++fi;
-        if (fi < flen) fnow = f[fi];
-      }
-      q = qnew;
-      if (hh != 0.0) h[hi++] = hh;
-    }
-  }
-  while (ei < elen) {
-    qnew = TwoSum(q, enow, hh);
-    ++ei;
-    if (ei < elen) enow = e[ei];
-    q = qnew;
-    if (hh != 0.0) h[hi++] = hh;
-  }
-  while (fi < flen) {
-    qnew = TwoSum(q, fnow, hh);
-    ++fi;
-    if (fi < flen) fnow = f[fi];
-    q = qnew;
-    if (hh != 0.0) h[hi++] = hh;
-  }
-  if (q != 0.0 || hi == 0) h[hi++] = q;
-  return hi;
-}
-
-int MH_ScaleExpansion(int elen, const double* e, double b, double* h) {
-  double hh, q, sum, p0, p1;
-  int hi = 0;
-  q = TwoProduct(e[0], b, hh);
-  if (hh != 0.0) h[hi++] = hh;
-  for (int i = 1; i < elen; ++i) {
-    p1 = TwoProduct(e[i], b, p0);
-    sum = TwoSum(q, p0, hh);
-    if (hh != 0.0) h[hi++] = hh;
-    q = FastTwoSum(p1, sum, hh);
-    if (hh != 0.0) h[hi++] = hh;
-  }
-  if (q != 0.0 || hi == 0) h[hi++] = q;
-  return hi;
-}
-
-double MH_ExpansionEstimate(int elen, const double* e) {
-  double q = e[0];
-  for (int i = 1; i < elen; ++i) q += e[i];
-  return q;
-}
-
 double MH_Subtract(double a, double b) { return a - b; }
 
 double MH_OrientAdaptive(const MH_Vertex* a, const MH_Vertex* b, const MH_Vertex* c,
@@ -244,7 +119,7 @@ double MH_OrientAdaptive(const MH_Vertex* a, const MH_Vertex* b, const MH_Vertex
   // Stage B: the products of the rounded differences, exactly.
   double B[4];
   CrossExpansion(acx, bcy, acy, bcx, B);
-  double det = MH_ExpansionEstimate(4, B);
+  double det = ExpansionEstimate(4, B);
   double errbound = MH_Exact.ccwErrBoundB * detsum;
   if (det >= errbound || -det >= errbound) return det;
 
@@ -262,11 +137,11 @@ double MH_OrientAdaptive(const MH_Vertex* a, const MH_Vertex* b, const MH_Vertex
   // Stage D: every tail product added exactly.
   double u[4], C1[8], C2[12], D[16];
   CrossExpansion(acxtail, bcy, acytail, bcx, u);
-  const int c1len = MH_ExpansionSum(4, B, 4, u, C1);
+  const int c1len = ExpansionSum(4, B, 4, u, C1);
   CrossExpansion(acx, bcytail, acy, bcxtail, u);
-  const int c2len = MH_ExpansionSum(c1len, C1, 4, u, C2);
+  const int c2len = ExpansionSum(c1len, C1, 4, u, C2);
   CrossExpansion(acxtail, bcytail, acytail, bcxtail, u);
-  const int dlen = MH_ExpansionSum(c2len, C2, 4, u, D);
+  const int dlen = ExpansionSum(c2len, C2, 4, u, D);
   return D[dlen - 1];
 }
 
@@ -284,19 +159,19 @@ double MH_InCircleAdaptive(const MH_Vertex* a, const MH_Vertex* b, const MH_Vert
   double t8a[8], t16a[16], t8b[8], t16b[16];
   double adet[32], bdet[32], cdet[32], abdet[64], fin1[96];
   auto liftTimesMinor = [&](const double* minor, double dx, double dy, double* out) {
-    int l1 = MH_ScaleExpansion(4, minor, dx, t8a);
-    int l2 = MH_ScaleExpansion(l1, t8a, dx, t16a);
-    int l3 = MH_ScaleExpansion(4, minor, dy, t8b);
-    int l4 = MH_ScaleExpansion(l3, t8b, dy, t16b);
-    return MH_ExpansionSum(l2, t16a, l4, t16b, out);
+    int l1 = ScaleExpansion(4, minor, dx, t8a);
+    int l2 = ScaleExpansion(l1, t8a, dx, t16a);
+    int l3 = ScaleExpansion(4, minor, dy, t8b);
+    int l4 = ScaleExpansion(l3, t8b, dy, t16b);
+    return ExpansionSum(l2, t16a, l4, t16b, out);
   };
   const int alen = liftTimesMinor(bc, adx, ady, adet);
   const int blen = liftTimesMinor(ca, bdx, bdy, bdet);
   const int clen = liftTimesMinor(ab, cdx, cdy, cdet);
-  const int ablen = MH_ExpansionSum(alen, adet, blen, bdet, abdet);
-  const int finlen = MH_ExpansionSum(ablen, abdet, clen, cdet, fin1);
+  const int ablen = ExpansionSum(alen, adet, blen, bdet, abdet);
+  const int finlen = ExpansionSum(ablen, abdet, clen, cdet, fin1);
 
-  double det = MH_ExpansionEstimate(finlen, fin1);
+  double det = ExpansionEstimate(finlen, fin1);
   double errbound = MH_Exact.iccErrBoundB * permanent;
   if (det >= errbound || -det >= errbound) return det;
 
@@ -343,16 +218,16 @@ double MH_InCircleAdaptive(const MH_Vertex* a, const MH_Vertex* b, const MH_Vert
     const int p1 = MultiplyExpansions(exl[j], ex[j], eyl[k], ey[k], prod1, scratch, term);
     const int p2 = MultiplyExpansions(exl[k], ex[k], eyl[j], ey[j], prod2, scratch, term);
     for (int t = 0; t < p2; ++t) prod2[t] = -prod2[t];
-    const int ml = MH_ExpansionSum(p1, prod1, p2, prod2, minor);
+    const int ml = ExpansionSum(p1, prod1, p2, prod2, minor);
     const int s1 = MultiplyExpansions(exl[i], ex[i], exl[i], ex[i], sq1, scratch, term);
     const int s2 = MultiplyExpansions(eyl[i], ey[i], eyl[i], ey[i], sq2, scratch, term);
-    const int ll = MH_ExpansionSum(s1, sq1, s2, sq2, lift);
+    const int ll = ExpansionSum(s1, sq1, s2, sq2, lift);
     const int lml = MultiplyExpansions(ml, minor, ll, lift, lifted, scratch, term);
     if (accLen == 0) {
       for (int t = 0; t < lml; ++t) acc[cur][t] = lifted[t];
       accLen = lml;
     } else {
-      accLen = MH_ExpansionSum(accLen, acc[cur], lml, lifted, acc[1 - cur]);
+      accLen = ExpansionSum(accLen, acc[cur], lml, lifted, acc[1 - cur]);
       cur = 1 - cur;
     }
   }

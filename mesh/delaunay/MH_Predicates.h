@@ -5,7 +5,8 @@
 // Predicates", 1997): stage A, the plain floating-point evaluation with its
 // error filter, lives in MH_Mesher::OrientationTest / InCircleTest; when it
 // is not decisive they call the adaptive routines here, which run stages B to
-// D with expansion arithmetic and are exact in sign. They need strict IEEE
+// D with the expansion arithmetic of geometry/ExactArithmetic and are exact in
+// sign. They need strict IEEE
 // double arithmetic with round-to-nearest: no fused multiply-add contraction
 // (-ffp-contract=off) and no fast-math.
 //
@@ -22,8 +23,8 @@ class MH_Vertex;
 
 // Constants of the exact arithmetic, filled once per process by
 // MH_EnsureExactArithmetic (epsilon = 2^-53 and splitter = 2^27 + 1 on IEEE
-// doubles) and only read after; the bounds are the published error bounds
-// of each stage.
+// doubles; the arithmetic splits by exact::kSplitter, the same value) and
+// only read after; the bounds are the published error bounds of each stage.
 struct MH_ExactConstants {
   double epsilon;
   double splitter;
@@ -52,14 +53,6 @@ double MH_OrientAdaptive(const MH_Vertex* a, const MH_Vertex* b, const MH_Vertex
 // in sign. permanent is the stage-A magnitude bound.
 double MH_InCircleAdaptive(const MH_Vertex* a, const MH_Vertex* b, const MH_Vertex* c,
                            const MH_Vertex* d, double permanent);
-
-// Expansions: arrays of non-overlapping doubles, increasing in magnitude,
-// whose exact sum is the value. h must hold elen + flen (resp. 2 elen) terms.
-// Zero terms are dropped, except that a zero value keeps one zero term.
-int MH_ExpansionSum(int elen, const double* e, int flen, const double* f, double* h);
-int MH_ScaleExpansion(int elen, const double* e, double b, double* h);
-// The terms added in order from the first (an approximation of the value).
-double MH_ExpansionEstimate(int elen, const double* e);
 
 // a - b as one rounded double.
 double MH_Subtract(double a, double b);

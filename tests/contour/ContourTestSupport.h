@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "contour/ExactPredicates.h"
+#include "geometry/ExactPredicates.h"
 #include "geometry/Point2D.h"
 
 // Seed of a randomised test: VASKERIN_TEST_SEED when set (to replay or

@@ -1,6 +1,7 @@
 #pragma once
-// Exact sign predicates of the contour tools, where a sign decides topology
-// (which side of an edge a point lies, whether two edges cross).
+// Exact sign predicates on points of the plane, for the tools where a sign
+// decides topology (which side of an edge a point lies, whether two edges
+// cross).
 //
 // OrientationSign(a, b, c) is the sign of the determinant
 //   (b - a) x (c - a) = (b.x - a.x)(c.y - a.y) - (b.y - a.y)(c.x - a.x):
@@ -10,10 +11,11 @@
 // trusted when its error bound (a relative bound of about 3.3e-16 on the two
 // products) cannot change the sign, and otherwise the determinant is
 // expanded into its six coordinate products, each split exactly into two
-// doubles, and summed without rounding error. So the answer does not depend
-// on where the points lie or on their units. Finite inputs are assumed (a NaN
-// gives 0); products must not overflow (coordinates below about 1e150).
-// Needs strict IEEE double arithmetic (no fused multiply-add contraction).
+// doubles, and summed without rounding error (geometry/ExactArithmetic). So
+// the answer does not depend on where the points lie or on their units.
+// Finite inputs are assumed (a NaN gives 0); products must not overflow
+// (coordinates below about 1e150). Needs strict IEEE double arithmetic (no
+// fused multiply-add contraction).
 
 #include "geometry/Point2D.h"
 

@@ -1,72 +1,33 @@
-#include "contour/ExactPredicates.h"
+#include "geometry/ExactPredicates.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/ExactArithmetic.h"
+
 namespace {
-
-// Error-free transformations: the rounded result and its exact rounding error.
-// Veltkamp's split of a double into two halves of 26 bits, so that the
-// product of two halves is exact.
-constexpr double kSplitter = 134217729.0;  // 2^27 + 1
-
-void Split(double a, double& hi, double& lo) {
-  const double c = kSplitter * a;
-  const double big = c - a;
-  hi = c - big;
-  lo = a - hi;
-}
-
-// x + y == a * b exactly (Dekker).
-void TwoProduct(double a, double b, double& x, double& y) {
-  x = a * b;
-  double ahi = 0.0, alo = 0.0, bhi = 0.0, blo = 0.0;
-  Split(a, ahi, alo);
-  Split(b, bhi, blo);
-  const double err1 = x - ahi * bhi;
-  const double err2 = err1 - alo * bhi;
-  const double err3 = err2 - ahi * blo;
-  y = alo * blo - err3;
-}
-
-// x + y == a + b exactly (Knuth).
-void TwoSum(double a, double b, double& x, double& y) {
-  x = a + b;
-  const double bv = x - a;
-  const double av = x - bv;
-  y = (a - av) + (b - bv);
-}
-
-// Adds b to the expansion e[0..n) (non-overlapping components in increasing
-// magnitude, zeros allowed) in place; the result has n + 1 components.
-int Grow(double* e, int n, double b) {
-  double q = b;
-  for (int i = 0; i < n; ++i) {
-    double sum = 0.0, err = 0.0;
-    TwoSum(q, e[i], sum, err);
-    e[i] = err;
-    q = sum;
-  }
-  e[n] = q;
-  return n + 1;
-}
 
 int Sign(double v) { return v > 0.0 ? 1 : (v < 0.0 ? -1 : 0); }
 
 // The determinant as the exact sum of its six coordinate products.
 int ExactSign(const Point2D& a, const Point2D& b, const Point2D& c) {
   const double f[6][2] = {{b.x, c.y}, {-b.x, a.y}, {-a.x, c.y}, {-b.y, c.x}, {b.y, a.x}, {a.y, c.x}};
-  double e[12];
+  double sum[12], next[12];
   int n = 0;
   for (const auto& term : f) {
-    double x = 0.0, y = 0.0;
-    TwoProduct(term[0], term[1], x, y);
-    n = Grow(e, n, y);
-    n = Grow(e, n, x);
+    double product[2];
+    product[1] = exact::TwoProduct(term[0], term[1], product[0]);
+    if (n == 0) {
+      sum[0] = product[0];
+      sum[1] = product[1];
+      n = 2;
+      continue;
+    }
+    n = exact::ExpansionSum(n, sum, 2, product, next);
+    std::copy(next, next + n, sum);
   }
-  for (int i = n; i-- > 0;)
-    if (e[i] != 0.0) return Sign(e[i]);
-  return 0;
+  // Zero terms are dropped: the last one has the sign of the sum.
+  return Sign(sum[n - 1]);
 }
 
 bool InBox(const Point2D& p, const Point2D& a, const Point2D& b) {
