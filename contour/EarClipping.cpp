@@ -5,9 +5,9 @@
 #include <limits>
 #include <utility>
 
-#include "geometry/ExactPredicates.h"
 #include "contour/LocalCoordinates.h"
 #include "contour/PolygonContainment.h"
+#include "geometry/ExactPredicates.h"
 #include "geometry/PointTests2D.h"
 
 namespace {

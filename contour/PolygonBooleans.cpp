@@ -9,11 +9,12 @@
 #include <utility>
 
 #include "contour/BoxPairSearch.h"
-#include "geometry/ExactPredicates.h"
 #include "contour/LocalCoordinates.h"
 #include "contour/NearPointIndex.h"
 #include "contour/PolygonContainment.h"
 #include "contour/RayCrossingIndex.h"
+#include "geometry/ExactPredicates.h"
+#include "geometry/FiniteBox2D.h"
 #include "geometry/PointPredicates.h"
 #include "geometry/PointTests2D.h"
 #include "geometry/Segment2D.h"
@@ -408,22 +409,10 @@ struct LocalInputs {
   double tol = 0.0;
 
   LocalInputs(const std::vector<const PointList*>& inputs, double globalTol) {
-    bool any = false;
-    double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
+    FiniteBox2D box;
     for (const PointList* l : inputs)
-      for (const Point2D& p : *l) {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-        if (!any) {
-          x0 = x1 = p.x;
-          y0 = y1 = p.y;
-          any = true;
-        }
-        x0 = std::min(x0, p.x);
-        y0 = std::min(y0, p.y);
-        x1 = std::max(x1, p.x);
-        y1 = std::max(y1, p.y);
-      }
-    if (any) frame = LocalCoordinates::ForBox(x0, y0, x1, y1);
+      for (const Point2D& p : *l) box.Add(p.x, p.y);
+    if (box.any) frame = LocalCoordinates::ForBox(box.x0, box.y0, box.x1, box.y1);
     tol = frame.LengthToLocal(globalTol);
     for (const PointList* l : inputs) {
       rings.push_back(*l);

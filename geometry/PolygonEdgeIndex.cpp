@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "geometry/FiniteBox2D.h"
 #include "geometry/GeomTolerance.h"
 #include "geometry/PolygonPredicates.h"
 
@@ -27,23 +28,11 @@ PolygonEdgeIndex::PolygonEdgeIndex(const std::vector<Point3D>& polygon) : polygo
   if (n == 0) return;
   PolygonBounds2D(polygon, bx0_, by0_, bx1_, by1_);
   // The grid spans the finite vertices.
-  bool any = false;
-  double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
-  for (const Point3D& p : polygon) {
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-    if (!any) {
-      x0 = x1 = p.x;
-      y0 = y1 = p.y;
-      any = true;
-    }
-    x0 = std::min(x0, p.x);
-    x1 = std::max(x1, p.x);
-    y0 = std::min(y0, p.y);
-    y1 = std::max(y1, p.y);
-    magnitude_ = std::max({magnitude_, std::fabs(p.x), std::fabs(p.y)});
-  }
-  const double w = x1 - x0, h = y1 - y0;
-  if (any && std::isfinite(w) && std::isfinite(h) && w + h > 0.0) {
+  FiniteBox2D box;
+  for (const Point3D& p : polygon)
+    if (box.Add(p.x, p.y)) magnitude_ = std::max({magnitude_, std::fabs(p.x), std::fabs(p.y)});
+  const double w = box.x1 - box.x0, h = box.y1 - box.y0;
+  if (box.any && std::isfinite(w) && std::isfinite(h) && w + h > 0.0) {
     const double cells = static_cast<double>(n);
     const double side = std::sqrt((std::max(w, (w + h) * 1e-3) * std::max(h, (w + h) * 1e-3)) / cells);
     cols_ = static_cast<int>(std::clamp(std::ceil(w / side), 1.0, static_cast<double>(kMaxCellsPerAxis)));
@@ -51,8 +40,8 @@ PolygonEdgeIndex::PolygonEdgeIndex(const std::vector<Point3D>& polygon) : polygo
     cellW_ = w > 0.0 ? w / cols_ : 1.0;
     cellH_ = h > 0.0 ? h / rows_ : 1.0;
   }
-  gx0_ = x0;
-  gy0_ = y0;
+  gx0_ = box.x0;
+  gy0_ = box.y0;
 
   // Two passes: count the entries of each cell, then fill them.
   const double t2 = 4.0 * tolerance_ * tolerance_;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geometry/Affine3D.h"
+#include "geometry/FiniteBox2D.h"
 #include "geometry/GeomTolerance.h"
 #include "mesh/pipeline/MeshMesh.h"
 #include "mesh/pipeline/MeshPrep.h"
@@ -134,19 +135,7 @@ void StaticAddNodesDenormalized(const std::vector<Point2D>& points, std::int16_t
   const bool local = kind == 0 || kind == 1;
   std::vector<Point3D> stored(points.size());
   std::vector<bool> finite(points.size(), false);
-  double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
-  bool any = false;
-  auto extend = [&](const Point3D& q) {
-    if (!any) {
-      x0 = x1 = q.x;
-      y0 = y1 = q.y;
-      any = true;
-    }
-    x0 = std::min(x0, q.x);
-    x1 = std::max(x1, q.x);
-    y0 = std::min(y0, q.y);
-    y1 = std::max(y1, q.y);
-  };
+  FiniteBox2D box;  // of the finite positions, new and kept
   for (std::size_t k = 0; k < points.size(); ++k) {
     double x = points[k].x, y = points[k].y;
     s.normalizer.FromNormalized(&x, &y);
@@ -154,7 +143,7 @@ void StaticAddNodesDenormalized(const std::vector<Point2D>& points, std::int16_t
     const Point3D p = IntoFrame(Point3D(x, y, 0.0));
     stored[k] = local ? c->InverseTransformPoint(p) : p;
     finite[k] = std::isfinite(stored[k].x) && std::isfinite(stored[k].y) && std::isfinite(stored[k].z);
-    if (finite[k]) extend(stored[k]);
+    if (finite[k]) box.Add(stored[k].x, stored[k].y);
   }
   const std::size_t before = c->nodes.size();
   if (!merge) {
@@ -164,9 +153,8 @@ void StaticAddNodesDenormalized(const std::vector<Point2D>& points, std::int16_t
       numbers[k] = static_cast<std::int32_t>(c->nodes.size());
     }
   } else {
-    for (const ModContourNode& n : c->nodes)
-      if (std::isfinite(n.position.x) && std::isfinite(n.position.y)) extend(n.position);
-    MergeGrid grid(distance, x0, y0, x1, y1, c->nodes.size() + points.size());
+    for (const ModContourNode& n : c->nodes) box.Add(n.position.x, n.position.y);
+    MergeGrid grid(distance, box.x0, box.y0, box.x1, box.y1, c->nodes.size() + points.size());
     for (std::size_t i = 0; i < c->nodes.size(); ++i)
       if (std::isfinite(c->nodes[i].position.x) && std::isfinite(c->nodes[i].position.y))
         grid.Add(c->nodes[i].position, static_cast<std::int32_t>(i + 1));
