@@ -490,7 +490,12 @@ void LAS_Solver::WalkFaces() {
   for (std::size_t i = 0; i < sortedNodes.size(); ++i) LasWalkFaces(sortedNodes[i], nullptr, nullptr, 0);
 }
 
-std::int32_t LAS_Solver::LoopInTree(const LAContour& c, ProComplexContour* tree) {
+namespace {
+
+// 1 when `inside` holds for a solid of the tree and for none of that solid's
+// holes (other children do not count).
+template <typename Inside>
+std::int32_t InSolidOutsideItsHoles(ProComplexContour* tree, const Inside& inside) {
   if (tree == nullptr) return 0;
   const std::int32_t n = tree->GetChildCount();
   for (std::int32_t i = 0; i < n; ++i) {
@@ -499,11 +504,17 @@ std::int32_t LAS_Solver::LoopInTree(const LAContour& c, ProComplexContour* tree)
     bool inHole = false;
     for (std::int32_t h = 0; h < holes && !inHole; ++h) {
       auto* hole = dynamic_cast<ProEmptyContour*>(s->GetChild(static_cast<std::uint32_t>(h)));
-      inHole = hole != nullptr && ContourRelation(*hole, c) == 0;
+      inHole = hole != nullptr && inside(*hole);
     }
-    if (!inHole && ContourRelation(*s, c) == 0) return 1;
+    if (!inHole && inside(*s)) return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+std::int32_t LAS_Solver::LoopInTree(const LAContour& c, ProComplexContour* tree) {
+  return InSolidOutsideItsHoles(tree, [&](const LAContour& k) { return ContourRelation(k, c) == 0; });
 }
 
 bool LAS_Solver::FaceInside(const LasLoop& loop, const LAContour& contour) {
@@ -526,19 +537,7 @@ bool LAS_Solver::FaceInside(const LasLoop& loop, const LAContour& contour) {
 }
 
 std::int32_t LAS_Solver::LoopInFaceTree(const LasLoop& loop, ProComplexContour* tree) {
-  if (tree == nullptr) return 0;
-  const std::int32_t n = tree->GetChildCount();
-  for (std::int32_t i = 0; i < n; ++i) {
-    ProSolidContour* s = tree->GetChild(static_cast<std::uint32_t>(i));
-    const std::int32_t holes = s->GetChildCount();
-    bool inHole = false;
-    for (std::int32_t h = 0; h < holes && !inHole; ++h) {
-      auto* hole = dynamic_cast<ProEmptyContour*>(s->GetChild(static_cast<std::uint32_t>(h)));
-      inHole = hole != nullptr && FaceInside(loop, *hole);
-    }
-    if (!inHole && FaceInside(loop, *s)) return 1;
-  }
-  return 0;
+  return InSolidOutsideItsHoles(tree, [&](const LAContour& k) { return FaceInside(loop, k); });
 }
 
 void LAS_Solver::ClassifyLoops(ProComplexContour* a, ProComplexContour* b, std::int32_t code) {
