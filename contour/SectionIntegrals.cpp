@@ -181,36 +181,38 @@ struct Local {
   }
 };
 
+// An integral of the polygon in unit coordinates, as the Unit... routines.
+using UnitIntegral = void (*)(const Polyline2D&, const Point2D&, double, double, double*, double*);
+
+// The integral in the polygon's local coordinates, its outputs scaled back
+// for an integrand of lengths to the power k (the area element included).
+void IntegrateLocally(UnitIntegral integral, double k, const Polyline2D& poly, const Point2D& p, double t, double a,
+                      double* f1, double* f2) {
+  const Local l(poly, p, a);
+  integral(l.polygon, l.p, t, l.a, f1, f2);
+  l.Back(k, f1, f2);
+}
+
 }  // namespace
 
 void PolygonFirstMoments(const Polyline2D& poly, const Point2D& p, double t, double a, double* f1, double* f2) {
-  const Local l(poly, p, a);
-  UnitPolygonFirstMoments(l.polygon, l.p, t, l.a, f1, f2);
-  l.Back(3.0, f1, f2);
+  IntegrateLocally(UnitPolygonFirstMoments, 3.0, poly, p, t, a, f1, f2);
 }
 
 void PolygonSecondMoments(const Polyline2D& poly, const Point2D& p, double t, double a, double* f1, double* f2) {
-  const Local l(poly, p, a);
-  UnitPolygonSecondMoments(l.polygon, l.p, t, l.a, f1, f2);
-  l.Back(4.0, f1, f2);
+  IntegrateLocally(UnitPolygonSecondMoments, 4.0, poly, p, t, a, f1, f2);
 }
 
 void PolygonProductMoments(const Polyline2D& poly, const Point2D& p, double t, double a, double* f1, double* f2) {
-  const Local l(poly, p, a);
-  UnitPolygonProductMoments(l.polygon, l.p, t, l.a, f1, f2);
-  l.Back(4.0, f1, f2);
+  IntegrateLocally(UnitPolygonProductMoments, 4.0, poly, p, t, a, f1, f2);
 }
 
 void PolygonThirdMoments(const Polyline2D& poly, const Point2D& p, double t, double a, double* f1, double* f2) {
-  const Local l(poly, p, a);
-  UnitPolygonThirdMoments(l.polygon, l.p, t, l.a, f1, f2);
-  l.Back(5.0, f1, f2);
+  IntegrateLocally(UnitPolygonThirdMoments, 5.0, poly, p, t, a, f1, f2);
 }
 
 void PolygonMixedThirdMoments(const Polyline2D& poly, const Point2D& p, double t, double a, double* f1, double* f2) {
-  const Local l(poly, p, a);
-  UnitPolygonMixedThirdMoments(l.polygon, l.p, t, l.a, f1, f2);
-  l.Back(5.0, f1, f2);
+  IntegrateLocally(UnitPolygonMixedThirdMoments, 5.0, poly, p, t, a, f1, f2);
 }
 
 void PolygonPowerMoments(const Polyline2D& poly, const Point2D& p, double t, double a, double n, double* f1,
