@@ -65,6 +65,23 @@ inline bool Mesh(IZarpMesh2D* mesh) {
   return mesh->GenerateMesh(&ok) == S_OK && ok == VARIANT_TRUE;
 }
 
+// The bar of length 4 pulled by 1 (BuildBar) in o's model, the mesh and the
+// analysis set to it (and the model linked to its mesh when linkMesh is set),
+// meshed with elements of the given type and size 0.5. Call it under
+// ASSERT_NO_FATAL_FAILURE.
+inline void BuildMeshedBar(const Objects& o, LONG elementType, bool linkMesh) {
+  ASSERT_TRUE(o.model && o.mesh && o.fem);
+  BuildBar(o.model, 4, 1);
+  ASSERT_EQ(o.mesh->SetModel(o.model), S_OK);
+  if (linkMesh) ASSERT_EQ(o.model->SetLinkedMesh(o.mesh), S_OK);
+  ASSERT_EQ(o.fem->SetModel(o.model), S_OK);
+  ASSERT_EQ(o.fem->SetMesh(o.mesh), S_OK);
+  o.mesh->put_ElementType(elementType);
+  o.mesh->put_ElementSize(0.5);
+  o.mesh->put_BoundarySpacing(0.5);
+  ASSERT_TRUE(Mesh(o.mesh));
+}
+
 // The displacement component at the mesh node nearest to (x, y); 1e300 when
 // nothing was written.
 inline double Displacement(IZarpFem2D* fem, const char* loadCase, double x, double y, LONG component) {

@@ -46,16 +46,7 @@ TEST_F(SharedObjectsTest, EightThreadsMeshAnalyseReadAndSaveOneLinkedSet) {
   Objects o{Create<IZarpModel2D>(CLSID_ZarpModel2D, IID_IZarpModel2D),
             Create<IZarpMesh2D>(CLSID_ZarpMesh2D, IID_IZarpMesh2D),
             Create<IZarpFem2D>(CLSID_ZarpFem2D, IID_IZarpFem2D)};
-  ASSERT_TRUE(o.model && o.mesh && o.fem);
-  BuildBar(o.model, 4, 1);
-  ASSERT_EQ(o.mesh->SetModel(o.model), S_OK);
-  ASSERT_EQ(o.model->SetLinkedMesh(o.mesh), S_OK);
-  ASSERT_EQ(o.fem->SetModel(o.model), S_OK);
-  ASSERT_EQ(o.fem->SetMesh(o.mesh), S_OK);
-  o.mesh->put_ElementType(1);
-  o.mesh->put_ElementSize(0.5);
-  o.mesh->put_BoundarySpacing(0.5);
-  ASSERT_TRUE(Mesh(o.mesh));
+  ASSERT_NO_FATAL_FAILURE(BuildMeshedBar(o, 1, true));
   ASSERT_EQ(Calculate(o.fem), 0);
   // What one thread sees: the meshing is repeatable, so every meshing gives
   // this record, and the bar's end moves 4 / E.
