@@ -38,3 +38,13 @@ class LoadedModuleTest : public ::testing::Test {
   DllCanUnloadNowFn canUnload_ = nullptr;
   DllGetClassObjectFn getClassObject_ = nullptr;
 };
+
+// The same, and at the end of each test the module may unload: every object
+// and lock the test took has been given back.
+class LeakCheckedModuleTest : public LoadedModuleTest {
+ protected:
+  void TearDown() override {
+    if (handle_ != nullptr) EXPECT_EQ(canUnload_(), S_OK) << "an object or lock leaked";
+    LoadedModuleTest::TearDown();
+  }
+};

@@ -24,10 +24,10 @@ struct Text {
 };
 
 // The three objects, linked; released (links broken first) at scope end.
-class MechanismHostTest : public LoadedModuleTest {
+class MechanismHostTest : public LeakCheckedModuleTest {
  protected:
   void SetUp() override {
-    LoadedModuleTest::SetUp();
+    LeakCheckedModuleTest::SetUp();
     model = Create<IZarpModel2D>(CLSID_ZarpModel2D, IID_IZarpModel2D);
     mesh = Create<IZarpMesh2D>(CLSID_ZarpMesh2D, IID_IZarpMesh2D);
     fem = Create<IZarpFem2D>(CLSID_ZarpFem2D, IID_IZarpFem2D);
@@ -47,8 +47,7 @@ class MechanismHostTest : public LoadedModuleTest {
       mesh->Release();
     }
     if (model != nullptr) model->Release();
-    if (handle_ != nullptr) EXPECT_EQ(canUnload_(), S_OK) << "an object or lock leaked";
-    LoadedModuleTest::TearDown();
+    LeakCheckedModuleTest::TearDown();
   }
 
   // A contour through the points; node ids 1, 2, ... and edge i from node i.

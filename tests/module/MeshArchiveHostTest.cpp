@@ -17,13 +17,7 @@ namespace {
 
 using namespace hosttest;
 
-class MeshArchiveHostTest : public LoadedModuleTest {
- protected:
-  void TearDown() override {
-    if (handle_ != nullptr) EXPECT_EQ(canUnload_(), S_OK) << "an object or lock leaked";
-    LoadedModuleTest::TearDown();
-  }
-};
+using MeshArchiveHostTest = LeakCheckedModuleTest;
 
 std::vector<uint8_t> Save(IZarpSerializable* object) {
   auto ar = CArchive::ForStoring();

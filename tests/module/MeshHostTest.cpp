@@ -11,13 +11,7 @@
 
 namespace {
 
-class MeshHostTest : public LoadedModuleTest {
- protected:
-  void TearDown() override {
-    if (handle_ != nullptr) EXPECT_EQ(canUnload_(), S_OK) << "an object or lock leaked";
-    LoadedModuleTest::TearDown();
-  }
-};
+using MeshHostTest = LeakCheckedModuleTest;
 
 // A 10 x 6 plate with a round hole of radius 1.5 at (5, 3), each quarter of
 // the hole an arc.

@@ -24,13 +24,7 @@ using namespace hosttest;
 constexpr int kThreads = 8;
 constexpr int kRounds = 8;
 
-class SharedObjectsTest : public LoadedModuleTest {
- protected:
-  void TearDown() override {
-    if (handle_ != nullptr) EXPECT_EQ(canUnload_(), S_OK) << "an object or lock leaked";
-    LoadedModuleTest::TearDown();
-  }
-};
+using SharedObjectsTest = LeakCheckedModuleTest;
 
 std::vector<uint8_t> Save(IZarpSerializable* object) {
   auto ar = CArchive::ForStoring();
