@@ -46,18 +46,24 @@ constexpr double kRadius = 25.0;
 
 double RegionArea() { return kSide * kSide - std::numbers::pi * kRadius * kRadius; }
 
-ZarpModel2D* BuildModel() {
+// A new model (holding one reference) of the rectangle (0, 0)-(w, h); id
+// receives the contour's id.
+ZarpModel2D* NewRectangleModel(double w, double h, LONG& id) {
   auto* m = new ZarpModel2D;
   m->AddRef();
   VARIANT_BOOL ok = VARIANT_FALSE;
-  LONG id = -1;
   m->BeginContour(&ok);
-  for (const auto& p : {std::pair{0.0, 0.0}, {kSide, 0.0}, {kSide, kSide}, {0.0, kSide}})
-    m->AddContourPoint(p.first, p.second, &id);
+  for (const auto& p : {std::pair{0.0, 0.0}, {w, 0.0}, {w, h}, {0.0, h}}) m->AddContourPoint(p.first, p.second, &id);
   m->EndContour(&id);
-  const double c = kSide / 2;
+  return m;
+}
+
+// A round hole of radius r about (cx, cy), made of four quarter arcs.
+void AddRoundHole(ZarpModel2D* m, double cx, double cy, double r) {
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  LONG id = -1;
   m->BeginHole(&ok);
-  for (const auto& p : {std::pair{c + kRadius, c}, {c, c + kRadius}, {c - kRadius, c}, {c, c - kRadius}})
+  for (const auto& p : {std::pair{cx + r, cy}, {cx, cy + r}, {cx - r, cy}, {cx, cy - r}})
     m->AddContourPoint(p.first, p.second, &id);
   LONG hole = -1;
   m->EndHole(&hole);
@@ -66,8 +72,14 @@ ZarpModel2D* BuildModel() {
     m->GetHoleEdge(hole, i, &edge, &ok);
     double mx = 0, my = 0;
     m->GetEdgeMidpoint(edge, &mx, &my, &ok);
-    m->SetEdgeArc(edge, kRadius, c + 2 * (mx - c), c + 2 * (my - c), &ok);
+    m->SetEdgeArc(edge, r, cx + 2 * (mx - cx), cy + 2 * (my - cy), &ok);
   }
+}
+
+ZarpModel2D* BuildModel() {
+  LONG id = -1;
+  ZarpModel2D* m = NewRectangleModel(kSide, kSide, id);
+  AddRoundHole(m, kSide / 2, kSide / 2, kRadius);
   return m;
 }
 
@@ -275,14 +287,9 @@ void BM_GenerateMeshLargeContour(benchmark::State& state) {
 // element counts and the time per call, each also against the straight
 // square's (meshed and timed in the same case).
 ZarpModel2D* BuildBowedSquare(double radius, bool out) {
-  auto* m = new ZarpModel2D;
-  m->AddRef();
-  VARIANT_BOOL ok = VARIANT_FALSE;
   LONG id = -1;
-  m->BeginContour(&ok);
-  for (const auto& p : {std::pair{0.0, 0.0}, {6.0, 0.0}, {6.0, 6.0}, {0.0, 6.0}})
-    m->AddContourPoint(p.first, p.second, &id);
-  m->EndContour(&id);
+  ZarpModel2D* m = NewRectangleModel(6.0, 6.0, id);
+  VARIANT_BOOL ok = VARIANT_FALSE;
   if (radius > 0.0) {
     LONG edge = -1;
     m->GetContourEdge(id, 1, &edge, &ok);
@@ -360,26 +367,9 @@ BENCHMARK(BM_GenerateMeshBowedEdge)
 // spacing below the least (5.96 x 10^-8, spacing argument 0) is refused:
 // checked to fail with the refusal in the log, and timed.
 ZarpModel2D* BuildPlateWithHole() {
-  auto* m = new ZarpModel2D;
-  m->AddRef();
-  VARIANT_BOOL ok = VARIANT_FALSE;
   LONG id = -1;
-  m->BeginContour(&ok);
-  for (const auto& p : {std::pair{0.0, 0.0}, {10.0, 0.0}, {10.0, 6.0}, {0.0, 6.0}})
-    m->AddContourPoint(p.first, p.second, &id);
-  m->EndContour(&id);
-  m->BeginHole(&ok);
-  for (const auto& p : {std::pair{6.5, 3.0}, {5.0, 4.5}, {3.5, 3.0}, {5.0, 1.5}})
-    m->AddContourPoint(p.first, p.second, &id);
-  LONG hole = -1;
-  m->EndHole(&hole);
-  for (LONG i = 0; i < 4; ++i) {
-    LONG edge = -1;
-    m->GetHoleEdge(hole, i, &edge, &ok);
-    double mx = 0, my = 0;
-    m->GetEdgeMidpoint(edge, &mx, &my, &ok);
-    m->SetEdgeArc(edge, 1.5, 5.0 + 2 * (mx - 5.0), 3.0 + 2 * (my - 3.0), &ok);
-  }
+  ZarpModel2D* m = NewRectangleModel(10.0, 6.0, id);
+  AddRoundHole(m, 5.0, 3.0, 1.5);
   return m;
 }
 
