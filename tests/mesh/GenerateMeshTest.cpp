@@ -143,6 +143,16 @@ TEST(GenerateMesh, DiscWithAHalfCircleArcMeshes) {
 // at any radius, its arc in chord-long steps of the split length. The arc
 // bowed out has its stored angles on both sides of angle 0, as has the
 // fourth quarter of a round hole, which is split as the other three are.
+// The 6 x 6 square with its corner at (offset, offset), sized by scale, whose
+// right edge (edge 2) is an arc of radius r scale bowed out (towards x = 12
+// scale) or in (towards x = 0). Call it under ASSERT_NO_FATAL_FAILURE.
+void BowedSquare(MeshedModel& s, double r, bool out, double scale = 1.0, double offset = 0.0) {
+  s.Figure(Rectangle(offset, offset, offset + 6 * scale, offset + 6 * scale), false);
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  ASSERT_EQ(s.model->SetEdgeArc(2, r * scale, offset + (out ? 12 : 0) * scale, offset + 3 * scale, &ok), S_OK);
+  ASSERT_EQ(ok, VARIANT_TRUE);
+}
+
 TEST(GenerateMesh, NearlyStraightArcMeshesLikeItsChord) {
   for (const LONG type : {0, 1}) {
     MeshedModel straight;
@@ -150,14 +160,11 @@ TEST(GenerateMesh, NearlyStraightArcMeshesLikeItsChord) {
     ASSERT_TRUE(straight.Mesh(type, 0.5, 0.5)) << LogText();
     const int nodes = straight.mesh->Mesh().NodeCount();
     for (const double r : {3000.0, 3e4, 3e6})
-      for (const double bulge : {12.0, 0.0}) {
+      for (const bool out : {true, false}) {
         SCOPED_TRACE("type " + std::to_string(type) + ", radius " + std::to_string(r) +
-                     (bulge > 6.0 ? ", bowed out" : ", bowed in"));
+                     (out ? ", bowed out" : ", bowed in"));
         MeshedModel s;
-        s.Figure(Rectangle(0, 0, 6, 6), false);
-        VARIANT_BOOL ok = VARIANT_FALSE;
-        ASSERT_EQ(s.model->SetEdgeArc(2, r, bulge, 3, &ok), S_OK);
-        ASSERT_EQ(ok, VARIANT_TRUE);
+        ASSERT_NO_FATAL_FAILURE(BowedSquare(s, r, out));
         ASSERT_TRUE(s.Mesh(type, 0.5, 0.5)) << LogText();
         const MeshData& m = s.mesh->Mesh();
         EXPECT_EQ(sound_mesh::MeshProblem(*s.model, m, type), "");
@@ -175,10 +182,7 @@ TEST(GenerateMesh, NearlyStraightArcMeshesLikeItsChord) {
   for (const auto& [scale, offset] : {std::pair{1e-6, 0.0}, {1e6, 0.0}, {1.0, 1e6}}) {
     SCOPED_TRACE("scale " + std::to_string(scale) + ", offset " + std::to_string(offset));
     MeshedModel placed;
-    placed.Figure(Rectangle(offset, offset, offset + 6 * scale, offset + 6 * scale), false);
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    placed.model->SetEdgeArc(2, 3000 * scale, offset + 12 * scale, offset + 3 * scale, &ok);
-    ASSERT_EQ(ok, VARIANT_TRUE);
+    ASSERT_NO_FATAL_FAILURE(BowedSquare(placed, 3000, true, scale, offset));
     ASSERT_TRUE(placed.Mesh(0, 0.5 * scale, 0.5 * scale)) << LogText();
     EXPECT_EQ(sound_mesh::MeshProblem(*placed.model, placed.mesh->Mesh(), 0), "");
     EXPECT_EQ(placed.mesh->Mesh().edgeNodeLists.at(2).nodes.size(), 13u);
@@ -239,10 +243,7 @@ TEST(GenerateMesh, ArcSplitBelowTheModelsBoundIsRefused) {
   for (const auto& [scale, offset] : {std::pair{1.0, 0.0}, {1e-6, 0.0}, {1e6, 0.0}, {1.0, 1e6}}) {
     SCOPED_TRACE("scale " + std::to_string(scale) + ", offset " + std::to_string(offset));
     MeshedModel s;
-    s.Figure(Rectangle(offset, offset, offset + 6 * scale, offset + 6 * scale), false);
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    s.model->SetEdgeArc(2, 3000 * scale, offset + 12 * scale, offset + 3 * scale, &ok);
-    ASSERT_EQ(ok, VARIANT_TRUE);
+    ASSERT_NO_FATAL_FAILURE(BowedSquare(s, 3000, true, scale, offset));
     EXPECT_FALSE(s.Mesh(0, 0.5 * scale, 5.9e-4 * scale));
     EXPECT_EQ(LogText().rfind("Arc edge 2 would be split into pieces of", 0), 0u) << LogText();
   }
