@@ -50,6 +50,12 @@ function(vk_folder_tests name)
   # the sanitizers' instrumentation of every assertion macro more than doubles
   # the compile time of a test file.
   target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  # GoogleTest and the standard headers most test files use, parsed once per
+  # program instead of once per file: under the sanitizers this is about a
+  # tenth of the whole build.
+  target_precompile_headers(${name} PRIVATE
+    <gmock/gmock.h> <gtest/gtest.h> <algorithm> <cmath> <cstdint> <functional> <map>
+    <memory> <random> <set> <sstream> <string> <vector>)
   target_compile_definitions(${name} PRIVATE
     TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     VASKERIN_MODULE_PATH="$<TARGET_FILE:vaskerin>")

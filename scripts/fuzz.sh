@@ -8,11 +8,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
-build=build/fuzz
+# A build configured with VASKERIN_FUZZ (second argument) is used as it is;
+# without one the targets get a build of their own in build/fuzz.
+build=${2:-build/fuzz}
 ./scripts/fuzz-deps.sh
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVASKERIN_DEBUG_INFO=-g1 \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVASKERIN_FUZZ=ON -DVASKERIN_WERROR=OFF \
-      -DVASKERIN_TESTS=OFF -DVASKERIN_EXAMPLES=OFF -DVASKERIN_BENCH=OFF
+if [[ -z ${2:-} ]]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVASKERIN_DEBUG_INFO=-g1 \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVASKERIN_FUZZ=ON -DVASKERIN_WERROR=OFF \
+        -DVASKERIN_TESTS=OFF -DVASKERIN_EXAMPLES=OFF -DVASKERIN_BENCH=OFF
+fi
 cmake --build "$build" -j"$(nproc)" --target fuzzers
 parallel=${FUZZ_JOBS:-$(nproc)}
 logs=$build/fuzz-logs

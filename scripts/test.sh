@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the layering, builds the sanitized test build and runs every test,
-# then every fuzz target. The ThreadSanitizer run is separate
+# then every fuzz target of the same build. The ThreadSanitizer run is separate
 # (scripts/tsan.sh): with it the command no longer fits 20 minutes on two cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,11 +10,16 @@ cd "$(dirname "$0")/.."
 # in seconds.
 ./scripts/check-layers.py --strict
 jobs=$(nproc)
-# Line tables only (-g1): sanitizer reports keep file and line, and the build is
-# about a quarter faster than with full debug information.
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVASKERIN_DEBUG_INFO=-g1 \
-      -DVASKERIN_SANITIZE=ON -DVASKERIN_TESTS=ON -DVASKERIN_EXAMPLES=ON -DVASKERIN_BENCH=OFF
-cmake --build build/test -j"$jobs"
-ctest --test-dir build/test -j"$jobs" --output-on-failure --timeout 300
+# One clang build serves both steps: every library under AddressSanitizer and
+# UndefinedBehaviorSanitizer with libFuzzer's coverage, the unit tests, the
+# example host and the fuzz targets. Line tables only (-g1): reports keep file
+# and line, and the build is about a quarter faster than with full debug
+# information.
+build=build/check
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVASKERIN_DEBUG_INFO=-g1 \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DVASKERIN_SANITIZE=ON -DVASKERIN_FUZZ=ON -DVASKERIN_TESTS=ON -DVASKERIN_EXAMPLES=ON -DVASKERIN_BENCH=OFF
+cmake --build "$build" -j"$jobs"
+ctest --test-dir "$build" -j"$jobs" --output-on-failure --timeout 300
 # Every reader of outside bytes (archives, type libraries) under libFuzzer.
-./scripts/fuzz.sh 20
+./scripts/fuzz.sh 20 "$build"

@@ -70,7 +70,14 @@ class Generator {
     ModelCase made;
     const int family = index % 10;
     scale_ = Chance(0.2) ? std::pow(10.0, Int(-3, 4)) : 1.0;
-    origin_ = Chance(0.25) ? std::pow(10.0, Int(3, 8)) * (Chance(0.5) ? 1.0 : -1.0) : 0.0;
+    // Draws one to a statement: the order in which a compiler evaluates the
+    // operands of one expression is its own, and the corpus must be the same
+    // models under every compiler.
+    origin_ = 0.0;
+    if (Chance(0.25)) {
+      const double magnitude = std::pow(10.0, Int(3, 8));
+      origin_ = magnitude * (Chance(0.5) ? 1.0 : -1.0);
+    }
     made.type = Int(0, 1);
     double elements = std::pow(10.0, Uniform(-2.0, 2.8));  // wanted element count: sizes from 10 x the model to fine
     double area = 1.0;
@@ -206,15 +213,16 @@ class Generator {
         if (Chance(0.5)) s.Figure(Place(Rectangle(0.4, 0.4, 0.55, 0.6)), true);
         for (int k = Int(1, 4); k > 0; --k) {
           LONG p = -1;
-          s.model->AddContourPoint(X(Uniform(0.2, 0.8)), Y(Uniform(0.2, 0.8)), &p);
+          const double y = Y(Uniform(0.2, 0.8));
+          s.model->AddContourPoint(X(Uniform(0.2, 0.8)), y, &p);
         }
         std::vector<LONG> ids;
         for (const auto& [id, node] : s.model->m_nodes) ids.push_back(id);
         int added = 0;
         for (int k = Int(1, 4); k > 0; --k) {
           VARIANT_BOOL ok = VARIANT_FALSE;
-          s.model->AddEdge(ids[static_cast<std::size_t>(Int(0, static_cast<int>(ids.size()) - 1))],
-                           ids[static_cast<std::size_t>(Int(0, static_cast<int>(ids.size()) - 1))], &ok);
+          const LONG to = ids[static_cast<std::size_t>(Int(0, static_cast<int>(ids.size()) - 1))];
+          s.model->AddEdge(ids[static_cast<std::size_t>(Int(0, static_cast<int>(ids.size()) - 1))], to, &ok);
           added += ok == VARIANT_TRUE ? 1 : 0;
         }
         name << added << " edges between any nodes";

@@ -6,7 +6,7 @@
 // and those bytes load into the model described by the table below.
 //
 // After a reviewed change of the format, regenerate the file with
-//   VASKERIN_REGENERATE_GOLDEN=1 ./build/test/tests/model/test_model --gtest_filter='GoldenArchive*'
+//   VASKERIN_REGENERATE_GOLDEN=1 ./build/check/tests/model/test_model --gtest_filter='GoldenArchive*'
 // and review the diff of the data file with the change.
 #include <cmath>
 #include <cstdio>

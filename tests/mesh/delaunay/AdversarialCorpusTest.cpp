@@ -347,7 +347,8 @@ std::string CheckSound(const Region& r, const MH_RegularMesh& mesh, double tol) 
   // Each input segment is covered by element edges on it: the union of their
   // spans along it leaves no gap. (Overlapping spans are not counted twice:
   // near a sharp corner an edge can lie within the tolerance of both sides.)
-  for (const auto& [a, b] : required) {
+  for (const auto& segment : required) {
+    const Pt &a = segment.first, &b = segment.second;  // named: lambdas capture them
     const double len2 = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
     auto along = [&](const MH_Node& p) { return ((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / len2; };
     std::vector<std::pair<double, double>> spans;

@@ -378,7 +378,8 @@ TEST(Contour, ObjectOfAnotherKindWhereTheSystemBelongs) {
   ModContour back;
   EXPECT_EQ(back.Load(translated, 0), static_cast<std::int32_t>(translated.size()));
   ASSERT_NE(back.lcs, nullptr);
-  EXPECT_EQ(typeid(*back.lcs), typeid(ModLCS));
+  const auto& system = *back.lcs;
+  EXPECT_EQ(typeid(system), typeid(ModLCS));
   EXPECT_TRUE(SameItems(back.lcs->Save(), ModLCS().Save()));
   EXPECT_EQ(back.inputNodes.size(), 4u);
 

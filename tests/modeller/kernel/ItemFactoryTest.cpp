@@ -112,7 +112,8 @@ TEST(ItemFactory, EveryKindRoundTrips) {
     std::int32_t consumed = 0;
     std::unique_ptr<Mod> back = CreateModFromItems(stream, &consumed, 2);
     ASSERT_NE(back, nullptr) << items[0].IntValue();
-    EXPECT_EQ(typeid(*back), typeid(*original));
+    const auto &read = *back, &written = *original;
+    EXPECT_EQ(typeid(read), typeid(written));
     EXPECT_EQ(consumed, static_cast<std::int32_t>(items.size()));
     EXPECT_TRUE(SameItems(back->Save(), items)) << items[0].IntValue();
 
@@ -247,7 +248,8 @@ TEST(DefinitionFactory, EveryKindRoundTrips) {
     std::int32_t consumed = 0;
     std::unique_ptr<ModObjectDef> back = CreateObjectDefFromItems(items, &consumed, 0);
     ASSERT_NE(back, nullptr) << original->GetKind();
-    EXPECT_EQ(typeid(*back), typeid(*original));
+    const auto &read = *back, &written = *original;
+    EXPECT_EQ(typeid(read), typeid(written));
     EXPECT_EQ(consumed, static_cast<std::int32_t>(items.size()));
     EXPECT_TRUE(SameItems(back->Save(), items)) << original->GetKind();
     for (std::size_t n = 0; n < items.size(); ++n) {
