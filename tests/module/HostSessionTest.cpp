@@ -21,9 +21,7 @@ using namespace hosttest;
 using HostSessionTest = LoadedModuleTest;
 
 TEST_F(HostSessionTest, EditsAfterMeshingAndAnalysingKeepTheObjectsInStep) {
-  Objects o{Create<IZarpModel2D>(CLSID_ZarpModel2D, IID_IZarpModel2D),
-            Create<IZarpMesh2D>(CLSID_ZarpMesh2D, IID_IZarpMesh2D),
-            Create<IZarpFem2D>(CLSID_ZarpFem2D, IID_IZarpFem2D)};
+  Objects o = CreateObjects();
   ASSERT_NO_FATAL_FAILURE(BuildMeshedBar(o, 0, true));
   ASSERT_EQ(Calculate(o.fem), 0);
   EXPECT_NEAR(Displacement(o.fem, "pull", 4, 0.5, 0), 4 / kE, 1e-9);
@@ -133,9 +131,7 @@ TEST_F(HostSessionTest, ObjectsReleasedInEveryOrder) {
     for (const bool unlinkFromModel : {true, false}) {
       SCOPED_TRACE(std::to_string(order[0]) + std::to_string(order[1]) + std::to_string(order[2]) +
                    (unlinkFromModel ? " model unlinks" : " mesh unlinks"));
-      Objects o{Create<IZarpModel2D>(CLSID_ZarpModel2D, IID_IZarpModel2D),
-                Create<IZarpMesh2D>(CLSID_ZarpMesh2D, IID_IZarpMesh2D),
-                Create<IZarpFem2D>(CLSID_ZarpFem2D, IID_IZarpFem2D)};
+      Objects o = CreateObjects();
       ASSERT_TRUE(o.model && o.mesh && o.fem);
       BuildBar(o.model, 2, 1);
       o.mesh->SetModel(o.model);
@@ -179,9 +175,7 @@ TEST_F(HostSessionTest, ObjectsReleasedInEveryOrder) {
 // "a\0b" and by 3 in "a".
 TEST_F(HostSessionTest, LoadCaseNamesKeepEveryCharacter) {
   const std::string_view nul("a\0b", 3);
-  Objects o{Create<IZarpModel2D>(CLSID_ZarpModel2D, IID_IZarpModel2D),
-            Create<IZarpMesh2D>(CLSID_ZarpMesh2D, IID_IZarpMesh2D),
-            Create<IZarpFem2D>(CLSID_ZarpFem2D, IID_IZarpFem2D)};
+  Objects o = CreateObjects();
   IZarpModel2D* copy = Create<IZarpModel2D>(CLSID_ZarpModel2D, IID_IZarpModel2D);
   ASSERT_TRUE(o.model && o.mesh && o.fem && copy);
   BuildBar(o.model, 4, 1);

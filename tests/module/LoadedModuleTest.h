@@ -7,6 +7,7 @@
 
 #include "model/ZarpInterfaces.h"
 #include "module/VaskerinExports.h"
+#include "tests/module/HostObjects.h"
 
 class LoadedModuleTest : public ::testing::Test {
  protected:
@@ -32,6 +33,12 @@ class LoadedModuleTest : public ::testing::Test {
     EXPECT_EQ(f->CreateInstance(nullptr, iid, reinterpret_cast<void**>(&object)), S_OK);
     f->Release();
     return object;
+  }
+
+  // A model, a mesh and an analysis object, not yet linked.
+  hosttest::Objects CreateObjects() {
+    return {Create<IZarpModel2D>(CLSID_ZarpModel2D, IID_IZarpModel2D),
+            Create<IZarpMesh2D>(CLSID_ZarpMesh2D, IID_IZarpMesh2D), Create<IZarpFem2D>(CLSID_ZarpFem2D, IID_IZarpFem2D)};
   }
 
   void* handle_ = nullptr;

@@ -111,9 +111,7 @@ int32_t FarNode(const StoredMesh& m, size_t e) {
 // mesh keeps what it held, and the analysis of the bar still gives its exact
 // answer. So is every other record with one element index changed.
 TEST_F(MeshArchiveHostTest, DamagedElementsAreRefusedWithTheMeshUnchanged) {
-  Objects o{Create<IZarpModel2D>(CLSID_ZarpModel2D, IID_IZarpModel2D),
-            Create<IZarpMesh2D>(CLSID_ZarpMesh2D, IID_IZarpMesh2D),
-            Create<IZarpFem2D>(CLSID_ZarpFem2D, IID_IZarpFem2D)};
+  Objects o = CreateObjects();
   ASSERT_NO_FATAL_FAILURE(BuildMeshedBar(o, 1, false));
   const std::vector<uint8_t> saved = Save(o.mesh);
   const StoredMesh m = ReadStoredMesh(saved);

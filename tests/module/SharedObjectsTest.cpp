@@ -37,9 +37,7 @@ HRESULT Restore(IZarpSerializable* object, const std::vector<uint8_t>& bytes) {
 }
 
 TEST_F(SharedObjectsTest, EightThreadsMeshAnalyseReadAndSaveOneLinkedSet) {
-  Objects o{Create<IZarpModel2D>(CLSID_ZarpModel2D, IID_IZarpModel2D),
-            Create<IZarpMesh2D>(CLSID_ZarpMesh2D, IID_IZarpMesh2D),
-            Create<IZarpFem2D>(CLSID_ZarpFem2D, IID_IZarpFem2D)};
+  Objects o = CreateObjects();
   ASSERT_NO_FATAL_FAILURE(BuildMeshedBar(o, 1, true));
   ASSERT_EQ(Calculate(o.fem), 0);
   // What one thread sees: the meshing is repeatable, so every meshing gives
