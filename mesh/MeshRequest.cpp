@@ -19,6 +19,7 @@
 #include "mesh/engines/ContourMeasures.h"
 #include "mesh/engines/MeshLog.h"
 #include "mesh/engines/MeshPipelineState.h"
+#include "model/ArcCentre.h"
 #include "model/ComBoundary.h"
 #include "model/ZarpModel2D.h"
 #include "platform/RunLock.h"
@@ -31,9 +32,6 @@ namespace {
 // at most about 2 x 10^4 pieces an arc (the shorter way round, an arc is at
 // most pi / 2 times its chord).
 constexpr double kLeastArcPiece = 1e-4;
-// What the model adds to the radius of an arc whose chord is its diameter to
-// within this much, when it places the arc's centre.
-constexpr double kHalfCircleWidening = 1e-6;
 // Relative agreement of the element areas with the region's area, beside
 // the rounding of boundary nodes far from the origin (units in the last
 // place of the largest coordinate, times the boundary's length).
@@ -165,19 +163,17 @@ bool ZarpMesh2D::SplitArc(int edgeId, const ModelEdge& edge, ExtMesher2d& mesher
   }
   const ModelNode& first = a->second;
   const ModelNode& second = b->second;
-  // The edge's ends must lie on its circle (a radius that cannot reach them
-  // is no arc of them). The model places the centre of an arc whose chord is
-  // its diameter to within 1e-6 for the radius r + 1e-6 (just short of a half
-  // circle) and keeps r: the ends then lie on that circle. The interior
-  // points are placed at r all the same.
+  // The edge's ends must lie where the model puts them for its radius (a
+  // radius that cannot reach them is no arc of them): at r from the centre,
+  // or for a half circle just beyond (ArcCentre.h). The interior points are
+  // placed at r all the same.
   const double halfChord = std::hypot(second.x - first.x, second.y - first.y) / 2.0;
-  const double reach = r > 0.0 && halfChord > r - kHalfCircleWidening && halfChord < r + kHalfCircleWidening
-                           ? r + kHalfCircleWidening
-                           : std::fabs(r);
+  const double reach = ArcCentreDistance(r, halfChord, HalfChordRounding(first.x, first.y, second.x, second.y));
+  const double circle = reach > 0.0 ? reach : std::fabs(r);
   const double slack = 1e-6 * std::fabs(r) + 1e-14 * std::max(std::fabs(edge.centreX), std::fabs(edge.centreY));
-  const double firstOff = std::hypot(first.x - edge.centreX, first.y - edge.centreY) - reach;
-  const double secondOff = std::hypot(second.x - edge.centreX, second.y - edge.centreY) - reach;
-  if (!(std::fabs(r) > 0.0) || !(std::fabs(firstOff) <= slack) || !(std::fabs(secondOff) <= slack)) {
+  const double firstOff = std::hypot(first.x - edge.centreX, first.y - edge.centreY) - circle;
+  const double secondOff = std::hypot(second.x - edge.centreX, second.y - edge.centreY) - circle;
+  if (!(reach > 0.0) || !(std::fabs(firstOff) <= slack) || !(std::fabs(secondOff) <= slack)) {
     MESH_Log::AddFormatted(MESH_LOG_ERROR,
                            "Arc edge %d cannot be split: its ends lie %g and %g off its circle of radius %g", edgeId,
                            firstOff, secondOff, r);

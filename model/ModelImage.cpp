@@ -21,8 +21,9 @@ bool KeysPositive(const Map& m) {
 // Whether the arc of `e` is one that SetEdgeArc can store: a finite circle
 // of positive radius through both nodes, with its angles in [0, 2 pi] naming
 // the nodes' places on it. The places may differ from the nodes by what the
-// arc's construction allows itself (a radius raised by 1e-6, direction
-// components below 1e-6 taken as 0) and by rounding, hence the tolerance.
+// arc's construction allows itself (a half circle's nodes up to 2e-6 r off
+// its circle, direction components below 1e-6 taken as 0) and by rounding,
+// hence the tolerance.
 bool ArcFitsItsNodes(const ModelImage& img, const ModelEdge& e) {
   constexpr double kTwoPi = 6.283185307179586;
   if (!(std::isfinite(e.centreX) && std::isfinite(e.centreY) && std::isfinite(e.radius) && e.radius > 0 &&

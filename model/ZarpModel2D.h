@@ -276,11 +276,12 @@ class ZarpModel2D : public ZarpModel2DBase {
                      double* endAngle, VARIANT_BOOL* flag, VARIANT_BOOL* ok) override;
   HRESULT GetEdgeMidpoint(LONG edge, double* x, double* y, VARIANT_BOOL* ok) override;
   // The shorter arc of radius r through the edge's nodes A, B bulging towards
-  // P. With d = B - A, L = |d|: a radius within 1e-6 of L/2 is raised by 1e-6;
-  // L/2 > r, L = 0, a radius or P that is not finite, a radius whose square
-  // overflows, or a centre that would not be finite fails. The centre lies at
-  // A + d/2 + h n, h = sqrt(r^2 - L^2/4), n the unit normal of the chord on
-  // the side away from P. Angles in [0, 2*pi] with the arc running
+  // P. With d = B - A, L = |d|: the centre lies at A + d/2 + h n,
+  // h = sqrt(R^2 - L^2/4), n the unit normal of the chord on the side away
+  // from P, R = r, or for a half circle (r within 1e-6 r of L/2, beside
+  // rounding) R = (1 + 1e-6) L/2 (ArcCentre.h); the edge keeps r. r short of
+  // L/2 beyond that, L = 0, a radius or P that is not finite, a radius whose
+  // square overflows, or a centre that would not be finite fails. Angles in [0, 2*pi] with the arc running
   // counterclockwise from startAngle to endAngle; flag -1 when startAngle
   // belongs to node 2. Changes nothing in the model.
   HRESULT ComputeArc(LONG edge, double radius, double px, double py, double* cx, double* cy,

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "model/ArcCentre.h"
 #include "model/ModelResult.h"
 #include "model/ZarpModel2D.h"
 
@@ -29,14 +30,13 @@ HRESULT ZarpModel2D::ComputeArc(LONG edge, double radius, double px, double py, 
   const double bx = n2->second.x, by = n2->second.y;
   const double dx = bx - ax, dy = by - ay;
   const double L = std::hypot(dx, dy);
-  double r = radius;
   // A zero chord has no circle through it; a radius that is not finite none
   // that can be stored; a side point that is not finite names no side.
-  if (!(L > 0) || !std::isfinite(L) || !AllFinite(r, px, py)) return Answer(ok, false);
-  // A radius of half the chord (to within 1e-6) gives an arc just short of a
-  // half circle.
-  if (L / 2 > r - 1e-6 && L / 2 < r + 1e-6) r += 1e-6;
-  if (L / 2 > r) return Answer(ok, false);
+  if (!(L > 0) || !std::isfinite(L) || !AllFinite(radius, px, py)) return Answer(ok, false);
+  // The centre's distance from the nodes: the radius, or for a half circle
+  // one just short of it (ArcCentre.h); 0 for a radius short of the chord.
+  const double r = ArcCentreDistance(radius, L / 2, HalfChordRounding(ax, ay, bx, by));
+  if (!(r > 0)) return Answer(ok, false);
   // A radius whose square overflows leaves no circle that can be worked out
   // (the difference of two infinite squares is not a number).
   if (!std::isfinite(r * r)) return Answer(ok, false);

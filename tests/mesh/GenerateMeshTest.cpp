@@ -2,6 +2,7 @@
 // numbering, edge node lists, contour element lists, load pieces and the
 // failures that leave everything cleared.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -109,10 +110,11 @@ TEST(GenerateMesh, RegionsConformForBothElementTypes) {
     }
 }
 
-// An arc whose chord is its diameter (to within 1e-6) has its centre placed
-// by the model for a radius 1e-6 larger than the one it keeps, so its ends
-// lie 1e-6 off the kept circle: a disc of a half circle and two quarters
-// meshes at any radius, over the disc's area less the chords' segments.
+// An arc whose chord is its diameter (to within 1e-6 of the radius) has its
+// centre placed by the model for 1 + 1e-6 times half the chord, which it
+// does not keep, so its ends lie 1e-6 r off the kept circle: a disc of a
+// half circle and two quarters meshes at any radius, over the disc's area
+// less the chords' segments.
 TEST(GenerateMesh, DiscWithAHalfCircleArcMeshes) {
   for (const double r : {0.1, 1.0, 100.0})
     for (const LONG type : {0, 1}) {
@@ -135,6 +137,71 @@ TEST(GenerateMesh, DiscWithAHalfCircleArcMeshes) {
         }
       EXPECT_NEAR(area, kPi * r * r, 0.01 * kPi * r * r);
       EXPECT_LT(area, kPi * r * r * (1.0 + 1e-5));
+    }
+}
+
+// Half circles keep their shape at every size and place: a plate 14r x 8r
+// with two slots 6r x 2r, one across and one upright, whose ends are half
+// circles of radius r, meshes over the plate's area less the slots'.
+// A half circle's centre lies h = sqrt(2e-6 + 1e-12) r inside its chord, so
+// each bounds a segment of the circle of radius r whose chord lies h from
+// the centre, r^2 acos(h/r) - h sqrt(r^2 - h^2); the mesh takes the polygon
+// of the arc's points, short of the segment by the pieces' own segments,
+// r^2 (phi - sin phi) / 2 for a piece of angle phi.
+TEST(GenerateMesh, HalfCircleHolesMeshOverTheirAreaAtEverySizeAndPlace) {
+  const double h = std::sqrt(2e-6 + 1e-12);
+  const double segment = std::acos(h) - h * std::sqrt(1.0 - h * h);  // over r^2
+  for (const double r : {1e-4, 1.0, 1e4})
+    for (const double place : {0.0, 1e6}) {
+      SCOPED_TRACE("radius " + std::to_string(r) + " at " + std::to_string(place));
+      MeshedModel s;
+      const auto at = [&](double x, double y) { return FigurePoint{place + x * r, place + y * r}; };
+      ASSERT_GT(s.Figure({at(-7, -4), at(7, -4), at(7, 4), at(-7, 4)}, false), 0);
+      const LONG across = s.Figure({at(-5.5, -1), at(-1.5, -1), at(-1.5, 1), at(-5.5, 1)}, true);
+      const LONG upright = s.Figure({at(2.5, -2), at(4.5, -2), at(4.5, 2), at(2.5, 2)}, true);
+      ASSERT_GT(across, 0);
+      ASSERT_GT(upright, 0);
+      // Each arc with its bulge point beyond its chord.
+      const struct {
+        LONG hole, index;
+        double px, py;
+      } arcs[] = {{across, 1, 0, 0}, {across, 3, -6.8, 0}, {upright, 0, 3.5, -3.8}, {upright, 2, 3.5, 3.8}};
+      std::vector<LONG> edges;
+      for (const auto& a : arcs) {
+        LONG edge = -1;
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        s.model->GetHoleEdge(a.hole, a.index, &edge, &ok);
+        ASSERT_EQ(ok, VARIANT_TRUE);
+        s.model->SetEdgeArc(edge, r, place + a.px * r, place + a.py * r, &ok);
+        ASSERT_EQ(ok, VARIANT_TRUE) << "arc " << edge;
+        edges.push_back(edge);
+      }
+      ASSERT_TRUE(s.Mesh(0, 0.25 * r)) << LogText();
+      const MeshData& m = s.mesh->Mesh();
+      EXPECT_EQ(sound_mesh::MeshProblem(*s.model, m, 0), "");
+      double expected = (112.0 - 16.0 - 4.0 * segment) * r * r;
+      for (const LONG edge : edges) {
+        const ModelEdge& e = s.model->m_edges.at(edge);
+        const std::vector<int>& nodes = m.edgeNodeLists.at(edge).nodes;
+        ASSERT_GE(nodes.size(), 4u) << "arc " << edge;
+        for (std::size_t k = 0; k + 1 < nodes.size(); ++k) {
+          const auto p = static_cast<std::size_t>(nodes[k]), q = static_cast<std::size_t>(nodes[k + 1]);
+          const double ux = m.nodeX[p] - e.centreX, uy = m.nodeY[p] - e.centreY;
+          const double vx = m.nodeX[q] - e.centreX, vy = m.nodeY[q] - e.centreY;
+          const double phi = std::fabs(std::atan2(ux * vy - uy * vx, ux * vx + uy * vy));
+          expected += 0.5 * r * r * (phi - std::sin(phi));
+        }
+      }
+      double area = 0.0;  // about the plate's middle
+      for (const auto& element : m.elements)
+        for (std::size_t k = 0; k < element.size(); ++k) {
+          const auto p = static_cast<std::size_t>(element[k]);
+          const auto q = static_cast<std::size_t>(element[(k + 1) % element.size()]);
+          area += 0.5 * ((m.nodeX[p] - place) * (m.nodeY[q] - place) - (m.nodeX[q] - place) * (m.nodeY[p] - place));
+        }
+      // Beside rounding: the coordinates far out carry theirs over the
+      // boundary's length, about 50 r.
+      EXPECT_NEAR(area, expected, 1e-8 * expected + 200 * DBL_EPSILON * place * r);
     }
 }
 

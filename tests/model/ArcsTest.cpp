@@ -1,4 +1,5 @@
 // Circular edges, midpoints, directions and outlines.
+#include <cfloat>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -37,8 +38,10 @@ TEST(ModelArcs, ComputeArcWorkedCases) {
       {"quarter towards (0,0)", {1, 0}, {0, 1}, 1, {0, 0}, 1, 1, kPi, 3 * kPi / 2, true},
       {"half circle, radius raised", {0, 0}, {2, 0}, 1, {1, 1}, 1, -0.0014142133, 0.0014142133,
        3.1401784403, true},
-      {"radius just below half the chord", {0, 0}, {2, 0}, 1 - 5e-7, {1, 1}, 1, -0.001, 0.001,
-       kPi - 0.001, true},
+      {"radius just below half the chord", {0, 0}, {2, 0}, 1 - 5e-7, {1, 1}, 1, -0.0014142133,
+       0.0014142133, 3.1401784403, true},
+      {"radius just above half the chord", {0, 0}, {2, 0}, 1 + 5e-7, {1, 1}, 1, -0.0014142133,
+       0.0014142133, 3.1401784403, true},
       {"through angle 0", {std::cos(-kPi / 18), std::sin(-kPi / 18)},
        {std::cos(kPi / 18), std::sin(kPi / 18)}, 1, {2, 0}, 0, 0, 2 * kPi - kPi / 18, kPi / 18,
        false},
@@ -50,17 +53,70 @@ TEST(ModelArcs, ComputeArcWorkedCases) {
     VARIANT_BOOL flag, ok;
     ASSERT_EQ(f.m->ComputeArc(f.kEdge, c.r, c.p[0], c.p[1], &cx, &cy, &s, &e, &flag, &ok), S_OK);
     EXPECT_NEAR(cx, c.cx, 1e-6);
-    if (std::string(c.what) == "radius just below half the chord") {
-      // r raised to 1 + 5e-7: h = sqrt(r^2 - 1) ~ 0.001
-      EXPECT_NEAR(cy, -std::sqrt((1 + 5e-7) * (1 + 5e-7) - 1), 1e-9);
-      EXPECT_NEAR(s, -cy, 1e-6);
-    } else {
-      EXPECT_NEAR(cy, c.cy, 1e-9);
-      EXPECT_NEAR(s, c.start, kAngleTol);
-      EXPECT_NEAR(e, c.end, kAngleTol);
-    }
+    EXPECT_NEAR(cy, c.cy, 1e-9);
+    EXPECT_NEAR(s, c.start, kAngleTol);
+    EXPECT_NEAR(e, c.end, kAngleTol);
     EXPECT_EQ(flag, c.flag ? VARIANT_TRUE : VARIANT_FALSE);
   }
+  // A radius of half the chord places the centre for the radius 1 + 1e-6,
+  // to the last bit.
+  EdgeFixture f(0, 0, 2, 0);
+  double cx, cy, s, e;
+  VARIANT_BOOL flag, ok;
+  ASSERT_EQ(f.m->ComputeArc(f.kEdge, 1, 1, 1, &cx, &cy, &s, &e, &flag, &ok), S_OK);
+  EXPECT_EQ(cx, 1.0);
+  EXPECT_EQ(cy, -std::sqrt((1 + 1e-6) * (1 + 1e-6) - 1));
+}
+
+// A slot 6r x 2r whose ends are half circles: edges 2 and 4 arcs of radius r
+// over the ends' chords, bulging away from the slot.
+void AddSlot(ZarpModel2D& m, double r, double x0, double y0) {
+  VARIANT_BOOL ok;
+  m.BeginContour(&ok);
+  LONG n;
+  for (const auto& [x, y] : {std::pair{-2.0, -1.0}, {2.0, -1.0}, {2.0, 1.0}, {-2.0, 1.0}})
+    m.AddContourPoint(x0 + x * r, y0 + y * r, &n);
+  LONG id;
+  m.EndContour(&id);
+  ASSERT_EQ(id, 1);
+  m.SetEdgeArc(2, r, x0 + 4 * r, y0, &ok);
+  ASSERT_EQ(ok, VARIANT_TRUE);
+  m.SetEdgeArc(4, r, x0 - 4 * r, y0, &ok);
+  ASSERT_EQ(ok, VARIANT_TRUE);
+}
+
+// A half circle is the same shape at every size and place: its centre lies
+// sqrt(2e-6 + 1e-12) r inside its chord, so its end reaches as far beyond
+// the chord, over r, as it does at r = 1, and the points of its stored
+// angles are its nodes (beside the 1e-6 r by which the nodes lie beyond the
+// kept radius, and the rounding of the coordinates).
+TEST(ModelArcs, HalfCirclesKeepTheirShapeAtEverySizeAndPlace) {
+  const double reachAtOne = 1.0 - std::sqrt((1 + 1e-6) * (1 + 1e-6) - 1);
+  for (const double r : {1e-4, 1e-2, 1.0, 1e2, 1e4})
+    for (const double place : {0.0, 1e6, -3e7}) {
+      SCOPED_TRACE("radius " + std::to_string(r) + " at " + std::to_string(place));
+      ModelPtr m;
+      ASSERT_NO_FATAL_FAILURE(AddSlot(*m, r, place, -place));
+      // Coordinates far out carry their rounding into what is measured.
+      const double rounding = 16 * DBL_EPSILON * (std::fabs(place) + 3 * r) / r;
+      for (const LONG edge : {2, 4}) {
+        double cx, cy, radius, s, e, x, y;
+        VARIANT_BOOL flag, ok;
+        ASSERT_EQ(m->GetEdgeArc(edge, &cx, &cy, &radius, &s, &e, &flag, &ok), S_OK);
+        EXPECT_EQ(radius, r);
+        ASSERT_EQ(m->GetEdgeMidpoint(edge, &x, &y, &ok), S_OK);
+        const double chordX = place + (edge == 2 ? 2 : -2) * r;
+        EXPECT_NEAR(std::fabs(x - chordX) / r, reachAtOne, 1e-12 + rounding) << "edge " << edge;
+        EXPECT_NEAR((y + place) / r, 0.0, rounding) << "edge " << edge;
+        const ModelEdge& arc = m->m_edges.at(edge);
+        for (const auto& [node, angle] : {std::pair{arc.node1, flag ? e : s}, {arc.node2, flag ? s : e}}) {
+          const ModelNode& n = m->m_nodes.at(node);
+          EXPECT_NEAR(std::hypot(cx + r * std::cos(angle) - n.x, cy + r * std::sin(angle) - n.y) / r, 0.0,
+                      1.01e-6 + rounding)
+              << "edge " << edge << ", node " << node;
+        }
+      }
+    }
 }
 
 TEST(ModelArcs, ComputeArcRefusals) {
@@ -329,7 +385,7 @@ TEST(ModelArcs, EveryStoredArcLoadsBack) {
     const double length = std::pow(10.0, 3 * unit(rng) - 1.5);
     const double ax = 20 * unit(rng) - 10, ay = 20 * unit(rng) - 10;
     const double bx = ax + length * std::cos(angle), by = ay + length * std::sin(angle);
-    const double factors[] = {0.5 - 4e-7 / length, 0.5, 0.5 + 1e-9, 0.7, 1, 10, 1000};
+    const double factors[] = {0.5 - 4e-7, 0.5, 0.5 + 1e-9, 0.7, 1, 10, 1000};
     const double r = length * factors[k % 7];
     const double side = k % 2 ? 1 : -1;
     EdgeFixture f(ax, ay, bx, by);
