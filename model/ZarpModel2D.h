@@ -281,7 +281,9 @@ class ZarpModel2D : public ZarpModel2DBase {
   // from P, R = r, or for a half circle (r within 1e-6 r of L/2, beside
   // rounding) R = (1 + 1e-6) L/2 (ArcCentre.h); the edge keeps r. r short of
   // L/2 beyond that, L = 0, a radius or P that is not finite, a radius whose
-  // square overflows, or a centre that would not be finite fails. Angles in [0, 2*pi] with the arc running
+  // square overflows, or a centre that would not be finite fails. The
+  // angles are the nodes' directions from the centre (components below 1e-6
+  // of the radius taken as 0), in [0, 2*pi), the arc running
   // counterclockwise from startAngle to endAngle; flag -1 when startAngle
   // belongs to node 2. Changes nothing in the model.
   HRESULT ComputeArc(LONG edge, double radius, double px, double py, double* cx, double* cy,

@@ -50,13 +50,19 @@ HRESULT ZarpModel2D::ComputeArc(LONG edge, double radius, double px, double py, 
   const double ccx = ax + dx / 2 + h * nx, ccy = ay + dy / 2 + h * ny;
   if (!AllFinite(ccx, ccy)) return Answer(ok, false);
 
+  // The nodes' directions from the centre, u for A and v for B, taken from
+  // the chord's middle (C - A = d/2 + h n) rather than from the centre's
+  // rounded coordinates; components below 1e-6 are taken as 0, so that nodes
+  // level with the centre, or above it, get angles of exact quarter turns.
   auto snap = [](double v) { return std::fabs(v) < 1e-6 ? 0.0 : v; };
-  const double ux = snap((ax - ccx) / r), uy = snap((ay - ccy) / r);
-  const double vx = snap((bx - ccx) / r), vy = snap((by - ccy) / r);
-  // Rounding can push a cosine just past 1 in magnitude: clamp before acos.
+  const double ox = dx / 2 + h * nx, oy = dy / 2 + h * ny;
+  const double ux = snap(-ox / r), uy = snap(-oy / r);
+  const double vx = snap((dx - ox) / r), vy = snap((dy - oy) / r);
+  // From both components: an angle from the cosine alone loses half its
+  // digits near the horizontal axis, where a cosine barely changes.
   auto angle = [](double c, double s) {
-    const double a = std::acos(std::clamp(c, -1.0, 1.0));
-    return s < 0 ? kTwoPi - a : a;
+    const double a = std::atan2(s, c);
+    return a < 0 ? a + kTwoPi : a;
   };
   double a1 = angle(ux, uy), a2 = angle(vx, vy);
   bool f = false;

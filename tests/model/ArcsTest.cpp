@@ -11,11 +11,12 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kAngleTol = 1e-7;
 
-// A model whose free edge 1 joins nodes at a and b (inside a large square).
+// A model whose free edge 5 joins nodes at a and b (inside a large square,
+// about the origin or about a given place).
 struct EdgeFixture {
   ModelPtr m;
-  EdgeFixture(double ax, double ay, double bx, double by) {
-    AddContour(*m, {{-100, -100}, {100, -100}, {100, 100}, {-100, 100}});
+  EdgeFixture(double ax, double ay, double bx, double by, double ox = 0, double oy = 0) {
+    AddContour(*m, {{ox - 100, oy - 100}, {ox + 100, oy - 100}, {ox + 100, oy + 100}, {ox - 100, oy + 100}});
     LONG a, b;
     m->AddContourPoint(ax, ay, &a);
     m->AddContourPoint(bx, by, &b);
@@ -117,6 +118,42 @@ TEST(ModelArcs, HalfCirclesKeepTheirShapeAtEverySizeAndPlace) {
         }
       }
     }
+}
+
+// Quarter arcs whose first node lies just off an axis through the centre,
+// small and far out: the stored angle of each node is its direction from
+// the centre, to the rounding of the coordinates, or to within the 1e-6 by
+// which a direction component below 1e-6 is taken as 0 (then it is the
+// axis's angle exactly).
+TEST(ModelArcs, StoredAnglesMatchTheirNodesNearTheAxes) {
+  const struct {
+    double cx, cy, r;
+  } circles[] = {{0, 0, 1}, {-55669.3, 28221.8, 4.15e-4}, {1e6, -1e6, 1e-3}, {3, 4, 1e-5}};
+  // The node 3.5e-7 below the axis, others on both sides of the
+  // snap and about each axis.
+  const double offsets[] = {-3.5e-7, 3.5e-7, -3e-6, 2e-6, -1e-4};
+  for (const auto& c : circles)
+    for (const double quarter : {0.0, 1.0, 2.0, 3.0})
+      for (const double offset : offsets) {
+        const double first = quarter * kPi / 2 + offset, second = first + kPi / 2;
+        SCOPED_TRACE("radius " + std::to_string(c.r) + " about (" + std::to_string(c.cx) + ", " +
+                     std::to_string(c.cy) + "), first node at " + std::to_string(first));
+        EdgeFixture f(c.cx + c.r * std::cos(first), c.cy + c.r * std::sin(first), c.cx + c.r * std::cos(second),
+                      c.cy + c.r * std::sin(second), c.cx, c.cy);
+        const double mid = first + kPi / 4;
+        double cx, cy, s, e;
+        VARIANT_BOOL flag, ok;
+        ASSERT_EQ(f.m->ComputeArc(f.kEdge, c.r, c.cx + 2 * c.r * std::cos(mid), c.cy + 2 * c.r * std::sin(mid), &cx,
+                                  &cy, &s, &e, &flag, &ok),
+                  S_OK);
+        EXPECT_EQ(flag, VARIANT_FALSE);
+        const double rounding = 4 * DBL_EPSILON * (std::max(std::fabs(c.cx), std::fabs(c.cy)) / c.r + 2);
+        const double snapped = std::fabs(offset) < 1e-6 ? std::fabs(offset) : 0.0;
+        EXPECT_NEAR(std::remainder(s - first, 2 * kPi), 0.0, snapped + rounding);
+        EXPECT_NEAR(std::remainder(e - second, 2 * kPi), 0.0, snapped + rounding);
+        if (snapped > 0) EXPECT_EQ(s, quarter * kPi / 2);
+        EXPECT_TRUE(s >= 0 && s < 2 * kPi && e >= 0 && e < 2 * kPi) << s << " " << e;
+      }
 }
 
 TEST(ModelArcs, ComputeArcRefusals) {
