@@ -71,8 +71,18 @@ LAS_Arc::LAS_Arc(std::int32_t s, std::int32_t e, std::int32_t middle, LAS_Solver
 std::int32_t LAS_Arc::Intersect(LAS_Element* other, std::vector<Point2D>& out, std::int32_t) {
   out.clear();
   if (other == nullptr) return 0;
-  if (other->kind == 1) return owner->IntersectArcs(ToArc2D(), static_cast<LAS_Arc*>(other)->ToArc2D(), out, nullptr);
-  return owner->IntersectArcSegment(ToArc2D(), other->ToSegment(), out, nullptr);
+  if (other->kind != 1) return owner->IntersectArcSegment(ToArc2D(), other->ToSegment(), out, nullptr);
+  const Arc2D a = ToArc2D(), b = static_cast<LAS_Arc*>(other)->ToArc2D();
+  if (owner->PointsCoincide(a.centre, b.centre) && std::fabs(a.radius - b.radius) <= owner->Tolerance()) {
+    // One circle: the arcs meet where one's end lies on the other, so pieces
+    // of boundary they share end at common nodes whatever nodes split them.
+    for (const Point2D& p : {b.StartPoint(), b.EndPoint()})
+      if (owner->PointOnArc(a, p)) owner->AddPointIfNew(out, p);
+    for (const Point2D& p : {a.StartPoint(), a.EndPoint()})
+      if (owner->PointOnArc(b, p)) owner->AddPointIfNew(out, p);
+    return static_cast<std::int32_t>(out.size());
+  }
+  return owner->IntersectArcs(a, b, out, nullptr);
 }
 
 void LAS_Arc::LeavingPoint(Point2D& out, std::int32_t farEnd) const {

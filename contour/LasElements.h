@@ -62,6 +62,9 @@ class LAS_Element {
   LAS_Element& operator=(const LAS_Element&) = delete;
 
   // Clears out and appends the contact points with other; returns their count.
+  // Elements along one line or one circle (centres and radii within the
+  // tolerance) meet where an end of one lies on the other, so a piece of
+  // boundary they share is split at the same nodes in both.
   virtual std::int32_t Intersect(LAS_Element* other, std::vector<Point2D>& out, std::int32_t flag) = 0;
   // Start or end point within the solver's tolerance of p.
   std::int32_t HasEndAt(const Point2D& p) const;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -403,6 +404,134 @@ TEST(LineArcBooleans, OverlappingSquaresAtAnyScaleAndPosition) {
       raw.AddLine(at(0, 0), at(1, 1));
       raw.AddLine(at(0, 1), at(1, 0));
       EXPECT_EQ(raw.SplitAtIntersections(), 4) << where.str();
+    }
+  }
+}
+
+// A counter-clockwise circle about c through the given polar angles (each
+// an arc from one to the next), with the closing edge.
+LAContour CircleThrough(const Point2D& c, double r, std::vector<double> angles) {
+  std::sort(angles.begin(), angles.end());
+  const auto at = [&](double a) { return Point2D(c.x + r * std::cos(a), c.y + r * std::sin(a)); };
+  LAContour k;
+  for (std::size_t i = 0; i < angles.size(); ++i) {
+    const double next = i + 1 < angles.size() ? angles[i + 1] : angles[0] + 2 * pi;
+    k.push_back(LAEdge::Arc(at(angles[i]), c, next - angles[i]));
+  }
+  k.emplace_back(at(angles[0]));
+  return k;
+}
+
+TEST(LineArcBooleans, OneBoundarySplitAtOtherNodes) {
+  // The same boundary given twice, split at other nodes: the circle as half
+  // circles split at (r, 0) and (-r, 0), and split at (0, r) and (0, -r); the
+  // unit square, and the square with its bottom side split at its middle.
+  // Either minus the other is empty; the union and the intersection are the
+  // region itself (one solid, no hole), about the origin, far from it, tiny
+  // and large.
+  struct Frame { double offset, scale; };
+  for (const Frame f : {Frame{0, 1}, Frame{1e6, 1}, Frame{0, 0x1p-20}, Frame{0, 1e-6}, Frame{0, 1e6},
+                        Frame{1e6, 1e3}}) {
+    const auto at = [&f](double x, double y) { return Point2D(f.offset + f.scale * x, f.offset + f.scale * y); };
+    const double r = f.scale, tol = 1e-9 * f.scale, s2 = f.scale * f.scale;
+    const Point2D c = at(0, 0);
+    // The split points exactly on the axes through the centre.
+    LAContour across, upright;
+    across.push_back(LAEdge::Arc(at(1, 0), c, pi));
+    across.push_back(LAEdge::Arc(at(-1, 0), c, pi));
+    across.emplace_back(at(1, 0));
+    upright.push_back(LAEdge::Arc(at(0, 1), c, pi));
+    upright.push_back(LAEdge::Arc(at(0, -1), c, pi));
+    upright.emplace_back(at(0, 1));
+    const Tree discA(Region({across})), discB(Region({upright}));
+    const Tree square(Region({LinePath({at(0, 0), at(1, 0), at(1, 1), at(0, 1)})}));
+    const Tree split(Region({LinePath({at(0, 0), at(0.5, 0), at(1, 0), at(1, 1), at(0, 1)})}));
+    struct Pair { const char* name; const Tree& x; const Tree& y; double area; };
+    const Pair pairs[] = {{"circle", discA, discB, pi * r * r / s2}, {"square", square, split, 1.0}};
+    for (const Pair& p : pairs)
+      for (const bool swapped : {false, true}) {
+        const Tree& x = swapped ? p.y : p.x;
+        const Tree& y = swapped ? p.x : p.y;
+        const std::string where = std::string(p.name) + (swapped ? " swapped" : "") + " offset " +
+                                  std::to_string(f.offset) + " scale " + std::to_string(f.scale);
+        EXPECT_EQ(Apply(LAS_Solver::kDifference, x, y, tol)->GetChildCount(), 0) << where;
+        for (const std::int32_t code : {LAS_Solver::kUnion, LAS_Solver::kIntersection}) {
+          Tree t = Apply(code, x, y, tol);
+          ExpectValidRegion(t.get(), where);
+          ASSERT_EQ(t->GetChildCount(), 1) << where << " operation " << code;
+          EXPECT_EQ(t->GetChild(0)->GetChildCount(), 0) << where << " operation " << code;
+          EXPECT_NEAR(RegionArea(t.get()) / s2, p.area, 1e-12) << where << " operation " << code;
+        }
+      }
+  }
+}
+
+TEST(LineArcBooleans, SharedArcsSplitAtSeededNodes) {
+  // A disc split at 2 to 5 seeded angles against the same disc split at
+  // others, against the upper half disc whose arc is split at 0 to 2 others,
+  // and against a square with that circle as a hole split at (+-r, 0): each
+  // area as the shapes give it (a difference of equal regions has no solid),
+  // at the origin, far from it and scaled.
+  const unsigned seed = TestSeed(5101);
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> turn(0.0, 2 * pi), upper(0.1, pi - 0.1);
+  for (int trial = 0; trial < 16; ++trial) {
+    std::vector<double> sa, sb, sh;
+    for (int k = 0; k < 2 + trial % 4; ++k) sa.push_back(turn(rng));
+    for (int k = 0; k < 2 + trial % 3; ++k) sb.push_back(turn(rng));
+    for (int k = 0; k < trial % 3; ++k) sh.push_back(upper(rng));
+    std::sort(sh.begin(), sh.end());
+    struct Frame { double offset, scale; };
+    for (const Frame f : {Frame{0, 1}, Frame{1e6, 1}, Frame{0, 1e-6}, Frame{0, 1e6}}) {
+      const auto at = [&f](double x, double y) { return Point2D(f.offset + f.scale * x, f.offset + f.scale * y); };
+      const Point2D c = at(0, 0);
+      const double r = f.scale, tol = 1e-9 * f.scale, s2 = f.scale * f.scale;
+      LAContour half;
+      double from = 0.0;
+      for (const double a : sh) {
+        half.push_back(LAEdge::Arc(at(std::cos(from), std::sin(from)), c, a - from));
+        from = a;
+      }
+      half.push_back(LAEdge::Arc(at(std::cos(from), std::sin(from)), c, pi - from));
+      half.emplace_back(at(-1, 0));
+      half.emplace_back(at(1, 0));
+      // The hole runs clockwise: the half circles from (r, 0) down and back.
+      LAContour hole;
+      hole.push_back(LAEdge::Arc(at(1, 0), c, -pi));
+      hole.push_back(LAEdge::Arc(at(-1, 0), c, -pi));
+      hole.emplace_back(at(1, 0));
+      const LAContour outline = LinePath({at(-2, -2), at(2, -2), at(2, 2), at(-2, 2)});
+      auto* holed = new ProSolidContour;
+      holed->SetEdges(&outline);
+      auto* empty = new ProEmptyContour;
+      empty->SetEdges(&hole);
+      holed->AddChild(empty);
+      const Tree a(Region({CircleThrough(c, r, sa)})), b(Region({CircleThrough(c, r, sb)})), h(Region({half}));
+      const Tree ring(new ProComplexContour);
+      ring->AddChild(holed);
+      struct Case { const char* name; const Tree& x; const Tree& y; std::int32_t code; double area; int solids, holes; };
+      const Case cases[] = {
+          {"disc minus disc", a, b, LAS_Solver::kDifference, 0.0, 0, 0},
+          {"disc and disc", a, b, LAS_Solver::kUnion, pi, 1, 0},
+          {"disc in disc", a, b, LAS_Solver::kIntersection, pi, 1, 0},
+          {"disc minus half", a, h, LAS_Solver::kDifference, pi / 2, 1, 0},
+          {"half minus disc", h, a, LAS_Solver::kDifference, 0.0, 0, 0},
+          {"disc and half", a, h, LAS_Solver::kUnion, pi, 1, 0},
+          {"half in disc", h, a, LAS_Solver::kIntersection, pi / 2, 1, 0},
+          {"ring and disc", ring, b, LAS_Solver::kUnion, 16.0, 1, 0},
+          {"disc minus ring", b, ring, LAS_Solver::kDifference, pi, 1, 0},
+          {"ring minus disc", ring, b, LAS_Solver::kDifference, 16.0 - pi, 1, 1},
+      };
+      for (const Case& k : cases) {
+        const std::string where = std::string(k.name) + " seed " + std::to_string(seed) + " trial " +
+                                  std::to_string(trial) + " offset " + std::to_string(f.offset) + " scale " +
+                                  std::to_string(f.scale);
+        Tree t = Apply(k.code, k.x, k.y, tol);
+        ExpectWellFormed(t.get());
+        ASSERT_EQ(t->GetChildCount(), k.solids) << where;
+        if (k.solids > 0) EXPECT_EQ(t->GetChild(0)->GetChildCount(), k.holes) << where;
+        EXPECT_NEAR(RegionArea(t.get()) / s2, k.area, 1e-9 + 1e-15 * f.offset / f.scale) << where;
+      }
     }
   }
 }
