@@ -1,13 +1,20 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
 #include <gtest/gtest.h>
 
 #include "ContourTestSupport.h"
 #include "contour/EarClipping.h"
 #include "contour/PolygonContainment.h"
+#include "geometry/ExactPredicates.h"
 
 namespace {
 
@@ -166,6 +173,134 @@ TEST(EarClipping, PositionAndScaleDoNotChangeTheTriangles) {
       std::vector<Point2D> square = map(Box(0, 0, 1, 1));
       EXPECT_EQ(Polygon2D(square, 1e-9 * scale).Triangulate().size(), 2u) << offset << " " << scale;
     }
+  }
+}
+
+namespace bg = boost::geometry;
+using BPoint = bg::model::d2::point_xy<double>;
+using BPolygon = bg::model::polygon<BPoint, false>;  // counter-clockwise
+
+// A star about c: n corners at angles spread round the turn (each jittered
+// within its share), radii between r0 and r1; counter-clockwise.
+std::vector<Point2D> SeededStar(std::mt19937& rng, const Point2D& c, int n, double r0, double r1) {
+  std::uniform_real_distribution<double> jitter(0.0, 0.9), radius(r0, r1);
+  std::vector<Point2D> pts;
+  for (int i = 0; i < n; ++i) {
+    const double a = (i + jitter(rng)) * 2.0 * std::numbers::pi / n, r = radius(rng);
+    pts.emplace_back(c.x + r * std::cos(a), c.y + r * std::sin(a));
+  }
+  return pts;
+}
+
+// The triangles as sorted triples of store positions, each starting at its
+// least position: what stays the same when the input is moved or scaled.
+std::vector<std::array<long, 3>> Corners(const std::vector<Triangle2D>& tris, const std::vector<Point2D>& store) {
+  std::vector<std::array<long, 3>> out;
+  for (const Triangle2D& t : tris) {
+    std::array<long, 3> k{&t.A() - store.data(), &t.B() - store.data(), &t.C() - store.data()};
+    std::rotate(k.begin(), std::min_element(k.begin(), k.end()), k.end());
+    out.push_back(k);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// "" when no triangle lies over a hole, decided exactly: no hole corner
+// strictly inside a triangle, no triangle side crossing a hole side, no
+// triangle's centroid strictly inside a hole. Else which triangle and hole.
+std::string TriangleOverHole(const std::vector<Triangle2D>& tris, const std::vector<std::vector<Point2D>>& holes) {
+  for (std::size_t i = 0; i < tris.size(); ++i) {
+    const Point2D* c[3] = {&tris[i].A(), &tris[i].B(), &tris[i].C()};
+    for (std::size_t h = 0; h < holes.size(); ++h) {
+      const std::vector<Point2D>& ring = holes[h];
+      const std::string where = "triangle " + std::to_string(i) + " over hole " + std::to_string(h);
+      for (const Point2D& q : ring) {
+        const int o1 = OrientationSign(*c[0], *c[1], q), o2 = OrientationSign(*c[1], *c[2], q),
+                  o3 = OrientationSign(*c[2], *c[0], q);
+        if (o1 != 0 && o1 == o2 && o2 == o3) return where + ": a hole corner inside it";
+      }
+      for (int e = 0; e < 3; ++e)
+        for (std::size_t k = 0; k < ring.size(); ++k)
+          if (ClassifySegmentCrossing(*c[e], *c[(e + 1) % 3], ring[k], ring[(k + 1) % ring.size()]) ==
+              SegmentCrossing::Proper)
+            return where + ": sides cross";
+      if (ExactPointInRing(ring, tris[i].Centroid()) == RingSide::Inside) return where + ": its centroid inside";
+    }
+  }
+  return "";
+}
+
+TEST(EarClipping, StarsWithHolesAtEveryScale) {
+  // Seeded stars with one to four star holes, the holes either way round,
+  // and one fixed star, at 10^-6 (tolerance 10^-9 of the size), at 1, at
+  // 10^6 and at 10^6 from the origin: every region is triangulated whole,
+  // n + 2h - 2 triangles for n corners and h holes, the same triangles at
+  // every scale, of the area Boost.Geometry gives the region, none over a
+  // hole.
+  const unsigned seed = TestSeed(5122);
+  std::mt19937 rng(seed);
+  for (int trial = 0; trial < 41; ++trial) {
+    std::vector<Point2D> outer;
+    std::vector<std::vector<Point2D>> holes;
+    if (trial == 0) {  // fixed: an eight-pointed star, a diamond and a square hole
+      for (int k = 0; k < 16; ++k) {
+        const double a = k * std::numbers::pi / 8, r = k % 2 == 0 ? 4.0 : 2.5;
+        outer.emplace_back(r * std::cos(a), r * std::sin(a));
+      }
+      holes = {{{1.5, 0}, {1, 0.5}, {0.5, 0}, {1, -0.5}}, {{-1.5, -0.5}, {-1.5, 0.5}, {-0.5, 0.5}, {-0.5, -0.5}}};
+    } else {
+      outer = SeededStar(rng, {0, 0}, 12 + trial % 13, 3.0, 5.0);
+      const int count = 1 + trial % 4;
+      std::uniform_real_distribution<double> spin(0.0, 2.0 * std::numbers::pi);
+      const double phase = spin(rng);
+      for (int h = 0; h < count; ++h) {
+        const double a = phase + 2.0 * std::numbers::pi * h / count;
+        holes.push_back(SeededStar(rng, {1.7 * std::cos(a), 1.7 * std::sin(a)}, 5 + (trial + h) % 4, 0.3, 0.75));
+        if ((trial + h) % 2 == 1) std::reverse(holes.back().begin(), holes.back().end());
+      }
+    }
+    BPolygon oracle;
+    for (const Point2D& p : outer) bg::append(oracle.outer(), BPoint(p.x, p.y));
+    oracle.inners().resize(holes.size());
+    for (std::size_t h = 0; h < holes.size(); ++h)
+      for (const Point2D& p : holes[h]) bg::append(oracle.inners()[h], BPoint(p.x, p.y));
+    bg::correct(oracle);
+    const double area = bg::area(oracle);
+    std::size_t corners = outer.size();
+    for (const auto& h : holes) corners += h.size();
+
+    std::vector<std::array<long, 3>> unit;
+    struct Frame { double offset, scale; };
+    for (const Frame f : {Frame{0, 1}, Frame{0, 1e-6}, Frame{0, 1e6}, Frame{1e6, 1}}) {
+      const std::string where = "seed " + std::to_string(seed) + " trial " + std::to_string(trial) + " offset " +
+                                std::to_string(f.offset) + " scale " + std::to_string(f.scale);
+      const auto map = [&f](std::vector<Point2D> pts) {
+        for (Point2D& p : pts) p = Point2D(f.offset + f.scale * p.x, f.offset + f.scale * p.y);
+        return pts;
+      };
+      std::vector<Point2D> o = map(outer);
+      std::vector<std::vector<Point2D>> hs;
+      for (const auto& h : holes) hs.push_back(map(h));
+      std::vector<Point2D> store;
+      std::vector<Triangle2D> tris;
+      ASSERT_EQ(TriangulatePolygonWithHoles(Polygon2D(o, 1e-9 * f.scale), tris, hs, store, nullptr),
+                EarClipStatus::Complete)
+          << where;
+      EXPECT_EQ(tris.size(), corners + 2 * holes.size() - 2) << where;
+      double sum = 0.0;
+      for (const Triangle2D& t : tris) {
+        const Point2D a = (t.A() - Point2D(f.offset, f.offset)) / f.scale,
+                      b = (t.B() - Point2D(f.offset, f.offset)) / f.scale,
+                      c = (t.C() - Point2D(f.offset, f.offset)) / f.scale;
+        sum += std::fabs((b - a).Cross(c - a)) / 2.0;
+      }
+      EXPECT_NEAR(sum, area, 1e-9 * area + 1e-14 * f.offset / f.scale) << where;
+      EXPECT_EQ(TriangleOverHole(tris, hs), "") << where;
+      const std::vector<std::array<long, 3>> corners3 = Corners(tris, store);
+      if (f.scale == 1.0 && f.offset == 0.0) unit = corners3;
+      else EXPECT_EQ(corners3, unit) << "other triangles than at unit size, " << where;
+    }
+    if (::testing::Test::HasFailure()) return;
   }
 }
 
