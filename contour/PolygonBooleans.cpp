@@ -437,7 +437,9 @@ Arrangement Arrange(std::vector<PointList> rings, const std::vector<std::int16_t
 }
 
 // The largest counter-clockwise ring; empty when there is none. `hole` tells
-// whether a clockwise ring (a hole that no ring took in) was found.
+// whether a clockwise ring (a hole that no ring took in) was found. Of areas
+// equal but for rounding (within 2^-30 of each other) the first ring traced
+// wins, so the choice does not follow how the input's scale rounds them.
 const std::vector<std::uint32_t>* LargestRing(const Arrangement& arr,
                                               const std::vector<std::vector<std::uint32_t>>& rings, bool& hole) {
   const std::vector<std::uint32_t>* best = nullptr;
@@ -446,7 +448,7 @@ const std::vector<std::uint32_t>* LargestRing(const Arrangement& arr,
   for (const auto& ring : rings) {
     const double area = RingArea(arr, ring);
     if (area < 0.0) hole = true;
-    if (area > bestArea) {
+    if (area > bestArea + 0x1p-30 * bestArea) {
       bestArea = area;
       best = &ring;
     }

@@ -26,12 +26,13 @@
 //   either has fewer than 3 points, when B has orientation 0, or when B lies
 //   strictly inside A (the result would have a hole that touches nothing); an
 //   empty list when A has orientation 0 or B covers A. When the difference
-//   falls into pieces that do not touch, the largest.
+//   falls into pieces that do not touch, the largest (of pieces equal
+//   but for rounding, the first traced).
 // - Intersect(B): the shared region: the edges of each inside the other and
 //   the edges along both boundaries the same way. Empty for fewer than 3
 //   points, an orientation 0, or inputs that share no area; a copy of B when
 //   A contains B, else a copy of A when B contains A (the boundary counting as
-//   inside); of pieces that do not touch, the largest.
+//   inside); of pieces that do not touch, the largest, as for Subtract.
 // - Unite(other): UniteAll of a list holding a copy of other.
 // - UniteAll(lists): the outer boundary of this polygon P and the lists
 //   together: the edges with no other list on their right, once. With

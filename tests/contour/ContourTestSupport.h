@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the contour tests.
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -49,5 +50,18 @@ inline std::string RingFault(const std::vector<Point2D>& p) {
       if (neighbours) continue;
       if (!((same(a0, b0) || same(a0, b1) || same(a1, b0) || same(a1, b1)))) return "touch off a vertex" + where;
     }
+  return "";
+}
+
+// "" when no vertex of the closed ring is a spike: a vertex where the ring
+// runs out and straight back, its two edges leaving it in directions less
+// than `angle` radians apart (a scale-free test). Else which vertex.
+inline std::string SpikeFault(const std::vector<Point2D>& p, double angle = 1e-9) {
+  const std::size_t n = p.size();
+  for (std::size_t i = 0; i < n && n >= 3; ++i) {
+    const Point2D u = p[(i + n - 1) % n] - p[i], v = p[(i + 1) % n] - p[i];
+    if (u.Dot(v) > 0.0 && std::fabs(u.Cross(v)) <= angle * u.Length() * v.Length())
+      return "spike at point " + std::to_string(i);
+  }
   return "";
 }

@@ -415,3 +415,97 @@ TEST(PolygonBooleans, SeededCorpusAtScalesAndOffsetsAgainstBoostGeometry) {
 }
 
 }  // namespace
+
+namespace {
+
+// A regular star about c: n points of radius r1 and n notches of radius r2
+// between them, the first point at angle phase; counter-clockwise.
+std::vector<Point2D> RegularStar(const Point2D& c, int n, double r1, double r2, double phase) {
+  std::vector<Point2D> p;
+  for (int k = 0; k < 2 * n; ++k) {
+    const double a = phase + k * std::numbers::pi / n, r = k % 2 == 0 ? r1 : r2;
+    p.emplace_back(c.x + r * std::cos(a), c.y + r * std::sin(a));
+  }
+  return p;
+}
+
+// One operation's answer at every frame: at unit size the area of Boost's
+// answer (its largest piece; pieces without holes), a weakly simple ring
+// without spikes; moved and scaled, the unit answer's points moved and
+// scaled (the same ring, also of pieces of equal area).
+void ExpectSameAnswerAtEveryFrame(const std::vector<Point2D>& a, const std::vector<Point2D>& b, char op,
+                                  const std::string& name) {
+  BMulti oracle;
+  if (op == 'u') bg::union_(ToBoost(a), ToBoost(b), oracle);
+  else if (op == 'i') bg::intersection(ToBoost(a), ToBoost(b), oracle);
+  else bg::difference(ToBoost(a), ToBoost(b), oracle);
+  ASSERT_FALSE(oracle.empty()) << name;
+  double area = 0.0;
+  for (const BPolygon& piece : oracle) {
+    ASSERT_TRUE(piece.inners().empty()) << name;
+    area = std::max(area, bg::area(piece));
+  }
+  const auto run = [op](std::vector<Point2D> x, const std::vector<Point2D>& y, double tol) {
+    if (op == 'u') return Polygon2D(x, tol).Unite(y);
+    return op == 'i' ? Polygon2D(x, tol).Intersect(y) : Polygon2D(x, tol).Subtract(y);
+  };
+  const std::vector<Point2D> unit = run(a, b, 1e-9);
+  // Boost puts its crossing points on a grid of about 10^-7 of the extent.
+  EXPECT_NEAR(std::fabs(ShoelaceArea(unit)), area, 1e-6 * area) << name;
+  EXPECT_EQ(RingFault(unit), "") << name;
+  EXPECT_EQ(SpikeFault(unit), "") << name;
+  struct Frame { double offset, scale; };
+  for (const Frame f : {Frame{0, 1e-6}, Frame{0, 1e6}, Frame{1e6, 1}}) {
+    const std::string where = name + " offset " + std::to_string(f.offset) + " scale " + std::to_string(f.scale);
+    const auto map = [&f](std::vector<Point2D> p) {
+      for (Point2D& q : p) q = Point2D(f.offset + f.scale * q.x, f.offset + f.scale * q.y);
+      return p;
+    };
+    const std::vector<Point2D> r = run(map(a), map(b), 1e-9 * f.scale);
+    EXPECT_EQ(SpikeFault(r), "") << where;
+    ASSERT_EQ(r.size(), unit.size()) << where << "\n" << Listed(r);
+    // Crossing points rounded a few times; far out the corners move by the
+    // spacing of doubles there, and a crossing at a small angle moves more.
+    const double slack = 1e-13 + 1e-14 * f.offset / f.scale;
+    for (std::size_t k = 0; k < r.size(); ++k) {
+      EXPECT_NEAR((r[k].x - f.offset) / f.scale, unit[k].x, slack) << where << " point " << k;
+      EXPECT_NEAR((r[k].y - f.offset) / f.scale, unit[k].y, slack) << where << " point " << k;
+    }
+  }
+}
+
+TEST(PolygonBooleans, StarsAboutOneCentreAndNestedCopiesAtEveryScale) {
+  // Two stars about one centre (union, intersection), and a rectilinear
+  // polygon minus a copy of itself scaled into it about a corner (the copy
+  // touches two sides); then seeded star pairs about one centre.
+  const std::vector<Point2D> five = RegularStar({0, 0}, 5, 2.0, 0.8, 0.1), seven = RegularStar({0, 0}, 7, 1.8, 0.9, 0.3);
+  ExpectSameAnswerAtEveryFrame(five, seven, 'u', "stars, union");
+  ExpectSameAnswerAtEveryFrame(five, seven, 'i', "stars, intersection");
+  const std::vector<Point2D> ell = {{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 4}, {0, 4}};
+  std::vector<Point2D> copy;
+  for (const Point2D& p : ell) copy.push_back(p * 0.5);
+  ExpectSameAnswerAtEveryFrame(ell, copy, 'd', "L minus its half");
+  std::vector<Point2D> reversed(copy.rbegin(), copy.rend());
+  ExpectSameAnswerAtEveryFrame(ell, reversed, 'd', "L minus its half reversed");
+  const std::vector<Point2D> tee = {{0, 0}, {3, 0}, {3, 1}, {2, 1}, {2, 3}, {1, 3}, {1, 1}, {0, 1}};
+  copy.clear();
+  for (const Point2D& p : tee) copy.push_back(Point2D(1.5, 0) + (p - Point2D(1.5, 0)) * 0.6);
+  ExpectSameAnswerAtEveryFrame(tee, copy, 'd', "T minus a copy on its base");
+  // Two pieces of equal area: the first traced at every scale.
+  const std::vector<Point2D> u = {{0, 0}, {6, 0}, {6, 6}, {4, 6}, {4, 2}, {2, 2}, {2, 6}, {0, 6}};
+  ExpectSameAnswerAtEveryFrame(u, Box(-1, 3, 7, 5), 'i', "U across a bar");
+  ExpectSameAnswerAtEveryFrame(Box(-1, 3, 7, 5), u, 'd', "bar minus U");
+
+  const unsigned seed = TestSeed(5123);
+  std::mt19937 rng(seed);
+  for (int trial = 0; trial < 30; ++trial) {
+    const std::vector<Point2D> a = RandomStar(rng, {0, 0}, 5 + trial % 9), b = RandomStar(rng, {0, 0}, 4 + trial % 7);
+    const std::string name = "seed " + std::to_string(seed) + " trial " + std::to_string(trial) + "\nA " + Listed(a) +
+                             "\nB " + Listed(b);
+    ExpectSameAnswerAtEveryFrame(a, b, 'u', "union " + name);
+    ExpectSameAnswerAtEveryFrame(a, b, 'i', "intersection " + name);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+}  // namespace
