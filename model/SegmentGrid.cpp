@@ -12,18 +12,19 @@ bool FiniteSegment(const GridSegment& s) {
 
 }  // namespace
 
-double SegmentGrid::Margin(const GridSegment& s) {
+double SegmentGrid::Margin(const GridSegment& s) const {
   const double len = std::hypot(s.x2 - s.x1, s.y2 - s.y1);
   const double size = std::max({std::fabs(s.x1), std::fabs(s.y1), std::fabs(s.x2), std::fabs(s.y2)});
   // Parameter tolerance along the segment, cross-product tolerance across it
-  // (a zero-length segment holds points within 1e-6), and rounding of
+  // (a zero-length segment holds points within 1e-6 u), and rounding of
   // coordinates of this size; all widened tenfold.
-  const double across = len > 0 ? 1e-5 / len : 1e-5;
+  const double across = len > 0 ? 1e-5 * unit_ * unit_ / len : 1e-5 * unit_;
   return 1e-5 * len + across + 1e-9 * size;
 }
 
-void SegmentGrid::Build(std::vector<GridSegment> segments, double grow) {
+void SegmentGrid::Build(std::vector<GridSegment> segments, double grow, double unit) {
   segments_ = std::move(segments);
+  unit_ = std::isfinite(unit) && unit > 0 ? unit : 1.0;
   wide_.clear();
   cells_.clear();
   mark_.assign(segments_.size(), 0);

@@ -5,9 +5,10 @@
 //
 // Every segment is entered into each cell that its bounding box, grown by its
 // margin, overlaps. The margin covers how far from a segment the model's
-// tolerance-based tests can still report a conflict: 1e-6 of the parameter
-// along either segment (so 1e-6 of its length), and for IsPointOnSegment a
-// cross product within 1e-6 (a distance of 1e-6 / length). Both are widened
+// tolerance-based tests (coreGeometry for the length unit u the grid was
+// built for) can still report a conflict: 1e-6 of the parameter along either
+// segment (so 1e-6 of its length), and for IsPointOnSegment a cross product
+// within 1e-6 u^2 (a distance of 1e-6 u^2 / length). Both are widened
 // tenfold against rounding. A segment or a query whose box would cover more
 // cells than the grid has segments is kept in (or scanned as) the list of
 // wide segments instead, so no input makes the grid grow beyond linear size.
@@ -33,8 +34,10 @@ class SegmentGrid {
   // enters them. Replaces whatever the grid held. With `grow` > 0 the box is
   // first widened by `grow` times its width and height on each side (the
   // same number of cells), so segments added later near the first ones
-  // still fall into cells instead of the wide list.
-  void Build(std::vector<GridSegment> segments, double grow = 0);
+  // still fall into cells instead of the wide list. `unit` is the length
+  // unit of the tests the grid serves (coreGeometry::Unit); one that is not
+  // finite and positive is taken as 1.
+  void Build(std::vector<GridSegment> segments, double grow = 0, double unit = 1);
   // Enters one more segment; answers its id.
   uint32_t Add(const GridSegment& s);
 
@@ -57,7 +60,8 @@ class SegmentGrid {
   bool AnyPair(Fn fn) const;
 
   // Margin of a segment: see the file comment.
-  static double Margin(const GridSegment& s);
+  double Margin(const GridSegment& s) const;
+  double Unit() const { return unit_; }
 
  private:
   struct Box {
@@ -74,6 +78,7 @@ class SegmentGrid {
   std::vector<uint32_t> wide_;               // ids tested against everything
   std::vector<std::vector<uint32_t>> cells_;  // row-major, cols_ x rows_
   double x0_ = 0, y0_ = 0, cell_ = 1;
+  double unit_ = 1;
   int64_t cols_ = 0, rows_ = 0;
   mutable std::vector<uint32_t> mark_;  // query stamp per id
   mutable uint32_t query_ = 0;

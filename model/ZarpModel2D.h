@@ -43,6 +43,7 @@
 
 #include "model/ModelRecords.h"
 #include "model/SegmentGrid.h"
+#include "model/coreGeometry.h"
 #include "model/ZarpModel2DBase.h"
 #include "platform/Archive.h"
 #include "platform/ComTypes.h"
@@ -271,6 +272,9 @@ class ZarpModel2D : public ZarpModel2DBase {
   // ComputeArc, or a model that the arc would make invalid, answers ok 0 and
   // S_FALSE and leaves the edge exactly as it was (an earlier arc stays).
   HRESULT SetEdgeArc(LONG edge, double radius, double px, double py, VARIANT_BOOL* ok) override;
+  // Makes an arc edge straight again, then validates the model: a model that
+  // the chord would make invalid (a hole in the arc's bulge left outside)
+  // answers ok 0 and S_FALSE and keeps the arc. A straight edge stays as it is.
   HRESULT SetEdgeStraight(LONG edge, VARIANT_BOOL* ok) override;
   HRESULT GetEdgeArc(LONG edge, double* cx, double* cy, double* radius, double* startAngle,
                      double* endAngle, VARIANT_BOOL* flag, VARIANT_BOOL* ok) override;
@@ -342,8 +346,13 @@ class ZarpModel2D : public ZarpModel2DBase {
   HRESULT IsPointInContour(LONG contour, double x, double y, VARIANT_BOOL* inside) override;
   HRESULT GetContourNodeIndex(LONG contour, LONG node, LONG* index, VARIANT_BOOL* found) override;
   // Whole-model test: every node and every arc point inside the model, no
-  // edge of zero length, no contour or hole crossing itself, no free edge
-  // crossing contour 1 or a hole. Runs in about n log n for n boundary
+  // edge of zero length, no contour or hole crossing itself, and the figures
+  // against each other as the building steps test a new edge: a hole neither
+  // crosses nor touches contour 1 or another hole; an inner contour, and a
+  // free edge, does not cross contour 1 or a hole (touching is allowed);
+  // inner contours and free edges are not tested against each other. The
+  // tolerances follow contour 1's extent (ModelGeometry), so the verdict is
+  // the same at every scale and place. Runs in about n log n for n boundary
   // sides (a uniform grid finds the candidate pairs).
   HRESULT Validate(VARIANT_BOOL* ok) override;
   // The edge joining the two nodes when one exists (its use count unchanged),
@@ -400,6 +409,12 @@ class ZarpModel2D : public ZarpModel2DBase {
   bool ValidateNewEdge(const ModelEdge& candidate, int kind) const;
   // The Validate verdict as a bool.
   bool IsModelValid() const;
+  // The 2D tests with tolerances for this model's size: coreGeometry::
+  // ForExtent of the larger side of the box of contour 1's nodes (the
+  // figure that bounds every other), so a model and its copy scaled by any
+  // factor or moved anywhere get the same answers. Without contour 1 (or
+  // with all its nodes at one point) the absolute tolerances.
+  coreGeometry ModelGeometry() const;
   // A 64-bit digest of the geometry a mesh is made from and of the mesh
   // numbering that meshing writes into it: every node's id, coordinates and
   // mesh index, every edge's id, nodes, mesh index and arc (when it is one),
@@ -461,6 +476,9 @@ class ZarpModel2D : public ZarpModel2DBase {
     double lastX = 0, lastY = 0;
     size_t builtAt = 0;  // sides when the grid's cells were laid
     SegmentGrid grid;
+    // Box of the nodes whose sides are in the grid (the extent of contour 1
+    // while it is built; it also sets the grid's unit when laid).
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   };
   mutable ChainCache m_chainCache;
   // Node positions hashed by cells of 2^-20 (wider than twice the reuse
@@ -483,20 +501,28 @@ class ZarpModel2D : public ZarpModel2DBase {
   // m_boundaryStamp. `inside` is the point-in-model index (contour 1 and the
   // holes not being built; `insideMinX` the left end of its sides); `rings`
   // the sides a new edge of a figure of `kind` must not cross.
+  // `extent` is contour 1's extent of ModelGeometry, kept while the stamps
+  // stay (contour 1's node list grows without a new stamp only while it is
+  // being built, and then it is not kept).
   struct BoundaryCache {
-    uint64_t insideKey[4] = {~uint64_t{0}, 0, 0, 0};
+    uint64_t insideKey[5] = {~uint64_t{0}, 0, 0, 0, 0};
     SegmentGrid inside;
     double insideMinX = 0;
-    uint64_t ringsKey[5] = {~uint64_t{0}, 0, 0, 0, 0};
+    uint64_t ringsKey[6] = {~uint64_t{0}, 0, 0, 0, 0, 0};
     SegmentGrid rings;
+    uint64_t extentKey[2] = {~uint64_t{0}, 0};
+    double extent = 0;
   };
   mutable BoundaryCache m_boundaryCache;
   uint64_t m_boundaryStamp = 0;
   void BoundaryChanged() { ++m_boundaryStamp; }
-  const SegmentGrid& InsideIndex(double* minX) const;
+  const SegmentGrid& InsideIndex(const coreGeometry& g, double* minX) const;
+  // The larger side of the box of contour 1's nodes, freshly computed; 0
+  // without contour 1.
+  double Contour1Extent() const;
   // The sides of those rings, freshly polygonised (ring k is the sides' owner).
   std::vector<GridSegment> InsideRingSides() const;
-  const SegmentGrid& RingsIndex(int kind) const;
+  const SegmentGrid& RingsIndex(int kind, const coreGeometry& g) const;
   // The sides a new edge of a figure of `kind` is tested against, the
   // touching ones with owner 1; `except` is left out of the free edges.
   std::vector<GridSegment> RingSides(int kind, int32_t except) const;

@@ -109,9 +109,12 @@ HRESULT ZarpModel2D::SetEdgeStraight(LONG edge, VARIANT_BOOL* ok) {
   if (AnyNull(ok)) return S_FALSE;
   auto it = m_edges.find(edge);
   if (it == m_edges.end()) return Answer(ok, false);
+  if (!it->second.isArc) return Answer(ok, true);
   BoundaryChanged();
   it->second.isArc = false;
-  return Answer(ok, true);
+  if (IsModelValid()) return Answer(ok, true);
+  it->second.isArc = true;
+  return Answer(ok, false);
 }
 
 HRESULT ZarpModel2D::GetEdgeArc(LONG edge, double* cx, double* cy, double* radius,

@@ -215,7 +215,7 @@ HRESULT ZarpModel2D::MoveNode(LONG node, double x, double y, VARIANT_BOOL* ok) {
 HRESULT ZarpModel2D::FindFigureAt(bool holes, double x, double y, LONG* id, VARIANT_BOOL* found) {
   if (AnyNull(id, found)) return S_FALSE;
   const auto& figures = holes ? m_holes : m_contours;
-  coreGeometry g;
+  const coreGeometry g = ModelGeometry();
   std::vector<double> xs, ys;
   int32_t best = -1;
   for (const auto& [fid, f] : figures) {

@@ -172,7 +172,7 @@ HRESULT ZarpModel2D::IsPointInContour(LONG contour, double x, double y, VARIANT_
   if (!m_contours.count(contour)) return Answer(inside, false);
   std::vector<double> xs, ys;
   PolygoniseBoundary(kContour, contour, xs, ys);
-  *inside = ToFlag(coreGeometry().PointInPolygon(&x, &y, xs, ys, true));
+  *inside = ToFlag(ModelGeometry().PointInPolygon(&x, &y, xs, ys, true));
   return S_OK;
 }
 

@@ -2,6 +2,7 @@
 // incremental test of a new edge, the whole-model test, and the removals that
 // keep use counts, supports, mesh sizes and loads consistent.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -126,13 +127,16 @@ void AppendSides(std::vector<GridSegment>& out, const std::vector<double>& xs,
 // those crossing its row to the left are examined.
 class RingTester {
  public:
-  // The grid of the rings' sides (ring k holds the sides with owner k) and
-  // the left end of its sides; see BuildRings. Keeps a reference to the grid.
-  RingTester(const SegmentGrid& grid, double minX) : grid_(grid), minX_(minX) {}
+  // The grid of the rings' sides (ring k holds the sides with owner k), the
+  // left end of its sides (see BuildRings) and the tests' tolerances, whose
+  // unit the grid was laid for. Keeps a reference to the grid.
+  RingTester(const SegmentGrid& grid, double minX, const coreGeometry& g)
+      : grid_(grid), minX_(minX), g_(g) {}
 
-  // Lays the grid of ring sides; answers the left end of its sides.
-  static double BuildRings(SegmentGrid& grid, std::vector<GridSegment> sides) {
-    grid.Build(std::move(sides));
+  // Lays the grid of ring sides for the length unit `unit`; answers the left
+  // end of its sides.
+  static double BuildRings(SegmentGrid& grid, std::vector<GridSegment> sides, double unit) {
+    grid.Build(std::move(sides), 0, unit);
     double minX = std::numeric_limits<double>::infinity();
     for (uint32_t i = 0; i < grid.Size(); ++i) {
       const GridSegment& s = grid.Segment(i);
@@ -146,11 +150,10 @@ class RingTester {
   // the point outside.
   template <class Fn>
   void Classify(double x, double y, Fn fn) {
-    coreGeometry g;
     onBoundary_.clear();
     grid_.AnyNear(x, y, x, y, [&](uint32_t id) {
       const GridSegment& s = grid_.Segment(id);
-      if (g.IsPointOnSegment(x, y, s.x1, s.y1, s.x2, s.y2)) onBoundary_.push_back(s.owner);
+      if (g_.IsPointOnSegment(x, y, s.x1, s.y1, s.x2, s.y2)) onBoundary_.push_back(s.owner);
       return false;
     });
     odd_.clear();
@@ -190,6 +193,7 @@ class RingTester {
  private:
   const SegmentGrid& grid_;
   double minX_;
+  coreGeometry g_;
   std::vector<int32_t> onBoundary_, odd_;
 };
 
@@ -223,29 +227,56 @@ std::vector<GridSegment> ZarpModel2D::InsideRingSides() const {
   return sides;
 }
 
-const SegmentGrid& ZarpModel2D::InsideIndex(double* minX) const {
+const SegmentGrid& ZarpModel2D::InsideIndex(const coreGeometry& g, double* minX) const {
   BoundaryCache& c = m_boundaryCache;
-  const uint64_t key[4] = {m_boundaryStamp, m_geometryStamp, static_cast<uint64_t>(m_buildState),
-                           static_cast<uint64_t>(m_nextHoleId)};
-  if (!std::equal(key, key + 4, c.insideKey)) {
-    c.insideMinX = RingTester::BuildRings(c.inside, InsideRingSides());
-    std::copy(key, key + 4, c.insideKey);
+  const uint64_t key[5] = {m_boundaryStamp, m_geometryStamp, static_cast<uint64_t>(m_buildState),
+                           static_cast<uint64_t>(m_nextHoleId), std::bit_cast<uint64_t>(g.Unit())};
+  if (!std::equal(key, key + 5, c.insideKey)) {
+    c.insideMinX = RingTester::BuildRings(c.inside, InsideRingSides(), g.Unit());
+    std::copy(key, key + 5, c.insideKey);
   }
   *minX = c.insideMinX;
   return c.inside;
 }
 
+double ZarpModel2D::Contour1Extent() const {
+  auto it = m_contours.find(1);
+  if (it == m_contours.end()) return 0;
+  double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+  for (int32_t id : it->second.nodeIds) {
+    auto n = m_nodes.find(id);
+    if (n == m_nodes.end()) continue;
+    x0 = std::min(x0, n->second.x);
+    x1 = std::max(x1, n->second.x);
+    y0 = std::min(y0, n->second.y);
+    y1 = std::max(y1, n->second.y);
+  }
+  return x0 <= x1 ? std::max(x1 - x0, y1 - y0) : 0;
+}
+
+coreGeometry ZarpModel2D::ModelGeometry() const {
+  // While contour 1 is built its node list grows without a new stamp.
+  if (m_buildState == 1 && m_nextContourId == 1) return coreGeometry::ForExtent(Contour1Extent());
+  BoundaryCache& c = m_boundaryCache;
+  const uint64_t key[2] = {m_boundaryStamp, m_geometryStamp};
+  if (!std::equal(key, key + 2, c.extentKey)) {
+    c.extent = Contour1Extent();
+    std::copy(key, key + 2, c.extentKey);
+  }
+  return coreGeometry::ForExtent(c.extent);
+}
+
 bool ZarpModel2D::IsInsideModel(double x, double y) const {
   if (m_contours.empty()) return false;
   if (m_contours.size() == 1 && m_buildState == 1) return true;
+  const coreGeometry g = ModelGeometry();
   if (std::isfinite(x) && std::isfinite(y)) {
     // Inside contour 1 or on it, and strictly inside no hole.
     double minX;
-    const SegmentGrid& grid = InsideIndex(&minX);
-    RingTester tester(grid, minX);
+    const SegmentGrid& grid = InsideIndex(g, &minX);
+    RingTester tester(grid, minX, g);
     return tester.InsideModel(x, y);
   }
-  coreGeometry g;
   std::vector<double> xs, ys;
   for (const auto& [id, hole] : m_holes) {
     if (IsFigureUnderConstruction(true, id)) continue;
@@ -288,9 +319,19 @@ const SegmentGrid& ZarpModel2D::ChainIndex(int kind, const ModelContour& figure)
     c.ids.push_back(id);
     auto n = m_nodes.find(id);
     if (n == m_nodes.end()) continue;
-    if (c.hasLast) c.grid.Add(GridSegment{c.lastX, c.lastY, n->second.x, n->second.y, 0});
-    c.lastX = n->second.x;
-    c.lastY = n->second.y;
+    const double x = n->second.x, y = n->second.y;
+    if (c.hasLast) {
+      c.grid.Add(GridSegment{c.lastX, c.lastY, x, y, 0});
+      c.x0 = std::min(c.x0, x);
+      c.x1 = std::max(c.x1, x);
+      c.y0 = std::min(c.y0, y);
+      c.y1 = std::max(c.y1, y);
+    } else {
+      c.x0 = c.x1 = x;
+      c.y0 = c.y1 = y;
+    }
+    c.lastX = x;
+    c.lastY = y;
     c.hasLast = true;
   }
   const size_t size = c.grid.Size();
@@ -298,8 +339,11 @@ const SegmentGrid& ZarpModel2D::ChainIndex(int kind, const ModelContour& figure)
     std::vector<GridSegment> sides;
     sides.reserve(size);
     for (uint32_t i = 0; i < size; ++i) sides.push_back(c.grid.Segment(i));
-    // Laid over three times the chain's extent, where the next sides go.
-    c.grid.Build(std::move(sides), 1.0);
+    // Laid over three times the chain's extent, where the next sides go. The
+    // grid answers only side-against-side queries, whose margins do not
+    // depend on the unit: the chain's own extent serves.
+    const double unit = coreGeometry::ForExtent(std::max(c.x1 - c.x0, c.y1 - c.y0)).Unit();
+    c.grid.Build(std::move(sides), 1.0, unit);
     c.builtAt = size;
   }
   return c.grid;
@@ -331,20 +375,20 @@ std::vector<GridSegment> ZarpModel2D::RingSides(int kind, int32_t except) const 
 
 // The sides for a new edge: every free edge is an earlier one, and a step's
 // own new edge joins the figure being built, which is not among the sides.
-const SegmentGrid& ZarpModel2D::RingsIndex(int kind) const {
+const SegmentGrid& ZarpModel2D::RingsIndex(int kind, const coreGeometry& g) const {
   BoundaryCache& c = m_boundaryCache;
-  const uint64_t key[5] = {m_boundaryStamp, m_geometryStamp, static_cast<uint64_t>(kind),
-                           static_cast<uint64_t>(m_nextHoleId), m_contours.size()};
-  if (!std::equal(key, key + 5, c.ringsKey)) {
-    c.rings.Build(RingSides(kind, m_nextEdgeId));  // no edge holds that id yet
-    std::copy(key, key + 5, c.ringsKey);
+  const uint64_t key[6] = {m_boundaryStamp, m_geometryStamp, static_cast<uint64_t>(kind),
+                           static_cast<uint64_t>(m_nextHoleId), m_contours.size(),
+                           std::bit_cast<uint64_t>(g.Unit())};
+  if (!std::equal(key, key + 6, c.ringsKey)) {
+    c.rings.Build(RingSides(kind, m_nextEdgeId), 0, g.Unit());  // no edge holds that id yet
+    std::copy(key, key + 6, c.ringsKey);
   }
   return c.rings;
 }
 
 bool ZarpModel2D::ValidateNewEdge(const ModelEdge& candidate, int kind) const {
   if (m_contours.empty()) return false;
-  coreGeometry g;
 
   std::vector<double> px, py;
   if (candidate.id == m_nextEdgeId) {
@@ -356,19 +400,42 @@ bool ZarpModel2D::ValidateNewEdge(const ModelEdge& candidate, int kind) const {
     PolygoniseBoundary(kEdge, candidate.id, px, py);
   }
 
+  const SegmentGrid* chain = nullptr;
+  const ModelContour* open = nullptr;
+  {
+    const auto& figures = kind == 2 ? m_holes : m_contours;
+    auto it = figures.find(kind == 2 ? m_nextHoleId : m_nextContourId);
+    if (it != figures.end()) {
+      open = &it->second;
+      chain = &ChainIndex(kind, *open);
+    }
+  }
+
+  // Tolerances of the model's size; while contour 1 itself is built, of its
+  // extent so far: the chain's box and the newest node.
+  coreGeometry g;
+  if (kind == 1 && open && open->id == 1) {
+    const ChainCache& c = m_chainCache;
+    double x0 = c.x0, x1 = c.x1, y0 = c.y0, y1 = c.y1;
+    auto newest = open->nodeIds.empty() ? m_nodes.end() : m_nodes.find(open->nodeIds.back());
+    if (newest != m_nodes.end()) {
+      const double x = newest->second.x, y = newest->second.y;
+      x0 = c.hasLast ? std::min(x0, x) : x;
+      x1 = c.hasLast ? std::max(x1, x) : x;
+      y0 = c.hasLast ? std::min(y0, y) : y;
+      y1 = c.hasLast ? std::max(y1, y) : y;
+    }
+    if (c.hasLast || newest != m_nodes.end()) g = coreGeometry::ForExtent(std::max(x1 - x0, y1 - y0));
+  } else {
+    g = ModelGeometry();
+  }
+
   // A new edge meets the sides kept from step to step; an existing one is
   // left out of the free edges, so its sides are gathered for this test.
   SegmentGrid own;
   const bool isNew = candidate.id == m_nextEdgeId && !m_edges.count(candidate.id);
-  if (!isNew) own.Build(RingSides(kind, candidate.id));
-  const SegmentGrid& rings = isNew ? RingsIndex(kind) : own;
-
-  const SegmentGrid* chain = nullptr;
-  {
-    const auto& figures = kind == 2 ? m_holes : m_contours;
-    auto it = figures.find(kind == 2 ? m_nextHoleId : m_nextContourId);
-    if (it != figures.end()) chain = &ChainIndex(kind, it->second);
-  }
+  if (!isNew) own.Build(RingSides(kind, candidate.id), 0, g.Unit());
+  const SegmentGrid& rings = isNew ? RingsIndex(kind, g) : own;
 
   return AnySide(px, py, false, [&](double ax, double ay, double bx, double by) {
     const GridSegment side{ax, ay, bx, by, 0};
@@ -382,6 +449,29 @@ bool ZarpModel2D::ValidateNewEdge(const ModelEdge& candidate, int kind) const {
   });
 }
 
+namespace {
+
+// What a figure is to the pairwise rules of the whole-model test.
+enum class Role { kOuter, kInner, kHole, kFree };
+
+// The touching flag with which sides of figures of roles a and b (the same
+// figure when `same`) are tested, or -1 when they are not tested: the rules
+// of a new edge of the figure being built (ValidateNewEdge), applied to every
+// pair of figures.
+int PairRule(Role a, Role b, bool same) {
+  if (same) return a == Role::kFree ? -1 : 0;  // a free edge's pieces are one arc
+  // Contour 1 or a hole against a hole: neither crossing nor touching.
+  if (b == Role::kHole && a != Role::kInner && a != Role::kFree) return 1;
+  if (a == Role::kHole && b != Role::kInner && b != Role::kFree) return 1;
+  // An inner contour or a free edge against contour 1 or a hole: no crossing.
+  const bool aBounds = a == Role::kOuter || a == Role::kHole;
+  const bool bBounds = b == Role::kOuter || b == Role::kHole;
+  if (aBounds != bBounds) return 0;
+  return -1;  // inner contours and free edges among themselves
+}
+
+}  // namespace
+
 bool ZarpModel2D::IsModelValid() const {
   // No edge of zero length.
   for (const auto& [id, e] : m_edges) {
@@ -390,6 +480,9 @@ bool ZarpModel2D::IsModelValid() const {
         a->second.y == b->second.y)
       return false;
   }
+  // Worked out afresh, like the grids below: a tried edit is validated and
+  // then undone without a new stamp, and a kept value would outlive it.
+  const coreGeometry g = coreGeometry::ForExtent(Contour1Extent());
 
   // Every node and every arc point inside the model (IsInsideModel, for all
   // points at once).
@@ -408,57 +501,41 @@ bool ZarpModel2D::IsModelValid() const {
   if (!pointsX.empty()) {
     if (m_contours.empty()) return false;
     if (!(m_contours.size() == 1 && m_buildState == 1)) {
-      // Laid afresh, not kept: a tried edit is validated and then undone
-      // without a new stamp, and a kept grid would outlive it.
       SegmentGrid grid;
-      RingTester tester(grid, RingTester::BuildRings(grid, InsideRingSides()));
+      RingTester tester(grid, RingTester::BuildRings(grid, InsideRingSides(), g.Unit()), g);
       for (size_t i = 0; i < pointsX.size(); ++i)
         if (!tester.InsideModel(pointsX[i], pointsY[i])) return false;
     }
   }
 
-  coreGeometry g;
-  // No contour or hole crossing itself: every pair of its sides, both orders.
-  auto selfConflict = [&](int kind, int32_t id) {
+  // The sides of every figure (a figure being built as its open polyline)
+  // and of every free edge, each side's owner the figure's place in `roles`.
+  std::vector<Role> roles;
+  std::vector<GridSegment> sides;
+  auto addFigure = [&](int kind, int32_t id, Role role) {
     const bool closed = PolygoniseBoundary(kind, id, xs, ys);
-    std::vector<GridSegment> sides;
-    AppendSides(sides, xs, ys, closed, 0);
-    SegmentGrid grid;
-    grid.Build(std::move(sides));
-    return grid.AnyPair([&](uint32_t i, uint32_t j) {
-      const GridSegment& a = grid.Segment(i);
-      const GridSegment& b = grid.Segment(j);
-      return g.ClassifySegmentIntersection(a.x1, a.y1, a.x2, a.y2, b.x1, b.y1, b.x2, b.y2, false) ||
-             g.ClassifySegmentIntersection(b.x1, b.y1, b.x2, b.y2, a.x1, a.y1, a.x2, a.y2, false);
-    });
+    AppendSides(sides, xs, ys, closed, static_cast<int32_t>(roles.size()));
+    roles.push_back(role);
   };
-  for (const auto& [id, c] : m_contours)
-    if (selfConflict(kContour, id)) return false;
-  for (const auto& [id, h] : m_holes)
-    if (selfConflict(kHole, id)) return false;
+  for (const auto& [id, c] : m_contours) addFigure(kContour, id, id == 1 ? Role::kOuter : Role::kInner);
+  for (const auto& [id, h] : m_holes) addFigure(kHole, id, Role::kHole);
+  for (const auto& [id, e] : m_edges)
+    if (e.useCount == 0) addFigure(kEdge, id, Role::kFree);
 
-  // No free edge crossing contour 1 or a hole.
-  std::vector<GridSegment> boundary;
-  const bool c1Closed = PolygoniseBoundary(kContour, 1, xs, ys);
-  AppendSides(boundary, xs, ys, c1Closed, 0);
-  for (const auto& [hid, h] : m_holes) {
-    const bool hClosed = PolygoniseBoundary(kHole, hid, xs, ys);
-    AppendSides(boundary, xs, ys, hClosed, 0);
-  }
-  SegmentGrid rings;
-  rings.Build(std::move(boundary));
-  for (const auto& [id, e] : m_edges) {
-    if (e.useCount != 0) continue;
-    PolygoniseBoundary(kEdge, id, xs, ys);
-    const bool crosses = AnySide(xs, ys, false, [&](double ax, double ay, double bx, double by) {
-      return rings.AnyNearSegment(GridSegment{ax, ay, bx, by, 0}, [&](uint32_t k) {
-        const GridSegment& s = rings.Segment(k);
-        return g.ClassifySegmentIntersection(ax, ay, bx, by, s.x1, s.y1, s.x2, s.y2, false);
-      });
-    });
-    if (crosses) return false;
-  }
-  return true;
+  // No figure crossing itself, and the figures against each other: every
+  // pair of sides that may meet, in both orders.
+  SegmentGrid grid;
+  grid.Build(std::move(sides), 0, g.Unit());
+  const bool conflict = grid.AnyPair([&](uint32_t i, uint32_t j) {
+    const GridSegment& a = grid.Segment(i);
+    const GridSegment& b = grid.Segment(j);
+    const int touching = PairRule(roles[static_cast<size_t>(a.owner)],
+                                  roles[static_cast<size_t>(b.owner)], a.owner == b.owner);
+    if (touching < 0) return false;
+    return g.ClassifySegmentIntersection(a.x1, a.y1, a.x2, a.y2, b.x1, b.y1, b.x2, b.y2, touching) ||
+           g.ClassifySegmentIntersection(b.x1, b.y1, b.x2, b.y2, a.x1, a.y1, a.x2, a.y2, touching);
+  });
+  return !conflict;
 }
 
 HRESULT ZarpModel2D::Validate(VARIANT_BOOL* ok) {
@@ -470,14 +547,14 @@ HRESULT ZarpModel2D::Validate(VARIANT_BOOL* ok) {
 void ZarpModel2D::DeleteNodesInsideHole(int32_t hole) {
   std::vector<double> xs, ys;
   PolygoniseBoundary(kHole, hole, xs, ys);
-  coreGeometry g;
+  const coreGeometry g = ModelGeometry();
   // Strictly inside the ring: the verdict of PointInPolygon, from the sides
   // near each node.
   std::vector<GridSegment> sides;
   AppendRing(sides, xs, ys, 0);
   SegmentGrid grid;
-  const double minX = RingTester::BuildRings(grid, std::move(sides));
-  RingTester tester(grid, minX);
+  const double minX = RingTester::BuildRings(grid, std::move(sides), g.Unit());
+  RingTester tester(grid, minX, g);
   std::vector<int32_t> inside;
   for (const auto& [id, n] : m_nodes) {
     bool in = false;

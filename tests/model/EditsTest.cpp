@@ -6,6 +6,7 @@
 #include <random>
 
 #include "ModelTestSupport.h"
+#include "platform/Archive.h"
 
 namespace {
 
@@ -263,6 +264,125 @@ TEST(ModelEdits, FindFiguresAt) {
   EXPECT_EQ(inside, 0);
   m->IsPointInModel(6, 6, &inside);  // on the hole's ring: in the model
   EXPECT_EQ(inside, VARIANT_TRUE);
+}
+
+// The point queries give the answers they give at scale 1 about the origin
+// at every scale and place: the plate 2 x 1.2 with an inner contour (2) and
+// a hole (1).
+TEST(ModelEdits, PointQueriesAtEveryScaleAndPlace) {
+  struct Query {
+    const char* what;
+    double x, y;
+    bool inModel;
+    LONG contour, hole;  // -1: none
+  };
+  const Query queries[] = {
+      {"material", -0.8, 0, true, 1, -1},
+      {"far outside", 50, 50, false, -1, -1},
+      {"1 % of the size below the plate", 0, -0.62, false, -1, -1},
+      {"just above the plate", 0.95, 0.605, false, -1, -1},
+      {"on the plate's side", 0, -0.6, true, 1, -1},
+      {"hole centre", -0.1, 0, false, 1, 1},
+      {"in the hole near its side", -0.1, 0.295, false, 1, 1},
+      {"on the hole's side", -0.1, 0.3, true, 1, 1},
+      {"just above the hole", -0.1, 0.305, true, 1, -1},
+      {"in the inner contour", 0.75, 0, true, 2, -1},
+      {"on the inner contour's side", 0.6, 0.2, true, 2, -1},
+  };
+  for (const Place& p : kPlaces) {
+    SCOPED_TRACE(testing::Message() << "scale " << p.scale << ", offset " << p.offset);
+    ModelPtr m;
+    ScaledBuilder b{*m, p.scale, p.offset};
+    b.Contour({{-1, -0.6}, {1, -0.6}, {1, 0.6}, {-1, 0.6}});
+    b.Contour({{0.6, -0.5}, {0.9, -0.5}, {0.9, 0.5}, {0.6, 0.5}});
+    b.Hole({{-0.5, -0.3}, {0.3, -0.3}, {0.3, 0.3}, {-0.5, 0.3}});
+    ASSERT_TRUE(b.Accepted());
+    for (const Query& q : queries) {
+      SCOPED_TRACE(q.what);
+      const double x = b.X(q.x), y = b.X(q.y);
+      VARIANT_BOOL inside, found;
+      m->IsPointInModel(x, y, &inside);
+      EXPECT_EQ(inside != 0, q.inModel);
+      LONG id;
+      m->FindContourAt(x, y, &id, &found);
+      EXPECT_EQ(id, q.contour);
+      m->FindHoleAt(x, y, &id, &found);
+      EXPECT_EQ(id, q.hole);
+      m->IsPointInContour(1, x, y, &inside);
+      EXPECT_EQ(inside != 0, q.contour != -1);
+    }
+  }
+}
+
+std::vector<uint8_t> Stored(ZarpModel2D& m) {
+  auto ar = CArchive::ForStoring();
+  m.Serialize(ar.get());
+  return ar->Buffer();
+}
+
+// Edits that would make outlines cross are refused and change nothing, at
+// every scale and place; the same edits to a place where nothing crosses
+// are taken.
+TEST(ModelEdits, EditsThatMakeFiguresCrossAreRefused) {
+  struct EditCase {
+    const char* what;
+    void (*build)(ScaledBuilder&);
+    void (*crossing)(ScaledBuilder&);
+    void (*clear)(ScaledBuilder&);
+  };
+  const EditCase cases[] = {
+      {"top edge bent down across a band",
+       [](ScaledBuilder& b) {
+         b.Contour({{-1, -0.6}, {1, -0.6}, {1, 0.6}, {-1, 0.6}});
+         b.Hole({{-0.8, 0.3}, {0.8, 0.3}, {0.8, 0.32}, {-0.8, 0.32}});
+       },
+       [](ScaledBuilder& b) { b.Arc(3, 1.25, 0, 0); },  // dips to y = 0.1
+       [](ScaledBuilder& b) { b.Arc(3, 1.25, 0, 1); }},
+      {"node of the plate's top edge moved across a band",
+       [](ScaledBuilder& b) {
+         b.Contour({{-1, -0.6}, {1, -0.6}, {1, 0.6}, {0, 0.6}, {-1, 0.6}});
+         b.Hole({{-0.8, 0.3}, {0.8, 0.3}, {0.8, 0.32}, {-0.8, 0.32}});
+       },
+       [](ScaledBuilder& b) { b.Move(4, 0, 0.1); },
+       [](ScaledBuilder& b) { b.Move(4, 0, 0.4); }},
+      {"apex of a triangle hole moved across another hole",
+       [](ScaledBuilder& b) {
+         b.Contour({{-1, -0.6}, {1, -0.6}, {1, 0.6}, {-1, 0.6}});
+         b.Hole({{-0.5, -0.1}, {0.5, -0.1}, {0.5, 0.1}, {-0.5, 0.1}});
+         b.Hole({{-0.1, 0.2}, {0.1, 0.2}, {0, 0.5}});
+       },
+       [](ScaledBuilder& b) { b.Move(11, 0, -0.4); },
+       [](ScaledBuilder& b) { b.Move(11, 0, 0.55); }},
+      {"arc of the plate straightened past a hole in its bulge",
+       [](ScaledBuilder& b) {
+         b.Contour({{-1, -0.6}, {1, -0.6}, {1, 0.6}, {-1, 0.6}});
+         b.Arc(3, 1.25, 0, 1);
+         b.Hole({{-0.1, 0.7}, {0.1, 0.7}, {0, 0.9}});
+       },
+       [](ScaledBuilder& b) {
+         VARIANT_BOOL ok = 0;
+         b.m.SetEdgeStraight(3, &ok);
+         b.refused |= ok == 0;
+       },
+       [](ScaledBuilder& b) { b.Arc(3, 1.5, 0, 1); }},
+  };
+  for (const EditCase& c : cases) {
+    for (const Place& p : kPlaces) {
+      SCOPED_TRACE(testing::Message() << c.what << ", scale " << p.scale << ", offset " << p.offset);
+      ModelPtr m;
+      ScaledBuilder b{*m, p.scale, p.offset};
+      c.build(b);
+      ASSERT_TRUE(b.Accepted());
+      const std::vector<uint8_t> before = Stored(*m);
+      c.crossing(b);
+      EXPECT_TRUE(b.refused);
+      EXPECT_EQ(Stored(*m), before);
+      EXPECT_TRUE(std::exchange(b.refused, false));
+      EXPECT_TRUE(b.Accepted());
+      c.clear(b);
+      EXPECT_TRUE(b.Accepted());
+    }
+  }
 }
 
 TEST(ModelEdits, NearestEdgeMeasuresToMidpointsAndNearestNodeKeepsLowerId) {

@@ -81,6 +81,66 @@ inline void AddSquare(ZarpModel2D& m, double size = 10.0) {
   ASSERT_EQ(AddContour(m, {{0, 0}, {size, 0}, {size, size}, {0, size}}), 1);
 }
 
+// A model described at scale 1 about the origin, built scaled by `scale` and
+// moved by `offset` in both coordinates: every call goes through the
+// interface with the mapped values, and `refused` records whether any of
+// them failed.
+struct ScaledBuilder {
+  ZarpModel2D& m;
+  double scale, offset;
+  bool refused = false;
+
+  double X(double v) const { return offset + scale * v; }
+  LONG Point(double x, double y) {
+    LONG n = -1;
+    m.AddContourPoint(X(x), X(y), &n);
+    refused |= n == -1;
+    return n;
+  }
+  void Figure(bool hole, Pts pts) {
+    VARIANT_BOOL ok;
+    hole ? m.BeginHole(&ok) : m.BeginContour(&ok);
+    refused |= ok == 0;
+    for (auto [x, y] : pts) Point(x, y);
+    LONG id = -1;
+    hole ? m.EndHole(&id) : m.EndContour(&id);
+    refused |= id <= 0;
+  }
+  void Contour(Pts pts) { Figure(false, pts); }
+  void Hole(Pts pts) { Figure(true, pts); }
+  // A free edge between two new (or reused) nodes, validated.
+  void FreeEdge(double x1, double y1, double x2, double y2) {
+    const LONG a = Point(x1, y1), b = Point(x2, y2);
+    LONG e = -1;
+    m.AddEdgeChecked(a, b, &e);
+    refused |= e == -1;
+  }
+  void Arc(LONG edge, double radius, double px, double py) {
+    VARIANT_BOOL ok = 0;
+    m.SetEdgeArc(edge, scale * radius, X(px), X(py), &ok);
+    refused |= ok == 0;
+  }
+  void Move(LONG node, double x, double y) {
+    VARIANT_BOOL ok = 0;
+    m.MoveNode(node, X(x), X(y), &ok);
+    refused |= ok == 0;
+  }
+  // Every call so far succeeded and Validate accepts the model.
+  bool Accepted() const {
+    VARIANT_BOOL ok = 0;
+    m.Validate(&ok);
+    return !refused && ok == VARIANT_TRUE;
+  }
+};
+
+// The places a scale test builds its model at: scale 1, 1e-4, 1e4 and 1e6,
+// each about the origin and moved by 1e6.
+struct Place {
+  double scale, offset;
+};
+inline const Place kPlaces[] = {{1, 0},    {1e-4, 0},   {1e4, 0},   {1e6, 0},
+                                {1, 1e6},  {1e-4, 1e6}, {1e4, 1e6}, {1e6, 1e6}};
+
 inline LONG Count(ZarpModel2D& m, HRESULT (ZarpModel2D::*count)(LONG*)) {
   LONG n = -99;
   (m.*count)(&n);

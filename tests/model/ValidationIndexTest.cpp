@@ -3,6 +3,7 @@
 // edges and holes, at scales from 1e-3 to 1e6 and far from the origin) get the
 // same verdict from Validate as from a plain reference that tests every side
 // against every other.
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -22,9 +23,17 @@ bool AnySide(const std::vector<double>& xs, const std::vector<double>& ys, bool 
   return closed && n > 2 && fn(xs[n - 1], ys[n - 1], xs[0], ys[0]);
 }
 
-// Validate's rules, every pair tested.
+// Validate's rules, every pair tested, with tolerances for contour 1's
+// extent.
 bool ReferenceValid(const ZarpModel2D& m) {
-  coreGeometry g;
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  if (m.m_contours.count(1))
+    for (int32_t id : m.m_contours.at(1).nodeIds) {
+      const ModelNode& n = m.m_nodes.at(id);
+      x0 = std::min(x0, n.x), x1 = std::max(x1, n.x);
+      y0 = std::min(y0, n.y), y1 = std::max(y1, n.y);
+    }
+  const coreGeometry g = coreGeometry::ForExtent(x0 <= x1 ? std::max(x1 - x0, y1 - y0) : 0);
   std::vector<double> xs, ys;
   for (const auto& [id, e] : m.m_edges) {
     const ModelNode& a = m.m_nodes.at(e.node1);
@@ -39,36 +48,49 @@ bool ReferenceValid(const ZarpModel2D& m) {
     for (size_t i = 0; i < xs.size(); ++i)
       if (!m.IsInsideModel(xs[i], ys[i])) return false;
   }
-  auto self = [&](int kind, int32_t id) {
-    const bool closed = m.PolygoniseBoundary(kind, id, xs, ys);
-    return AnySide(xs, ys, closed, [&](double ax, double ay, double bx, double by) {
-      return AnySide(xs, ys, closed, [&](double cx, double cy, double dx, double dy) {
-        return g.ClassifySegmentIntersection(ax, ay, bx, by, cx, cy, dx, dy, false);
-      });
-    });
+  // Every figure with its role: 0 contour 1, 1 inner contour, 2 hole, 3
+  // free edge.
+  struct Figure {
+    int role;
+    std::vector<double> xs, ys;
+    bool closed;
   };
-  for (const auto& [id, c] : m.m_contours)
-    if (self(ZarpModel2D::kContour, id)) return false;
-  for (const auto& [id, h] : m.m_holes)
-    if (self(ZarpModel2D::kHole, id)) return false;
-  std::vector<double> cx, cy, hx, hy;
-  const bool c1 = m.PolygoniseBoundary(ZarpModel2D::kContour, 1, cx, cy);
-  for (const auto& [id, e] : m.m_edges) {
-    if (e.useCount != 0) continue;
-    m.PolygoniseBoundary(ZarpModel2D::kEdge, id, xs, ys);
-    auto crosses = [&](const std::vector<double>& rx, const std::vector<double>& ry, bool closed) {
-      return AnySide(xs, ys, false, [&](double ax, double ay, double bx, double by) {
-        return AnySide(rx, ry, closed, [&](double px, double py, double qx, double qy) {
-          return g.ClassifySegmentIntersection(ax, ay, bx, by, px, py, qx, qy, false);
+  std::vector<Figure> figures;
+  for (const auto& [id, c] : m.m_contours) {
+    Figure f{id == 1 ? 0 : 1, {}, {}, false};
+    f.closed = m.PolygoniseBoundary(ZarpModel2D::kContour, id, f.xs, f.ys);
+    figures.push_back(std::move(f));
+  }
+  for (const auto& [id, h] : m.m_holes) {
+    Figure f{2, {}, {}, false};
+    f.closed = m.PolygoniseBoundary(ZarpModel2D::kHole, id, f.xs, f.ys);
+    figures.push_back(std::move(f));
+  }
+  for (const auto& [id, e] : m.m_edges)
+    if (e.useCount == 0) {
+      Figure f{3, {}, {}, false};
+      m.PolygoniseBoundary(ZarpModel2D::kEdge, id, f.xs, f.ys);
+      figures.push_back(std::move(f));
+    }
+  // The touching flag of a pair of roles, -1 for pairs not tested.
+  auto rule = [](int a, int b, bool same) {
+    static const int table[4][4] = {{0, 0, 1, 0}, {0, -1, 0, -1}, {1, 0, 1, 0}, {0, -1, 0, -1}};
+    return same ? (a == 3 ? -1 : 0) : table[a][b];
+  };
+  for (size_t i = 0; i < figures.size(); ++i)
+    for (size_t j = i; j < figures.size(); ++j) {
+      const Figure& a = figures[i];
+      const Figure& b = figures[j];
+      const int touching = rule(a.role, b.role, i == j);
+      if (touching < 0) continue;
+      const bool conflict = AnySide(a.xs, a.ys, a.closed, [&](double ax, double ay, double bx, double by) {
+        return AnySide(b.xs, b.ys, b.closed, [&](double cx, double cy, double dx, double dy) {
+          return g.ClassifySegmentIntersection(ax, ay, bx, by, cx, cy, dx, dy, touching) ||
+                 g.ClassifySegmentIntersection(cx, cy, dx, dy, ax, ay, bx, by, touching);
         });
       });
-    };
-    if (crosses(cx, cy, c1)) return false;
-    for (const auto& [hid, h] : m.m_holes) {
-      const bool hc = m.PolygoniseBoundary(ZarpModel2D::kHole, hid, hx, hy);
-      if (crosses(hx, hy, hc)) return false;
+      if (conflict) return false;
     }
-  }
   return true;
 }
 

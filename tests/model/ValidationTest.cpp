@@ -182,4 +182,121 @@ TEST(ModelValidation, DeletingTheFigureUnderConstructionEndsTheBuild) {
   EXPECT_EQ(id, 1);
 }
 
+// The plate 2 x 1.2 about the origin; its top edge is edge 3, from (1, 0.6)
+// to (-1, 0.6).
+void Plate(ScaledBuilder& b) { b.Contour({{-1, -0.6}, {1, -0.6}, {1, 0.6}, {-1, 0.6}}); }
+// A thin band under the top edge.
+void Band(ScaledBuilder& b) { b.Hole({{-0.8, 0.3}, {0.8, 0.3}, {0.8, 0.32}, {-0.8, 0.32}}); }
+
+struct ScaledCase {
+  const char* what;
+  void (*build)(ScaledBuilder&);
+  bool valid;
+};
+
+// Every model gets the verdict it gets at scale 1 about the origin at every
+// scale and place: the valid ones pass every call and Validate, the invalid
+// ones are refused by some call or by Validate.
+TEST(ModelValidation, SameVerdictAtEveryScaleAndPlace) {
+  const ScaledCase cases[] = {
+      {"plate with a hole", [](ScaledBuilder& b) {
+         Plate(b);
+         b.Hole({{-0.5, -0.3}, {0.5, -0.3}, {0.5, 0.3}, {-0.5, 0.3}});
+       }, true},
+      {"inner contour along the bottom side around a hole, a second hole", [](ScaledBuilder& b) {
+         Plate(b);
+         b.Contour({{-0.9, -0.6}, {-0.1, -0.6}, {-0.1, 0.4}, {-0.9, 0.4}});
+         b.Hole({{-0.7, -0.3}, {-0.3, -0.3}, {-0.3, 0.2}});
+         b.Hole({{0.2, -0.2}, {0.6, -0.2}, {0.4, 0.3}});
+       }, true},
+      {"hole touching an inner contour; a free edge touching the hole", [](ScaledBuilder& b) {
+         Plate(b);
+         b.Contour({{0, -0.4}, {0.8, -0.4}, {0.8, 0.4}, {0, 0.4}});
+         b.Hole({{0, 0}, {-0.4, -0.2}, {-0.4, 0.2}});
+         b.FreeEdge(-0.8, 0.5, -0.4, 0.2);
+       }, true},
+      {"top edge bulging out, a hole in the bulge", [](ScaledBuilder& b) {
+         Plate(b);
+         b.Arc(3, 1.25, 0, 1);
+         b.Hole({{-0.1, 0.7}, {0.1, 0.7}, {0, 0.9}});
+       }, true},
+      {"band under a top edge bulging out", [](ScaledBuilder& b) {
+         Plate(b);
+         Band(b);
+         b.Arc(3, 1.25, 0, 1);
+       }, true},
+      {"hole crossing the plate's side", [](ScaledBuilder& b) {
+         Plate(b);
+         b.Hole({{0.8, -0.2}, {1.2, -0.2}, {1.2, 0.2}, {0.8, 0.2}});
+       }, false},
+      {"hole beside the plate", [](ScaledBuilder& b) {
+         Plate(b);
+         b.Hole({{2, 2}, {3, 2}, {3, 3}, {2, 3}});
+       }, false},
+      {"hole far outside", [](ScaledBuilder& b) {
+         Plate(b);
+         b.Hole({{200, 200}, {300, 200}, {300, 300}});
+       }, false},
+      {"holes crossing as a plus sign", [](ScaledBuilder& b) {
+         Plate(b);
+         b.Hole({{-0.5, -0.1}, {0.5, -0.1}, {0.5, 0.1}, {-0.5, 0.1}});
+         b.Hole({{-0.1, -0.4}, {0.1, -0.4}, {0.1, 0.4}, {-0.1, 0.4}});
+       }, false},
+      {"hole in a hole", [](ScaledBuilder& b) {
+         Plate(b);
+         b.Hole({{-0.5, -0.4}, {0.5, -0.4}, {0.5, 0.4}, {-0.5, 0.4}});
+         b.Hole({{-0.1, -0.1}, {0.1, -0.1}, {0, 0.1}});
+       }, false},
+      {"hole vertex on another hole's side", [](ScaledBuilder& b) {
+         Plate(b);
+         b.Hole({{-0.5, -0.3}, {0, -0.3}, {0, 0.3}, {-0.5, 0.3}});
+         b.Hole({{0, 0}, {0.4, -0.2}, {0.4, 0.2}});
+       }, false},
+      {"hole vertex on the plate's side", [](ScaledBuilder& b) {
+         Plate(b);
+         b.Hole({{0, -0.6}, {0.2, -0.3}, {-0.2, -0.3}});
+       }, false},
+      {"plate crossing itself", [](ScaledBuilder& b) {
+         b.Contour({{-1, -0.6}, {1, 0.6}, {1, -0.6}, {-1, 0.6}});
+       }, false},
+      {"hole crossing itself", [](ScaledBuilder& b) {
+         Plate(b);
+         b.Hole({{-0.5, -0.3}, {0.5, 0.3}, {0.5, -0.3}, {-0.5, 0.3}});
+       }, false},
+      {"top edge dipping across the band", [](ScaledBuilder& b) {
+         Plate(b);
+         Band(b);
+         b.Arc(3, 1.25, 0, 0);
+       }, false},
+      {"band across the dipping top edge", [](ScaledBuilder& b) {
+         Plate(b);
+         b.Arc(3, 1.25, 0, 0);
+         Band(b);
+       }, false},
+      {"free edge crossing a hole", [](ScaledBuilder& b) {
+         Plate(b);
+         b.Hole({{-0.2, -0.2}, {0.2, -0.2}, {0.2, 0.2}, {-0.2, 0.2}});
+         b.FreeEdge(-0.5, 0, 0.5, 0);
+       }, false},
+      {"inner contour crossing a hole", [](ScaledBuilder& b) {
+         Plate(b);
+         b.Hole({{-0.2, -0.2}, {0.2, -0.2}, {0.2, 0.2}, {-0.2, 0.2}});
+         b.Contour({{0, -0.4}, {0.6, -0.4}, {0.6, 0.4}, {0, 0.4}});
+       }, false},
+      {"inner contour crossing the plate's side", [](ScaledBuilder& b) {
+         Plate(b);
+         b.Contour({{0.8, -0.2}, {1.2, 0}, {0.8, 0.2}});
+       }, false},
+  };
+  for (const ScaledCase& c : cases) {
+    for (const Place& p : kPlaces) {
+      SCOPED_TRACE(testing::Message() << c.what << ", scale " << p.scale << ", offset " << p.offset);
+      ModelPtr m;
+      ScaledBuilder b{*m, p.scale, p.offset};
+      c.build(b);
+      EXPECT_EQ(b.Accepted(), c.valid);
+    }
+  }
+}
+
 }  // namespace
