@@ -1,8 +1,9 @@
 #pragma once
 // The circle through three points in space, and the arc from a through c to b
 // on it. Frames are LocalFrame3D (origin, x axis towards a point, xy plane
-// through a third point, that point on the positive y side). The tolerance is
-// GetGeomTolerance().
+// through a third point, that point on the positive y side), built with a
+// tolerance of 1e-10 of their points' distances from their origin, so every
+// answer is the same, scaled and moved, at every scale and place.
 
 #include <cstdint>
 
@@ -10,9 +11,10 @@
 #include "geometry/Point3D.h"
 
 // The centre of the circle through a, b and c: the crossing of the
-// perpendicular bisectors of a-b and a-c in the plane of the points. a itself
-// when the bisectors' determinant is within the tolerance (collinear or
-// coincident points).
+// perpendicular bisectors of a-b and a-c in the plane of the points, computed
+// about a. a itself when the points lie on a line: the height of their
+// triangle over its longest side is within 1e-10 of that side (collinear or
+// coincident points, or a circle more than 10^9 chords across).
 Point3D CircleCentreThroughThreePoints(const Point3D& a, const Point3D& b, const Point3D& c);
 // |a - centre|.
 double CircleRadiusThroughThreePoints(const Point3D& a, const Point3D& b, const Point3D& c);
@@ -27,7 +29,8 @@ double ArcAngleThroughThreePoints(const Point3D& a, const Point3D& b, const Poin
 // that frame is not valid and a fourth point is given; (0, 0, 0) when neither
 // frame is valid.
 Point3D ArcMidpoint(const Point3D& start, const Point3D& end, const Point3D& centre, const Point3D* fourth);
-// The point at distance |b - c| from c towards a.
+// The point at distance |b - c| from c towards a (a - c itself as the
+// direction when |a - c| is within GetGeomTolerance()).
 Point3D PointAtDistanceTowards(const Point3D& a, const Point3D& b, const Point3D& c);
 
 // The frame of an arc given by its start s, a middle point m and its end e:

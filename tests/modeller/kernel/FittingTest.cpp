@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
 #include <random>
 
@@ -172,6 +173,59 @@ TEST(Fitting, CircleThroughThreePoints) {
     // The centre lies in the plane of the three points.
     EXPECT_NEAR((centre - p).Dot((q - p).Cross(r - p).Normalized()), 0.0, 1e-8 * radius);
   }
+}
+
+// The shallow arc from s (0, 0) to s (2, 0) through s (1, h), moved to
+// origin: the circle of radius R = s (1 + h^2) / (2 h) about s (1, h - R / s).
+// Every answer must be that circle's, whatever the scale, the place or the
+// global tolerance.
+TEST(Fitting, ShallowArcAtEveryScaleAndPlace) {
+  struct Case {
+    double s;
+    double h;
+    Point3D origin;
+  };
+  std::vector<Case> cases;
+  for (const double s : {1e-6, 1e-3, 1.0, 1e3, 1e6}) cases.push_back({s, 1e-5, Point3D()});
+  // Far out a sagitta of 2^-17 keeps the points exact.
+  for (const double s : {1.0, 1024.0})
+    for (const Point3D& far : {Point3D(1e6, 1e6, 1e6), Point3D(-1e9, 2e9, 1e9)})
+      cases.push_back({s, std::ldexp(1.0, -17), far});
+  const double saved = GetGeomTolerance();
+  for (const Case& k : cases)
+    for (const double tolerance : {2e-10 * k.s, 1e-3}) {
+      SCOPED_TRACE(::testing::Message() << "s " << k.s << " h " << k.h << " at " << k.origin.x << " tolerance "
+                                        << tolerance);
+      SetGeomTolerance(tolerance);
+      const double s = k.s, r = s * (1 + k.h * k.h) / (2 * k.h);
+      const Point3D a = k.origin, b = k.origin + Point3D(2 * s, 0, 0), c = k.origin + Point3D(s, k.h * s, 0);
+      const Point3D centre = k.origin + Point3D(s, k.h * s - r, 0);
+      ExpectNear(CircleCentreThroughThreePoints(a, b, c), centre, 1e-9 * r);
+      EXPECT_NEAR(CircleRadiusThroughThreePoints(a, b, c), r, 1e-9 * r);
+      // The sweep through c is the minor arc: twice the half chord's angle.
+      const double sweep = 2 * std::atan2(s, r - k.h * s);
+      EXPECT_NEAR(ArcAngleThroughThreePoints(a, b, c), sweep, 1e-9 * sweep);
+      EXPECT_NEAR(ArcAngleThroughThreePoints(a, c, b), 2 * kPi - sweep / 2, 1e-9);
+      ExpectNear(ArcSidePoint(a, b, c), k.origin + Point3D(s, r + std::sqrt(r * r - s * s), 0), 1e-9 * r);
+      LocalFrame3D f;
+      ASSERT_EQ(MakeArcFrame(a, c, b, f), 1);
+      ExpectNear(f.Origin(), centre, 1e-9 * r);
+      // The arc frame runs the other way round (see ArcFrameAndArcLength).
+      EXPECT_NEAR(ArcLengthToPoint(a, c, b, b), (2 * kPi - sweep) * r, 1e-9 * r);
+      ExpectNear(ArcMidpoint(a, b, centre, nullptr), c, 1e-9 * r);
+
+      // Nearly collinear points: a circle while the height over the longest
+      // side exceeds 1e-10 of it, a itself below.
+      const Point3D bent = k.origin + Point3D(s, 1e-9 * s, 0), flat = k.origin + Point3D(s, 1e-11 * s, 0);
+      if (k.origin.Length() == 0.0) {
+        EXPECT_NEAR(CircleRadiusThroughThreePoints(a, b, bent), s * 5e8, 1e-6 * s * 5e8);
+        EXPECT_EQ(CircleRadiusThroughThreePoints(a, b, flat), 0.0);
+        EXPECT_EQ(MakeArcFrame(a, flat, b, f), 0);
+      }
+      ExpectNear(CircleCentreThroughThreePoints(a, b, k.origin + Point3D(s, 0, 0)), a, 0.0);
+      ExpectNear(CircleCentreThroughThreePoints(a, a, c), a, 0.0);
+    }
+  SetGeomTolerance(saved);
 }
 
 TEST(Fitting, ArcFrameAndArcLength) {
