@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/LocalFrame3D.h"
-#include "geometry/PointPredicates.h"
 #include "modeller/kernel/M_ObjEditable.h"
 #include "modeller/kernel/ModObjectAccessLock.h"
 #include "modeller/kernel/ModObjectServices.h"
@@ -12,18 +10,14 @@
 
 namespace {
 
-// Squared distance of o from the edge a-b, measured in the plane of the three
-// points; for o on the edge's line (or a degenerate edge) 0 when o lies
-// between the ends (a + b - c < eps), else the nearer end's.
-double EdgeDistanceSq(const Point3D& a, const Point3D& b, const Point3D& o, double eps) {
-  const LocalFrame3D f(a, b, o, 1e-10);
-  if (f.IsValid()) {
-    const Point3D la = f.ToLocal(a), lb = f.ToLocal(b), lo = f.ToLocal(o);
-    return PointSegmentDistanceSq2D(la.x, la.y, lb.x, lb.y, lo.x, lo.y);
-  }
-  const double sa = (a - o).SquaredLength(), sb = (b - o).SquaredLength(), sc = (b - a).SquaredLength();
-  if (sa + sb - sc < eps) return 0.0;
-  return std::min(sa, sb);
+// Squared distance of o from the edge a-b (from the nearer end beyond the
+// ends; from a for an edge of no length), from coordinates relative to a so
+// that it keeps its digits far from the origin.
+double EdgeDistanceSq(const Point3D& a, const Point3D& b, const Point3D& o) {
+  const Point3D edge = b - a, q = o - a;
+  const double lengthSq = edge.SquaredLength();
+  const double t = lengthSq > 0.0 ? std::clamp(q.Dot(edge) / lengthSq, 0.0, 1.0) : 0.0;
+  return (q - t * edge).SquaredLength();
 }
 
 }  // namespace
@@ -134,6 +128,9 @@ Point3D ModMesh::PointAtParameter(const Point3D& p, double x, ModModifiedObject*
       runningSum += d[k];
     }
     const double eps = std::max(1e-6 * runningSum, 1e-30);
+    // The edge distances' own measure of eps: squared unless their roots are
+    // taken.
+    const double edgeEps = settings.displacementRootDistances != 0 ? eps : eps * eps;
 
     std::size_t nc = 0;
     for (std::size_t k = 0; k < n; ++k) {
@@ -149,20 +146,20 @@ Point3D ModMesh::PointAtParameter(const Point3D& p, double x, ModModifiedObject*
       const auto indexGap = [&](std::size_t k) { return k + 1 < n ? std::size_t{1} : n - 1; };
       for (std::size_t k = 0; k < n; ++k) {
         const std::size_t k1 = (k + 1) % n;
-        e[k] = EdgeDistanceSq(w[k], w[k1], o, eps);
+        e[k] = EdgeDistanceSq(w[k], w[k1], o);
         if (settings.displacementRootDistances != 0) e[k] = std::sqrt(e[k]);
         const double ia = 1.0 / d[k], ib = 1.0 / d[k1];
         wa[k] = ia / (ia + ib);
         wb[k] = ib / (ia + ib);
         inverseE[k] = 1.0 / e[k];
         if (!std::isfinite(inverseE[k])) finiteInverses = false;
-        if (k > 0 && (e[k] < e[best] || (e[k] < e[best] + eps && indexGap(k) < indexGap(best)))) best = k;
+        if (k > 0 && (e[k] < e[best] || (e[k] < e[best] + edgeEps && indexGap(k) < indexGap(best)))) best = k;
       }
     }
 
     Point3D t;
     bool lastStep = false;
-    if (settings.displacementWeighting == 0 || nc > 0 || e[best] < eps || !finiteInverses) {
+    if (settings.displacementWeighting == 0 || nc > 0 || e[best] < edgeEps || !finiteInverses) {
       // Vertex or edge case: one final step.
       std::fill(weight.begin(), weight.end(), 0.0);
       if (nc == 0) {

@@ -173,6 +173,43 @@ TEST(NodeDisplacement, BackwardUndoesForward) {
   ModellerState().settings = saved;
 }
 
+TEST(NodeDisplacement, TheSameDeformationAtEveryScaleAndPlace) {
+  // The unit square scaled by s and moved to o, its third corner displaced by
+  // s (0.2, 0.1, 0): o + s (0.5, 0.3, 0) is carried to o + s (0.5235,
+  // 0.3118, 0) forward, in ten edge-weighted steps, and back again to within
+  // the steps' error, wherever the square lies and whatever its size, in
+  // both settings of the edge distances.
+  const ModellerSettings saved = ModellerState().settings;
+  for (const std::int32_t root : {0, 1}) {
+    ModellerState().settings.displacementRootDistances = root;
+    Point3D unitForward, unitBack;
+    for (const double s : {1.0, 1e-6, 1e-3, 1e3, 1e6})
+      for (const Point3D& o : {Point3D(), Point3D(1e6, -1e6, 1e6), Point3D(3e9, 1e9, -2e9)}) {
+        if (o.Length() > 1e7 * s) continue;  // the square would keep too few digits of its own
+        SCOPED_TRACE(::testing::Message() << "roots " << root << ", scale " << s << " at " << o.x);
+        std::vector<Point3D> square = UnitSquare();
+        for (Point3D& p : square) p = o + s * p;
+        OutlineObject object(square);
+        ModMesh m;
+        m.AddDisplacement(3, s * Point3D(0.2, 0.1, 0));
+        const Point3D p = o + s * Point3D(0.5, 0.3, 0);
+        const Point3D forward = (m.PointAtParameter(p, 1.0, &object, 0, 0, 0) - o) / s;
+        const Point3D back = (m.PointAtParameter(o + s * forward, 1.0, &object, 0, 0, 1) - o) / s;
+        if (s == 1.0 && o.Length() == 0.0) {
+          unitForward = forward;
+          unitBack = back;
+          if (root == 0) ExpectNear(forward, Point3D(0.5235, 0.3118, 0), 1e-4);
+          ExpectNear(back, Point3D(0.5, 0.3, 0), 2e-3);
+        }
+        // Far out the square itself keeps digits to about 1e-16 |o| / s.
+        const double tol = 1e-9 + 1e-15 * o.Length() / s;
+        ExpectNear(forward, unitForward, tol);
+        ExpectNear(back, unitBack, tol);
+      }
+  }
+  ModellerState().settings = saved;
+}
+
 TEST(NodeDisplacement, OutlineBeforeTheOperationIsCached) {
   // Modification 0 shifts by (1, 0, 0); this operation is sub-operation 2 of
   // modification 1, which shifts by x (0, 1, 0) with its first two entries.
