@@ -81,7 +81,8 @@ class ModContour : public Mod {
   // bits as a tag-8 item).
   std::vector<ModItem> Save() override;
   // Reads the save format, appending to the lists; -1 (contour unchanged) for
-  // refused items. The system is built by its kind (CreateModFromItems): an
+  // refused items, among them an element index that names none of the nodes
+  // read with it. The system is built by its kind (CreateModFromItems): an
   // object of another kind in its place is read past and a default system
   // taken. Children from format 9 (child2 from 21), both kept; corners from
   // 22.
@@ -123,9 +124,10 @@ class ModContour : public Mod {
   // finite. The search caches follow the move.
   virtual std::int32_t SetNodeCoords(std::int32_t i, const Point3D& p);
   // Appends an element of the kind's node count (ModContourElemKind; 0 nodes
-  // for another kind) from nodeNumbers[0..count-1] (1-based, not checked
-  // against the nodes). Returns the element count; 0 (nothing added) when the
-  // kind needs nodes and nodeNumbers is null.
+  // for another kind) from nodeNumbers[0..count-1] (1-based). Returns the
+  // element count; 0 (nothing added) when the kind needs nodes and
+  // nodeNumbers is null, or when a number names no node of the contour (below
+  // 1 or above the node list's size).
   virtual std::int32_t AddElement(const std::int32_t* nodeNumbers, std::int16_t elementKind);
   // 0 and node i removed (later nodes move down; elements and corners are
   // left as they are, the search caches rebuilt on demand); 1 out of range.

@@ -129,10 +129,12 @@ std::int32_t ModContour::SetNodeCoords(std::int32_t i, const Point3D& p) {
 std::int32_t ModContour::AddElement(const std::int32_t* nodeNumbers_, std::int16_t elementKind) {
   const std::int32_t count = ModContourElemKind::NodeCount(elementKind);
   if (count > 0 && !nodeNumbers_) return 0;
+  const auto nodeCount = static_cast<std::int64_t>(nodes.size());
+  for (std::int32_t k = 0; k < count; ++k)
+    if (nodeNumbers_[k] < 1 || nodeNumbers_[k] > nodeCount) return 0;  // names no node
   ModNodeIndexList& ix = elements.emplace_back().nodeIndices;
   ix.resize(static_cast<std::size_t>(count));
-  for (std::int32_t k = 0; k < count; ++k)
-    ix[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(static_cast<std::int64_t>(nodeNumbers_[k]) - 1);
+  for (std::int32_t k = 0; k < count; ++k) ix[static_cast<std::size_t>(k)] = nodeNumbers_[k] - 1;
   return static_cast<std::int32_t>(elements.size());
 }
 

@@ -9,6 +9,7 @@
 //   6   per node: position                           9
 //   7   element count                                8
 //   8   per element: node count k, k node indices    8 each
+//       (0-based indices into the nodes)
 //   9   1 when child1 is set, else 0                 3
 //  10   child1's Save items                          (when set)
 //  11   1 when child2 is set, else 0                 3
@@ -105,6 +106,11 @@ std::int32_t ModContour::Load(const ModItemSpan& items, std::int32_t start) {
       for (std::int32_t& ix : e.nodeIndices) s.ReadCount(ix);
     }
   }
+  // Every element index must name one of the nodes read with it.
+  const auto nodeCount = static_cast<std::int64_t>(newNodes.size());
+  for (const ModContourElem& e : newElements)
+    for (const std::int32_t ix : e.nodeIndices)
+      if (ix < 0 || ix >= nodeCount) s.Fail();
 
   // Children: each read contour is kept.
   const auto readChild = [&](std::unique_ptr<ModContour>& child) {

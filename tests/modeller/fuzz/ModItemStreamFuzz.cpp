@@ -44,9 +44,28 @@ bool Same(const std::vector<ModItem>& a, const std::vector<ModItem>& b) {
   return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(ModItem)) == 0);
 }
 
+// A loaded contour and its children: every element names nodes of its own
+// contour, read through the element buffer as the meshing reads it.
+void CheckLoaded(ModContour& contour) {
+  const auto nodeCount = static_cast<std::int32_t>(contour.nodes.size());
+  for (std::int32_t i = 1; i <= static_cast<std::int32_t>(contour.elements.size()); ++i) {
+    const std::int32_t* numbers = contour.GetElementNodes(i);
+    Check(numbers != nullptr);
+    for (std::int32_t k = 1; k <= numbers[0]; ++k) Check(numbers[k] >= 1 && numbers[k] <= nodeCount);
+  }
+  if (contour.child1) CheckLoaded(*contour.child1);
+  if (contour.child2) CheckLoaded(*contour.child2);
+}
+void CheckLoaded(Mod& object) {
+  if (auto* contour = dynamic_cast<ModContour*>(&object)) CheckLoaded(*contour);
+}
+template <class T>
+void CheckLoaded(T&) {}
+
 // Loads the items into a fresh T; a refusal must leave it as constructed; an
-// accepted load must consume what was there at most, and what it saves must
-// load back (at the current version) into the same items.
+// accepted load must consume what was there at most, leave the object
+// consistent, and what it saves must load back (at the current version) into
+// the same items.
 template <class T>
 void Exercise(const std::vector<ModItem>& items) {
   T object;
@@ -57,6 +76,7 @@ void Exercise(const std::vector<ModItem>& items) {
     return;
   }
   Check(n <= static_cast<std::int32_t>(items.size()));
+  CheckLoaded(object);
   const std::vector<ModItem> saved = object.Save();
   ModFormatVersionScope current(kModCurrentFormatVersion);
   T again;
@@ -79,6 +99,7 @@ void ExerciseFactory(const std::vector<ModItem>& items, Build&& build) {
     return;
   }
   Check(consumed >= 0 && consumed <= static_cast<std::int32_t>(items.size()));
+  CheckLoaded(*object);
   const std::vector<ModItem> saved = object->Save();
   if (saved.empty()) return;  // kinds that save nothing of their own
   ModFormatVersionScope current(kModCurrentFormatVersion);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <typeinfo>
 
@@ -95,6 +96,58 @@ TEST(Contour, ElementsAndTheirNumbers) {
   EXPECT_EQ(c.DeleteNode(4), 1);
   EXPECT_EQ(c.AddNode(Point3D(3, 0, 0), 1), 4);  // the deleted node's place is free again
   EXPECT_EQ(c.AddNode(Point3D(2, 0, 0), 1), 3);
+}
+
+TEST(Contour, ElementsNamingNoNodeAreRefused) {
+  ModContour c;
+  for (int k = 0; k < 3; ++k) c.AddNode(Point3D(k, k * k, 0), -1);
+  const std::int32_t bad[][3] = {{1, 2, INT_MIN}, {1, 2, INT_MAX}, {1, 2, 4}, {0, 1, 2}, {-1, 2, 3}};
+  for (const auto& nodes : bad) {
+    EXPECT_EQ(c.AddElement(nodes, ModContourElemKind::Triangle3), 0) << nodes[0] << " " << nodes[2];
+    EXPECT_TRUE(c.elements.empty());
+  }
+  const std::int32_t good[3] = {3, 1, 2};
+  EXPECT_EQ(c.AddElement(good, ModContourElemKind::Triangle3), 1);
+  // Only the kind's node count is read: the fourth number is not looked at.
+  const std::int32_t line[3] = {1, 3, INT_MIN};
+  EXPECT_EQ(c.AddElement(line, ModContourElemKind::Line2), 2);
+
+  // A saved element index damaged to name no node refuses the whole load, a
+  // child's as much as the contour's own; the target keeps what it held.
+  const std::vector<ModItem> items = c.Save();
+  // kind, system, input node count, node count, 3 nodes, element count,
+  // the first element's node count, then its indices.
+  const std::size_t firstIndex = 1 + c.lcs->Save().size() + 1 + 1 + 3 + 1 + 1;
+  ASSERT_EQ(items[firstIndex + 2].IntValue(), 1);
+  for (const std::int32_t damaged : {INT_MAX, 3, -1, INT_MIN}) {
+    std::vector<ModItem> broken = items;
+    broken[firstIndex + 2] = ModItem(damaged);
+    ModContour target;
+    target.AddNode(Point3D(7, 7, 7), -1);
+    const std::vector<ModItem> before = target.Save();
+    EXPECT_EQ(target.Load(broken, 0), -1) << damaged;
+    EXPECT_TRUE(SameItems(target.Save(), before)) << damaged;
+
+    ModContour parent;
+    parent.child1 = std::make_unique<ModContour>();
+    parent.child1->Load(items, 0);
+    std::vector<ModItem> withChild = parent.Save();
+    const std::vector<ModItem> own = ModContour().Save();
+    // The child's items follow the parent's first child flag.
+    const std::size_t childAt = own.size() - 3;
+    ASSERT_TRUE(SameItems(std::vector<ModItem>(withChild.begin() + static_cast<std::ptrdiff_t>(childAt) + 1,
+                                               withChild.begin() + static_cast<std::ptrdiff_t>(childAt + 1 + items.size())),
+                          items));
+    withChild[childAt + 1 + firstIndex + 2] = ModItem(damaged);
+    ModContour other;
+    EXPECT_EQ(other.Load(withChild, 0), -1) << damaged;
+    EXPECT_EQ(other.child1, nullptr);
+  }
+  ModContour back;
+  ExpectSaveLoadSave(c, back);
+  const std::int32_t* numbers = back.GetElementNodes(1);
+  ASSERT_NE(numbers, nullptr);
+  EXPECT_EQ(std::vector<std::int32_t>(numbers, numbers + 4), (std::vector<std::int32_t>{3, 3, 1, 2}));
 }
 
 TEST(Contour, CornerCounts) {
@@ -234,6 +287,7 @@ TEST(Contour, ElementNodeListAcrossItsInlineRoom) {
 
   // A contour's elements of every kind read back through the interface.
   ModContour c;
+  for (int k = 0; k < 8; ++k) c.AddNode(Point3D(k, k * k, 0), -1);
   const std::int32_t eight[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   for (std::int16_t kind : {ModContourElemKind::Triangle3, ModContourElemKind::Quadrilateral8,
                             ModContourElemKind::Quadrilateral4, ModContourElemKind::Triangle6})
