@@ -51,7 +51,11 @@ struct SmoothSlots {
 
 // Switches, results and slots of graded node generation that outlive a run.
 struct GradedState {
-  bool GradedStopOnError = false;      // a failure of the generation ends the stage at once
+  // A failure of the generation ends the stage at once, every list unchanged.
+  // Off, a failure once the contour nodes are stored is dropped and the lists
+  // are written from what the store holds: a success that may lack the nodes
+  // that were due, so it is on.
+  bool GradedStopOnError = true;
   bool GradedUseIndex = true;          // the proximity test searches the point index
   bool GradedAvoidConstraints = true;  // candidates keep away from the constraint segments
   std::int8_t GradedEndFlag = 1;       // 1: the size cap ended the last schedule, 0: the reach

@@ -2,7 +2,8 @@
 // Planar predicates of graded node generation.
 //
 // The graded stage decides everything with these: comparisons with an
-// absolute tolerance of 1e-6 (never the global geometric tolerance), the
+// absolute tolerance of 1e-6 (never the global geometric tolerance; the stage
+// hands them working coordinates scaled to its band, GradedRun.h), the
 // relation of a segment to a circle in 13 cases, the crossings of a circle and
 // a segment, angles and arcs on a circle, and a tolerant sort. The predicates
 // over the contour lists (edges, the outer box, point in region) belong to the

@@ -5,6 +5,7 @@
 
 #include "mesh/engines/GradedNodes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -45,7 +46,25 @@ std::int16_t GradedRun::PrepareGradedStage(double q, double size, double factor,
                                            bool* empty) {
   const std::int16_t code = CheckLists(empty);
   if (code != 0 || *empty) return code;
+  ChooseGradedFrame();
   return ValidateGradedParameters(q, size, factor, elementType);
+}
+
+void GradedRun::ChooseGradedFrame() {
+  frame = EngineWorkingFrame{};
+  double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0;
+  bool any = false;
+  for (std::int32_t j = 0; lists[0] != nullptr && j < ContourCountOf(0); ++j) {
+    double x = 0.0;
+    double y = 0.0;
+    if (getNode(ListItem(0, j), &x, &y) != 0 || !std::isfinite(x) || !std::isfinite(y)) continue;
+    xmin = any ? std::min(xmin, x) : x;
+    xmax = any ? std::max(xmax, x) : x;
+    ymin = any ? std::min(ymin, y) : y;
+    ymax = any ? std::max(ymax, y) : y;
+    any = true;
+  }
+  if (any) frame = EngineWorkingFrame::ForBox(xmin, ymin, xmax, ymax);
 }
 
 std::int16_t GradedRun::ValidateGradedParameters(double q, double size, double factor, std::int16_t elementType) {
@@ -53,7 +72,7 @@ std::int16_t GradedRun::ValidateGradedParameters(double q, double size, double f
   if (!std::isfinite(factor) || TolLess(factor, 0.0) || TolGreater(factor, 1.0)) {
     return CodeValue(GradedCode::kBadRatio);
   }
-  if (!std::isfinite(size) || TolLess(size, 0.0)) return CodeValue(GradedCode::kBadSize);
+  if (!std::isfinite(size) || TolLess(size * frame.scale, 0.0)) return CodeValue(GradedCode::kBadSize);
   if (elementType != 3 && elementType != 1) return CodeValue(GradedCode::kBadType);
   const std::int32_t inner = UserPointListIndex(listCount);
   if (contourCount <= 0 || counts[inner] < 0 || (lists[inner] == nullptr && counts[inner] > 0)) return kBad;
@@ -65,8 +84,8 @@ std::int16_t GradedRun::ValidateGradedParameters(double q, double size, double f
   if (total > std::numeric_limits<std::int32_t>::max() / 2) return kBad;
   // A ratio below 1 by no more than the tolerance grows nothing: equal steps.
   ratio = q < 1.0 ? 1.0 : q;
-  sizeBound = size;
-  cap = factor * size;
+  sizeBound = size * frame.scale;
+  cap = factor * sizeBound;
   type = elementType;
   contourNodeTotal = static_cast<std::int32_t>(total);
   return 0;
@@ -93,15 +112,24 @@ void GradedRun::RingGeometry(std::int32_t n, GradedCircle* circle, double* step)
 std::int32_t GradedRun::InnerCount() const { return counts[UserPointListIndex(listCount)]; }
 std::int32_t GradedRun::ContourCountOf(std::int32_t i) const { return counts[i]; }
 
+std::int16_t GradedRun::ReadWorkingPoint(std::int32_t node, double* x, double* y) const {
+  const std::int16_t status = getNode(node, x, y);
+  if (status == 0) {
+    *x = frame.ToX(*x);
+    *y = frame.ToY(*y);
+  }
+  return status;
+}
+
 Point2D GradedRun::NodePoint(std::int32_t node) const {
   double x = 0.0;
   double y = 0.0;
-  getNode(node, &x, &y);
+  ReadWorkingPoint(node, &x, &y);
   return {x, y};
 }
 
 bool GradedRun::ReadPoint(std::int32_t node, Point2D* p) const {
-  return getNode(node, &p->x, &p->y) == 0 && std::isfinite(p->x) && std::isfinite(p->y);
+  return ReadWorkingPoint(node, &p->x, &p->y) == 0 && std::isfinite(p->x) && std::isfinite(p->y);
 }
 
 std::int16_t GradedRun::GetContourEdge(std::int32_t i, std::int32_t j, Point2D* a, Point2D* b) const {
@@ -118,7 +146,7 @@ std::int16_t GradedRun::OuterContourBox(GradedBox* box) const {
   for (std::int32_t j = 0; j < n; ++j) {
     double x = 0.0;
     double y = 0.0;
-    if (const std::int16_t status = getNode(ListItem(0, j), &x, &y)) return status;
+    if (const std::int16_t status = ReadWorkingPoint(ListItem(0, j), &x, &y)) return status;
     if (j == 0) {
       *box = GradedBox{x, y, x, y};
       continue;
@@ -213,6 +241,9 @@ std::int16_t GradedRun::LoadGradedSources() {
   for (std::int32_t j = 0; j < counts[fixed]; ++j) {
     GradedSource& s = sources[j];
     if (const std::int16_t code = getNodeWithSpacing(lists[fixed][j], &s.x, &s.y, &s.spacing)) return code;
+    s.x = frame.ToX(s.x);
+    s.y = frame.ToY(s.y);
+    s.spacing *= frame.scale;
     // A source without a positive finite spacing would never pass the cap or
     // its reach: its schedule would not end.
     if (!(s.spacing > 0.0) || !std::isfinite(s.spacing) || !std::isfinite(s.x) || !std::isfinite(s.y)) {
@@ -228,7 +259,7 @@ std::int16_t GradedRun::ComputeSourceReach() {
     for (std::int32_t j = 0; j < ContourCountOf(0); ++j) {
       double x = 0.0;
       double y = 0.0;
-      if (getNode(ListItem(0, j), &x, &y) != 0) continue;
+      if (ReadWorkingPoint(ListItem(0, j), &x, &y) != 0) continue;
       const double d = Distance(s.x, s.y, x, y);
       if (TolGreater(d, s.reach)) s.reach = d;
     }
@@ -267,7 +298,7 @@ std::int16_t GradedRun::SelectNextRing(bool* ended, std::int32_t* chosen, double
   if (all) {
     for (GradedSource& t : sources) t.exhausted = 0;
     stepCounter = 0;
-    state.GradedEndLength = bestValue;
+    state.GradedEndLength = bestValue / frame.scale;
     *ended = true;
   }
   *chosen = best;
@@ -430,13 +461,14 @@ std::int16_t GradedRun::BuildGradedNodes() {
 // ---- Output -------------------------------------------------------------------------------
 
 namespace {
-// Node numbers of the records, made (or found) by addNode, first occurrences
-// kept in order. False when addNode fails.
-bool NumberRecords(const std::vector<const GradedNode*>& records, EngineAddNodeFn addNode, bool unique,
-                   std::vector<std::int32_t>* out) {
+// Node numbers of the records, made (or found) by addNode at the records'
+// points taken back from working coordinates, first occurrences kept in
+// order. False when addNode fails.
+bool NumberRecords(const std::vector<const GradedNode*>& records, EngineAddNodeFn addNode,
+                   const EngineWorkingFrame& frame, bool unique, std::vector<std::int32_t>* out) {
   std::unordered_set<std::int32_t> seen;
   for (const GradedNode* r : records) {
-    const std::int32_t node = addNode(r->x, r->y, 1);
+    const std::int32_t node = addNode(frame.FromX(r->x), frame.FromY(r->y), 1);
     if (node < 1) return false;
     if (unique && !seen.insert(node).second) continue;
     out->push_back(node);
@@ -460,7 +492,7 @@ std::int16_t GradedRun::RewriteContourLists() {
   }
   for (std::int32_t c = 0; c < contourCount; ++c) {
     std::vector<std::int32_t> nodes;
-    if (!NumberRecords(perContour[c], addNode, true, &nodes)) return CodeValue(GradedCode::kCallbackFailed);
+    if (!NumberRecords(perContour[c], addNode, frame, true, &nodes)) return CodeValue(GradedCode::kCallbackFailed);
     std::int32_t* array = CopyToCArray(nodes);
     if (array == nullptr) return kNoMemory;
     ReplaceNodeList(lists, counts, c, array, static_cast<std::int32_t>(nodes.size()));
@@ -474,7 +506,7 @@ std::int16_t GradedRun::WriteGradedNodeList() {
     if (store.GradedNodeAt(i)->emit == 1) created.push_back(store.GradedNodeAt(i));
   }
   std::vector<std::int32_t> nodes;
-  if (!NumberRecords(created, addNode, false, &nodes)) return CodeValue(GradedCode::kCallbackFailed);
+  if (!NumberRecords(created, addNode, frame, false, &nodes)) return CodeValue(GradedCode::kCallbackFailed);
   std::int32_t* array = nullptr;
   if (!nodes.empty()) {
     array = CopyToCArray(nodes);

@@ -18,7 +18,12 @@
 //
 // The stage reads the constraint and user segment lists (SegmentLists.h):
 // candidates keep 0.6 x their spacing away from constraint segments, and user
-// segments are not refined. Its geometry uses an absolute tolerance of 1e-6.
+// segments are not refined. Its geometry uses a tolerance of 1e-6 in working
+// coordinates (EngineWorkingFrame.h): the region about its own centre when it
+// lies far from the origin, scaled by a power of two into the working band, so
+// that the tolerance is relative to the region's size and the stage makes the
+// same nodes, scaled and moved, at every scale and place. A region of
+// ordinary size about the origin is worked on as given.
 
 #include <cstdint>
 
@@ -48,12 +53,13 @@
 // node that addNode could not make for the output, -1 a refinement node
 // without a node or without a positive finite spacing.
 //
-// Failures: an empty list L-3 answers 0 and changes nothing. A failure before
-// every contour node is stored, or while an edge's new nodes are not yet
-// moved into place, changes no list and is returned. A later failure (spacing
-// assignment, between edges, ring placement) is dropped: the lists are
-// written from what the store holds and the answer is 0 or the output's own
-// code. Every run frees everything it allocated.
+// Failures: an empty list L-3 answers 0 and changes nothing. Any failure of
+// the generation changes no list and is returned (GradedStopOnError, on). With
+// that switch off, a failure before every contour node is stored, or while an
+// edge's new nodes are not yet moved into place, is still returned that way,
+// but a later one (spacing assignment, between edges, ring placement) is
+// dropped: the lists are written from what the store holds and the answer is
+// 0 or the output's own code. Every run frees everything it allocated.
 std::int16_t GenerateGradedNodes(std::int32_t listCount, std::int32_t** lists, std::int32_t* counts,
                                  EngineAddNodeFn addNode, EngineGetNodeFn getNode,
                                  EngineNodeWithSpacingFn getNodeWithSpacing, EngineCancelFn cancel, double ratio,

@@ -3,7 +3,7 @@
 // and its point index, the ring schedule and the edge spans, and the stage's
 // cancel poll.
 //
-// Lengths are in the engines' (normalised) coordinates.
+// Lengths are in the run's working coordinates (GradedRun.h).
 
 #include <cstdint>
 #include <set>

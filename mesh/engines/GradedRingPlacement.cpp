@@ -253,12 +253,14 @@ std::int16_t GradedRun::TryAddGradedNode(const GradedNode& candidate, double fac
   std::int32_t flag = 0;
   const std::vector<ConstraintSegment>* segments = EmiGetConstraintSegments(&flag);
   if (state.GradedAvoidConstraints && !segments->empty()) {
-    Point3D p(candidate.x, candidate.y, 0.0);
+    // The segments are in the region's coordinates: the candidate goes there,
+    // the distance comes back to working coordinates.
+    Point3D p(frame.FromX(candidate.x), frame.FromY(candidate.y), 0.0);
     const EngineBridge& bridge = EngineGetBridge();
     if (flag != 0 && bridge.frameToLocal != nullptr) bridge.frameToLocal(&p);
     for (const ConstraintSegment& seg : *segments) {
       const double d = PointSegmentDistance2D({seg.first.x, seg.first.y}, {seg.second.x, seg.second.y}, {p.x, p.y});
-      if (TolLess(d, r)) return 0;
+      if (TolLess(d * frame.scale, r)) return 0;
     }
   }
   if (const std::int16_t code = StoreGradedNode(candidate)) return code;

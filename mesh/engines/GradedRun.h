@@ -11,6 +11,14 @@
 // sources; a source stops when its step passes the size cap C or its radius
 // passes its reach (the farthest outer-contour node).
 //
+// Working coordinates. The run works in the working frame of the outer
+// contour's box (EngineWorkingFrame.h), so that the 1e-6 of its predicates is
+// a tolerance relative to the region's size and its digits are those of the
+// region about its own centre: every point, spacing, radius, the size bound
+// and the reach are in working coordinates; the nodes handed to addNode, the
+// constraint distances and the end length are taken back to the region's
+// own. A region of ordinary size about the origin has the identity frame.
+//
 // Store order, relied on by the index arithmetic of the steps: the refinement
 // nodes, the inner user-point nodes, the contour nodes contour by contour
 // (new edge nodes are moved in right after the node at which their edge
@@ -23,6 +31,7 @@
 
 #include "geometry/Point2D.h"
 #include "mesh/engines/EngineCallbacks.h"
+#include "mesh/engines/EngineWorkingFrame.h"
 #include "mesh/engines/GradedGeometry.h"
 #include "mesh/engines/GradedRecords.h"
 
@@ -47,11 +56,16 @@ class GradedRun {
             EngineGetNodeFn getNode, EngineNodeWithSpacingFn getNodeWithSpacing);
 
   // ---- Parameters --------------------------------------------------------------
+  // The working frame of the outer contour's (list 0) box as getNode answers
+  // it; the identity when the list is empty or holds no readable node (the
+  // steps that read it then fail with their own codes).
+  void ChooseGradedFrame();
+  EngineWorkingFrame frame;
   // Validates and keeps ratio q, size bound S, factor f (cap C = f S) and the
   // element type; T = the node total of the contour lists. 115 ratio below 1
   // or factor outside [0, 1], 116 size below 0, 113 type not 1 or 3, 100 bad
-  // lists (each comparison with the 1e-6 tolerance). A ratio below 1 within the
-  // tolerance is taken as 1.
+  // lists (each comparison with the 1e-6 tolerance; the size in working
+  // coordinates). A ratio below 1 within the tolerance is taken as 1.
   std::int16_t ValidateGradedParameters(double ratio, double size, double factor, std::int16_t type);
   double ratio = 1.2;
   double sizeBound = 1000.0;
@@ -184,6 +198,9 @@ class GradedRun {
   std::int32_t ContourCountOf(std::int32_t i) const;
   std::int32_t ListItem(std::int32_t i, std::int32_t j) const { return lists[i][j]; }
   Point2D NodePoint(std::int32_t node) const;
+  // getNode in working coordinates: the status, and the point mapped when
+  // found.
+  std::int16_t ReadWorkingPoint(std::int32_t node, double* x, double* y) const;
   // The node's point; false when getNode does not find it or answers
   // coordinates that are not numbers.
   bool ReadPoint(std::int32_t node, Point2D* p) const;

@@ -9,10 +9,12 @@
 #include <map>
 #include <numbers>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "EngineListFixture.h"
 #include "EngineTestStore.h"
+#include "geometry/Point2D.h"
 #include "mesh/engines/EngineState.h"
 #include "mesh/engines/GradedNodes.h"
 #include "mesh/engines/GradedRun.h"
@@ -35,6 +37,9 @@ std::int16_t NodeSpacing(std::int32_t n, double* x, double* y, double* h) {
   return 0;
 }
 std::int16_t AlwaysStop() { return 1; }
+// Answers 1 at the poll where the count runs out.
+long pollsLeft = 0;
+std::int16_t StopWhenCounted() { return --pollsLeft == 0 ? 1 : 0; }
 
 TEST(GradedRecords, StoreGrowsByChunksAndThePollAnswersTheSlots) {
   GradedNodeStore store;
@@ -380,3 +385,110 @@ TEST(GradedNodes, ACancelStopsAtTheFirstPoll) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 10 x 10 square with contour nodes every 1 and one source of spacing 0.5
+// at (sx, sy), scaled by s about the point (o, o) (the size bound with it),
+// run with ratio 1.2. The refined boundary and the created nodes come back in
+// the square's own coordinates. The store merges nodes within 1e-10 of the
+// extent, as a meshing does.
+struct ScaledSquare {
+  std::int16_t code = -100;
+  std::vector<Point3D> boundary;
+  std::vector<Point3D> created;
+  double endLength = 0.0;
+
+  ScaledSquare(double sx, double sy, double s, double o) {
+    EngineTestStore st(1e-10 * 10 * s);
+    std::vector<std::int32_t> contour;
+    for (int side = 0; side < 4; ++side) {
+      for (int i = 0; i < 10; ++i) {
+        const double x[] = {1.0 * i, 10, 10.0 - i, 0};
+        const double y[] = {0, 1.0 * i, 10, 10.0 - i};
+        contour.push_back(st.Add(o + s * x[side], o + s * y[side]));
+      }
+    }
+    const std::int32_t src = st.Add(o + s * sx, o + s * sy);
+    Spacings()[src] = 0.5 * s;
+    TestListSet set({contour, {}, {src}, {}, {}});
+    std::int8_t flag = 0;
+    code = GenerateGradedNodes(set.count, set.lists(), set.counts(), &AddNode, &GetNode, &NodeSpacing, nullptr, 1.2,
+                               1000 * s, 1.0, 3, &flag, &endLength);
+    endLength /= s;
+    auto own = [&](std::int32_t n) { return Point3D((st.Node(n).x - o) / s, (st.Node(n).y - o) / s, 0.0); };
+    for (std::int32_t n : set.List(0)) boundary.push_back(own(n));
+    for (std::int32_t n : set.List(3)) created.push_back(own(n));
+  }
+};
+
+}  // namespace
+
+TEST(GradedNodes, TheSameNodesAtEveryScaleAndPlace) {
+  for (const Point2D source : {Point2D(5, 5), Point2D(2, 3)}) {
+    SCOPED_TRACE("source at " + std::to_string(source.x) + ", " + std::to_string(source.y));
+    const ScaledSquare unit(source.x, source.y, 1.0, 0.0);
+    ASSERT_EQ(unit.code, 0);
+    // The known answer: the first ring (R = 0.5, step 0.5) holds six nodes,
+    // every node off the boundary lies on a ring R_k = h (1 - q^k) / (1 - q).
+    int firstRing = 0;
+    for (const Point3D& p : unit.created) {
+      if (p.x < 1e-9 || p.y < 1e-9 || p.x > 10 - 1e-9 || p.y > 10 - 1e-9) continue;
+      const double r = std::hypot(p.x - source.x, p.y - source.y);
+      double nearest = 1e30;
+      for (int k = 1; k < 40; ++k) nearest = std::min(nearest, std::fabs(r - 0.5 * (1 - std::pow(1.2, k)) / (1 - 1.2)));
+      EXPECT_LT(nearest, 1e-9) << p.x << "," << p.y;
+      firstRing += std::fabs(r - 0.5) < 1e-9 ? 1 : 0;
+    }
+    EXPECT_EQ(firstRing, 6);
+
+    const struct {
+      double scale, origin;
+    } cases[] = {{1e-6, 0}, {1e-3, 0}, {1e3, 0}, {1e6, 0}, {1, 1e6}, {1e-3, 1e6}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE("scale " + std::to_string(c.scale) + ", origin " + std::to_string(c.origin));
+      const ScaledSquare m(source.x, source.y, c.scale, c.origin);
+      // Far from the origin the nodes themselves hold fewer of the square's
+      // digits.
+      const double tol = 1e-9 * std::max(1.0, 1e-6 * c.origin / c.scale);
+      ASSERT_EQ(m.code, 0);
+      EXPECT_NEAR(m.endLength, unit.endLength, tol);
+      ASSERT_EQ(m.boundary.size(), unit.boundary.size());
+      ASSERT_EQ(m.created.size(), unit.created.size());
+      for (std::size_t k = 0; k < m.boundary.size(); ++k)
+        EXPECT_LT(m.boundary[k].Distance(unit.boundary[k]), tol) << "boundary node " << k;
+      for (std::size_t k = 0; k < m.created.size(); ++k)
+        EXPECT_LT(m.created[k].Distance(unit.created[k]), tol) << "created node " << k;
+    }
+  }
+}
+
+// A failure anywhere in a run, here a cancel at each poll in turn, is
+// answered and leaves every list as it was: never a success that lacks the
+// nodes that were due.
+TEST(GradedNodes, AFailureAtAnyPointChangesNoList) {
+  SquareRun sq;
+  const std::int32_t src = sq.Source(2, 3, 0.5);
+  constexpr long kMany = 1L << 40;
+  pollsLeft = kMany;
+  {
+    TestListSet set({sq.contour, {}, {src}, {}, {}});
+    ASSERT_EQ(GenerateGradedNodes(5, set.lists(), set.counts(), &AddNode, &GetNode, &NodeSpacing, &StopWhenCounted,
+                                  1.2, 1000, 1, 3, nullptr, nullptr),
+              0);
+    ASSERT_FALSE(set.List(3).empty());
+  }
+  const long polls = kMany - pollsLeft;
+  ASSERT_GT(polls, 10);
+  for (long k = 1; k <= polls; k += std::max(1L, polls / 60)) {
+    TestListSet set({sq.contour, {}, {src}, {}, {}});
+    pollsLeft = k;
+    // 107, or 100 for a cancel inside the classification that counts a
+    // ring's crossings (it answers any code of its own as 100).
+    const std::int16_t code = GenerateGradedNodes(5, set.lists(), set.counts(), &AddNode, &GetNode, &NodeSpacing,
+                                                  &StopWhenCounted, 1.2, 1000, 1, 3, nullptr, nullptr);
+    EXPECT_TRUE(code == 107 || code == 100) << "cancelled at poll " << k << " of " << polls << ": " << code;
+    EXPECT_EQ(set.List(0), sq.contour) << "poll " << k;
+    EXPECT_TRUE(set.List(3).empty()) << "poll " << k;
+  }
+}
