@@ -668,7 +668,7 @@ std::int16_t FrontWork::SweepFronts(Sweep sweep) {
         EngineDrawLine(slots.drawLine, h.x, h.y, c.x, c.y);
         EngineDrawLine(slots.drawLine, c.x, c.y, t.x, t.y);
         if (const std::int16_t answer = EngineCancelled(slots.cancel)) return answer;
-      } else if (settings_.edgeDraw != nullptr) {
+      } else if (settings_.edgeDraw) {
         settings_.edgeDraw(h.x, h.y, c.x, c.y);
         settings_.edgeDraw(c.x, c.y, t.x, t.y);
       }

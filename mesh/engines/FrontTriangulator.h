@@ -105,8 +105,8 @@ struct FrontSettings {
   // are compared exactly, no edge is skipped for a shared end, and the last
   // (touching) test asks for exact equality.
   bool tolerantCrossings = true;
-  // Without polls: draws the two new edges of every triangle (null: none).
-  EngineDrawLineFn edgeDraw = nullptr;
+  // Without polls: draws the two new edges of every triangle (empty: none).
+  std::function<void(double, double, double, double)> edgeDraw;
   // Called after each recorded triangle (node references: the node number,
   // or minus the sequence number for a point without one); a non-zero answer
   // ends the sweep with it.

@@ -12,6 +12,7 @@
 #include "mesh/engines/EmiMesher.h"
 #include "mesh/engines/EngineNodeList.h"
 #include "mesh/engines/EngineState.h"
+#include "mesh/engines/EngineWorkingFrame.h"
 #include "mesh/engines/FrontTriangulator.h"
 #include "mesh/engines/GridNodes.h"
 #include "mesh/engines/PointBuckets.h"
@@ -48,6 +49,9 @@ class StandaloneRun {
   // Every list into the node rows (and, for 6-node runs, the contours in full
   // first, after which the contour counts are halved).
   std::int16_t ExpandStandaloneContours(std::vector<std::int32_t>& counts, std::int32_t contours, bool users);
+  // The working frame of the contours' box (centred, extent 1); every row
+  // moved into it.
+  void StandaloneWorkingFrame(std::int32_t contours);
   std::int16_t StandalonePlaceGridNodes(std::int32_t contours);
   std::int16_t RecordPairs(const FrontTriangle& t);
   std::int16_t StandaloneSmoothPass();
@@ -61,6 +65,10 @@ class StandaloneRun {
   EngineAddElementFn addElement_;
   std::int32_t sequence_ = 1;
   std::int32_t i0_ = 1;  // first grid sequence number
+  // From the expansion on, the rows, the grid and the front are in working
+  // coordinates; getNode's answers are moved into them, and the grid nodes
+  // and drawings are taken back.
+  EngineWorkingFrame frame_;
   double mean_ = 0.0;
   std::vector<Row> nodeRows_;
   std::vector<Row> fullRows_;
@@ -216,7 +224,9 @@ std::int16_t StandaloneRun::StandalonePlaceGridNodes(std::int32_t contours) {
           const double x = xa + (xb - xa) * static_cast<double>(i) / (n + 1.0);
           if (!clear(x, y)) continue;
           grid_.push_back(EngineNodeRecord{0, sequence_++, x, y});
-          if (draw.drawMode != 0 && !IsEmptyCallback(draw.drawLine)) draw.drawLine(x, y, x, y);
+          if (draw.drawMode != 0 && !IsEmptyCallback(draw.drawLine)) {
+            draw.drawLine(frame_.FromX(x), frame_.FromY(y), frame_.FromX(x), frame_.FromY(y));
+          }
           placed = true;
         }
         if (placed) break;
@@ -247,7 +257,9 @@ std::int16_t StandaloneRun::Coordinates(std::int32_t ref, Point2D* p) const {
     *p = Point2D(g.x, g.y);
     return 0;
   }
-  return getNode_(ref, &p->x, &p->y) == 0 ? 0 : C(StandaloneCode::kNodeRead);
+  if (getNode_(ref, &p->x, &p->y) != 0) return C(StandaloneCode::kNodeRead);
+  *p = Point2D(frame_.ToX(p->x), frame_.ToY(p->y));
+  return 0;
 }
 
 std::int16_t StandaloneRun::StandaloneSmoothPass() {
@@ -347,8 +359,32 @@ std::int16_t StandaloneRun::ExpandStandaloneContours(std::vector<std::int32_t>& 
   return 0;
 }
 
+void StandaloneRun::StandaloneWorkingFrame(std::int32_t contours) {
+  double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;
+  bool any = false;
+  for (std::int32_t r = 0; r < contours; ++r) {
+    for (const EngineNodeRecord& n : nodeRows_[r]) {
+      xmin = any ? std::min(xmin, n.x) : n.x;
+      xmax = any ? std::max(xmax, n.x) : n.x;
+      ymin = any ? std::min(ymin, n.y) : n.y;
+      ymax = any ? std::max(ymax, n.y) : n.y;
+      any = true;
+    }
+  }
+  frame_ = any ? EngineWorkingFrame::UnitBox(xmin, ymin, xmax, ymax) : EngineWorkingFrame{};
+  for (std::vector<Row>* rows : {&nodeRows_, &fullRows_}) {
+    for (Row& row : *rows) {
+      for (EngineNodeRecord& n : row) {
+        n.x = frame_.ToX(n.x);
+        n.y = frame_.ToY(n.y);
+      }
+    }
+  }
+}
+
 std::int16_t StandaloneRun::Run(std::vector<std::int32_t> counts, std::int32_t contours, bool users) {
   if (std::int16_t c = ExpandStandaloneContours(counts, contours, users)) return c;
+  StandaloneWorkingFrame(contours);
   if (std::int16_t c = StandalonePlaceGridNodes(contours)) return c;
   pairs_.assign(grid_.size(), StandaloneNodePairs{});
 
@@ -357,7 +393,11 @@ std::int16_t StandaloneRun::Run(std::vector<std::int32_t> counts, std::int32_t c
     FrontWork work;
     FrontSettings settings = StandaloneFrontSettings();
     const StandaloneFrontState& draw = Engines().standalone;
-    if (draw.drawMode != 0 && !IsEmptyCallback(draw.drawLine)) settings.edgeDraw = draw.drawLine;
+    if (draw.drawMode != 0 && !IsEmptyCallback(draw.drawLine)) {
+      settings.edgeDraw = [this, line = draw.drawLine](double x1, double y1, double x2, double y2) {
+        line(frame_.FromX(x1), frame_.FromY(y1), frame_.FromX(x2), frame_.FromY(y2));
+      };
+    }
     settings.onTriangle = [this](const FrontTriangle& t) { return RecordPairs(t); };
     work.Configure(std::move(settings));
     const std::int16_t c = work.SweepPrepared(static_cast<std::int16_t>(type_), std::move(nodeRows_),
@@ -369,7 +409,7 @@ std::int16_t StandaloneRun::Run(std::vector<std::int32_t> counts, std::int32_t c
   for (int pass = 0; pass < 3; ++pass)
     if (std::int16_t c = StandaloneSmoothPass()) return c;
   for (EngineNodeRecord& g : grid_) {
-    g.node = addNode_(g.x, g.y, 0);
+    g.node = addNode_(frame_.FromX(g.x), frame_.FromY(g.y), 0);
     if (g.node < 1) return C(StandaloneCode::kCallbackFailed);
   }
   return StandaloneAddElements();

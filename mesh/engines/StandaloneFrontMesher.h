@@ -22,6 +22,13 @@
 // at the midpoints.
 //
 // The caller's counts and lists are never changed.
+//
+// The front's tolerances are absolute values made for regions of about unit
+// size near the origin (it compares 1e-7 x the mean edge length with lengths,
+// squared lengths and scores counted in half edge lengths alike), so the
+// mesher works on the region moved to the centre of the contours' box and
+// scaled to extent 1 (EngineWorkingFrame::UnitBox): the same region meshes
+// into the same triangles, scaled and moved, at every scale and place.
 
 #include <cstdint>
 

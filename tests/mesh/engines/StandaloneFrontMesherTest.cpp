@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <numbers>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -250,4 +251,67 @@ TEST(StandaloneFrontMesher, DrawSwitchDrawsGridNodesAndNewEdges) {
   const std::int32_t gridNodes = s.NodeTotal() - before - 16;
   EXPECT_GT(gridNodes, 0);
   EXPECT_EQ(drawn, gridNodes + 2 * s.ElementTotal());
+}
+
+// A counter-clockwise rectangle 2 x 0.1 with boundary nodes every 0.05, at
+// scale s about the point (o, o): the same 158 triangles, scaled and moved,
+// at every scale and place, their areas adding up to the rectangle's. The
+// store merges nodes within 1e-10 of the extent, as a meshing does.
+TEST(StandaloneFrontMesher, AThinRectangleMeshesAlikeAtEveryScaleAndPlace) {
+  struct Mesh {
+    std::int16_t code = -100;
+    std::vector<std::vector<std::int32_t>> elements;
+    std::vector<Point3D> nodes;  // in the rectangle's own coordinates
+    double area = 0.0;           // the same, summed over the elements
+    bool positive = true;
+  };
+  auto mesh = [](double s, double o) {
+    EngineTestStore st(1e-10 * 2 * s);
+    std::vector<std::int32_t> list;
+    auto add = [&](double x, double y) { list.push_back(st.Add(o + s * x, o + s * y)); };
+    for (int i = 0; i < 40; ++i) add(0.05 * i, 0);
+    add(2, 0);
+    add(2, 0.05);
+    for (int i = 40; i > 0; --i) add(0.05 * i, 0.1);
+    add(0, 0.1);
+    add(0, 0.05);
+    Input in{{list}, {static_cast<std::int32_t>(list.size())}};
+    Mesh m;
+    m.code = in.Mesh(3);
+    for (const Point3D& p : st.nodes) m.nodes.emplace_back((p.x - o) / s, (p.y - o) / s, 0.0);
+    for (std::int32_t e = 1; e <= st.ElementTotal(); ++e) {
+      m.elements.push_back(st.Element(e));
+      const std::vector<std::int32_t>& n = m.elements.back();
+      // Twice the area, from the corners relative to the first one.
+      const Point3D& a = st.Node(n[0]);
+      const Point3D& b = st.Node(n[1]);
+      const Point3D& c = st.Node(n[2]);
+      const double twice = ((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / (s * s);
+      m.positive = m.positive && twice > 0.0;
+      m.area += twice / 2.0;
+    }
+    return m;
+  };
+  const Mesh unit = mesh(1.0, 0.0);
+  ASSERT_EQ(unit.code, 0);
+  ASSERT_EQ(unit.elements.size(), 158u);
+  const struct {
+    double scale, origin;
+  } cases[] = {{1e-8, 0}, {1e-7, 0}, {1e-6, 0}, {1e-3, 0}, {1e3, 0}, {1e6, 0}, {1, 1e6}, {1e-3, 1e6}};
+  for (const auto& c : cases) {
+    const Mesh m = mesh(c.scale, c.origin);
+    SCOPED_TRACE("scale " + std::to_string(c.scale) + ", origin " + std::to_string(c.origin));
+    // Far from the origin the nodes themselves hold fewer of the
+    // rectangle's digits.
+    const double tol = 1e-9 * std::max(1.0, 1e-6 * c.origin / c.scale);
+    ASSERT_EQ(m.code, 0);
+    EXPECT_TRUE(m.positive);
+    EXPECT_NEAR(m.area, 0.2, tol);
+    EXPECT_EQ(m.elements, unit.elements);
+    ASSERT_EQ(m.nodes.size(), unit.nodes.size());
+    for (std::size_t k = 0; k < m.nodes.size(); ++k) {
+      EXPECT_NEAR(m.nodes[k].x, unit.nodes[k].x, tol) << "node " << k + 1;
+      EXPECT_NEAR(m.nodes[k].y, unit.nodes[k].y, tol) << "node " << k + 1;
+    }
+  }
 }
