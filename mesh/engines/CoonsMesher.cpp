@@ -147,22 +147,40 @@ std::int16_t MeshCoons(std::int32_t* counts, std::int32_t** lists, std::int16_t 
   if (std::int16_t c = run.MeasureCoonsSides(); c != 0) return run.Failed() ? failed : c;
   if (run.Failed()) return failed;
 
-  if (sides == 4) {
-    run.MeshQuad();
-    return run.Failed() ? failed : C(CoonsCode::kOk);
-  }
-  if (w.variant == 1 || w.variant == 2) {
-    if (counts[0] != counts[1] || counts[1] != counts[2]) return C(CoonsCode::kUnequalCounts);
+  const std::int16_t variant = w.variant;
+  const bool rows = sides == 3 && (variant == 1 || variant == 2);
+  if (sides == 3) {
+    // Variants 1 and 2 need three equal counts; variant 0 reads side 2 with
+    // side 1's count.
+    if (rows ? counts[0] != counts[1] || counts[1] != counts[2] : counts[1] != counts[2])
+      return C(CoonsCode::kUnequalCounts);
+    if (rows) w.variant = 0;
     run.BuildSideRecords();
-    const std::int16_t c = run.MeshCoonsTriangleRows(w.variant);
-    w.variant = 0;
-    return c == 0 && run.Failed() ? failed : c;
   }
-  // Variant 0 reads side 2 with side 1's count.
-  if (counts[1] != counts[2]) return C(CoonsCode::kUnequalCounts);
-  run.BuildSideRecords();
-  run.MeshCoonsTriangleGrid();
-  return run.Failed() ? failed : C(CoonsCode::kOk);
+  auto generate = [&]() -> std::int16_t {
+    if (sides == 4) {
+      run.MeshQuad();
+      return 0;
+    }
+    if (rows) return run.MeshCoonsTriangleRows(variant);
+    run.MeshCoonsTriangleGrid();
+    return 0;
+  };
+
+  // No interior node before the patch is known to map onto elements of area:
+  // a region of no area, or one whose sides fold the grid over, is refused.
+  const PatchAreaCheck check(run.BoundaryPolygon());
+  if (run.Failed()) return failed;
+  if (check.Degenerate()) return C(CoonsCode::kDegenerate);
+  run.StartPlan(&check);
+  const std::int16_t planned = generate();
+  const bool sound = run.EndPlan();
+  if (planned != 0) return planned;
+  if (run.Failed()) return failed;
+  if (!sound) return C(CoonsCode::kDegenerate);
+
+  const std::int16_t c = generate();
+  return c == 0 && run.Failed() ? failed : c;
 }
 
 // ---- The run: sides --------------------------------------------------------------
@@ -321,7 +339,28 @@ std::int32_t CoonsRun::SideNode(int s, std::int32_t m) const {
 
 double CoonsRun::Fraction(int s, std::int32_t m) const { return w_.lengths[s][m] / total_[s]; }
 
+std::vector<Point3D> CoonsRun::BoundaryPolygon() const {
+  std::vector<Point3D> polygon;
+  for (std::int32_t s = 0; s < sides_; ++s)
+    for (std::int32_t m = 0; m + 1 < count_[s]; ++m) polygon.push_back(Position(SideNode(s, m)));
+  return polygon;
+}
+
+void CoonsRun::StartPlan(const PatchAreaCheck* check) {
+  plan_ = check;
+  planned_.clear();
+  planSound_ = true;
+}
+
+bool CoonsRun::EndPlan() {
+  plan_ = nullptr;
+  planned_.clear();
+  planned_.shrink_to_fit();
+  return planSound_;
+}
+
 Point3D CoonsRun::Position(std::int32_t node) const {
+  if (node < 0 && static_cast<std::size_t>(-node) <= planned_.size()) return planned_[-node - 1];
   double x = 0.0, y = 0.0, z = 0.0;
   if (getNode_(node, &x, &y, &z) != 0) {
     failed_ = true;
@@ -332,6 +371,10 @@ Point3D CoonsRun::Position(std::int32_t node) const {
 
 std::int32_t CoonsRun::NewNode(const Point3D& p, std::int16_t flag) {
   if (failed_) return 0;
+  if (plan_ != nullptr) {
+    planned_.push_back(p);
+    return -static_cast<std::int32_t>(planned_.size());
+  }
   const std::int32_t node = addNode_(p.x, p.y, p.z, flag);
   if (node < 1) {
     failed_ = true;
@@ -347,6 +390,16 @@ void CoonsRun::AddElement(std::initializer_list<std::int32_t> nodes, std::int16_
   for (std::int32_t node : nodes) {
     if (skipZero && node == 0) return;
     list[m++] = node;
+  }
+  if (plan_ != nullptr) {
+    // The corners: every node of a linear element, every second of a
+    // quadratic one.
+    const int step = type == 1 || type == 2 ? 2 : 1;
+    Point3D corners[4];
+    int n = 0;
+    for (int k = 0; k < m && n < 4; k += step) corners[n++] = Position(list[k]);
+    if (!plan_->HasArea(corners, n, 1)) planSound_ = false;
+    return;
   }
   addElement_(list, type);
 }

@@ -106,6 +106,13 @@ std::int16_t GetCoonsVariant();
 //     side of zero or non-finite length;
 //   kUnequalCounts (three sides, before any interior node): variants 1 and 2
 //     need counts[0] = counts[1] = counts[2], variant 0 counts[1] = counts[2];
+//   kDegenerate (after the sides were expanded, before any interior node;
+//     their boundary nodes stay): the sides enclose no area (their nodes on
+//     one line, or an outline folded over itself), or some element of the
+//     patch would have no area or be turned over against the sides' turn
+//     (PatchAreaCheck.h: areas above 1e-9 of the squared extent). The patch
+//     is planned in full before a node is made, so a refused patch makes
+//     nothing inside;
 //   kNoTemporary: a temporary row of variants 1 and 2 could not be had;
 //   kCallbackFailed: addNode answered below 1 or getNode did not find a node;
 //     nothing more is made, and what was made stays in the structure;

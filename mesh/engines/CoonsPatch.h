@@ -13,11 +13,13 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "geometry/Point2D.h"
 #include "geometry/Point3D.h"
 #include "mesh/engines/CoonsWorkArrays.h"
 #include "mesh/engines/EngineCallbacks.h"
+#include "mesh/engines/PatchAreaCheck.h"
 
 // Reduces a quadratic element's node list (corner, mid-side, corner, ...) to
 // its corners: n = 3 keeps entries 0, 2, 4 and writes a 0 after them; n = 4
@@ -95,6 +97,19 @@ class CoonsRun {
   // makes no node and adds no element.
   bool Failed() const { return failed_; }
 
+  // ---- The area test ------------------------------------------------------------
+  // The boundary polygon of the expanded sides: side 0's nodes from C0, then
+  // side 1's from C1, ... (each side without the next corner).
+  std::vector<Point3D> BoundaryPolygon() const;
+  // Plans a generator before it runs: between StartPlan and EndPlan the run
+  // makes no node and adds no element; a node it would make gets a planned
+  // number (negative) and its point is kept, and every element it would add
+  // is put to the check (facing as the sides turn). EndPlan answers whether
+  // every element had area, and forgets the plan. The generators compute the
+  // same points when run for real.
+  void StartPlan(const PatchAreaCheck* check);
+  bool EndPlan();
+
  private:
   // A node's coordinates; a node getNode does not find marks the run failed
   // (and reads as the origin).
@@ -125,4 +140,7 @@ class CoonsRun {
   Point3D corner_[4];
   double total_[4] = {};
   mutable bool failed_ = false;
+  const PatchAreaCheck* plan_ = nullptr;  // not owned; null when running for real
+  std::vector<Point3D> planned_;          // points of planned node -(k + 1)
+  bool planSound_ = true;
 };

@@ -190,7 +190,7 @@ std::int16_t CoonsRun::MeshCoonsTriangleRows(std::int16_t variant) {
   if (!quadratic_ && n == 2) {
     std::int32_t nodes[7] = {cornerNode_[0], 0, cornerNode_[1], 0, c2, 0, 0};
     KeepCornerNodes(nodes, 3);
-    if (!Failed()) addElement_(nodes, 3);
+    AddElement({nodes[0], nodes[1], nodes[2]}, 3, false);
     return 0;
   }
   if (quadratic_ && n == 3) {

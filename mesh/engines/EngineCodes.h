@@ -104,6 +104,8 @@ enum class CoonsCode : std::int16_t {
                            // or a side of zero or non-finite length
   kCallbackFailed = -18,   // addNode answered below 1, or getNode did not find a node: the run
                            // stopped there
+  kDegenerate = -19,       // the sides enclose no area, or the patch would make an element of no
+                           // area or turned over (PatchAreaCheck.h); no interior node was made
 };
 
 // Codes of the isoparametric engine.
@@ -115,6 +117,8 @@ enum class IsoparametricCode : std::int16_t {
   kAddElement = 4,   // addElement answered below 1
   kBadType = 5,      // element type code other than 1, 2, 3 or 4
   kTooFewCorners = 6,  // a or b below 2
+  kDegenerate = 7,     // the boundary encloses no area, or the grid would make an element of no
+                       // area or turned over (PatchAreaCheck.h); nothing was created
 };
 
 // Codes of the standalone front mesher (the front's own codes 2 to 6 pass

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <vector>
 
 #include "geometry/Point3D.h"
+#include "mesh/engines/PatchAreaCheck.h"
 
 namespace {
 
@@ -62,19 +64,47 @@ std::int16_t MeshIsoparametric(std::int32_t* boundary, std::int16_t a, std::int1
   const std::int32_t rows = quadratic ? 2 * b - 1 : b;
   const double stepXi = (quadratic ? 1.0 : 2.0) / (a - 1);
   const double stepEta = (quadratic ? 1.0 : 2.0) / (b - 1);
+  // The point of grid position (i, j).
+  auto at = [&](std::int32_t i, std::int32_t j) {
+    const double xi = -1.0 + i * stepXi;
+    const double eta = -1.0 + j * stepEta;
+    Point3D q;
+    for (int k = 0; k < 8; ++k) q += SerendipityShape(k + 1, xi, eta) * p[k];
+    return q;
+  };
+
   const std::int64_t size = static_cast<std::int64_t>(g.columns) * rows;
   if (size > kMaxIsoparametricGrid) return C(IsoparametricCode::kNoMemory);
   g.cells = static_cast<std::int32_t*>(std::calloc(static_cast<std::size_t>(size), sizeof(std::int32_t)));
   if (g.cells == nullptr) return C(IsoparametricCode::kNoMemory);
 
+  // Every element must have area and face against the boundary's turn: a
+  // boundary of no area, or one that folds the grid over, is refused before
+  // anything is made.
+  const PatchAreaCheck check(std::vector<Point3D>(p, p + 8));
+  if (check.Degenerate()) return C(IsoparametricCode::kDegenerate);
+  const std::int32_t d = quadratic ? 2 : 1;
+  for (std::int32_t j = 0; j + d < rows; j += d) {
+    for (std::int32_t i = 0; i + d < g.columns; i += d) {
+      const Point3D c00 = at(i, j), c01 = at(i, j + d), c11 = at(i + d, j + d), c10 = at(i + d, j);
+      bool ok = true;
+      if (type == 3 || type == 1) {
+        const Point3D first[3] = {c00, c01, c11};
+        const Point3D second[3] = {c00, c11, c10};
+        ok = check.HasArea(first, 3, -1) && check.HasArea(second, 3, -1);
+      } else {
+        const Point3D quad[4] = {c00, c01, c11, c10};
+        ok = check.HasArea(quad, 4, -1);
+      }
+      if (!ok) return C(IsoparametricCode::kDegenerate);
+    }
+  }
+
   // Nodes, row by row.
   for (std::int32_t j = 0; j < rows; ++j) {
-    const double eta = -1.0 + j * stepEta;
     for (std::int32_t i = 0; i < g.columns; ++i) {
       if (type == 2 && i % 2 == 1 && j % 2 == 1) continue;  // cell centre
-      const double xi = -1.0 + i * stepXi;
-      Point3D q;
-      for (int k = 0; k < 8; ++k) q += SerendipityShape(k + 1, xi, eta) * p[k];
+      const Point3D q = at(i, j);
       const std::int16_t flag = (i == 0 || j == 0 || i == g.columns - 1 || j == rows - 1) ? 1 : 0;
       const std::int32_t n = addNode(q.x, q.y, q.z, flag);
       if (n < 1) return C(IsoparametricCode::kAddNode);
@@ -89,7 +119,6 @@ std::int16_t MeshIsoparametric(std::int32_t* boundary, std::int16_t a, std::int1
     for (std::int32_t n : nodes) list[m++] = n;
     return addElement(list, t) >= 1;
   };
-  const std::int32_t d = quadratic ? 2 : 1;
   for (std::int32_t j = 0; j + d < rows; j += d) {
     for (std::int32_t i = 0; i + d < g.columns; i += d) {
       bool ok = true;

@@ -66,6 +66,10 @@ double SerendipityShape(int k, double xi, double eta);
 //   3 addNode null, 4 addElement null (nothing created);
 //   5 type not 1..4 (after the boundary was read, nothing created);
 //   1 the grid array could not be had;
+//   7 the boundary encloses no area (its nodes on one line, or an outline
+//     folded over itself), or some element would have no area or face with
+//     the boundary's turn instead of against it (PatchAreaCheck.h: areas
+//     above 1e-9 of the squared extent); nothing created;
 //   3 addNode answered below 1, 4 addElement answered below 1: the run stops;
 //     what was created stays in the host's structure.
 //   0 success.

@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "PatchRecorder.h"
+#include "geometry/Point2D.h"
 #include "mesh/engines/CoonsMesher.h"
 #include "mesh/engines/CoonsPatch.h"
 #include "mesh/engines/EngineState.h"
@@ -219,7 +221,10 @@ TEST(CoonsMesher, ArcBackToItsStartIsAFullCircleCounterClockwise) {
   p.sides = {{a, -1, o, 3, a, 0}, {b, 0}, {c, 0}, {d, 0}};
   p.counts[0] = 6;
   p.counts[1] = 2;
-  ASSERT_EQ(p.Mesh(4), 0);
+  // The circle folds the outline over itself: the patch is refused, after its
+  // sides were expanded.
+  EXPECT_EQ(p.Mesh(4), CodeValue(CoonsCode::kDegenerate));
+  EXPECT_TRUE(r.elements.empty());
   const std::vector<std::int32_t> e = p.Expanded(0);
   ASSERT_EQ(e.size(), 5u);
   EXPECT_TRUE(Near(r.Node(e[1]), 0, 1, 1e-12));
@@ -506,4 +511,130 @@ TEST(CoonsTriangularPatches, CurvedThreeSidedRegionIsCovered) {
     }
   }
   SetCoonsVariant(0);
+}
+
+// ---- Regions of no area --------------------------------------------------------------
+
+namespace {
+
+// The places and scales a region is tried at: (scale, origin) for points
+// o + s (x, y).
+struct Place {
+  double scale, origin;
+};
+const Place kPlaces[] = {{1, 0}, {1e-6, 0}, {1e6, 0}, {1, 1e6}};
+
+std::string Where(const Place& at) {
+  return "scale " + std::to_string(at.scale) + ", origin " + std::to_string(at.origin);
+}
+
+// A patch whose sides hold only their first corners, the corners placed at
+// `at`: three sides when counts[2] is not 0.
+Patch PlacedCorners(PatchRecorder& r, const std::vector<Point2D>& corners, const std::int32_t (&counts)[3],
+                    const Place& at) {
+  Patch p;
+  for (const Point2D& c : corners) {
+    p.sides.push_back({r.Input(at.origin + at.scale * c.x, at.origin + at.scale * c.y), 0});
+  }
+  for (int s = 0; s < 3; ++s) p.counts[s] = counts[s];
+  return p;
+}
+
+}  // namespace
+
+// Sides that enclose no area, or that fold the patch over itself, are refused
+// before any interior node is made, at every scale and place; the nodes that
+// filled the sides stay.
+TEST(CoonsMesher, ARegionOfNoAreaOrAFoldedOneIsRefused) {
+  struct Case {
+    const char* name;
+    std::vector<Point2D> corners;
+    std::int32_t counts[3];
+    std::int16_t variant;
+  };
+  const Case cases[] = {
+      {"four collinear corners", {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, {3, 3, 0}, 0},
+      {"a bow tie: two sides cross", {{0, 0}, {2, 2}, {2, 0}, {0, 2}}, {3, 3, 0}, 0},
+      {"a dart: its reflex corner folds the grid", {{0, 0}, {2, 1}, {4, 0}, {2, 4}}, {4, 4, 0}, 0},
+      {"three collinear corners, variant 0", {{0, 0}, {1, 0}, {3, 0}}, {3, 3, 3}, 0},
+      {"three collinear corners, variant 1", {{0, 0}, {1, 0}, {3, 0}}, {3, 3, 3}, 1},
+  };
+  for (const Case& c : cases) {
+    for (const std::int16_t type : {4, 3}) {
+      for (const Place& at : kPlaces) {
+        SCOPED_TRACE(std::string(c.name) + ", type " + std::to_string(type) + ", " + Where(at));
+        PatchRecorder r;
+        Patch p = PlacedCorners(r, c.corners, c.counts, at);
+        SetCoonsVariant(c.variant);
+        EXPECT_EQ(p.Mesh(type), CodeValue(CoonsCode::kDegenerate));
+        SetCoonsVariant(0);
+        EXPECT_TRUE(r.elements.empty());
+        EXPECT_EQ(r.CreatedWithFlag(0), 0) << "no interior node";
+        EXPECT_EQ(r.Created(), r.CreatedWithFlag(1));
+      }
+    }
+  }
+}
+
+// The same patches with area mesh at every scale and place, their elements'
+// areas adding up to the region's.
+TEST(CoonsMesher, PatchesWithAreaMeshAtEveryScaleAndPlace) {
+  struct Case {
+    const char* name;
+    std::vector<Point2D> corners;
+    std::int32_t counts[3];
+    std::int16_t variant;
+    double area;
+  };
+  const Case cases[] = {
+      {"a kite", {{0, 0}, {2, -1}, {4, 0}, {2, 4}}, {4, 4, 0}, 0, 10.0},
+      {"a triangle, variant 0", {{0, 0}, {4, 0}, {1, 3}}, {4, 4, 4}, 0, 6.0},
+      {"a triangle, variant 1", {{0, 0}, {4, 0}, {1, 3}}, {4, 4, 4}, 1, 6.0},
+  };
+  for (const Case& c : cases) {
+    for (const std::int16_t type : {4, 3}) {
+      for (const Place& at : kPlaces) {
+        SCOPED_TRACE(std::string(c.name) + ", type " + std::to_string(type) + ", " + Where(at));
+        PatchRecorder r;
+        Patch p = PlacedCorners(r, c.corners, c.counts, at);
+        SetCoonsVariant(c.variant);
+        ASSERT_EQ(p.Mesh(type), 0);
+        const double s2 = at.scale * at.scale;
+        // Far from the origin the nodes hold fewer of the region's digits.
+        r.ExpectConformingCover(c.area * s2, 1e-9 * s2 * std::max(1.0, 1e-5 * at.origin / at.scale));
+      }
+    }
+  }
+}
+
+// A patch out of every plane (three quarters of a cylinder of radius 1 and
+// height 2) has no one facing: its elements are tested for area only, and
+// they cover the faceted surface.
+TEST(CoonsMesher, ACurvedPatchMeshesThoughItsElementsFaceEveryWay) {
+  PatchRecorder r;
+  constexpr int kArc = 6;  // segments of the three-quarter circle
+  auto at = [](int k, double z) {
+    const double t = 0.75 * 2 * std::numbers::pi * k / kArc;
+    return Point3D(std::cos(t), std::sin(t), z);
+  };
+  Patch p;
+  p.sides.resize(4);
+  for (int k = 0; k < kArc; ++k) p.sides[0].push_back(r.Input(at(k, 0).x, at(k, 0).y, 0));
+  p.sides[1] = {r.Input(at(kArc, 0).x, at(kArc, 0).y, 0)};
+  for (int k = kArc; k > 0; --k) p.sides[2].push_back(r.Input(at(k, 2).x, at(k, 2).y, 2));
+  p.sides[3] = {r.Input(at(0, 2).x, at(0, 2).y, 2)};
+  for (std::vector<std::int32_t>& side : p.sides) side.push_back(0);
+  p.counts[0] = kArc + 1;
+  p.counts[1] = 3;
+  ASSERT_EQ(p.Mesh(4), 0);
+  ASSERT_EQ(r.elements.size(), static_cast<std::size_t>(2 * kArc));
+  double area = 0.0;
+  for (const PatchElement& e : r.elements) {
+    const Point3D& a = r.Node(e.nodes[0]);
+    area += 0.5 * ((r.Node(e.nodes[1]) - a).Cross(r.Node(e.nodes[2]) - a) +
+                   (r.Node(e.nodes[2]) - a).Cross(r.Node(e.nodes[3]) - a))
+                      .Length();
+  }
+  const double chord = 2 * std::sin(0.75 * std::numbers::pi / kArc);
+  EXPECT_NEAR(area, kArc * chord * 2, 1e-12);
 }

@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "PatchRecorder.h"
+#include "geometry/Point2D.h"
 #include "mesh/engines/IsoparametricMesher.h"
 
 namespace {
@@ -176,5 +178,74 @@ TEST(IsoparametricMesher, FailuresAreAnsweredInTheirOrder) {
     r.failAddElementAt = 2;
     EXPECT_EQ(Mesh(b, 3, 3, 3), CodeValue(IsoparametricCode::kAddElement));
     EXPECT_EQ(r.elements.size(), 1u);
+  }
+}
+
+// ---- Regions of no area --------------------------------------------------------------
+
+namespace {
+
+// Eight boundary nodes o + s (x, y), with the closing 0.
+std::vector<std::int32_t> Placed(PatchRecorder& r, const std::vector<Point2D>& xy, double s, double o) {
+  std::vector<std::int32_t> b;
+  for (const Point2D& p : xy) b.push_back(r.Input(o + s * p.x, o + s * p.y));
+  b.push_back(0);
+  return b;
+}
+
+const struct {
+  double scale, origin;
+} kPlaces[] = {{1, 0}, {1e-6, 0}, {1e6, 0}, {1, 1e6}};
+
+}  // namespace
+
+// A boundary that encloses no area, or that folds the grid over, is refused
+// before anything is made, at every scale and place, for every element type.
+TEST(IsoparametricMesher, ABoundaryOfNoAreaOrAFoldedOneIsRefused) {
+  struct Case {
+    const char* name;
+    std::vector<Point2D> nodes;
+  };
+  const Case cases[] = {
+      {"eight collinear nodes", {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}}},
+      {"an outline crossing itself", {{0, 0}, {0, 1}, {0, 2}, {1, 1}, {2, 0}, {2, 1}, {2, 2}, {1, 1}}},
+      // The rectangle 4 x 2 listed clockwise, the middle of its side x = 4
+      // pulled over to x = -3: that side's parabola crosses the opposite one.
+      {"a side bent across the region", {{0, 0}, {0, 1}, {0, 2}, {2, 2}, {4, 2}, {-3, 1}, {4, 0}, {2, 0}}},
+  };
+  for (const Case& c : cases) {
+    for (const std::int16_t type : {3, 4, 1, 2}) {
+      for (const auto& at : kPlaces) {
+        SCOPED_TRACE(std::string(c.name) + ", type " + std::to_string(type) + ", scale " + std::to_string(at.scale) +
+                     ", origin " + std::to_string(at.origin));
+        PatchRecorder r;
+        std::vector<std::int32_t> b = Placed(r, c.nodes, at.scale, at.origin);
+        EXPECT_EQ(Mesh(b, 3, 3, type), CodeValue(IsoparametricCode::kDegenerate));
+        EXPECT_EQ(r.addNodeCalls, 0);
+        EXPECT_EQ(r.addElementCalls, 0);
+      }
+    }
+  }
+}
+
+// A region with area meshes at every scale and place, its elements' areas
+// adding up to the polygon they span: the rectangle 4 x 2 with its side x = 4
+// bent out into the parabola x = 4.6 - 0.6 xi^2 (a bulge of 2/3 x 2 x 0.6 =
+// 0.8), which the four chords of its elements follow short of the bulge's
+// 1/16.
+TEST(IsoparametricMesher, ARegionWithAreaMeshesAtEveryScaleAndPlace) {
+  const std::vector<Point2D> nodes = {{0, 0}, {0, 1}, {0, 2}, {2, 2}, {4, 2}, {4.6, 1}, {4, 0}, {2, 0}};
+  const double area = 8.0 + 0.8 - 0.8 / 16.0;
+  for (const std::int16_t type : {3, 4, 1, 2}) {
+    for (const auto& at : kPlaces) {
+      SCOPED_TRACE("type " + std::to_string(type) + ", scale " + std::to_string(at.scale) + ", origin " +
+                   std::to_string(at.origin));
+      PatchRecorder r;
+      std::vector<std::int32_t> b = Placed(r, nodes, at.scale, at.origin);
+      ASSERT_EQ(Mesh(b, 5, 4, type), 0);
+      const double s2 = at.scale * at.scale;
+      // Far from the origin the nodes hold fewer of the region's digits.
+      r.ExpectConformingCover(area * s2, 1e-9 * s2 * std::max(1.0, 1e-5 * at.origin / at.scale));
+    }
   }
 }

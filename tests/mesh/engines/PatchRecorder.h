@@ -47,13 +47,14 @@ class PatchRecorder {
     return k;
   }
   // Signed area of an element from its corners (every second node of a
-  // quadratic one).
+  // quadratic one), taken relative to its first corner.
   double Area(const PatchElement& e) const {
     const std::size_t step = (e.type == 1 || e.type == 2) ? 2 : 1;
+    const Point3D& o = Node(e.nodes[0]);
     double a = 0.0;
     for (std::size_t i = 0; i < e.nodes.size(); i += step) {
-      const Point3D& p = Node(e.nodes[i]);
-      const Point3D& q = Node(e.nodes[(i + step) % e.nodes.size()]);
+      const Point3D p = Node(e.nodes[i]) - o;
+      const Point3D q = Node(e.nodes[(i + step) % e.nodes.size()]) - o;
       a += p.x * q.y - q.x * p.y;
     }
     return a / 2.0;

@@ -387,16 +387,22 @@ namespace {
 // Outlines whose Coons patch of one division a side leaves part of the region
 // bare (one quadrilateral over four of five corners), or makes an element of
 // a node on a straight side: each run of the Coons method alone fails, rolled
-// back, and the retry meshes the whole region by the Delaunay method.
+// back, and the retry meshes the whole region by the Delaunay method. The
+// meshing's coverage check finds the bare region; the engine itself refuses
+// the element of no area (two of its corners at one node).
 TEST_F(RemeshTest, CoonsPatchThatLeavesTheRegionBareFails) {
   const struct {
     const char* name;
     std::vector<Point3D> outline;
     double area;
+    const char* logged;
   } cases[] = {
-      {"pentagon", {Point3D(0, 0, 0), Point3D(5, 0, 0), Point3D(6, 3, 0), Point3D(3, 5, 0), Point3D(0, 3, 0)}, 22.5},
-      {"flat roof", {Point3D(0, 0, 0), Point3D(6, 0, 0), Point3D(6, 3, 0), Point3D(3, 3.5, 0), Point3D(0, 3, 0)}, 19.5},
-      {"node on a side", {Point3D(0, 0, 0), Point3D(3, 0, 0), Point3D(6, 0, 0), Point3D(6, 3, 0), Point3D(0, 3, 0)}, 18},
+      {"pentagon", {Point3D(0, 0, 0), Point3D(5, 0, 0), Point3D(6, 3, 0), Point3D(3, 5, 0), Point3D(0, 3, 0)}, 22.5,
+       "The elements do not cover the region"},
+      {"flat roof", {Point3D(0, 0, 0), Point3D(6, 0, 0), Point3D(6, 3, 0), Point3D(3, 3.5, 0), Point3D(0, 3, 0)}, 19.5,
+       "The elements do not cover the region"},
+      {"node on a side", {Point3D(0, 0, 0), Point3D(3, 0, 0), Point3D(6, 0, 0), Point3D(6, 3, 0), Point3D(0, 3, 0)}, 18,
+       "Coons error"},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.name);
@@ -418,7 +424,7 @@ TEST_F(RemeshTest, CoonsPatchThatLeavesTheRegionBareFails) {
       EXPECT_EQ(MeshArea(c), 0.0) << "the patch is rolled back";
       bool logged = false;
       for (const MESH_LogItem& item : GetMeshLog()->Items())
-        logged = logged || std::string(item.text).rfind("The elements do not cover the region", 0) == 0;
+        logged = logged || std::string(item.text).rfind(t.logged, 0) == 0;
       EXPECT_TRUE(logged);
     }
     ExtBorderStructureInterface provider({t.outline});
