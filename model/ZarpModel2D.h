@@ -559,6 +559,9 @@ class ZarpModel2D : public ZarpModel2DBase {
   bool DeleteNodeLoadsOfCaseImpl(int32_t node, const CString& loadCase);
   bool DeleteEdgeLoadsOfCaseImpl(int32_t edge, const CString& loadCase);
   bool DeleteContourLoadsOfCaseImpl(int32_t contour, const CString& loadCase);
+  // The first position from startIndex on (cyclically) whose node and the
+  // next two are not collinear (ModelGeometry's AreCollinear, so the same at
+  // every scale); false when none is or the index is outside the node list.
   bool FindContourLoadStart(int32_t contour, int32_t startIndex, int32_t* found) const;
   LoadCase& EnsureLoadCase(const CString& name);
   // A modified load naming another case: its id leaves the old case's list

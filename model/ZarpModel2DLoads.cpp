@@ -65,7 +65,7 @@ bool ZarpModel2D::FindContourLoadStart(int32_t contour, int32_t startIndex, int3
   const auto& ids = it->second.nodeIds;
   const int32_t n = static_cast<int32_t>(ids.size());
   if (startIndex < 0 || startIndex >= n) return false;
-  coreGeometry g;
+  const coreGeometry g = ModelGeometry();  // collinear relative to the model's size
   int32_t i = startIndex;
   do {
     const int32_t j = i == n - 1 ? 0 : i + 1;

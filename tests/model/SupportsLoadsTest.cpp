@@ -303,26 +303,33 @@ TEST(ModelLoads, IdsAreSharedAcrossKindsAndNeverReused) {
   EXPECT_TRUE(m->m_loadCases.at("c").edgeLoadIds.empty());
 }
 
+// The same stored start at every scale and place.
 TEST(ModelLoads, ContourStartSearchSkipsCollinearTriples) {
-  ModelPtr m;
-  ASSERT_EQ(AddContour(*m, {{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}}), 1);
-  auto stored = [&](LONG start) {
-    const LONG id = ContourLoad(*m, 1, start, "c");
-    return id == -1 ? -1 : m->m_contourLoads.at(id).startIndex;
-  };
-  EXPECT_EQ(stored(0), 1);  // (0,0) (1,0) (2,0) are collinear
-  EXPECT_EQ(stored(4), 4);  // tests 4, 0, 1 first
-  EXPECT_EQ(stored(5), -1);
+  for (const Place& p : kPlaces) {
+    SCOPED_TRACE(testing::Message() << "scale " << p.scale << ", offset " << p.offset);
+    ModelPtr m;
+    ScaledBuilder b{*m, p.scale, p.offset};
+    b.Contour({{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}});
+    ASSERT_TRUE(b.Accepted());
+    auto stored = [&](LONG start) {
+      const LONG id = ContourLoad(*m, 1, start, "c");
+      return id == -1 ? -1 : m->m_contourLoads.at(id).startIndex;
+    };
+    EXPECT_EQ(stored(0), 1);  // (0,0) (1,0) (2,0) are collinear
+    EXPECT_EQ(stored(4), 4);  // tests 4, 0, 1 first
+    EXPECT_EQ(stored(5), -1);
 
-  // An open figure of three collinear nodes has no usable triple anywhere.
-  ModelPtr line;
-  AddSquare(*line);
-  VARIANT_BOOL ok;
-  line->BeginContour(&ok);
-  LONG n;
-  for (auto [x, y] : Pts{{1, 1}, {2, 1}, {3, 1}}) line->AddContourPoint(x, y, &n);
-  EXPECT_EQ(ContourLoad(*line, 2, 0, "c"), -1);
-  EXPECT_EQ(ContourLoad(*line, 2, 2, "c"), -1);
+    // An open figure of three collinear nodes has no usable triple anywhere.
+    ModelPtr line;
+    ScaledBuilder l{*line, p.scale, p.offset};
+    l.Contour({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    VARIANT_BOOL ok;
+    line->BeginContour(&ok);
+    for (auto [x, y] : Pts{{1, 1}, {2, 1}, {3, 1}}) l.Point(x, y);
+    ASSERT_FALSE(l.refused);
+    EXPECT_EQ(ContourLoad(*line, 2, 0, "c"), -1);
+    EXPECT_EQ(ContourLoad(*line, 2, 2, "c"), -1);
+  }
 }
 
 TEST(ModelLoads, ModifyMovesBetweenCasesAndGetReturnsEveryValue) {
