@@ -1,20 +1,26 @@
 // coreFemFactory: construction, node services and the analysis itself.
 #include "fem/coreFemFactory.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstddef>
 #include <string>
 #include <utility>
 
 #include "fem/coreB2NPL.h"
 #include "fem/coreFiniteElement.h"
+#include "fem/coreLoadBalance.h"
 #include "fem/coreMaterial.h"
 #include "fem/coreProperties.h"
 #include "fem/coreQ4N1OMB.h"
 #include "fem/coreQ4N1OPL.h"
 #include "fem/coreRigidBodyCheck.h"
+#include "fem/coreSkylineEngine.h"
+#include "fem/coreSkylineMatrix.h"
 #include "fem/coreSkylineSolver.h"
 #include "fem/coreSparseMatrix.h"
+#include "fem/coreStructureParts.h"
 #include "fem/coreT3N1OMB.h"
 #include "fem/coreT3N1OPL.h"
 #include "mesh/ZarpMesh2D.h"
@@ -26,6 +32,9 @@ namespace {
 [[noreturn]] void Fail(coreFemError code, std::string text) { throw coreFemException(code, std::move(text)); }
 
 constexpr double kRounding = 2.220446049250313e-16;  // 2^-52
+
+// Significant digits a solution must keep (coreLoadBalance.h).
+constexpr double kKeptDigits = 4.0;
 
 // Load values as the analysis reads them: component i at load parameter t.
 double LoadValue(const EdgeLoad& load, int i, double t) {
@@ -207,8 +216,9 @@ void coreFemFactory::Calculate() {
   // A mechanism of the supports is named by its motion, whatever the
   // rounding of the factorisation made of it.
   CheckRigidBodyRestraints();
-  if (factorized != coreSolverStatus::success) throw solver_->Failure();
+  if (factorized != coreSolverStatus::success) throw HeldStructureFailure();
   BuildReactionMatrix();
+  const coreStructureParts parts = FindStructureParts(*this, *this);
   std::vector<double> F;
   int32_t c = 0;
   for (const auto& [name, loadCase] : model_->m_loadCases) {
@@ -220,6 +230,7 @@ void coreFemFactory::Calculate() {
     for (const auto& [node, values] : reactions_[static_cast<size_t>(c)])
       for (size_t k = 0; k < values.size(); ++k)
         if (!std::isfinite(values[k])) FailNotFinite(c, "reaction", node, static_cast<int32_t>(k));
+    CheckBalance(c, name, parts, F);
     AverageNodalResults(c);
     CheckFinite(c, "nodal result", stresses_[static_cast<size_t>(c)], resultsPerNode_);
     ++c;
@@ -489,14 +500,62 @@ void coreFemFactory::CheckElements() {
 void coreFemFactory::CheckRigidBodyRestraints() {
   const coreFreeMotion free = FindFreeRigidMotion(*this, *this);
   if (!free.found) return;
-  coreFemException failure(coreFemError::solverFailed,
-                           "mechanism: the supports leave the " + free.motion + " of a part of " +
-                               std::to_string(free.partNodes) + " nodes free (node " + std::to_string(free.node) +
-                               ", dof " + std::to_string(free.dof) + " moves most)");
+  const std::string what = free.pieces > 1
+                               ? "a piece of " + std::to_string(free.pieceNodes) +
+                                     " nodes, joined at single nodes (hinges) to " + std::to_string(free.pieces - 1) +
+                                     " other piece" + (free.pieces > 2 ? "s" : "") + " in a part of " +
+                                     std::to_string(free.partNodes) + " nodes,"
+                               : "a part of " + std::to_string(free.partNodes) + " nodes";
+  coreFemException failure(coreFemError::solverFailed, "mechanism: the supports leave the " + free.motion + " of " +
+                                                           what + " free (node " + std::to_string(free.node) +
+                                                           ", dof " + std::to_string(free.dof) + " moves most)");
   failure.node = free.node;
   failure.dof = free.dof;
   failure.equation = solver_->EquationOf(free.node, free.dof);
   if (failure.equation > 0) failure.message += ", equation " + std::to_string(failure.equation);
+  throw failure;
+}
+
+coreFemException coreFemFactory::HeldStructureFailure() const {
+  coreFemException failure = solver_->Failure();
+  const coreSkylineMatrix* matrix = solver_->Engine()->Matrix();
+  const int32_t kind = matrix != nullptr ? matrix->LastDiagnosticKind() : 0;
+  if (kind != kSkylineZeroPivot && kind != kSkylineNotPositive) return failure;
+  // The supports hold every rigid-body motion (checked before), so a pivot
+  // that vanished or turned negative is rounding: the equations are too
+  // ill-conditioned for the digits of a double.
+  const std::string said = SkylineDiagnosticText(kind);
+  if (failure.message.rfind(said, 0) != 0) return failure;
+  failure.message = std::string(SkylineDiagnosticText(kSkylineFewDigits)) + ": a pivot " +
+                    (kind == kSkylineZeroPivot ? "vanished" : "turned negative or not finite") +
+                    " in rounding although the supports hold every rigid-body motion" +
+                    failure.message.substr(said.size());
+  return failure;
+}
+
+void coreFemFactory::CheckBalance(int32_t caseNumber, const CString& name, const coreStructureParts& parts,
+                                  const std::vector<double>& F) {
+  const coreLoadBalance balance =
+      MeasureLoadBalance(parts, dofsPerNode_, F, reactions_[static_cast<size_t>(caseNumber)]);
+  if (!(balance.Digits() < kKeptDigits)) return;
+  static const char* const kMotions[2][3] = {{"force along x", "force along y", "moment about z"},
+                                             {"force along z", "moment about y", "moment about x"}};
+  const coreStructurePart& part = parts.parts[static_cast<size_t>(balance.part)];
+  char numbers[128];
+  std::snprintf(numbers, sizeof numbers, "%.3g of the loads' %.6g (%.1f digits)", balance.unbalanced, balance.loads,
+                balance.Digits());
+  coreFemException failure(
+      coreFemError::solverFailed,
+      std::string(SkylineDiagnosticText(kSkylineFewDigits)) + ": in load case \"" + name.str() + "\" (number " +
+          std::to_string(caseNumber) + ") the reactions leave a " +
+          kMotions[dofsPerNode_ == 3 ? 1 : 0][static_cast<size_t>(balance.motion)] +
+          ((dofsPerNode_ == 3 ? balance.motion > 0 : balance.motion == 2) ? " (over the part's size)" : "") + " of " +
+          numbers + " unbalanced on the part of " + std::to_string(part.nodes.size()) + " nodes from node " +
+          std::to_string(part.nodes.front()));
+  failure.node = part.nodes.front();
+  // Nothing of a refused solution is answered.
+  std::vector<double>& u = displacements_[static_cast<size_t>(caseNumber)];
+  std::fill(u.begin(), u.end(), 0.0);
   throw failure;
 }
 

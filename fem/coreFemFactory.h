@@ -7,9 +7,12 @@
 // analysis types 0 and 1, plates for type 2) and a grillage beam on every
 // piece of an edge with a beam assignment (type 2 only), checks every
 // element's data, has the skyline solver number the equations and factorise
-// the global stiffness once, and then for every load case assembles the load
-// vector, solves, works out the reactions and averages the element results at
-// the nodes. Beam line diagrams follow the last case.
+// the global stiffness once (after checking that the supports hold every
+// rigid-body motion, coreRigidBodyCheck.h), and then for every load case
+// assembles the load vector, solves, works out the reactions, checks that they
+// balance the loads to four significant digits (coreLoadBalance.h) and
+// averages the element results at the nodes. Beam line diagrams follow the
+// last case.
 //
 // Analysis types (dofs per node; result components per node):
 //   0 plane stress, 1 plane strain: ux, uy; sigma_x, sigma_y, tau_xy
@@ -92,6 +95,7 @@ class ZarpMesh2D;
 class coreProperties;
 class coreSkylineSolver;
 class coreSparseMatrix;
+struct coreStructureParts;
 
 class coreFemFactory : public coreElementOwner, public coreSkylineOwner {
  public:
@@ -153,13 +157,20 @@ class coreFemFactory : public coreElementOwner, public coreSkylineOwner {
   //   5 a beam assignment in a plane analysis (after the surface elements);
   //   100 an element's data unusable (coreFiniteElement::CheckData; `element`
   //     names it), then a mechanism: a connected part whose supports leave
-  //     a rigid-body motion free (coreRigidBodyCheck.h; `node`, `dof` and
-  //     `equation` name the dof that moves most; checked once the equations
-  //     are numbered, and reported before any failure of the factorisation),
-  //     then any failure of the solver (`equation`, `node` and `dof` name the
-  //     place of a numerical one, a zero pivot among them), and after each
-  //     solution a displacement, reaction or nodal result that is not finite
-  //     (`node` and `dof` or result component named);
+  //     a rigid-body motion free, a membrane piece turning about the single
+  //     nodes that join it to the rest among them (coreRigidBodyCheck.h;
+  //     "mechanism: the supports leave the ..."; `node`, `dof` and `equation`
+  //     name the dof that moves most; checked once the equations are
+  //     numbered, and reported before any failure of the factorisation), then
+  //     any failure of the solver (`equation`, `node` and `dof` name the place
+  //     of a numerical one; a zero or negative pivot of the held structure is
+  //     told as "fewer than four significant digits (the system is
+  //     ill-conditioned)"), and after each solution a displacement or
+  //     reaction that is not finite (`node` and `dof` named), reactions that
+  //     balance the case's loads to fewer than four significant digits on
+  //     some part (coreLoadBalance.h; the same ill-conditioning text, the
+  //     case and the part named, `node` the part's first node; the case's
+  //     displacements are zeroed), or a nodal result that is not finite;
   //   10 a load vector entry that is not finite, or a contour load whose
   //     three nodes are collinear (the case, node and dof named);
   //   7 an element at a beam position is not a beam (line diagrams).
@@ -255,6 +266,15 @@ class coreFemFactory : public coreElementOwner, public coreSkylineOwner {
   // Fails (code 100, the node, dof and equation named) when the supports
   // leave a rigid-body motion of a connected part free (coreRigidBodyCheck.h).
   void CheckRigidBodyRestraints();
+  // The solver's failure, told as ill-conditioning when it is a zero or
+  // negative pivot: once the supports are known to hold every rigid-body
+  // motion, only rounding leaves such a pivot.
+  coreFemException HeldStructureFailure() const;
+  // Fails (code 100, the case and the part named) when the reactions of a
+  // solved case balance its loads to fewer than four significant digits on
+  // some part (coreLoadBalance.h).
+  void CheckBalance(int32_t caseNumber, const CString& name, const coreStructureParts& parts,
+                    const std::vector<double>& F);
   // Results must be finite: fails (code 100) naming the case, the node and
   // the entry (`index`: dof or result component) of the first one that is not.
   [[noreturn]] void FailNotFinite(int32_t caseNumber, const char* what, int32_t node, int32_t index);

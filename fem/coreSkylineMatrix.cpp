@@ -98,7 +98,9 @@ inline __attribute__((always_inline)) void Dot4(const double* p, const double* q
 
 inline int64_t Top(const int64_t* diag, int32_t j) { return j - (diag[j] - diag[j - 1]) + 1; }
 
-const char* DiagnosticText(int32_t kind) {
+}  // namespace
+
+const char* SkylineDiagnosticText(int32_t kind) {
   switch (kind) {
     case kSkylineZeroDiagonal:
       return "zero diagonal after assembly (a free degree of freedom without stiffness)";
@@ -110,8 +112,6 @@ const char* DiagnosticText(int32_t kind) {
       return "negative or non-finite pivot (the stiffness is not positive definite)";
   }
 }
-
-}  // namespace
 
 double SignificantDigits(double largest, double smallest, int32_t n) {
   if (!(smallest > kSkylineZero)) return 0.0;
@@ -506,7 +506,7 @@ void coreSkylineMatrix::SubstituteSkylineMany(double* const* vectors, int32_t co
 void coreSkylineMatrix::SkylineDiagnostic(int32_t equation, int32_t kind) {
   lastDiagnosticEquation_ = equation;
   lastDiagnosticKind_ = kind;
-  Fail(coreSolverStatus::numericalIssue, DiagnosticText(kind), equation);
+  Fail(coreSolverStatus::numericalIssue, SkylineDiagnosticText(kind), equation);
 }
 
 void coreSkylineMatrix::Fail(coreSolverStatus status, const std::string& text, int32_t equation) {

@@ -74,6 +74,10 @@ enum coreSkylineDiagnosticKind : int32_t {
   kSkylineNotPositive = 4,  // a pivot that is negative or not finite
 };
 
+// The text a diagnostic's failure message starts with (any kind other than
+// the first three has the text of kSkylineNotPositive).
+const char* SkylineDiagnosticText(int32_t kind);
+
 // 17 - log10(largest / smallest) - log10(sqrt(n)) when smallest > 2^-52, else 0.
 double SignificantDigits(double largest, double smallest, int32_t n);
 

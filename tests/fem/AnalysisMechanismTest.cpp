@@ -3,7 +3,9 @@
 // plates) still solve and balance their loads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,209 @@ TEST(AnalysisMechanisms, RefusedWithTheirCodeAtEveryMeshSize) {
           EXPECT_GT(e.equation, 0);  // a free dof
         }
       }
+    }
+  }
+}
+
+// The failure of a direct run of the driver on the hosted model and mesh.
+coreFemException DriverFailure(HostedAnalysis& h, LONG analysisType) {
+  coreFemFactory f;
+  f.SetModel(h.modelObject);
+  f.SetMesh(static_cast<ZarpMesh2D*>(h.mesh));
+  f.SetAnalysisType(analysisType);
+  try {
+    f.Calculate();
+  } catch (const coreFemException& e) {
+    return e;
+  }
+  return coreFemException(coreFemError::none);
+}
+
+const std::string& FailureText(HostedAnalysis& h) { return static_cast<ZarpFem2D*>(h.fem)->LastFailureMessage(); }
+
+// Component `component` of case "L"'s reaction at a model node.
+double ReactionAt(HostedAnalysis& h, LONG modelNode, LONG component) {
+  double value = NAN;
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  EXPECT_EQ(h.fem->GetReactionAtNode(femtest::Bstr("L"), h.MeshNode(modelNode), component, &value, &ok), S_OK);
+  EXPECT_EQ(ok, VARIANT_TRUE) << "model node " << modelNode;
+  return value;
+}
+
+// A strip L x t and a 1 x 1 block meeting only at one corner of the strip,
+// one outer contour through that point twice; the block on a pin and a
+// roller, the strip's free end loaded down. In a membrane the strip turns
+// about the shared node: refused as a mechanism of the strip's piece, whatever
+// the element type, size and side. (Quadrilaterals of 0.1 on the 10 x 0.1
+// strip were answered with a tip moving 1e12.)
+TEST(AnalysisMechanisms, PieceHingedAtOneNodeIsRefused) {
+  struct Strip {
+    double length, depth, size;
+  };
+  for (const Strip& strip : {Strip{10, 0.1, 0.1}, Strip{5, 0.3, 0.07}, Strip{20, 0.5, 0.1}}) {
+    for (const bool blockLeft : {false, true}) {
+      for (const LONG elementType : {0, 1}) {
+        const double L = strip.length, t = strip.depth;
+        SCOPED_TRACE(std::to_string(L) + " x " + std::to_string(t) + " at " + std::to_string(strip.size) +
+                     (blockLeft ? ", block on the left" : ", block on the right") +
+                     (elementType == 0 ? ", triangles" : ", quadrilaterals"));
+        // Block on the right: x as drawn; on the left: mirrored about
+        // x = (L + 1) / 2, the points in reverse to keep the contour's turn.
+        std::vector<femhost::Vertex> points = {{0, 0},     {L, 0}, {L, -1}, {L + 1, -1},
+                                               {L + 1, 0}, {L, 0}, {L, t},  {0, t}};
+        if (blockLeft) {
+          for (femhost::Vertex& v : points) v.x = L + 1 - v.x;
+          std::reverse(points.begin(), points.end());
+        }
+        auto at = [&](LONG i) { return blockLeft ? 7 - i : i; };  // contour index of drawn point i
+        HostedAnalysis h;
+        const LONG c = h.Figure(points);
+        h.SetMaterial(1000, 0.3, 1);
+        h.SupportNode(h.ContourNode(c, at(2)), {true, true});
+        h.SupportNode(h.ContourNode(c, at(3)), {false, true});
+        h.AddLoadCase("L");
+        h.NodeLoad(h.ContourNode(c, at(7)), "L", {0, -1});
+        ASSERT_TRUE(h.Mesh(elementType, strip.size, strip.size));
+        ASSERT_EQ(h.Calculate(0), 100);
+        const double hinge = blockLeft ? 1 : L;
+        char expected[96];
+        std::snprintf(expected, sizeof expected,
+                      "mechanism: the supports leave the turning about (%g, 0) of a piece of", hinge);
+        EXPECT_NE(FailureText(h).find(expected), std::string::npos) << FailureText(h);
+        // The strip's free end moves most.
+        const coreFemException e = DriverFailure(h, 0);
+        ASSERT_GE(e.node, 0);
+        EXPECT_NEAR(h.Node(e.node).first, blockLeft ? L + 1 : 0, 1e-9);
+      }
+    }
+  }
+}
+
+// A three-hinged frame: two triangular legs, pinned at their feet (0, 0) and
+// (10, 0), meeting only at the crown (5, 4). Under a load P down at the crown
+// it is statically determinate: each foot carries P / 2 up and the thrust
+// P L / (4 h) = 0.625 P inwards, whatever the mesh. With the right foot on a
+// roller it is a mechanism.
+TEST(AnalysisMechanisms, ThreeHingedFrame) {
+  const double P = 1e3;
+  for (const LONG elementType : {0, 1}) {
+    for (const bool roller : {false, true}) {
+      SCOPED_TRACE(std::string(elementType == 0 ? "triangles" : "quadrilaterals") + (roller ? ", roller" : ", pins"));
+      HostedAnalysis h;
+      const LONG c = h.Figure({{0, 0}, {2, 0}, {5, 4}, {8, 0}, {10, 0}, {5, 4}});
+      h.SetMaterial(30e9, 0.2, 0.3);
+      h.SupportNode(h.ContourNode(c, 0), {true, true});
+      h.SupportNode(h.ContourNode(c, 4), {!roller, true});
+      h.AddLoadCase("L");
+      h.NodeLoad(h.ContourNode(c, 2), "L", {0, -P});
+      ASSERT_TRUE(h.Mesh(elementType, 0.25, 0.25));
+      if (roller) {
+        ASSERT_EQ(h.Calculate(0), 100);
+        EXPECT_NE(FailureText(h).find("mechanism: the supports leave the turning about"), std::string::npos)
+            << FailureText(h);
+        continue;
+      }
+      ASSERT_EQ(h.Calculate(0), 0) << FailureText(h);
+      const HostedAnalysis::Resultant r = h.Reactions("L", 0);
+      EXPECT_NEAR(r.a, 0.0, 1e-8 * P);
+      EXPECT_NEAR(r.b, P, 1e-8 * P);
+      EXPECT_NEAR(r.c, 5.0 * P, 1e-8 * P * 10.0);  // minus the load's moment about the origin
+      EXPECT_NEAR(ReactionAt(h, h.ContourNode(c, 0), 0), 0.625 * P, 1e-8 * P);
+      EXPECT_NEAR(ReactionAt(h, h.ContourNode(c, 0), 1), 0.5 * P, 1e-8 * P);
+    }
+  }
+}
+
+// A chain of three unit squares, each meeting the next at one corner: [0, 1]
+// x [0, 1], [1, 2] x [1, 2] and [2, 3] x [0, 1]. Pinned at (0, 0) and (3, 0)
+// and held along y at (1, 2), it is just held and statically determinate:
+// under a load (0, -1) at (2, 2) the outer squares carry their forces along
+// their diagonals, and the reactions are (1, 1) at (0, 0), (-1, 1) at (3, 0)
+// and -1 at (1, 2). Without the roller the chain is a mechanism.
+TEST(AnalysisMechanisms, ChainOfThreePiecesJustHeld) {
+  for (const LONG elementType : {0, 1}) {
+    for (const bool roller : {true, false}) {
+      SCOPED_TRACE(std::string(elementType == 0 ? "triangles" : "quadrilaterals") + (roller ? ", held" : ", loose"));
+      HostedAnalysis h;
+      const LONG c = h.Figure(
+          {{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 0}, {3, 0}, {3, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}, {0, 1}});
+      h.SetMaterial(1000, 0.3, 1);
+      h.SupportNode(h.ContourNode(c, 0), {true, true});
+      h.SupportNode(h.ContourNode(c, 5), {true, true});
+      if (roller) h.SupportNode(h.ContourNode(c, 9), {false, true});
+      h.AddLoadCase("L");
+      h.NodeLoad(h.ContourNode(c, 8), "L", {0, -1});
+      ASSERT_TRUE(h.Mesh(elementType, 0.1, 0.1));
+      if (!roller) {
+        ASSERT_EQ(h.Calculate(0), 100);
+        EXPECT_NE(FailureText(h).find("mechanism: the supports leave the turning about"), std::string::npos)
+            << FailureText(h);
+        continue;
+      }
+      ASSERT_EQ(h.Calculate(0), 0) << FailureText(h);
+      const struct {
+        LONG contourNode, component;
+        double value;
+      } expected[] = {{0, 0, 1}, {0, 1, 1}, {5, 0, -1}, {5, 1, 1}, {9, 1, -1}};
+      for (const auto& e : expected)
+        EXPECT_NEAR(ReactionAt(h, h.ContourNode(c, e.contourNode), e.component), e.value, 1e-8)
+            << "contour node " << e.contourNode << ", component " << e.component;
+    }
+  }
+}
+
+// Cantilevers 5.7 long and 5.7 / a deep, clamped along one short side, under
+// a node load (-50000, 40000) at a corner of the other, E 1.3e7, nu 0.18, 0.32
+// thick, meshed at 0.775 with a boundary spacing of 0.92, in plane stress and
+// plane strain. Each either solves with its reactions balancing the load to
+// 1e-4 or is refused with code 100 as ill-conditioned, never as a mechanism:
+// it is held. Down to a = 1000 they solve. (Clamped at x = 5.7, they were
+// answered at 10^4 with the reactions 4 to 5 % off the load, at 3000 by up
+// to 0.3 %, and in plane strain at 10^5 by 250 %; clamped at x = 0 they were
+// refused at 10^5 as a zero pivot of "a mechanism or too few supports".)
+TEST(AnalysisMechanisms, SlenderCantileversSolveInBalanceOrAreRefused) {
+  const double L = 5.7, Fx = -50000, Fy = 40000;
+  struct Shape {
+    double aspect;
+    LONG elementType;
+    bool clampedAtZero;  // else at x = 5.7
+  };
+  const Shape shapes[] = {{10.0, 0, false}, {100.0, 0, false}, {1e3, 0, false}, {1e3, 1, false}, {3e3, 0, false},
+                          {1e4, 0, false},  {1e4, 1, false},   {1e4, 1, true},  {1e5, 0, false}, {1e5, 0, true}};
+  for (const auto& [aspect, elementType, clampedAtZero] : shapes) {
+    for (const LONG analysisType : {0, 1}) {
+      SCOPED_TRACE(std::to_string(aspect) + (elementType == 0 ? ": triangles" : ": quadrilaterals") +
+                   (analysisType == 0 ? ", plane stress" : ", plane strain") +
+                   (clampedAtZero ? ", clamped at x = 0" : ""));
+      HostedAnalysis h;
+      const double depth = L / aspect;
+      const LONG c = h.Figure({{0, 0}, {L, 0}, {L, depth}, {0, depth}});
+      h.SetMaterial(1.3e7, 0.18, 0.32);
+      h.SupportEdge(h.ContourEdge(c, clampedAtZero ? 3 : 1), true, {true, true});
+      h.AddLoadCase("L");
+      const LONG loaded = clampedAtZero ? 1 : 0;  // (L, 0) or (0, 0)
+      h.NodeLoad(h.ContourNode(c, loaded), "L", {Fx, Fy});
+      ASSERT_TRUE(h.Mesh(elementType, 0.775, 0.92));
+      const LONG code = h.Calculate(analysisType);
+      // The reported case.
+      if (aspect == 1e4 && elementType == 0 && analysisType == 1 && !clampedAtZero) EXPECT_NE(code, 0);
+      if (code != 0) {
+        EXPECT_EQ(code, 100);
+        EXPECT_GT(aspect, 1e3);
+        const std::string& text = FailureText(h);
+        EXPECT_EQ(text.rfind("fewer than four significant digits (the system is ill-conditioned)", 0), 0u) << text;
+        EXPECT_EQ(text.find("mechanism"), std::string::npos) << text;
+        EXPECT_EQ(text.find("zero pivot"), std::string::npos) << text;
+        // Nothing of the refused solution is answered.
+        for (LONG k = 0; k < h.NodeCount(); k += 17) EXPECT_EQ(h.Displacement("L", k, 1), 0.0) << k;
+        continue;
+      }
+      const HostedAnalysis::Resultant r = h.Reactions("L", analysisType);
+      const double size = std::fabs(Fx) + std::fabs(Fy);
+      EXPECT_NEAR(r.a, -Fx, 1e-4 * size);
+      EXPECT_NEAR(r.b, -Fy, 1e-4 * size);
+      const double moment = clampedAtZero ? L * Fy : 0.0;  // of the load about the origin
+      EXPECT_NEAR(r.c, -moment, 1e-4 * size * L);
     }
   }
 }

@@ -1,6 +1,7 @@
 // Properties every element must have whatever its formulation: a symmetric
 // stiffness, no energy and no stress under a rigid-body motion, and results
-// that do not depend on which node is numbered first.
+// that do not depend on which node is numbered first or on where the element
+// lies. The grillage beam is checked beside the surface elements.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,7 +26,19 @@ struct Kind {
                                                    coreProperties&)>
       make;
   std::vector<Node> nodes;  // a general (distorted) element
+  bool beam = false;        // a grillage beam: its records come from MaterialFor and PropertiesFor
 };
+
+// The material of modulus E and Poisson's ratio nu; for a beam also its shear
+// modulus E / (2 (1 + nu)).
+coreMaterial MaterialFor(const Kind& kind, double E, double nu) {
+  return kind.beam ? BeamMaterial(E, E / (2.0 * (1.0 + nu))) : SurfaceMaterial(E, nu);
+}
+
+// The properties of thickness t; for a beam those of a square section t x t.
+coreProperties PropertiesFor(const Kind& kind, double t) {
+  return kind.beam ? Section(t * t * t * t / 12.0, 0.141 * t * t * t * t) : Thickness(t);
+}
 
 std::vector<Kind> Kinds() {
   const std::vector<Node> tri = {{0.3, 0.1}, {2.1, 0.4}, {0.9, 1.7}};
@@ -37,6 +50,7 @@ std::vector<Kind> Kinds() {
       {"Q4 membrane, plane strain", 1, Make<coreQ4N1OMB>, quad},
       {"T3 plate", 2, Make<coreT3N1OPL>, tri},
       {"Q4 plate", 2, Make<coreQ4N1OPL>, quad},
+      {"B2 grillage beam", 2, Make<coreB2NPL>, {{0.3, 0.1}, {2.1, 0.9}}, true},
   };
 }
 
@@ -62,8 +76,8 @@ class ElementInvariants : public ::testing::TestWithParam<Kind> {};
 TEST_P(ElementInvariants, StiffnessSymmetricAndRigidMotionsFree) {
   const Kind& kind = GetParam();
   TestOwner owner(kind.type, kind.nodes);
-  coreMaterial m = SurfaceMaterial(210000.0, 0.3);
-  coreProperties p = Thickness(0.2);
+  coreMaterial m = MaterialFor(kind, 210000.0, 0.3);
+  coreProperties p = PropertiesFor(kind, 0.2);
   std::vector<int32_t> ids;
   for (std::size_t i = 0; i < kind.nodes.size(); ++i) ids.push_back(static_cast<int32_t>(i));
   auto e = kind.make(owner, ids, m, p);
@@ -94,8 +108,8 @@ TEST_P(ElementInvariants, StiffnessSymmetricAndRigidMotionsFree) {
 TEST_P(ElementInvariants, OnlyRigidBodyModesAreFree) {
   const Kind& kind = GetParam();
   TestOwner owner(kind.type, kind.nodes);
-  coreMaterial m = SurfaceMaterial(1.0, 0.3);
-  coreProperties p = Thickness(0.2);
+  coreMaterial m = MaterialFor(kind, 1.0, 0.3);
+  coreProperties p = PropertiesFor(kind, 0.2);
   std::vector<int32_t> ids;
   for (std::size_t i = 0; i < kind.nodes.size(); ++i) ids.push_back(static_cast<int32_t>(i));
   std::vector<double> k;
@@ -113,8 +127,8 @@ TEST_P(ElementInvariants, OnlyRigidBodyModesAreFree) {
 TEST_P(ElementInvariants, CyclicRenumberingPermutesStiffness) {
   const Kind& kind = GetParam();
   TestOwner owner(kind.type, kind.nodes);
-  coreMaterial m = SurfaceMaterial(30000.0, 0.2);
-  coreProperties p = Thickness(0.35);
+  coreMaterial m = MaterialFor(kind, 30000.0, 0.2);
+  coreProperties p = PropertiesFor(kind, 0.35);
   const int32_t count = static_cast<int32_t>(kind.nodes.size());
   std::vector<int32_t> ids, shifted;
   for (int32_t i = 0; i < count; ++i) {
@@ -147,8 +161,8 @@ TEST_P(ElementInvariants, TranslationFarFromTheOriginChangesNothing) {
   std::vector<Node> nodes;
   for (const Node& n : kind.nodes)
     nodes.push_back({std::round(n.x * 8.0) * 0x1p-13, std::round(n.y * 8.0) * 0x1p-13});
-  coreMaterial m = SurfaceMaterial(210000.0, 0.3);
-  coreProperties p = Thickness(0.2 * 0x1p-10);
+  coreMaterial m = MaterialFor(kind, 210000.0, 0.3);
+  coreProperties p = PropertiesFor(kind, 0.2 * 0x1p-10);
   std::vector<int32_t> ids;
   for (std::size_t i = 0; i < nodes.size(); ++i) ids.push_back(static_cast<int32_t>(i));
   const int32_t d = kind.type == 2 ? 3 : 2;
@@ -209,7 +223,7 @@ TEST_P(ElementInvariants, TranslationFarFromTheOriginChangesNothing) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllSurfaceElements, ElementInvariants, ::testing::ValuesIn(Kinds()),
+INSTANTIATE_TEST_SUITE_P(AllElements, ElementInvariants, ::testing::ValuesIn(Kinds()),
                          [](const ::testing::TestParamInfo<Kind>& info) {
                            std::string s;
                            for (char c : info.param.name)

@@ -3,13 +3,17 @@
 // its centre or axis and the node and dof that move most named.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "fem/coreElementOwner.h"
 #include "fem/coreRigidBodyCheck.h"
+#include "tests/fem/ElementTestSupport.h"
 #include "tests/fem/SkylineTestSupport.h"
 
 namespace {
@@ -130,14 +134,27 @@ TEST(RigidBodyCheck, EveryPartHeldOnItsOwn) {
   s.Hold(3, {0, 1});
   s.Hold(4, {0, 1});
   EXPECT_FALSE(FindFreeRigidMotion(s, s).found);
-  // A beam-like two-node element joins parts like any other.
-  Structure t(2, {{0, 0}, {1, 0}, {0, 1}, {5, 0}, {6, 0}, {5, 1}});
+  // A plate's beam (a two-node element) joins parts like any other: its
+  // nodes carry rotations, so what it joins moves as one.
+  Structure t(3, {{0, 0}, {1, 0}, {0, 1}, {5, 0}, {6, 0}, {5, 1}});
   t.Join({0, 1, 2});
   t.Join({3, 4, 5});
   t.Join({1, 3});
-  t.Hold(0, {0, 1});
-  t.Hold(4, {1});
+  t.Hold(0, {0});
+  t.Hold(2, {0});
+  t.Hold(4, {0});
   EXPECT_FALSE(FindFreeRigidMotion(t, t).found);
+  // In a membrane the same bar is a third piece, hinged to both triangles:
+  // with a pin and a roller the three may still move.
+  Structure u(2, {{0, 0}, {1, 0}, {0, 1}, {5, 0}, {6, 0}, {5, 1}});
+  u.Join({0, 1, 2});
+  u.Join({3, 4, 5});
+  u.Join({1, 3});
+  u.Hold(0, {0, 1});
+  u.Hold(4, {1});
+  const coreFreeMotion free3 = FindFreeRigidMotion(u, u);
+  EXPECT_TRUE(free3.found);
+  EXPECT_EQ(free3.pieces, 3);
 }
 
 // Held or not does not change with the structure's size or place: the same
@@ -160,6 +177,200 @@ TEST(RigidBodyCheck, AnswerIndependentOfScaleAndPlace) {
       }
     }
   }
+}
+
+// Membrane pieces joined at single nodes (hinges) turn about them unless the
+// supports hold each piece; plate nodes carry rotations, so there the same
+// joints hold. Each structure is checked at scales 1e-6 to 1e6 and far from
+// the origin: the answer and the node named do not change.
+struct Hinged {
+  const char* name;
+  int32_t dofs;
+  std::vector<std::pair<double, double>> points;  // unit coordinates
+  std::vector<std::vector<int32_t>> elements;
+  std::vector<std::pair<int32_t, std::vector<int32_t>>> holds;
+  bool found;
+  int32_t pieces = 1, pieceNodes = 0, node = -1;
+  const char* motion = nullptr;  // exact text at scale 1 at the origin
+};
+
+// Two unit squares (two triangles each) meeting at their corner (1, 1).
+const std::vector<std::pair<double, double>> kBowTie = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {2, 1}, {2, 2}, {1, 2}};
+const std::vector<std::vector<int32_t>> kBowTieElements = {{0, 1, 2}, {0, 2, 3}, {2, 4, 5}, {2, 5, 6}};
+
+// Three-hinged frame: two triangular legs, pinned at (0, 0) and (10, 0),
+// meeting at the crown (5, h).
+std::vector<std::pair<double, double>> Frame(double h) { return {{0, 0}, {2, 2}, {5, h}, {8, 2}, {10, 0}}; }
+const std::vector<std::vector<int32_t>> kFrameElements = {{0, 2, 1}, {2, 4, 3}};
+
+TEST(RigidBodyCheck, HingedPiecesHeldOrTheirTurnNamed) {
+  const Hinged cases[] = {
+      // The first square on a pin and a roller; the second turns about the
+      // shared corner, its other three corners moving alike along one axis
+      // (node 4 the first of them).
+      {"bow tie, one square held", 2, kBowTie, kBowTieElements, {{0, {0, 1}}, {1, {1}}}, true, 2, 4, 4,
+       "turning about (1, 1)"},
+      {"bow tie, a roller on the second square", 2, kBowTie, kBowTieElements, {{0, {0, 1}}, {1, {1}}, {5, {0}}},
+       false},
+      // The hinge is no hinge in a plate: three point supports hold both.
+      {"bow tie, plate", 3, kBowTie, kBowTieElements, {{0, {0}}, {1, {0}}, {3, {0}}}, false},
+      {"three-hinged frame on two pins", 2, Frame(4), kFrameElements, {{0, {0, 1}}, {4, {0, 1}}}, false},
+      // On a roller the right leg's foot (node 4) slides, moving most, as the
+      // left leg turns about its pin.
+      {"three-hinged frame on a pin and a roller", 2, Frame(4), kFrameElements, {{0, {0, 1}}, {4, {1}}}, true, 2, 3, 4},
+      // Three hinges in a line: the crown may move across it.
+      {"flat three-hinged frame", 2, Frame(0), kFrameElements, {{0, {0, 1}}, {4, {0, 1}}}, true, 2, 3, 2},
+      {"three-hinged frame 1e-9 of its span from flat", 2, Frame(1e-8), kFrameElements, {{0, {0, 1}}, {4, {0, 1}}},
+       true, 2, 3, 2},
+      {"three-hinged frame 1e-4 of its span from flat", 2, Frame(1e-3), kFrameElements, {{0, {0, 1}}, {4, {0, 1}}},
+       false},
+  };
+  for (const Hinged& c : cases) {
+    for (double scale : {1e-6, 1.0, 1e6}) {
+      for (double offset : {0.0, 1e9}) {
+        SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale) + ", offset " + std::to_string(offset));
+        std::vector<std::pair<double, double>> points;
+        for (const auto& [x, y] : c.points) points.emplace_back(offset * scale + x * scale, offset * scale + y * scale);
+        Structure s(c.dofs, points);
+        for (const auto& e : c.elements) s.Join(e);
+        for (const auto& [node, dofs] : c.holds) s.Hold(node, dofs);
+        const coreFreeMotion free = FindFreeRigidMotion(s, s);
+        ASSERT_EQ(free.found, c.found) << free.motion;
+        if (!c.found) continue;
+        EXPECT_EQ(free.partNodes, static_cast<int32_t>(c.points.size()));
+        EXPECT_EQ(free.pieces, c.pieces);
+        EXPECT_EQ(free.pieceNodes, c.pieceNodes);
+        EXPECT_EQ(free.node, c.node);
+        if (c.motion != nullptr && scale == 1.0 && offset == 0.0) EXPECT_EQ(free.motion, c.motion);
+      }
+    }
+  }
+}
+
+// A chain of 1000 unit squares (one quadrilateral each) in a zig-zag, each
+// meeting the next at one corner: the first on a pin and a roller, each
+// further one on a roller at the corner across from the hinge before it. It
+// is held; without the roller of square 600 the squares from 600 on move, and
+// one of their nodes is named.
+TEST(RigidBodyCheck, LongChainOfHingedPieces) {
+  constexpr int32_t kSquares = 1000, kLoose = 600;
+  std::vector<std::pair<double, double>> points;
+  std::vector<std::vector<int32_t>> squares;
+  for (int32_t k = 0; k < kSquares; ++k) {
+    const double x = k, y = k % 2;
+    std::vector<int32_t> corners;
+    for (const auto& [dx, dy] : {std::pair{0.0, 0.0}, {1.0, 0.0}, {1.0, 1.0}, {0.0, 1.0}}) {
+      // A corner of the square before is shared.
+      int32_t found = -1;
+      if (!squares.empty())
+        for (int32_t i : squares.back())
+          if (points[static_cast<size_t>(i)] == std::pair{x + dx, y + dy}) found = i;
+      if (found < 0) {
+        found = static_cast<int32_t>(points.size());
+        points.emplace_back(x + dx, y + dy);
+      }
+      corners.push_back(found);
+    }
+    squares.push_back(corners);
+  }
+  for (const bool loose : {false, true}) {
+    SCOPED_TRACE(loose ? "one roller missing" : "held");
+    Structure s(2, points);
+    for (const auto& e : squares) s.Join(e);
+    s.Hold(squares[0][0], {0, 1});
+    s.Hold(squares[0][1], {1});
+    for (int32_t k = 1; k < kSquares; ++k)
+      if (!(loose && k == kLoose)) s.Hold(squares[static_cast<size_t>(k)][k % 2 == 1 ? 2 : 1], {1});
+    const coreFreeMotion free = FindFreeRigidMotion(s, s);
+    ASSERT_EQ(free.found, loose) << free.motion;
+    if (!loose) continue;
+    EXPECT_EQ(free.pieces, kSquares);
+    EXPECT_EQ(free.pieceNodes, 4);
+    EXPECT_GE(points[static_cast<size_t>(free.node)].first, kLoose);
+  }
+}
+
+// The check against a dense reference: random membrane structures of a few
+// triangles that share nodes at random (so some share edges, some a single
+// node, some nothing), with random restraints. The reference gives every
+// triangle its own three rigid motions (about the origin), ties the
+// translations of all triangles at every shared node and asks the rank of
+// all rows at once: the check finds a free motion exactly when that rank is
+// short.
+TEST(RigidBodyCheck, MatchesTheRankOfAllConstraintsAtOnce) {
+  std::mt19937 rng(2024);
+  auto uniform = [&rng] { return static_cast<double>(rng()) / 4294967296.0; };
+  auto pick = [&rng](uint32_t n) { return static_cast<int32_t>(rng() % n); };
+  int32_t foundCount = 0, hinged = 0;
+  for (int32_t trial = 0; trial < 300; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const int32_t nodes = 5 + pick(6);
+    std::vector<std::pair<double, double>> points;
+    for (int32_t i = 0; i < nodes; ++i) points.emplace_back(uniform(), uniform());
+    std::vector<std::vector<int32_t>> triangles;
+    const int32_t wanted = 1 + pick(5);
+    for (int32_t attempt = 0; attempt < 50 && static_cast<int32_t>(triangles.size()) < wanted; ++attempt) {
+      const int32_t a = pick(static_cast<uint32_t>(nodes)), b = pick(static_cast<uint32_t>(nodes)),
+                    c = pick(static_cast<uint32_t>(nodes));
+      const auto& [ax, ay] = points[static_cast<size_t>(a)];
+      const auto& [bx, by] = points[static_cast<size_t>(b)];
+      const auto& [cx, cy] = points[static_cast<size_t>(c)];
+      if (std::fabs((bx - ax) * (cy - ay) - (cx - ax) * (by - ay)) > 0.02) triangles.push_back({a, b, c});
+    }
+    Structure s(2, points);
+    for (const auto& t : triangles) s.Join(t);
+    std::vector<std::pair<int32_t, int32_t>> holds;  // (node, dof)
+    const int32_t restraints = 2 + pick(10);
+    for (int32_t k = 0; k < restraints; ++k) {
+      holds.emplace_back(pick(static_cast<uint32_t>(nodes)), pick(2));
+      s.Hold(holds.back().first, {holds.back().second});
+    }
+    // Reference rows over 3 unknowns a triangle: (ux, uy) = (a - r y, b + r x).
+    const auto columns = 3 * triangles.size();
+    std::vector<std::vector<double>> rows;
+    for (int32_t i = 0; i < nodes; ++i) {
+      const auto [x, y] = points[static_cast<size_t>(i)];
+      std::vector<size_t> at;
+      for (size_t t = 0; t < triangles.size(); ++t)
+        if (std::find(triangles[t].begin(), triangles[t].end(), i) != triangles[t].end()) at.push_back(t);
+      if (at.empty()) continue;
+      for (size_t k = 1; k < at.size(); ++k)
+        for (int dir = 0; dir < 2; ++dir) {
+          std::vector<double> row(columns, 0.0);
+          for (const auto& [t, sign] : {std::pair{at[k], 1.0}, {at[0], -1.0}}) {
+            row[3 * t + static_cast<size_t>(dir)] = sign;
+            row[3 * t + 2] = sign * (dir == 0 ? -y : x);
+          }
+          rows.push_back(row);
+        }
+      const auto restrained = s.restraints.find(i);
+      if (restrained == s.restraints.end()) continue;
+      for (int dir = 0; dir < 2; ++dir) {
+        if (!restrained->second[static_cast<size_t>(dir)]) continue;
+        std::vector<double> row(columns, 0.0);
+        row[3 * at[0] + static_cast<size_t>(dir)] = 1.0;
+        row[3 * at[0] + 2] = dir == 0 ? -y : x;
+        rows.push_back(row);
+      }
+    }
+    std::vector<double> gram(columns * columns, 0.0);
+    for (const auto& row : rows)
+      for (size_t i = 0; i < columns; ++i)
+        for (size_t j = 0; j < columns; ++j) gram[i * columns + j] += row[i] * row[j];
+    const std::vector<double> values = elementtest::SymmetricEigenvalues(gram, columns);
+    const double smallest = *std::min_element(values.begin(), values.end());
+    const double largest = *std::max_element(values.begin(), values.end());
+    const bool free = triangles.empty() ? false : !(smallest > 1e-10 * largest);
+    const coreFreeMotion found = FindFreeRigidMotion(s, s);
+    EXPECT_EQ(found.found, free);
+    if (found.found && found.pieces > 1) ++hinged;
+    foundCount += free ? 1 : 0;
+  }
+  // Both answers are well represented, and free motions of hinged pieces
+  // among them.
+  EXPECT_GT(foundCount, 60);
+  EXPECT_LT(foundCount, 240);
+  EXPECT_GT(hinged, 30);
 }
 
 }  // namespace

@@ -156,6 +156,64 @@ TEST(SkylineSolver, NumericalFailuresRaiseCode100) {
   }
 }
 
+// The pivot bound on an assembled structure: a truss 400 panels long and one
+// deep (chords, verticals and diagonals of axial stiffness k), pinned at its
+// left bottom node. Held also along y at its right bottom node it factorises,
+// every pivot keeping more than 1e-3 of its assembled diagonal. Without that
+// roller it may turn about the pin: its stiffness is singular, and the
+// factorisation refuses it, although rounding leaves the pivot of the free
+// motion a few 1e-9 of its diagonal (negative here), far above both 2^-52
+// and the bound: no pivot bound alone tells a long mechanism from a slender
+// structure, which is why the analysis checks the supports first. The same
+// at k = 1e-6 and 1e6.
+TEST(SkylineSolver, PivotBoundOnAnAssembledTruss) {
+  constexpr int32_t kPanels = 400;
+  constexpr double kPi = std::numbers::pi;
+  for (const double k : {1e-6, 1e6}) {
+    for (const bool roller : {true, false}) {
+      SCOPED_TRACE("k " + std::to_string(k) + (roller ? ", pin and roller" : ", one pin"));
+      // Node i at (i, 0), node kPanels + 1 + i at (i, 1).
+      TestOwner owner(2 * (kPanels + 1), 2);
+      auto top = [](int32_t i) { return kPanels + 1 + i; };
+      for (int32_t i = 0; i < kPanels; ++i) {
+        owner.elements.push_back(Bar(i, i + 1, k, 0.0));
+        owner.elements.push_back(Bar(top(i), top(i + 1), k, 0.0));
+        owner.elements.push_back(Bar(i, top(i + 1), k / std::numbers::sqrt2, kPi / 4));
+        owner.elements.push_back(Bar(i, top(i), k, kPi / 2));
+      }
+      owner.elements.push_back(Bar(kPanels, top(kPanels), k, kPi / 2));
+      owner.Restrain(0, 0);
+      owner.Restrain(0, 1);
+      if (roller) owner.Restrain(kPanels, 1);
+      // The assembled diagonal of each node's dofs.
+      std::vector<double> diagonal(static_cast<size_t>(owner.GetNodeCount()) * 2, 0.0);
+      for (const Element& bar : owner.elements)
+        for (size_t a = 0; a < 4; ++a) diagonal[static_cast<size_t>(bar.nodes[a / 2]) * 2 + a % 2] += bar.K[a * 4 + a];
+      coreSkylineSolver solver(&owner);
+      const coreSolverStatus status = solver.Factorize();
+      const coreSkylineMatrix* matrix = solver.Engine()->Matrix();
+      if (roller) {
+        ASSERT_EQ(status, kSuccess) << solver.Failure().message;
+        double smallest = INFINITY;  // of d_j / a_jj
+        for (int32_t node = 0; node < owner.GetNodeCount(); ++node)
+          for (int32_t dof = 0; dof < 2; ++dof)
+            if (const int32_t j = solver.EquationOf(node, dof); j > 0)
+              smallest = std::fmin(smallest, matrix->Pivot(j) / diagonal[static_cast<size_t>(node) * 2 + dof]);
+        EXPECT_GT(smallest, 1e-3);
+        continue;
+      }
+      ASSERT_EQ(status, coreSolverStatus::numericalIssue);
+      const coreFemException& failure = solver.Failure();
+      const double ratio = matrix->Pivot(failure.equation) /
+                           diagonal[static_cast<size_t>(failure.node) * 2 + static_cast<size_t>(failure.dof)];
+      EXPECT_TRUE(matrix->LastDiagnosticKind() == kSkylineZeroPivot ||
+                  matrix->LastDiagnosticKind() == kSkylineNotPositive)
+          << failure.message;
+      EXPECT_GT(std::fabs(ratio), 1e3 * kSkylinePivotRatio);
+    }
+  }
+}
+
 // An allocation that fails while the owner builds an element matrix or a
 // node's local system leaves as the solver's failure, never as a C++
 // exception the analysis does not expect.

@@ -181,4 +181,65 @@ TEST_F(MechanismHostTest, PlateHeldAlongOneSideIsRefused) {
   }
 }
 
+// A strip 10 x 0.1 and a 1 x 1 block meeting only at (10, 0), one contour
+// through that point twice; the block on a pin at (10, -1) and a roller at
+// (11, -1), the strip's free corner (0, 0.1) loaded down, quadrilaterals of
+// 0.1. In plane stress the strip turns about (10, 0): refused as a mechanism
+// (it was answered with the tip moving 1e12), nothing answered.
+TEST_F(MechanismHostTest, StripHingedToABlockIsRefused) {
+  Contour({{0, 0}, {10, 0}, {10, -1}, {11, -1}, {11, 0}, {10, 0}, {10, 0.1}, {0, 0.1}});
+  LONG node[8];
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  for (LONG i = 0; i < 8; ++i) ASSERT_EQ(model->GetContourNode(1, i, &node[i], &ok), S_OK);
+  Support(node[2], -1, -1);
+  Support(node[3], 0, -1);
+  NodeLoad(node[7], 0, -1);
+  ASSERT_EQ(model->SetDefaultMaterial(Text("m"), 1000, 0.3, 0, &ok), S_OK);
+  ASSERT_EQ(model->put_DefaultThickness(1), S_OK);
+  for (const LONG elementType : {1L, 0L}) {
+    SCOPED_TRACE(elementType);
+    ASSERT_TRUE(Mesh(elementType, 0.1));
+    EXPECT_EQ(Calculate(0), 100);
+    EXPECT_EQ(LargestDisplacement(0, 2), 0.0);
+  }
+}
+
+// A strip 5.7 x 5.7e-4 (10^4 : 1) clamped along x = 5.7, loaded (-50000,
+// 40000) at (0, 0), E 1.3e7, nu 0.18, 0.32 thick, plane strain, triangles at
+// 0.775 with a spacing of 0.92: held, but the solution keeps fewer than four
+// digits (its reactions missed the load by 2 to 4 %): refused with code 100,
+// nothing answered. At 100 : 1 it solves, its reactions balancing the load.
+TEST_F(MechanismHostTest, StripTooSlenderForItsDigitsIsRefused) {
+  for (const double aspect : {1e4, 100.0}) {
+    SCOPED_TRACE(aspect);
+    model->Clear();
+    Contour({{0, 0}, {5.7, 0}, {5.7, 5.7 / aspect}, {0, 5.7 / aspect}});
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    ASSERT_EQ(model->SetEdgeSupport(2, -1, -1, -1, 0, 0, 0, 0, &ok), S_OK);
+    ASSERT_EQ(ok, VARIANT_TRUE);
+    ASSERT_EQ(model->SetDefaultMaterial(Text("m"), 1.3e7, 0.18, 0, &ok), S_OK);
+    ASSERT_EQ(model->put_DefaultThickness(0.32), S_OK);
+    NodeLoad(1, -50000, 40000);
+    mesh->put_ElementType(0);
+    mesh->put_ElementSize(0.775);
+    mesh->put_BoundarySpacing(0.92);
+    ASSERT_EQ(mesh->GenerateMesh(&ok), S_OK);
+    ASSERT_EQ(ok, VARIANT_TRUE);
+    if (aspect > 1e3) {
+      EXPECT_EQ(Calculate(1), 100);
+      EXPECT_EQ(LargestDisplacement(0, 2), 0.0);
+      continue;
+    }
+    ASSERT_EQ(Calculate(1), 0);
+    for (const LONG component : {0L, 1L}) {
+      double sum = 0.0, value = 0.0;
+      LONG node = -1;
+      VARIANT_BOOL found = VARIANT_FALSE;
+      ASSERT_EQ(fem->SelectReactionLoadCase(Text("L"), &found), S_OK);
+      while (fem->NextReaction(component, &node, &value, &found) == S_OK && found == VARIANT_TRUE) sum += value;
+      EXPECT_NEAR(sum, component == 0 ? 50000 : -40000, 1e-6 * 50000);
+    }
+  }
+}
+
 }  // namespace
