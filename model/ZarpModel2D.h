@@ -4,7 +4,8 @@
 // by point from nodes and straight or circular edges, and adds supports, loads
 // in named load cases, materials, sections and thicknesses. Every edit that
 // adds or moves geometry is validated and undone when it leaves the topology
-// invalid; removals release the nodes and edges nothing uses any more together
+// invalid, and so is a node's deletion, which joins its neighbours by new
+// edges; removals release the nodes and edges nothing uses any more together
 // with their supports, mesh sizes and loads.
 //
 // Result conventions of every interface method:
@@ -176,8 +177,14 @@ class ZarpModel2D : public ZarpModel2DBase {
   // with that neighbour's second visit and the edge, and no edge is made; a
   // closed figure this leaves with fewer than three nodes goes whole. Contour loads whose start index no longer names a node
   // are deleted. The node goes with its support, mesh size and loads, and with
-  // the free edges that end at it. Refused, changing nothing, when the
-  // re-linking could need edge ids beyond the largest int32.
+  // the free edges that end at it. Refused (ok 0, S_FALSE), changing nothing
+  // and telling no linked mesh, when the re-linking could need edge ids
+  // beyond the largest int32, or when the deletion would make a valid model
+  // invalid (a new edge crossing or touching another figure or its own where
+  // Validate forbids it, a figure or node left outside contour 1 or inside a
+  // hole). In a model that is invalid already it is refused only when one of
+  // its new edges has zero length or crosses or touches a side where Validate
+  // forbids it.
   HRESULT DeleteNode(LONG node, VARIANT_BOOL* ok) override;
 
   HRESULT GetEdgeSupportCount(LONG* n) override;
@@ -550,6 +557,16 @@ class ZarpModel2D : public ZarpModel2DBase {
   void RemoveHoleRecord(int32_t hole);
   void ReleaseFigure(const ModelContour& figure);
   void DeleteNodesInsideHole(int32_t hole);
+  // DeleteNode without the validity test: the path of the internal removals.
+  // False (nothing changed) for a missing node or when the edge ids run out.
+  bool RemoveNodeFromFigures(int32_t node);
+  // Whether DeleteNode must refuse the node's deletion: tried on a copy of
+  // the geometry, the deletion makes a valid model invalid, or makes an
+  // invalid one a new edge that NewEdgesConflict reports.
+  bool DeletionIntroducesFault(int32_t node) const;
+  // Whether an edge with an id from `firstNewEdge` on held by a figure has
+  // zero length or meets a side where Validate forbids it.
+  bool NewEdgesConflict(int32_t firstNewEdge) const;
   // Removes the node from one figure; answers whether the figure went whole.
   bool DetachNodeFromFigure(bool isHole, int32_t figureId, int32_t node);
   void DropOrphanedContourLoads(int32_t contour);

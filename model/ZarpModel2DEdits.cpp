@@ -123,22 +123,21 @@ bool ZarpModel2D::DetachNodeFromFigure(bool isHole, int32_t figureId, int32_t no
   return false;
 }
 
-HRESULT ZarpModel2D::DeleteNode(LONG node, VARIANT_BOOL* ok) {
-  if (AnyNull(ok)) return S_FALSE;
+bool ZarpModel2D::RemoveNodeFromFigures(int32_t node) {
   BoundaryChanged();
   auto it = m_nodes.find(node);
-  if (it == m_nodes.end()) return Answer(ok, false);
+  if (it == m_nodes.end()) return false;
   if (it->second.useCount <= 0) {
     it->second.useCount = 0;
     RemoveNodeIfUnused(node);
-    return Answer(ok, true);
+    return true;
   }
   // Each occurrence of the node in a figure may take one new edge id.
   long long occurrences = 0;
   for (const auto* figures : {&m_contours, &m_holes})
     for (const auto& [id, f] : *figures)
       occurrences += std::count(f.nodeIds.begin(), f.nodeIds.end(), node);
-  if (!IdsLeft(m_nextEdgeId, occurrences)) return Answer(ok, false);
+  if (!IdsLeft(m_nextEdgeId, occurrences)) return false;
   for (bool isHole : {false, true}) {
     auto& figures = isHole ? m_holes : m_contours;
     bool restart = true;
@@ -147,7 +146,7 @@ HRESULT ZarpModel2D::DeleteNode(LONG node, VARIANT_BOOL* ok) {
       std::vector<int32_t> ids;
       for (const auto& [id, f] : figures) ids.push_back(id);
       for (int32_t id : ids) {
-        if (!m_nodes.count(node)) return Answer(ok, true);
+        if (!m_nodes.count(node)) return true;
         auto fit = figures.find(id);
         if (fit == figures.end()) continue;
         bool wentWhole = false;
@@ -171,7 +170,38 @@ HRESULT ZarpModel2D::DeleteNode(LONG node, VARIANT_BOOL* ok) {
     rest->second.useCount = 0;
     RemoveNodeIfUnused(node);
   }
-  return Answer(ok, true);
+  return true;
+}
+
+// The deletion is tried on a copy of the geometry, so a refusal leaves every
+// record, cursor and linked mesh as it was. Testing only the new edges would
+// not do: a chord of contour 1 or of a hole also moves the boundary past
+// whatever lies between it and the node (a hole cut off the plate, a node
+// swallowed by a hole), and contour 1's extent, on which the tolerances
+// rest, may shrink.
+bool ZarpModel2D::DeletionIntroducesFault(int32_t node) const {
+  ZarpModel2D trial;
+  trial.m_nodes = m_nodes;
+  trial.m_edges = m_edges;
+  trial.m_contours = m_contours;
+  trial.m_holes = m_holes;
+  trial.m_nextNodeId = m_nextNodeId;
+  trial.m_nextEdgeId = m_nextEdgeId;
+  trial.m_nextContourId = m_nextContourId;
+  trial.m_nextHoleId = m_nextHoleId;
+  trial.m_buildState = m_buildState;
+  if (!trial.RemoveNodeFromFigures(node) || trial.IsModelValid()) return false;
+  // A model that was invalid already (one a host may be repairing) is held
+  // only to the deletion's own new edges.
+  return IsModelValid() || trial.NewEdgesConflict(m_nextEdgeId);
+}
+
+HRESULT ZarpModel2D::DeleteNode(LONG node, VARIANT_BOOL* ok) {
+  if (AnyNull(ok)) return S_FALSE;
+  auto it = m_nodes.find(node);
+  if (it != m_nodes.end() && it->second.useCount > 0 && DeletionIntroducesFault(node))
+    return Answer(ok, false);
+  return Answer(ok, RemoveNodeFromFigures(node));
 }
 
 HRESULT ZarpModel2D::DeleteEdge(LONG edge, VARIANT_BOOL* ok) {

@@ -470,6 +470,36 @@ int PairRule(Role a, Role b, bool same) {
   return -1;  // inner contours and free edges among themselves
 }
 
+// The sides of every figure (a figure being built as its open polyline) and
+// of every free edge, each side's owner its figure's place in `roles`: the
+// contours in id order, then the holes, then the free edges.
+std::vector<GridSegment> FigureSides(const ZarpModel2D& m, std::vector<Role>& roles) {
+  roles.clear();
+  std::vector<GridSegment> sides;
+  std::vector<double> xs, ys;
+  auto addFigure = [&](int kind, int32_t id, Role role) {
+    const bool closed = m.PolygoniseBoundary(kind, id, xs, ys);
+    AppendSides(sides, xs, ys, closed, static_cast<int32_t>(roles.size()));
+    roles.push_back(role);
+  };
+  for (const auto& [id, c] : m.m_contours)
+    addFigure(ZarpModel2D::kContour, id, id == 1 ? Role::kOuter : Role::kInner);
+  for (const auto& [id, h] : m.m_holes) addFigure(ZarpModel2D::kHole, id, Role::kHole);
+  for (const auto& [id, e] : m.m_edges)
+    if (e.useCount == 0) addFigure(ZarpModel2D::kEdge, id, Role::kFree);
+  return sides;
+}
+
+// Whether two sides of FigureSides meet where their figures' rule forbids.
+bool SidesConflict(const coreGeometry& g, const std::vector<Role>& roles, const GridSegment& a,
+                   const GridSegment& b) {
+  const int touching = PairRule(roles[static_cast<size_t>(a.owner)],
+                                roles[static_cast<size_t>(b.owner)], a.owner == b.owner);
+  if (touching < 0) return false;
+  return g.ClassifySegmentIntersection(a.x1, a.y1, a.x2, a.y2, b.x1, b.y1, b.x2, b.y2, touching) ||
+         g.ClassifySegmentIntersection(b.x1, b.y1, b.x2, b.y2, a.x1, a.y1, a.x2, a.y2, touching);
+}
+
 }  // namespace
 
 bool ZarpModel2D::IsModelValid() const {
@@ -508,34 +538,44 @@ bool ZarpModel2D::IsModelValid() const {
     }
   }
 
-  // The sides of every figure (a figure being built as its open polyline)
-  // and of every free edge, each side's owner the figure's place in `roles`.
-  std::vector<Role> roles;
-  std::vector<GridSegment> sides;
-  auto addFigure = [&](int kind, int32_t id, Role role) {
-    const bool closed = PolygoniseBoundary(kind, id, xs, ys);
-    AppendSides(sides, xs, ys, closed, static_cast<int32_t>(roles.size()));
-    roles.push_back(role);
-  };
-  for (const auto& [id, c] : m_contours) addFigure(kContour, id, id == 1 ? Role::kOuter : Role::kInner);
-  for (const auto& [id, h] : m_holes) addFigure(kHole, id, Role::kHole);
-  for (const auto& [id, e] : m_edges)
-    if (e.useCount == 0) addFigure(kEdge, id, Role::kFree);
-
   // No figure crossing itself, and the figures against each other: every
   // pair of sides that may meet, in both orders.
+  std::vector<Role> roles;
   SegmentGrid grid;
-  grid.Build(std::move(sides), 0, g.Unit());
+  grid.Build(FigureSides(*this, roles), 0, g.Unit());
   const bool conflict = grid.AnyPair([&](uint32_t i, uint32_t j) {
-    const GridSegment& a = grid.Segment(i);
-    const GridSegment& b = grid.Segment(j);
-    const int touching = PairRule(roles[static_cast<size_t>(a.owner)],
-                                  roles[static_cast<size_t>(b.owner)], a.owner == b.owner);
-    if (touching < 0) return false;
-    return g.ClassifySegmentIntersection(a.x1, a.y1, a.x2, a.y2, b.x1, b.y1, b.x2, b.y2, touching) ||
-           g.ClassifySegmentIntersection(b.x1, b.y1, b.x2, b.y2, a.x1, a.y1, a.x2, a.y2, touching);
+    return SidesConflict(g, roles, grid.Segment(i), grid.Segment(j));
   });
   return !conflict;
+}
+
+bool ZarpModel2D::NewEdgesConflict(int32_t firstNewEdge) const {
+  const coreGeometry g = coreGeometry::ForExtent(Contour1Extent());
+  std::vector<Role> roles;
+  SegmentGrid grid;
+  grid.Build(FigureSides(*this, roles), 0, g.Unit());
+  // The figures in FigureSides' order: `owner` is each one's place in `roles`.
+  int32_t owner = 0;
+  for (const auto* figures : {&m_contours, &m_holes}) {
+    for (const auto& [id, f] : *figures) {
+      for (int32_t e : f.edgeIds) {
+        auto eit = m_edges.find(e);
+        if (e < firstNewEdge || eit == m_edges.end()) continue;
+        auto a = m_nodes.find(eit->second.node1), b = m_nodes.find(eit->second.node2);
+        if (a == m_nodes.end() || b == m_nodes.end()) continue;
+        const GridSegment chord{a->second.x, a->second.y, b->second.x, b->second.y, owner};
+        if (chord.x1 == chord.x2 && chord.y1 == chord.y2) return true;
+        // The chord is one of its figure's sides too: parallel to itself, it
+        // never conflicts with that side.
+        if (grid.AnyNearSegment(chord, [&](uint32_t j) {
+              return SidesConflict(g, roles, chord, grid.Segment(j));
+            }))
+          return true;
+      }
+      ++owner;
+    }
+  }
+  return false;
 }
 
 HRESULT ZarpModel2D::Validate(VARIANT_BOOL* ok) {
@@ -564,10 +604,7 @@ void ZarpModel2D::DeleteNodesInsideHole(int32_t hole) {
       in = g.PointInPolygon(&n.x, &n.y, xs, ys, false);
     if (in) inside.push_back(id);
   }
-  for (int32_t id : inside) {
-    VARIANT_BOOL ok;
-    DeleteNode(id, &ok);
-  }
+  for (int32_t id : inside) RemoveNodeFromFigures(id);
 }
 
 // The deletions of a record's support and loads notify the linked mesh, which

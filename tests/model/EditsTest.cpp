@@ -184,7 +184,9 @@ TEST(ModelEdits, DeleteNodeHeldByThreeContours) {
   ModelPtr m;
   AddSquare(*m);
   ASSERT_EQ(AddContour(*m, {{0, 0}, {3, 1}, {1, 3}}), 2);
-  ASSERT_EQ(AddContour(*m, {{0, 0}, {6, 2}, {6, 6}, {2, 6}}), 3);
+  // Beyond the chord that replaces contour 1's corner (x + y = 10) once the
+  // corner is gone, so the model stays valid.
+  ASSERT_EQ(AddContour(*m, {{0, 0}, {6, 5}, {8, 8}, {5, 6}}), 3);
   ASSERT_EQ(m->m_nodes.at(1).useCount, 3);
   VARIANT_BOOL ok;
   ASSERT_EQ(m->DeleteNode(1, &ok), S_OK);
@@ -365,6 +367,39 @@ TEST(ModelEdits, EditsThatMakeFiguresCrossAreRefused) {
          b.refused |= ok == 0;
        },
        [](ScaledBuilder& b) { b.Arc(3, 1.5, 0, 1); }},
+      // Deleting a node joins its neighbours by a straight edge.
+      {"corner of the plate deleted, its chord across a hole",
+       [](ScaledBuilder& b) {
+         b.Contour({{-1, -0.6}, {0, -0.6}, {1, -0.6}, {1, 0.6}, {-1, 0.6}});
+         b.Hole({{-0.2, -0.2}, {0.2, -0.2}, {0.2, 0.2}, {-0.2, 0.2}});
+       },
+       [](ScaledBuilder& b) { b.Delete(4); },  // chord from (1, -0.6) to (-1, 0.6)
+       [](ScaledBuilder& b) { b.Delete(2); }},
+      {"inner node of a notched hole deleted, its chord across the hole in the notch",
+       [](ScaledBuilder& b) {
+         b.Contour({{-1, -0.6}, {1, -0.6}, {1, 0.6}, {-1, 0.6}});
+         b.Hole({{-0.5, -0.4}, {0.5, -0.4}, {0.5, 0.4}, {0, 0}, {-0.5, 0.4}});
+         b.Hole({{-0.05, 0.3}, {0.05, 0.3}, {0, 0.5}});
+       },
+       [](ScaledBuilder& b) { b.Delete(8); },  // chord at y = 0.4
+       [](ScaledBuilder& b) { b.Delete(10); }},  // the triangle goes whole
+      {"inner node of a notched inner contour deleted, its chord across a hole",
+       [](ScaledBuilder& b) {
+         b.Contour({{-1, -0.6}, {1, -0.6}, {1, 0.6}, {-1, 0.6}});
+         b.Contour({{-0.8, -0.5}, {0.8, -0.5}, {0.8, 0.4}, {0, 0}, {-0.8, 0.4}});
+         b.Hole({{-0.05, 0.3}, {0.05, 0.3}, {0, 0.5}});
+       },
+       [](ScaledBuilder& b) { b.Delete(8); },
+       [](ScaledBuilder& b) { b.Delete(5); }},
+      {"node between two arcs of the plate deleted, leaving a hole in a bulge outside",
+       [](ScaledBuilder& b) {
+         b.Contour({{-1, -0.6}, {1, -0.6}, {1, 0.6}, {0, 0.6}, {-1, 0.6}});
+         b.Arc(3, 1.25, 0.5, 1);  // up to y = 0.704
+         b.Arc(4, 1.25, -0.5, 1);
+         b.Hole({{0.45, 0.62}, {0.55, 0.62}, {0.5, 0.68}});
+       },
+       [](ScaledBuilder& b) { b.Delete(4); },  // both arcs give way to one straight edge
+       [](ScaledBuilder& b) { b.Delete(2); }},
   };
   for (const EditCase& c : cases) {
     for (const Place& p : kPlaces) {
@@ -382,6 +417,66 @@ TEST(ModelEdits, EditsThatMakeFiguresCrossAreRefused) {
       c.clear(b);
       EXPECT_TRUE(b.Accepted());
     }
+  }
+}
+
+// A refused deletion runs none of the removals: the node keeps its support
+// and loads, no linked mesh is told, and the cursors stay where they were.
+TEST(ModelEdits, RefusedDeletionTellsNoMeshAndMovesNoCursor) {
+  ModelPtr m;
+  ScaledBuilder b{*m, 1, 0};
+  b.Contour({{-1, -0.6}, {0, -0.6}, {1, -0.6}, {1, 0.6}, {-1, 0.6}});
+  b.Hole({{-0.2, -0.2}, {0.2, -0.2}, {0.2, 0.2}, {-0.2, 0.2}});
+  ASSERT_TRUE(b.Accepted());
+  RefreshCountingMesh mesh;
+  m->SetLinkedMesh(&mesh);
+  VARIANT_BOOL ok;
+  m->SetNodeSupport(4, 1, 1, 0, 0, 0, 0, &ok);
+  m->SetEdgeSupport(3, 1, 1, 1, 0, 0, 0, 0, &ok);
+  AddNodeLoad(*m, 4, "dead");
+  AddEdgeLoad(*m, 4, "dead");
+  m->SetNodeMeshSize(4, 0.1, &ok);
+  LONG id;
+  m->ResetNodes();
+  for (int i = 0; i < 3; ++i) m->NextNode(&id, &ok);
+  const int told = mesh.updates;
+  const std::vector<uint8_t> before = Stored(*m);
+
+  EXPECT_EQ(m->DeleteNode(4, &ok), S_FALSE);  // its chord would cross the hole
+  EXPECT_EQ(ok, VARIANT_FALSE);
+  EXPECT_EQ(Stored(*m), before);
+  EXPECT_EQ(mesh.updates, told);
+  EXPECT_EQ(m->NextNode(&id, &ok), S_OK);
+  EXPECT_EQ(id, 4);
+  m->SetLinkedMesh(nullptr);
+}
+
+// In a model that is invalid already (a host may be deleting its way out of
+// it) a deletion is refused only for what its own new edge crosses.
+TEST(ModelEdits, DeletionInAnInvalidModelIsHeldToItsNewEdgeOnly) {
+  for (const Place& p : kPlaces) {
+    SCOPED_TRACE(testing::Message() << "scale " << p.scale << ", offset " << p.offset);
+    ModelPtr m;
+    ScaledBuilder b{*m, p.scale, p.offset};
+    b.Contour({{-1, -0.6}, {0, -0.6}, {1, -0.6}, {1, 0.6}, {-1, 0.6}});
+    b.Hole({{-0.2, -0.2}, {0.2, -0.2}, {0.2, 0.2}, {-0.2, 0.2}});
+    ASSERT_TRUE(b.Accepted());
+    const LONG a = b.Point(-0.5, 0), c = b.Point(0.5, 0);  // nodes 10 and 11
+    VARIANT_BOOL ok;
+    m->AddEdge(a, c, &ok);  // not validated: it crosses the hole
+    ASSERT_EQ(ok, VARIANT_TRUE);
+    m->Validate(&ok);
+    ASSERT_EQ(ok, VARIANT_FALSE);
+
+    const std::vector<uint8_t> before = Stored(*m);
+    EXPECT_EQ(m->DeleteNode(4, &ok), S_FALSE);  // a new edge across the hole
+    EXPECT_EQ(Stored(*m), before);
+    EXPECT_EQ(m->DeleteNode(2, &ok), S_OK);  // along the bottom edge
+    EXPECT_EQ(ok, VARIANT_TRUE);
+    EXPECT_EQ(m->DeleteNode(a, &ok), S_OK);  // takes the crossing free edge along
+    EXPECT_EQ(ok, VARIANT_TRUE);
+    m->Validate(&ok);
+    EXPECT_EQ(ok, VARIANT_TRUE);
   }
 }
 

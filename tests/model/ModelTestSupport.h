@@ -125,6 +125,11 @@ struct ScaledBuilder {
     m.MoveNode(node, X(x), X(y), &ok);
     refused |= ok == 0;
   }
+  void Delete(LONG node) {
+    VARIANT_BOOL ok = 0;
+    m.DeleteNode(node, &ok);
+    refused |= ok == 0;
+  }
   // Every call so far succeeded and Validate accepts the model.
   bool Accepted() const {
     VARIANT_BOOL ok = 0;

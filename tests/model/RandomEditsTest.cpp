@@ -66,7 +66,21 @@ class Soup {
       case 5: m_.EndContour(&id); return "EndContour";
       case 6: m_.BeginHole(&ok); return "BeginHole";
       case 7: m_.EndHole(&id); return "EndHole";
-      case 8: m_.DeleteNode(Pick(m_.m_nodes), &ok); return "DeleteNode";
+      case 8: {
+        // Refused with the model unchanged, or a valid model stays valid.
+        const LONG node = Pick(m_.m_nodes);
+        VARIANT_BOOL valid;
+        m_.Validate(&valid);
+        const std::vector<uint8_t> before = Store(m_);
+        m_.DeleteNode(node, &ok);
+        if (!ok) {
+          EXPECT_EQ(Store(m_), before) << "DeleteNode(" << node << ")";
+        } else if (valid) {
+          m_.Validate(&valid);
+          EXPECT_EQ(valid, VARIANT_TRUE) << "DeleteNode(" << node << ")";
+        }
+        return "DeleteNode";
+      }
       case 9: m_.DeleteEdge(Pick(m_.m_edges), &ok); return "DeleteEdge";
       case 10:
         if (Chance(20)) {

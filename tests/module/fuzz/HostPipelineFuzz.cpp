@@ -145,8 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     model->DeleteLoadCase(lc, &ok);
     SysFreeString(lc);
     if (analysis & 0x80) {
-      model->DeleteNode(node, &ok);
-      if (!model->m_contours.empty()) Check(!Calculate(fem));
+      model->DeleteNode(node, &ok);  // refused when it would make the model invalid
+      if (ok && !model->m_contours.empty()) Check(!Calculate(fem));
     }
     CheckMesh(mesh);
   }
