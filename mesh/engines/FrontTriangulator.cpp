@@ -291,6 +291,29 @@ std::int16_t FrontWork::SetUpFrame() {
   return 0;
 }
 
+void FrontWork::MoveIntoWorkingFrame() {
+  const auto& rows = tables_.GetContourTable();
+  double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;
+  bool any = false;
+  for (std::int32_t i = 0; i < contourCount_; ++i) {
+    for (std::int32_t k = 0; k < n_[i]; ++k) {
+      const EngineNodeRecord& r = rows[i][k];
+      xmin = any ? std::min(xmin, r.x) : r.x;
+      xmax = any ? std::max(xmax, r.x) : r.x;
+      ymin = any ? std::min(ymin, r.y) : r.y;
+      ymax = any ? std::max(ymax, r.y) : r.y;
+      any = true;
+    }
+  }
+  frame_ = any ? EngineWorkingFrame::UnitBox(xmin, ymin, xmax, ymax) : EngineWorkingFrame{};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (EngineNodeRecord& r : tables_.NodeRow(i)) {
+      r.x = frame_.ToX(r.x);
+      r.y = frame_.ToY(r.y);
+    }
+  }
+}
+
 std::int16_t FrontWork::BuildInteriorNodeTable(std::int32_t count, std::int32_t** lists, EngineGetNodeFn getNode) {
   if (const std::int16_t code = SetUpFrame()) return code;
   std::int64_t interiorCount = 0;
@@ -303,6 +326,8 @@ std::int16_t FrontWork::BuildInteriorNodeTable(std::int32_t count, std::int32_t*
       if (getNode(r.node, &r.x, &r.y) != 0 || !std::isfinite(r.x) || !std::isfinite(r.y)) {
         return C(EmiCode::kCallbackFailed);
       }
+      r.x = frame_.ToX(r.x);
+      r.y = frame_.ToY(r.y);
       interiorNodeTable_.push_back(r);
     }
   }
@@ -641,10 +666,14 @@ std::int16_t FrontWork::SweepFronts(Sweep sweep) {
       const double gy = (t.y + h.y + c.y) / 3.0;
       auto sx = [&](double v) { return v + 0.2 * (gx - v); };
       auto sy = [&](double v) { return v + 0.2 * (gy - v); };
+      // Drawn in the caller's coordinates.
+      auto draw = [&](double x1, double y1, double x2, double y2) {
+        EngineDrawLine(slots.drawLine, frame_.FromX(x1), frame_.FromY(y1), frame_.FromX(x2), frame_.FromY(y2));
+      };
       if (settings_.polls) {
-        EngineDrawLine(slots.drawLine, sx(t.x), sy(t.y), sx(h.x), sy(h.y));
-        EngineDrawLine(slots.drawLine, sx(h.x), sy(h.y), sx(c.x), sy(c.y));
-        EngineDrawLine(slots.drawLine, sx(c.x), sy(c.y), sx(t.x), sy(t.y));
+        draw(sx(t.x), sy(t.y), sx(h.x), sy(h.y));
+        draw(sx(h.x), sy(h.y), sx(c.x), sy(c.y));
+        draw(sx(c.x), sy(c.y), sx(t.x), sy(t.y));
       }
       // A point without a node number is referred to by minus its sequence.
       auto ref = [](std::int32_t node, std::int32_t seq) { return node != 0 ? node : -seq; };
@@ -665,8 +694,8 @@ std::int16_t FrontWork::SweepFronts(Sweep sweep) {
       NoteEdge(c.x, c.y, t.x, t.y);
       if (const std::int16_t code = UpdateFront(sweep, q, t, h, c)) return code;
       if (settings_.polls) {
-        EngineDrawLine(slots.drawLine, h.x, h.y, c.x, c.y);
-        EngineDrawLine(slots.drawLine, c.x, c.y, t.x, t.y);
+        draw(h.x, h.y, c.x, c.y);
+        draw(c.x, c.y, t.x, t.y);
         if (const std::int16_t answer = EngineCancelled(slots.cancel)) return answer;
       } else if (settings_.edgeDraw) {
         settings_.edgeDraw(h.x, h.y, c.x, c.y);
@@ -900,6 +929,7 @@ std::int16_t FrontWork::Run(std::int32_t count, std::int32_t* counts, std::int32
     if (code == 0) code = tables_.FillContourTables(count, counts, lists, type, addNode, getNode);
     if (code == 0) {
       for (std::int32_t i = 0; i < contourCount_; ++i) n_[i] = type == 1 ? counts[i] / 2 : counts[i];
+      MoveIntoWorkingFrame();
       code = BuildInteriorNodeTable(count, lists, getNode);
       if (code == 0) code = RunFrontSweeps();
     }
@@ -925,6 +955,7 @@ std::int16_t FrontWork::SweepPrepared(std::int16_t type, std::vector<ContourTabl
                                       std::vector<ContourTables::Row> fullRows,
                                       std::vector<EngineNodeRecord> interior) {
   triangles.clear();
+  frame_ = EngineWorkingFrame{};
   if (nodeRows.empty()) return C(EmiCode::kNoNode);
   type_ = type;
   contourCount_ = static_cast<std::int32_t>(nodeRows.size()) - 1;

@@ -23,8 +23,19 @@
 // the rings and tables would meet them, so the result is the scan's.
 // FrontWork::SetFullScan selects the plain scans (the reference).
 //
+// Working frame. The front's tolerance is 1e-7 x the mean contour edge, and
+// the formulas compare it with lengths, squared lengths and scores counted
+// in half edge lengths alike (a best candidate already on a front counts as
+// inside its own widened circle once the circle's radius passes about 0.7,
+// in whatever units), so TriangulateFront works on the region moved to the
+// centre of the contours' box and scaled to extent 1
+// (EngineWorkingFrame::UnitBox): the same region triangulates alike, scaled
+// and moved, at every scale and place. Nodes are read and mid-side nodes
+// made in the caller's coordinates; drawing is taken back into them.
+//
 // The standalone front mesher (StandaloneFrontMesher.h) runs the same front
-// over tables it builds itself, with its own settings (FrontSettings).
+// over tables it builds itself, already in its own working frame, with its
+// own settings (FrontSettings).
 
 #include <cstdint>
 #include <functional>
@@ -33,6 +44,7 @@
 
 #include "mesh/engines/ContourTables.h"
 #include "mesh/engines/EngineCallbacks.h"
+#include "mesh/engines/EngineWorkingFrame.h"
 #include "mesh/engines/PointBuckets.h"
 
 // Runs the triangulator. type: 3 (3-node) or 1 (6-node; the contour lists
@@ -164,6 +176,9 @@ class FrontWork {
   };
   enum class Sweep { kFirst, kSecond };
 
+  // The working frame of the contour rows' box; the contour table's rows
+  // moved into it.
+  void MoveIntoWorkingFrame();
   std::int16_t BuildInteriorNodeTable(std::int32_t count, std::int32_t** lists, EngineGetNodeFn getNode);
   // U0, I0, the ring growth bases and factors, and the tolerance from the
   // mean contour edge length; 16 no contour node, 15 zero length.
@@ -228,6 +243,9 @@ class FrontWork {
 
   bool fullScan_ = false;
   FrontSettings settings_;
+  // The tables, rings and search are in working coordinates (the identity
+  // for tables a caller prepared).
+  EngineWorkingFrame frame_;
   std::int16_t type_ = 3;
   std::int32_t contourCount_ = 0;  // NC
   std::vector<std::int32_t> n_;    // working counts

@@ -12,6 +12,7 @@
 #include "mesh/engines/EngineCodes.h"
 #include "mesh/engines/EngineNodeList.h"
 #include "mesh/engines/EngineState.h"
+#include "mesh/engines/EngineWorkingFrame.h"
 
 namespace {
 constexpr std::int16_t C(EmiCode c) { return CodeValue(c); }
@@ -23,6 +24,16 @@ struct SmoothRun {
   EngineSetNodeFn setNode;
   EngineElementNodesFn elementNodes;
   std::vector<SmoothNodeRecord> records;
+  // The records and the passes are in working coordinates.
+  EngineWorkingFrame frame;
+
+  // The node's position in working coordinates; 0 when read.
+  std::int16_t Read(std::int32_t node, double* x, double* y) const {
+    if (getNode(node, x, y) != 0) return 1;
+    *x = frame.ToX(*x);
+    *y = frame.ToY(*y);
+    return 0;
+  }
 
   int Corner(int k) const { return type == 1 ? 1 + 2 * k : 1 + k; }
 
@@ -57,7 +68,7 @@ struct SmoothRun {
           std::int32_t b = 0;
           if (const std::int16_t code = OtherCorners(r.triangles[t], r.node, &a, &b)) return code;
           Star s{};
-          if (getNode(a, &s.ax, &s.ay) != 0 || getNode(b, &s.bx, &s.by) != 0) return C(EmiCode::kCallbackFailed);
+          if (Read(a, &s.ax, &s.ay) != 0 || Read(b, &s.bx, &s.by) != 0) return C(EmiCode::kCallbackFailed);
           const double cross = (s.ax - r.x) * (s.by - r.y) - (s.bx - r.x) * (s.ay - r.y);
           const double sides = Sq(r.x - s.ax, r.y - s.ay) + Sq(s.ax - s.bx, s.ay - s.by) + Sq(s.bx - r.x, s.by - r.y);
           if (sides < 1e-7) return C(EmiCode::kDegenerate);
@@ -124,7 +135,7 @@ struct SmoothRun {
 
   void FinishSmoothing() {
     for (const SmoothNodeRecord& r : records) {
-      if (setNode(r.node, r.x, r.y) != 0) return;
+      if (setNode(r.node, frame.FromX(r.x), frame.FromY(r.y)) != 0) return;
     }
     if (type == 1) RecentreMidsideNodes();
   }
@@ -143,7 +154,7 @@ std::int16_t CollectSmoothNodes(SmoothRun& run, std::int32_t count, std::int32_t
       if (index.count(node) != 0) continue;
       SmoothNodeRecord r;
       r.node = node;
-      if (run.getNode(node, &r.x, &r.y) != 0) return C(EmiCode::kCallbackFailed);
+      if (run.Read(node, &r.x, &r.y) != 0) return C(EmiCode::kCallbackFailed);
       index.emplace(node, run.records.size());
       run.records.push_back(r);
       if (EngineCancelled(cancel) != 0) return C(EmiCode::kCancelled);
@@ -167,12 +178,33 @@ std::int16_t CollectSmoothNodes(SmoothRun& run, std::int32_t count, std::int32_t
   return 0;
 }
 
+// The working frame of the box of the contour nodes that read (ForBox).
+EngineWorkingFrame ContourFrame(const SmoothRun& run, std::int32_t count, const std::int32_t* counts,
+                                std::int32_t* const* lists) {
+  double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;
+  bool any = false;
+  for (std::int32_t i = 0; i < ContourListCount(count); ++i) {
+    for (std::int32_t j = 0; j < counts[i] && lists[i] != nullptr; ++j) {
+      double x = 0.0;
+      double y = 0.0;
+      if (lists[i][j] <= 0 || run.getNode(lists[i][j], &x, &y) != 0) continue;
+      xmin = any ? std::min(xmin, x) : x;
+      xmax = any ? std::max(xmax, x) : x;
+      ymin = any ? std::min(ymin, y) : y;
+      ymax = any ? std::max(ymax, y) : y;
+      any = true;
+    }
+  }
+  return any ? EngineWorkingFrame::ForBox(xmin, ymin, xmax, ymax) : EngineWorkingFrame{};
+}
+
 std::int16_t Smooth(SmoothRun& run, std::int32_t count, std::int32_t* counts, std::int32_t** lists,
                     std::int32_t elementCount, const std::int32_t* elements) {
   std::int64_t m = 0;
   for (std::int32_t i = UserPointListIndex(count); i < count; ++i) m += counts[i];
   if (m == 0) return 0;
   if (elementCount == 0) return C(EmiCode::kNoElements);
+  run.frame = ContourFrame(run, count, counts, lists);
   if (const std::int16_t code = CollectSmoothNodes(run, count, counts, lists, elementCount, elements)) return code;
   std::unordered_set<std::int32_t> fixed;
   for (std::int32_t i : {UserPointListIndex(count), FixedNodeListIndex(count)}) {
@@ -193,7 +225,7 @@ std::int16_t SmoothMesh(std::int32_t count, std::int32_t* counts, std::int32_t**
   if (elementCount == 0 || elements == nullptr) return 0;
   if (counts == nullptr || lists == nullptr) return C(EmiCode::kTooFewLists);
   if (EngineCancelled(Engines().smooth.cancel) != 0) return C(EmiCode::kCancelled);
-  SmoothRun run{type, getNode, setNode, elementNodes, {}};
+  SmoothRun run{type, getNode, setNode, elementNodes, {}, {}};
   std::int16_t code = 0;
   try {
     code = Smooth(run, count, counts, lists, elementCount, elements);

@@ -15,6 +15,12 @@
 // s = |P - a|^2 + |a - b|^2 + |b - P|^2 (magnitude at most sqrt(3) / 6).
 // Neighbours are read from the store, which is written only at the end, so
 // every pass sees them where they were before the stage.
+//
+// The stage works in the working frame of the contour nodes' box
+// (EngineWorkingFrame::ForBox), so its degeneracy bounds below (absolute
+// values made for regions of ordinary size) hold alike for a region a
+// micrometre or a thousand kilometres across, or far from the origin; a
+// region of ordinary size about the origin is smoothed as given.
 
 #include <cstdint>
 

@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "EngineListFixture.h"
 #include "EngineTestStore.h"
+#include "geometry/GeomTolerance.h"
 #include "mesh/engines/EmiMesher.h"
 #include "mesh/engines/EngineState.h"
 #include "mesh/engines/ExtStructureInterface.h"
@@ -279,3 +284,187 @@ TEST(EmiDriver, ARefinementPointOnAContourCornerGradesTheCornerFromInside) {
   ResetSettings();
 }
 }  // namespace
+
+// ---- The same mesh at every scale and place ------------------------------------------
+
+namespace {
+
+struct RegionCase {
+  const char* name;
+  bool hole;
+  double width, height, area;
+  double size;  // element size of the runs on the graded path
+};
+// The rectangle 2 x 0.1 with boundary nodes every 0.05; the square 10 x 10
+// with nodes every 1 around a clockwise square hole 2 x 2 at its centre with
+// nodes every 0.5.
+const RegionCase kRegions[] = {
+    {"rectangle 2 x 0.1", false, 2.0, 0.1, 0.2, 0.05},
+    {"square with a square hole", true, 10.0, 10.0, 96.0, 1.0},
+};
+
+struct RunCase {
+  const char* name;
+  std::int16_t type, flags, smoothing;
+};
+const RunCase kRuns[] = {
+    {"contour nodes only", 3, 0, 0},
+    {"grid nodes, smoothed", 3, QUARN_FLAG_GRID_NODES, 1},
+    {"grid nodes, smoothed, 6-node triangles", 1, QUARN_FLAG_GRID_NODES, 1},
+    {"graded path, smoothed", 3, QUARN_FLAG_GRID_NODES | QUARN_FLAG_NODE_PREPASS, 1},
+};
+
+// The box of the ends of the lines the front drew, in the region's own
+// units (the region placed at drawOrigin + drawScale (x, y)).
+double drawnLo[2], drawnHi[2];
+double drawScale = 1.0, drawOrigin = 0.0;
+void NoteDrawn(double x, double y) {
+  const double own[2] = {(x - drawOrigin) / drawScale, (y - drawOrigin) / drawScale};
+  for (int axis = 0; axis < 2; ++axis) {
+    drawnLo[axis] = std::min(drawnLo[axis], own[axis]);
+    drawnHi[axis] = std::max(drawnHi[axis], own[axis]);
+  }
+}
+std::int16_t RecordDrawn(double x1, double y1, double x2, double y2) {
+  NoteDrawn(x1, y1);
+  NoteDrawn(x2, y2);
+  return 0;
+}
+
+struct PlacedMesh {
+  std::int16_t code = -100;
+  std::vector<std::vector<std::int32_t>> elements;
+  std::vector<Point3D> nodes;  // in the region's own units
+  double area = 0.0;           // of the elements, in the region's own units
+  bool positive = true;
+  bool overlapping = false;    // a directed corner edge in two elements
+};
+
+// The full run over the region placed at o + s (x, y), its sizes scaled with
+// it, the global tolerance and the store's merge distance 1e-10 of its
+// extent, as a meshing sets them.
+PlacedMesh MeshPlaced(const RegionCase& region, const RunCase& run, double s, double o) {
+  ResetSettings();
+  const double extent = std::max(region.width, region.height);
+  const double tolerance = GetGeomTolerance();
+  SetGeomTolerance(1e-10 * extent * s);
+  EngineTestStore st(1e-10 * extent * s);
+  std::vector<std::vector<std::int32_t>> items(2);
+  auto add = [&](int list, double x, double y) { items[list].push_back(st.Add(o + s * x, o + s * y)); };
+  if (!region.hole) {
+    for (int i = 0; i < 40; ++i) add(0, 0.05 * i, 0);
+    add(0, 2, 0);
+    add(0, 2, 0.05);
+    for (int i = 40; i > 0; --i) add(0, 0.05 * i, 0.1);
+    add(0, 0, 0.1);
+    add(0, 0, 0.05);
+  } else {
+    for (int side = 0; side < 4; ++side) {
+      for (int i = 0; i < 10; ++i) {
+        const double x[] = {1.0 * i, 10, 10.0 - i, 0};
+        const double y[] = {0, 1.0 * i, 10, 10.0 - i};
+        add(0, x[side], y[side]);
+      }
+    }
+    for (int side = 0; side < 4; ++side) {
+      for (int i = 0; i < 4; ++i) {
+        const double t = 0.5 * i;
+        const double x[] = {4, 4 + t, 6, 6 - t};
+        const double y[] = {4 + t, 6, 6 - t, 4};
+        add(1, x[side], y[side]);
+      }
+    }
+  }
+  if (items[1].empty()) items.pop_back();
+  std::vector<std::int32_t> counts;
+  for (std::vector<std::int32_t>& l : items) {
+    counts.push_back(static_cast<std::int32_t>(l.size()));
+    l.push_back(0);
+  }
+  for (int k = 0; k < 4; ++k) {
+    items.push_back({0});
+    counts.push_back(0);
+  }
+  TestListSet set(items, counts);
+  QUARNOPT options;
+  options.flags = run.flags;
+  options.smoothing = run.smoothing;
+  options.maxSize = region.size * s;
+  EmiSetTargetSize(region.size * s);
+  EmiGetSizeRecord()->size = region.size * s;
+  drawScale = s;
+  drawOrigin = o;
+  drawnLo[0] = drawnLo[1] = 1e300;
+  drawnHi[0] = drawnHi[1] = -1e300;
+  EmiSetFrontDrawLine(&RecordDrawn);
+  PlacedMesh m;
+  m.code = RunEmiMesher(run.type, set.count, set.counts(), set.lists(), &options, nullptr, 0);
+  EmiSetFrontDrawLine(nullptr);
+  EmiSetTargetSize(-1.0);
+  SetGeomTolerance(tolerance);
+  std::set<std::pair<std::int32_t, std::int32_t>> edges;
+  for (std::int32_t e = 1; e <= st.ElementTotal(); ++e) {
+    m.elements.push_back(st.Element(e));
+    const std::vector<std::int32_t>& n = m.elements.back();
+    const std::size_t step = n.size() == 6 ? 2 : 1;
+    // Twice the area, from the corners relative to the first one.
+    const Point3D& a = st.Node(n[0]);
+    const Point3D& b = st.Node(n[step]);
+    const Point3D& c = st.Node(n[2 * step]);
+    const double twice = ((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / (s * s);
+    m.positive = m.positive && twice > 0.0;
+    m.area += twice / 2.0;
+    for (std::size_t k = 0; k < 3; ++k)
+      m.overlapping = !edges.insert({n[k * step], n[(k + 1) % 3 * step]}).second || m.overlapping;
+  }
+  for (const Point3D& p : st.nodes) m.nodes.emplace_back((p.x - o) / s, (p.y - o) / s, 0.0);
+  ResetSettings();
+  return m;
+}
+
+}  // namespace
+
+// The full run meshes a region into the same triangles, scaled and moved, at
+// scales 1e-6 to 1e6 and far from the origin, on the contour path with its
+// nodes alone, with grid nodes and smoothing, for 6-node triangles and on the
+// graded path: triangles of positive area that overlap nowhere and cover the
+// region's area, the same nodes, and the front's drawing in the caller's
+// coordinates.
+TEST(EmiMesher, ARegionMeshesAlikeAtEveryScaleAndPlace) {
+  for (const RegionCase& region : kRegions) {
+    for (const RunCase& run : kRuns) {
+      SCOPED_TRACE(std::string(region.name) + ", " + run.name);
+      const PlacedMesh unit = MeshPlaced(region, run, 1.0, 0.0);
+      ASSERT_EQ(unit.code, 0);
+      ASSERT_FALSE(unit.elements.empty());
+      const struct {
+        double scale, origin;
+      } places[] = {{1e-6, 0}, {1e-3, 0}, {1e3, 0}, {1e6, 0}, {1, 1e6}, {1e-3, 1e6}};
+      for (const auto& at : places) {
+        SCOPED_TRACE("scale " + std::to_string(at.scale) + ", origin " + std::to_string(at.origin));
+        const PlacedMesh m = MeshPlaced(region, run, at.scale, at.origin);
+        // Far from the origin the nodes themselves hold fewer of the
+        // region's digits.
+        const double tol = 1e-9 * std::max(1.0, 1e-6 * at.origin / at.scale);
+        ASSERT_EQ(m.code, 0);
+        EXPECT_TRUE(m.positive);
+        EXPECT_FALSE(m.overlapping);
+        EXPECT_NEAR(m.area, region.area, tol * region.area);
+        EXPECT_EQ(m.elements.size(), unit.elements.size());
+        EXPECT_EQ(m.elements, unit.elements);
+        ASSERT_EQ(m.nodes.size(), unit.nodes.size());
+        const double nodeTol = tol * std::max(region.width, region.height);
+        for (std::size_t k = 0; k < m.nodes.size(); ++k)
+          EXPECT_LT(m.nodes[k].Distance(unit.nodes[k]), nodeTol) << "node " << k + 1;
+        ASSERT_LE(drawnLo[0], drawnHi[0]) << "nothing drawn";
+        EXPECT_GE(drawnLo[0], -tol);
+        EXPECT_GE(drawnLo[1], -tol);
+        EXPECT_LE(drawnHi[0], region.width + tol);
+        EXPECT_LE(drawnHi[1], region.height + tol);
+      }
+      EXPECT_TRUE(unit.positive);
+      EXPECT_FALSE(unit.overlapping);
+      EXPECT_NEAR(unit.area, region.area, 1e-12 * region.area);
+    }
+  }
+}
