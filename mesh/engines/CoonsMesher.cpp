@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <numbers>
 #include <utility>
 
@@ -62,6 +63,21 @@ Point3D ArcNode(const Point3D& a, const Point3D& b, const Point3D& c, bool longW
 double GeometricFraction(double q, std::int32_t i, std::int32_t k) {
   if (std::fabs(q - 1.0) < 1e-12) return static_cast<double>(i) / (k + 1);
   return (1.0 - std::pow(q, i)) / (1.0 - std::pow(q, k + 1));
+}
+
+// A cell a, b, c, d is cut along a-c when that diagonal is the shorter by
+// more than the corners' coordinates resolve: by 1e-9 of the two lengths,
+// and by 16 units in the last place of the largest coordinate. Diagonals
+// equal within that (a square cell, at any scale and place) are cut along
+// b-d.
+bool CutAlongAc(const Point3D& a, const Point3D& b, const Point3D& c, const Point3D& d) {
+  const double ac = a.Distance(c);
+  const double bd = b.Distance(d);
+  double largest = 0.0;
+  for (const Point3D* p : {&a, &b, &c, &d})
+    largest = std::max({largest, std::fabs(p->x), std::fabs(p->y), std::fabs(p->z)});
+  const double resolution = 16.0 * std::numeric_limits<double>::epsilon() * largest;
+  return bd - ac > 1e-9 * (ac + bd) + resolution;
 }
 
 }  // namespace
@@ -427,8 +443,7 @@ Point3D CoonsRun::CoonsQuadPoint(std::int32_t i, std::int32_t j) {
 }
 
 void CoonsRun::SplitCoonsCell(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
-  const bool acShorter = Position(b).Distance(Position(d)) > Position(a).Distance(Position(c));
-  if (acShorter) {
+  if (CutAlongAc(Position(a), Position(b), Position(c), Position(d))) {
     AddElement({a, b, c}, type_, false);
     AddElement({a, c, d}, type_, false);
   } else {
@@ -480,7 +495,7 @@ void CoonsRun::MeshQuad() {
         } else {
           const std::int32_t a = prev[j - 2], b = cur[j - 2], c = cur[j], d = prev[j];
           const std::int32_t e = NewNode(CoonsQuadPoint(i - 1, j - 1), 0);
-          if (Position(b).Distance(Position(d)) > Position(a).Distance(Position(c))) {
+          if (CutAlongAc(Position(a), Position(b), Position(c), Position(d))) {
             AddElement({a, below, b, cur[j - 1], c, e}, 1, false);
             AddElement({a, e, c, above, d, prev[j - 1]}, 1, false);
           } else {

@@ -88,7 +88,10 @@ std::int16_t GetCoonsVariant();
 //     pieces);
 //   spare: not read.
 // Four sides: an N0 x N1 grid; type 4 quadrilaterals, type 2 eight-node
-// quadrilaterals, types 3 and 1 each cell cut along its shorter diagonal.
+// quadrilaterals, types 3 and 1 each cell cut along its shorter diagonal
+// (from its first corner; diagonals equal within the rounding of the corners'
+// coordinates, as in a square cell at any scale and place, cut from the
+// second corner to the fourth).
 // Three sides: variant 0 a grid of N0 nodes a row and N1 rows closing at the
 // third corner (quadrilaterals of type 4 or 2, then a band of triangles of
 // type 3 or 1 at the third corner); variants 1 and 2 rows that shrink by one

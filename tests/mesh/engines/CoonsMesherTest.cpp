@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -603,6 +604,49 @@ TEST(CoonsMesher, PatchesWithAreaMeshAtEveryScaleAndPlace) {
         // Far from the origin the nodes hold fewer of the region's digits.
         r.ExpectConformingCover(c.area * s2, 1e-9 * s2 * std::max(1.0, 1e-5 * at.origin / at.scale));
       }
+    }
+  }
+}
+
+// The rectangle 2 x 0.1 as a patch of 41 x 3 nodes: its cells are squares,
+// whose equal diagonals stay equal only to the rounding of the nodes'
+// coordinates, which changes with scale and place. Every cell is cut from
+// its second corner to its fourth at every scale and place: the triangles'
+// longest sides run from lower right to upper left, and the mesh is the
+// same, scaled and moved, its areas adding up to the rectangle's.
+TEST(CoonsMesher, SquareCellsAreCutAlikeAtEveryScaleAndPlace) {
+  for (const std::int16_t type : {3, 1}) {
+    std::vector<std::vector<std::int32_t>> unit;
+    for (const Place& at : kPlaces) {
+      SCOPED_TRACE("type " + std::to_string(type) + ", " + Where(at));
+      PatchRecorder r;
+      auto input = [&](double x, double y) { return r.Input(at.origin + at.scale * x, at.origin + at.scale * y); };
+      Patch p;
+      p.sides.resize(4);
+      for (int i = 0; i < 40; ++i) p.sides[0].push_back(input(0.05 * i, 0));
+      for (int i = 0; i < 2; ++i) p.sides[1].push_back(input(2, 0.05 * i));
+      for (int i = 0; i < 40; ++i) p.sides[2].push_back(input(2 - 0.05 * i, 0.1));
+      for (int i = 0; i < 2; ++i) p.sides[3].push_back(input(0, 0.1 - 0.05 * i));
+      for (std::vector<std::int32_t>& side : p.sides) side.push_back(0);
+      p.counts[0] = 41;
+      p.counts[1] = 3;
+      ASSERT_EQ(p.Mesh(type), 0);
+      ASSERT_EQ(r.elements.size(), type == 3 ? 160u : 40u);
+      const double s2 = at.scale * at.scale;
+      r.ExpectConformingCover(0.2 * s2, 1e-9 * s2 * std::max(1.0, 1e-5 * at.origin / at.scale));
+      std::vector<std::vector<std::int32_t>> elements;
+      for (const PatchElement& e : r.elements) {
+        elements.push_back(e.nodes);
+        const std::size_t step = type == 1 ? 2 : 1;
+        Point3D longest;
+        for (std::size_t k = 0; k < 3; ++k) {
+          const Point3D side = r.Node(e.nodes[(k + 1) % 3 * step]) - r.Node(e.nodes[k * step]);
+          if (side.Length() > longest.Length()) longest = side;
+        }
+        EXPECT_LT(longest.x * longest.y, 0.0) << "an element cut from the first corner to the third";
+      }
+      if (unit.empty()) unit = elements;
+      EXPECT_EQ(elements, unit);
     }
   }
 }
