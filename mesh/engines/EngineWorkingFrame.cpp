@@ -46,3 +46,11 @@ EngineWorkingFrame EngineWorkingFrame::UnitBox(double xmin, double ymin, double 
   f.scale = 1.0 / extent;
   return f;
 }
+
+void EngineNodeBox::Add(double x, double y) {
+  xmin = any ? std::min(xmin, x) : x;
+  xmax = any ? std::max(xmax, x) : x;
+  ymin = any ? std::min(ymin, y) : y;
+  ymax = any ? std::max(ymax, y) : y;
+  any = true;
+}

@@ -50,3 +50,21 @@ struct EngineWorkingFrame {
   double FromX(double x) const { return ox == 0.0 ? x / scale : x / scale + ox; }
   double FromY(double y) const { return oy == 0.0 ? y / scale : y / scale + oy; }
 };
+
+// The bounding box of the nodes an engine reads, gathered one node at a time;
+// its frames are the identity while no node has been added.
+struct EngineNodeBox {
+  double xmin = 0.0;
+  double ymin = 0.0;
+  double xmax = 0.0;
+  double ymax = 0.0;
+  bool any = false;
+
+  void Add(double x, double y);
+  EngineWorkingFrame ForBox() const {
+    return any ? EngineWorkingFrame::ForBox(xmin, ymin, xmax, ymax) : EngineWorkingFrame{};
+  }
+  EngineWorkingFrame UnitBox() const {
+    return any ? EngineWorkingFrame::UnitBox(xmin, ymin, xmax, ymax) : EngineWorkingFrame{};
+  }
+};

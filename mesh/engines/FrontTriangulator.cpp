@@ -293,19 +293,14 @@ std::int16_t FrontWork::SetUpFrame() {
 
 void FrontWork::MoveIntoWorkingFrame() {
   const auto& rows = tables_.GetContourTable();
-  double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;
-  bool any = false;
+  EngineNodeBox box;
   for (std::int32_t i = 0; i < contourCount_; ++i) {
     for (std::int32_t k = 0; k < n_[i]; ++k) {
       const EngineNodeRecord& r = rows[i][k];
-      xmin = any ? std::min(xmin, r.x) : r.x;
-      xmax = any ? std::max(xmax, r.x) : r.x;
-      ymin = any ? std::min(ymin, r.y) : r.y;
-      ymax = any ? std::max(ymax, r.y) : r.y;
-      any = true;
+      box.Add(r.x, r.y);
     }
   }
-  frame_ = any ? EngineWorkingFrame::UnitBox(xmin, ymin, xmax, ymax) : EngineWorkingFrame{};
+  frame_ = box.UnitBox();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     for (EngineNodeRecord& r : tables_.NodeRow(i)) {
       r.x = frame_.ToX(r.x);

@@ -52,19 +52,14 @@ std::int16_t GradedRun::PrepareGradedStage(double q, double size, double factor,
 
 void GradedRun::ChooseGradedFrame() {
   frame = EngineWorkingFrame{};
-  double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0;
-  bool any = false;
+  EngineNodeBox box;
   for (std::int32_t j = 0; lists[0] != nullptr && j < ContourCountOf(0); ++j) {
     double x = 0.0;
     double y = 0.0;
     if (getNode(ListItem(0, j), &x, &y) != 0 || !std::isfinite(x) || !std::isfinite(y)) continue;
-    xmin = any ? std::min(xmin, x) : x;
-    xmax = any ? std::max(xmax, x) : x;
-    ymin = any ? std::min(ymin, y) : y;
-    ymax = any ? std::max(ymax, y) : y;
-    any = true;
+    box.Add(x, y);
   }
-  if (any) frame = EngineWorkingFrame::ForBox(xmin, ymin, xmax, ymax);
+  if (box.any) frame = box.ForBox();
 }
 
 std::int16_t GradedRun::ValidateGradedParameters(double q, double size, double factor, std::int16_t elementType) {

@@ -181,21 +181,16 @@ std::int16_t CollectSmoothNodes(SmoothRun& run, std::int32_t count, std::int32_t
 // The working frame of the box of the contour nodes that read (ForBox).
 EngineWorkingFrame ContourFrame(const SmoothRun& run, std::int32_t count, const std::int32_t* counts,
                                 std::int32_t* const* lists) {
-  double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;
-  bool any = false;
+  EngineNodeBox box;
   for (std::int32_t i = 0; i < ContourListCount(count); ++i) {
     for (std::int32_t j = 0; j < counts[i] && lists[i] != nullptr; ++j) {
       double x = 0.0;
       double y = 0.0;
       if (lists[i][j] <= 0 || run.getNode(lists[i][j], &x, &y) != 0) continue;
-      xmin = any ? std::min(xmin, x) : x;
-      xmax = any ? std::max(xmax, x) : x;
-      ymin = any ? std::min(ymin, y) : y;
-      ymax = any ? std::max(ymax, y) : y;
-      any = true;
+      box.Add(x, y);
     }
   }
-  return any ? EngineWorkingFrame::ForBox(xmin, ymin, xmax, ymax) : EngineWorkingFrame{};
+  return box.ForBox();
 }
 
 std::int16_t Smooth(SmoothRun& run, std::int32_t count, std::int32_t* counts, std::int32_t** lists,

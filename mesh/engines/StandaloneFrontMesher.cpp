@@ -360,18 +360,13 @@ std::int16_t StandaloneRun::ExpandStandaloneContours(std::vector<std::int32_t>& 
 }
 
 void StandaloneRun::StandaloneWorkingFrame(std::int32_t contours) {
-  double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;
-  bool any = false;
+  EngineNodeBox box;
   for (std::int32_t r = 0; r < contours; ++r) {
     for (const EngineNodeRecord& n : nodeRows_[r]) {
-      xmin = any ? std::min(xmin, n.x) : n.x;
-      xmax = any ? std::max(xmax, n.x) : n.x;
-      ymin = any ? std::min(ymin, n.y) : n.y;
-      ymax = any ? std::max(ymax, n.y) : n.y;
-      any = true;
+      box.Add(n.x, n.y);
     }
   }
-  frame_ = any ? EngineWorkingFrame::UnitBox(xmin, ymin, xmax, ymax) : EngineWorkingFrame{};
+  frame_ = box.UnitBox();
   for (std::vector<Row>* rows : {&nodeRows_, &fullRows_}) {
     for (Row& row : *rows) {
       for (EngineNodeRecord& n : row) {
