@@ -24,14 +24,6 @@ constexpr double kHeldRatio = 1e-12;
 using Block = std::array<double, 9>;   // 3 x 3, row by row
 using Motion = std::array<double, 3>;  // a, b, r of a piece (plates: w, the tilts)
 
-int32_t Root(std::vector<int32_t>& parent, int32_t i) {
-  while (parent[static_cast<size_t>(i)] != i) {
-    parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
-    i = parent[static_cast<size_t>(i)];
-  }
-  return i;
-}
-
 // Eigenvalues (ascending) and eigenvectors (columns of v) of a symmetric 3 x 3
 // matrix, by cyclic Jacobi rotations.
 void SymmetricEigen3(const Block& m, double value[3], double v[3][3]) {
@@ -265,13 +257,14 @@ Pieces SplitIntoPieces(coreSkylineOwner& structure, int32_t n) {
     std::sort(around.begin(), around.end());
     for (size_t k = 1; k < around.size(); ++k)
       if (around[k].first == around[k - 1].first)
-        parent[static_cast<size_t>(Root(parent, around[k].second))] = Root(parent, around[k - 1].second);
+        parent[static_cast<size_t>(UnionFindRoot(parent, around[k].second))] =
+            UnionFindRoot(parent, around[k - 1].second);
   }
   // Pieces in the order of their first element.
   std::vector<int32_t> pieceOf(static_cast<size_t>(elements), -1);
   for (int32_t e = 0; e < elements; ++e) {
     if (start[static_cast<size_t>(e)] == start[static_cast<size_t>(e) + 1]) continue;
-    const auto root = static_cast<size_t>(Root(parent, e));
+    const auto root = static_cast<size_t>(UnionFindRoot(parent, e));
     if (pieceOf[root] < 0) {
       pieceOf[root] = result.count++;
       result.firstNode.push_back(listed[static_cast<size_t>(start[static_cast<size_t>(e)])]);

@@ -8,17 +8,13 @@
 #include "fem/coreElementOwner.h"
 #include "fem/coreSkylineOwner.h"
 
-namespace {
-
-int32_t Root(std::vector<int32_t>& parent, int32_t i) {
+int32_t UnionFindRoot(std::vector<int32_t>& parent, int32_t i) {
   while (parent[static_cast<size_t>(i)] != i) {
     parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
     i = parent[static_cast<size_t>(i)];
   }
   return i;
 }
-
-}  // namespace
 
 coreRigidFrame FrameOfNodes(const std::vector<int32_t>& nodes, const std::vector<double>& x,
                             const std::vector<double>& y) {
@@ -72,7 +68,7 @@ coreStructureParts FindStructureParts(coreSkylineOwner& structure, coreElementOw
       if (first < 0)
         first = node;
       else
-        parent[static_cast<size_t>(Root(parent, node))] = Root(parent, first);
+        parent[static_cast<size_t>(UnionFindRoot(parent, node))] = UnionFindRoot(parent, first);
     }
   }
   result.partOfNode.assign(static_cast<size_t>(n), -1);
@@ -81,7 +77,7 @@ coreStructureParts FindStructureParts(coreSkylineOwner& structure, coreElementOw
   std::vector<int32_t> partOfRoot(static_cast<size_t>(n), -1);
   for (int32_t i = 0; i < n; ++i) {
     if (!used[static_cast<size_t>(i)]) continue;
-    const auto root = static_cast<size_t>(Root(parent, i));
+    const auto root = static_cast<size_t>(UnionFindRoot(parent, i));
     if (partOfRoot[root] < 0) {
       partOfRoot[root] = static_cast<int32_t>(result.parts.size());
       result.parts.emplace_back();

@@ -45,6 +45,10 @@ struct coreStructureParts {
 // are skipped). Empty for a structure without nodes.
 coreStructureParts FindStructureParts(coreSkylineOwner& structure, coreElementOwner& geometry);
 
+// The root of i in a union-find forest (parent[i] == i at a root), halving
+// the path on the way.
+int32_t UnionFindRoot(std::vector<int32_t>& parent, int32_t i);
+
 // The frame of the listed nodes (coordinates from x, y); length 1 when they
 // span no positive finite extent.
 coreRigidFrame FrameOfNodes(const std::vector<int32_t>& nodes, const std::vector<double>& x,
