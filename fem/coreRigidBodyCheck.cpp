@@ -165,8 +165,9 @@ void NodeMotion(coreSkylineOwner& structure, int32_t d, int32_t node, const core
 // The motion (a, b, r) of a piece in frame f, in words.
 std::string Describe(int32_t d, const coreRigidFrame& f, Motion m) {
   const double norm = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
-  if (norm > 0.0)
-    for (double& v : m) v /= norm;
+  // A motion that cannot be normalised has no direction to print.
+  if (!(norm > 0.0) || !std::isfinite(norm)) return "rigid-body motion";
+  for (double& v : m) v /= norm;
   const double a = m[0], b = m[1], r = m[2];
   const double L = f.length;
   // Rounding of a coordinate that is 0 is shown as 0.
@@ -174,6 +175,7 @@ std::string Describe(int32_t d, const coreRigidFrame& f, Motion m) {
   // A direction is shown with its first clear component positive.
   auto direction = [](double dx, double dy) {
     const double h = std::hypot(dx, dy);
+    if (!(h > 0.0) || !std::isfinite(h)) return std::pair{0.0, 0.0};
     dx /= h;
     dy /= h;
     if (std::fabs(dx) < 1e-12) dx = 0.0;
@@ -187,6 +189,7 @@ std::string Describe(int32_t d, const coreRigidFrame& f, Motion m) {
   if (d == 2) {
     if (std::fabs(r) <= 1e-9) {
       const auto [dx, dy] = direction(a, b);
+      if (dx == 0.0 && dy == 0.0) return "rigid-body motion";
       return Format("translation along (%.6g, %.6g)", dx, dy);
     }
     return Format("turning about (%.9g, %.9g)", snap(f.xc - b * L / r), snap(f.yc + a * L / r));
@@ -218,7 +221,9 @@ Pieces SplitIntoPieces(coreSkylineOwner& structure, int32_t n) {
   std::vector<int32_t> start(1, 0), listed;  // valid distinct nodes of each element, in its order
   std::vector<int32_t> nodes;
   for (int32_t e = 0; e < elements; ++e) {
-    const int32_t count = std::min<int32_t>(structure.GetElementNodeList(e, nodes), static_cast<int32_t>(nodes.size()));
+    // The call fills `nodes`: its size is read only after it.
+    const int32_t listedCount = structure.GetElementNodeList(e, nodes);
+    const int32_t count = std::clamp<int32_t>(listedCount, 0, static_cast<int32_t>(nodes.size()));
     const auto from = static_cast<ptrdiff_t>(listed.size());
     for (int32_t k = 0; k < count; ++k) {
       const int32_t node = nodes[static_cast<size_t>(k)];
@@ -368,6 +373,7 @@ bool FindAmongPieces(coreSkylineOwner& structure, const coreStructureParts& part
   for (int32_t node : part.nodes) {
     const auto i = static_cast<size_t>(node);
     const int32_t from = pieces.firstOfNode[i], to = pieces.firstOfNode[i + 1];
+    if (from >= to) continue;  // a node in no piece moves with none
     const int32_t first = local[static_cast<size_t>(pieces.ofNode[static_cast<size_t>(from)])];
     double rows[3][3];
     const int count = RestraintRows(structure, d, node, frames[static_cast<size_t>(first)], parts.x[i], parts.y[i],
@@ -472,6 +478,7 @@ bool FindAmongPieces(coreSkylineOwner& structure, const coreStructureParts& part
   double largest = -1.0;
   for (int32_t node : part.nodes) {
     const auto i = static_cast<size_t>(node);
+    if (pieces.firstOfNode[i] >= pieces.firstOfNode[i + 1]) continue;
     const int32_t k = local[static_cast<size_t>(pieces.ofNode[static_cast<size_t>(pieces.firstOfNode[i])])];
     double motion[3];
     NodeMotion(structure, d, node, frames[static_cast<size_t>(k)], x[static_cast<size_t>(k)], parts.x[i], parts.y[i],
@@ -483,6 +490,10 @@ bool FindAmongPieces(coreSkylineOwner& structure, const coreStructureParts& part
         result.dof = c;
       }
     }
+  }
+  if (largest < 0.0) {  // no node of the part lies in a piece
+    result = coreFreeMotion{};
+    return false;
   }
   // Of the pieces at that node, the one that moves most is described.
   const auto i = static_cast<size_t>(result.node);
@@ -496,6 +507,10 @@ bool FindAmongPieces(coreSkylineOwner& structure, const coreStructureParts& part
       most = size;
       shown = k;
     }
+  }
+  if (shown < 0) {
+    result = coreFreeMotion{};
+    return false;
   }
   result.pieceNodes =
       static_cast<int32_t>(pieces.nodes[static_cast<size_t>(list[static_cast<size_t>(shown)])].size());
@@ -518,10 +533,12 @@ coreFreeMotion FindFreeRigidMotion(coreSkylineOwner& structure, coreElementOwner
   if (d == 2) {
     pieces = SplitIntoPieces(structure, n);
     if (pieces.hinged)
-      for (int32_t k = 0; k < pieces.count; ++k)
-        piecesOfPart[static_cast<size_t>(
-                         parts.partOfNode[static_cast<size_t>(pieces.firstNode[static_cast<size_t>(k)])])]
-            .push_back(k);
+      for (int32_t k = 0; k < pieces.count; ++k) {
+        const auto node = static_cast<size_t>(pieces.firstNode[static_cast<size_t>(k)]);
+        const int32_t part = node < parts.partOfNode.size() ? parts.partOfNode[node] : -1;
+        if (part >= 0 && static_cast<size_t>(part) < piecesOfPart.size())
+          piecesOfPart[static_cast<size_t>(part)].push_back(k);
+      }
   }
   std::vector<int32_t> local(static_cast<size_t>(pieces.count), -1);
   for (size_t p = 0; p < parts.parts.size(); ++p) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fem/ZarpFem2D.h"
@@ -308,6 +309,76 @@ TEST(AnalysisMechanisms, SlenderCantileversSolveInBalanceOrAreRefused) {
       EXPECT_NEAR(r.b, -Fy, 1e-4 * size);
       const double moment = clampedAtZero ? L * Fy : 0.0;  // of the load about the origin
       EXPECT_NEAR(r.c, -moment, 1e-4 * size * L);
+    }
+  }
+}
+
+// A strip 5.7 long, 10 to 1000 times as long as deep, held in ux and uy along
+// x = 5.7 and loaded at (0, 0) by (-50000, 40000), drawn clockwise and
+// counter-clockwise: held against every rigid motion, it solves in both
+// element types, and the reactions balance the load and its moment about the
+// origin. (A support check that read each element's node list before it was
+// filled split such strips into pieces and refused them as mechanisms.) The
+// balance is that of the rounding of K u: about 1e-16 of |K| |u| over |F|,
+// which grows as the fourth power of the slenderness (a tenth of the
+// analysis's four-digit bound at 1000 : 1).
+TEST(AnalysisMechanisms, ClampedStripSolvesDrawnEitherWay) {
+  const double L = 5.7, Fx = -50000.0, Fy = 40000.0;
+  for (const auto [aspect, balance] : {std::pair{10.0, 1e-9}, {100.0, 1e-5}, {1000.0, 1e-4}}) {
+    for (const bool clockwise : {true, false}) {
+      for (const LONG elementType : {0, 1}) {
+        const double t = L / aspect;
+        SCOPED_TRACE(std::to_string(aspect) + " : 1" + (clockwise ? ", clockwise" : ", counter-clockwise") +
+                     (elementType == 0 ? ", triangles" : ", quadrilaterals"));
+        std::vector<femhost::Vertex> points = {{0, t}, {L, t}, {L, 0}, {0, 0}};
+        if (!clockwise) std::reverse(points.begin(), points.end());
+        HostedAnalysis h;
+        const LONG c = h.Figure(points);
+        h.SupportEdge(h.ContourEdge(c, 1), true, {true, true});  // from (L, t) to (L, 0), or back
+        h.SetMaterial(1.3e7, 0.18, 0.32);
+        h.AddLoadCase("L");
+        h.NodeLoad(h.ContourNode(c, clockwise ? 3 : 0), "L", {Fx, Fy});
+        ASSERT_TRUE(h.Mesh(elementType, 0.775, 0.92));
+        ASSERT_EQ(h.Calculate(0), 0) << FailureText(h);
+        const HostedAnalysis::Resultant r = h.Reactions("L", 0);
+        const double F = std::hypot(Fx, Fy);
+        EXPECT_NEAR(r.a, -Fx, balance * F);
+        EXPECT_NEAR(r.b, -Fy, balance * F);
+        EXPECT_NEAR(r.c, 0.0, balance * F * L);  // the load acts at the origin
+      }
+    }
+  }
+}
+
+// A unit square pinned at (1, 0) and (1, 1) with a triangular ear hanging
+// from its corner (0, 0) by that node alone: the ear turns about the corner,
+// refused as a mechanism of the ear's piece whichever node the outline is
+// drawn from (the ear may be the first element).
+TEST(AnalysisMechanisms, EarHangingFromACornerIsRefused) {
+  const femhost::Vertex a{-0.2500476462674449, -0.16575938765605622}, b{0.004380395316894056, -0.2999680185234215};
+  struct Drawing {
+    std::vector<femhost::Vertex> points;
+    LONG pin1, pin2, loaded;  // contour indices of (1, 0), (1, 1) and (0, 1)
+  };
+  const Drawing drawings[] = {
+      {{{1, 0}, {1, 1}, {0, 1}, {0, 0}, a, b, {0, 0}}, 0, 1, 2},
+      {{{0, 1}, {0, 0}, a, b, {0, 0}, {1, 0}, {1, 1}}, 5, 6, 0},
+  };
+  for (const Drawing& drawing : drawings) {
+    for (const LONG elementType : {0, 1}) {
+      SCOPED_TRACE(std::string("drawn from (") + std::to_string(drawing.points[0].x) + ", " +
+                   std::to_string(drawing.points[0].y) + (elementType == 0 ? "), triangles" : "), quadrilaterals"));
+      HostedAnalysis h;
+      const LONG c = h.Figure(drawing.points);
+      h.SetMaterial(1000, 0.3, 1);
+      h.SupportNode(h.ContourNode(c, drawing.pin1), {true, true});
+      h.SupportNode(h.ContourNode(c, drawing.pin2), {true, true});
+      h.AddLoadCase("L");
+      h.NodeLoad(h.ContourNode(c, drawing.loaded), "L", {0, -1});
+      ASSERT_TRUE(h.Mesh(elementType, 2, 2));
+      ASSERT_EQ(h.Calculate(0), 100);
+      EXPECT_EQ(FailureText(h).find("mechanism: the supports leave the turning about (0, 0) of a piece of"), 0u)
+          << FailureText(h);
     }
   }
 }

@@ -290,6 +290,38 @@ TEST(RigidBodyCheck, LongChainOfHingedPieces) {
   }
 }
 
+// An owner whose element lists are not what they claim: counts past the
+// nodes it fills, negative counts, node numbers outside the structure,
+// repeated nodes and empty elements. The check reads only what the list
+// holds, drops what names no node, and judges the rest: two triangles hinged
+// at node 2 are held by two pins and free with one.
+class LyingStructure : public Structure {
+ public:
+  using Structure::Structure;
+  int32_t GetElementNodeList(int32_t element, std::vector<int32_t>& nodes) override {
+    const int32_t listed = Structure::GetElementNodeList(element, nodes);
+    return claims.empty() ? listed : claims.at(static_cast<size_t>(element));
+  }
+  std::vector<int32_t> claims;
+};
+
+TEST(RigidBodyCheck, ElementListsAreReadOnlyAsFarAsTheyHold) {
+  for (const bool bothPinned : {true, false}) {
+    SCOPED_TRACE(bothPinned ? "two pins" : "one pin");
+    LyingStructure s(2, {{0, 0}, {1, 0}, {1, 1}, {2, 1}, {3, 0}});
+    s.Join({});               // no nodes, claimed 3
+    s.Join({0, 1, 2, 7});     // a node past the structure, claimed 9
+    s.Join({2, 3, -1, 4, 4});  // a negative node and a repeat
+    s.Join({3});              // one node, claimed -5
+    s.claims = {3, 9, 5, -5};
+    s.Hold(0, {0, 1});
+    if (bothPinned) s.Hold(4, {0, 1});
+    const coreFreeMotion free = FindFreeRigidMotion(s, s);
+    EXPECT_EQ(free.found, !bothPinned) << free.motion;
+    if (!bothPinned) EXPECT_EQ(free.motion.rfind("turning about (", 0), 0u) << free.motion;
+  }
+}
+
 // The check against a dense reference: random membrane structures of a few
 // triangles that share nodes at random (so some share edges, some a single
 // node, some nothing), with random restraints. The reference gives every
@@ -306,7 +338,7 @@ TEST(RigidBodyCheck, MatchesTheRankOfAllConstraintsAtOnce) {
     SCOPED_TRACE("trial " + std::to_string(trial));
     const int32_t nodes = 5 + pick(6);
     std::vector<std::pair<double, double>> points;
-    for (int32_t i = 0; i < nodes; ++i) points.emplace_back(uniform(), uniform());
+    for (int32_t i = 0; i < nodes; ++i) points.push_back({uniform(), uniform()});
     std::vector<std::vector<int32_t>> triangles;
     const int32_t wanted = 1 + pick(5);
     for (int32_t attempt = 0; attempt < 50 && static_cast<int32_t>(triangles.size()) < wanted; ++attempt) {
