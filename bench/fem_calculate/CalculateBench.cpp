@@ -72,7 +72,8 @@ std::vector<int32_t> ExhaustiveOrder(coreSkylineCallbacks& callbacks, int32_t el
   std::vector<std::vector<int32_t>> adjacent(static_cast<size_t>(nodes) + 1);
   std::vector<int32_t> list;
   for (int32_t e = 1; e <= elements; ++e) {
-    const int32_t count = std::min<int32_t>(callbacks.GetElementNodes(e, list), static_cast<int32_t>(list.size()));
+    const int32_t listed = callbacks.GetElementNodes(e, list);  // fills `list` before its size is read
+    const int32_t count = std::min<int32_t>(listed, static_cast<int32_t>(list.size()));
     for (int32_t q = 0; q < count; ++q)
       for (int32_t s = 0; s < count; ++s)
         if (s != q && std::find(adjacent[list[q]].begin(), adjacent[list[q]].end(), list[s]) == adjacent[list[q]].end())

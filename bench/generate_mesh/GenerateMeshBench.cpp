@@ -313,7 +313,9 @@ bool MeshBowedSquare(benchmark::State* state, ZarpModel2D* model, MeshData& out,
     out = mesh->Mesh();
     if (state != nullptr) {
       MeshStageTimes sum;
-      seconds = TimeGenerateMesh(*state, face, sum) / static_cast<double>(state->iterations());
+      // The loop runs first: the iterations are known only after it.
+      seconds = TimeGenerateMesh(*state, face, sum);
+      seconds /= static_cast<double>(state->iterations());
     } else {
       constexpr int kCalls = 50;
       const auto start = std::chrono::steady_clock::now();
@@ -391,7 +393,8 @@ void BM_GenerateMeshArcSpacing(benchmark::State& state) {
     state.SkipWithError(state.range(0) == 0 ? "the spacing was not refused" : "GenerateMesh failed");
   } else {
     MeshStageTimes sum;
-    const double total = TimeGenerateMesh(state, face, sum) / static_cast<double>(state.iterations());
+    const double loop = TimeGenerateMesh(state, face, sum);  // before the iterations are read
+    const double total = loop / static_cast<double>(state.iterations());
     const int nodes = mesh->Mesh().NodeCount();
     state.counters["nodes"] = nodes;
     state.counters["elements"] = mesh->Mesh().elementCount;

@@ -260,7 +260,9 @@ std::int32_t ModObject::ComputeAnchorPoint(Point3D& out, RZoom3* zoom) {
   bool outline = false;
   if (DefAcisObject* acis = GetAcisDefinition()) {
     if (acis->GetSubobjectCount() != 0) {
-      view.SetNodes(acis->GetNodeData(), acis->GetNodeDataCount());
+      // The data first, then its count: a definition may build the data on demand.
+      const void* data = acis->GetNodeData();
+      view.SetNodes(data, acis->GetNodeDataCount());
       attached = true;
     }
   } else {

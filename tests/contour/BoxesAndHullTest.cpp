@@ -130,7 +130,7 @@ TEST(ConvexHull, RandomPointsAreAllInside) {
   std::normal_distribution<double> g(0.0, 3.0);
   for (int trial = 0; trial < 50; ++trial) {
     std::vector<Point2D> pts;
-    for (int i = 0; i < 40; ++i) pts.emplace_back(g(rng), g(rng));
+    for (int i = 0; i < 40; ++i) pts.push_back({g(rng), g(rng)});
     std::vector<Point2D> hull = Polygon2D(pts, 1e-9).ConvexHullPoints();
     ASSERT_GE(hull.size(), 3u) << "seed " << seed;
     EXPECT_GT(ShoelaceArea(hull), 0.0);  // counter-clockwise

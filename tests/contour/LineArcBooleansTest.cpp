@@ -560,7 +560,7 @@ TEST(LineArcBooleans, RandomCirclesAndRectanglesAgainstPolygonisedOracle) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> u(-1.0, 1.0), size(0.4, 1.5);
   const auto shape = [&]() {
-    const Point2D c(u(rng), u(rng));
+    const Point2D c{u(rng), u(rng)};
     if (rng() % 2 == 0) return CirclePath(c, size(rng));
     const double w = size(rng), h = size(rng);
     return RectPath(c.x - w, c.y - h, c.x + w, c.y + h);
@@ -598,7 +598,7 @@ TEST(LineArcBooleans, RandomSetsOfShapesAgainstPolygonisedOracle) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> u(-1.5, 1.5), size(0.3, 1.0);
   const auto shape = [&]() {
-    const Point2D c(u(rng), u(rng));
+    const Point2D c{u(rng), u(rng)};
     if (rng() % 2 == 0) return CirclePath(c, size(rng));
     const double w = size(rng), h = size(rng);
     return RectPath(c.x - w, c.y - h, c.x + w, c.y + h);

@@ -96,7 +96,7 @@ BPolygon ToBoost(const std::vector<Point2D>& p) {
 std::vector<Point2D> RandomConvex(std::mt19937& rng, const Point2D& c) {
   std::uniform_real_distribution<double> u(-1.0, 1.0);
   std::vector<Point2D> pts;
-  for (int i = 0; i < 9; ++i) pts.emplace_back(c.x + 2.0 * u(rng), c.y + 2.0 * u(rng));
+  for (int i = 0; i < 9; ++i) pts.push_back({c.x + 2.0 * u(rng), c.y + 2.0 * u(rng)});
   return Polygon2D(pts, 1e-9).ConvexHullPoints();
 }
 
@@ -305,7 +305,7 @@ std::pair<std::vector<Point2D>, std::vector<Point2D>> OperandPair(int kind, int 
       }
       for (;;) {
         b.clear();
-        for (int k = 0; k < 3 + trial % 2; ++k) b.emplace_back(grid(rng), grid(rng));
+        for (int k = 0; k < 3 + trial % 2; ++k) b.push_back({1.0 * grid(rng), 1.0 * grid(rng)});
         if (trial % 2 == 1) b = Polygon2D(b, 1e-9).ConvexHullPoints();
         if (b.size() >= 3 && std::fabs(ShoelaceArea(b)) > 0.1) break;
       }

@@ -76,7 +76,7 @@ TEST(PolygonContainment, AnswersDoNotDependOnPositionOrScale) {
   std::mt19937 rng(TestSeed(4412));
   std::uniform_real_distribution<double> u(-4.2, 4.2);
   std::vector<Point2D> samples;
-  for (int k = 0; k < 300; ++k) samples.emplace_back(u(rng), u(rng));
+  for (int k = 0; k < 300; ++k) samples.push_back({u(rng), u(rng)});
   struct Frame { double offset, scale; };
   for (const Frame f : {Frame{1e6, 1.0}, Frame{0.0, 1e-6}, Frame{0.0, 1e6}, Frame{-1e6, 1e-3}}) {
     std::vector<Point2D> moved;

@@ -27,7 +27,7 @@ TEST(LocalFrame3D, ThreePointFramesAreRightHandedAndRoundTrip) {
   std::mt19937 rng(11);
   std::uniform_real_distribution<double> u(-10, 10);
   for (int i = 0; i < 40; ++i) {
-    const Point3D o(u(rng), u(rng), u(rng)), px(u(rng), u(rng), u(rng)), pxy(u(rng), u(rng), u(rng));
+    const Point3D o{u(rng), u(rng), u(rng)}, px{u(rng), u(rng), u(rng)}, pxy{u(rng), u(rng), u(rng)};
     const LocalFrame3D f(o, px, pxy);
     ASSERT_TRUE(f.IsValid());
     ExpectRightHandedOrthonormal(f);
@@ -38,7 +38,7 @@ TEST(LocalFrame3D, ThreePointFramesAreRightHandedAndRoundTrip) {
     EXPECT_GT(lx.x, 0.0);
     EXPECT_NEAR(lxy.z, 0.0, 1e-9);
     EXPECT_GT(lxy.y, 0.0);
-    const Point3D p(u(rng), u(rng), u(rng));
+    const Point3D p{u(rng), u(rng), u(rng)};
     ExpectNear(f.ToGlobal(f.ToLocal(p)), p, 1e-11);
   }
   const LocalFrame3D id(Point3D(0, 0, 0), Point3D(2, 0, 0), Point3D(1, 1, 0));

@@ -116,7 +116,7 @@ TEST(PlaneFit, RecoversARotatedPlane) {
   std::vector<Point3D> pts;
   Point3D sum;
   for (int i = 0; i < 30; ++i) {
-    pts.push_back(f.ToGlobal(Point3D(u(rng), u(rng), 0)));
+    pts.push_back(f.ToGlobal(Point3D{u(rng), u(rng), 0}));
     sum += pts.back();
   }
   Point3D c, normal;

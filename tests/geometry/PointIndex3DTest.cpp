@@ -65,7 +65,7 @@ TEST(PointIndex3D, AgreesWithBruteForce) {
   PointIndex3D index(tol);
   std::vector<Point3D> stored;
   for (int i = 0; i < 400; ++i) {
-    const Point3D p(std::round(u(rng)), std::round(u(rng)) * 0.5, u(rng) * 0.2);
+    const Point3D p{std::round(u(rng)), std::round(u(rng)) * 0.5, u(rng) * 0.2};
     const uint64_t got = index.FindOrInsert(p);
     bool matched = false;
     for (const Point3D& q : stored)

@@ -172,7 +172,7 @@ TEST_F(PolygonPredicates, DistanceSortIsAStrictOrdering) {
   std::mt19937 rng(99);
   std::uniform_real_distribution<double> u(-1, 1);
   std::vector<Point2D> pts;
-  for (int i = 0; i < 300; ++i) pts.emplace_back(u(rng), u(rng));
+  for (int i = 0; i < 300; ++i) pts.push_back({u(rng), u(rng)});
   for (int i = 0; i < 100; ++i) pts.emplace_back(1e-7 * u(rng), 0.5);  // near-ties well inside tolSq
   pts.emplace_back(NAN, 0);
   SortByDistanceFrom(pts, 0, 0.5);

@@ -52,12 +52,12 @@ TEST(RNodeFinder, MatchesABruteForceScan) {
   for (int i = 0; i < 400; ++i) {
     // Mix scattered points with points on a coarse grid so that coordinates
     // repeat and ranges overlap heavily.
-    if (i % 3 == 0) f.Add(Point3D(grid(rng), grid(rng), grid(rng)));
-    else f.Add(Point3D(u(rng), u(rng), u(rng) * 0.1));
+    if (i % 3 == 0) f.Add(Point3D{1.0 * grid(rng), 1.0 * grid(rng), 1.0 * grid(rng)});
+    else f.Add(Point3D{u(rng), u(rng), u(rng) * 0.1});
   }
   for (int k = 0; k < 60; ++k) f.alive[static_cast<std::size_t>(rng() % 400)] = false;
   for (int q = 0; q < 300; ++q) {
-    const Point3D p(u(rng), u(rng), q % 2 ? u(rng) * 0.1 : grid(rng));
+    const Point3D p{u(rng), u(rng), q % 2 ? u(rng) * 0.1 : grid(rng)};
     EXPECT_EQ(f.Near(p), f.BruteForce(p)) << "seed " << seed << " query " << q;
     const auto expected = f.BruteForce(p);
     const std::int32_t first = f.FindFirstNodeNear(p);

@@ -98,7 +98,7 @@ TEST(Solver2d, CircleIntersectionsLieOnBothCircles) {
   std::mt19937 rng(17);
   std::uniform_real_distribution<double> u(-2, 2), r(0.5, 3);
   for (int i = 0; i < 100; ++i) {
-    const Point2D c1(u(rng), u(rng)), c2(u(rng), u(rng));
+    const Point2D c1{u(rng), u(rng)}, c2{u(rng), u(rng)};
     const double r1 = r(rng), r2 = r(rng);
     out.clear();
     s.IntersectCircles(c1, r1, c2, r2, out);

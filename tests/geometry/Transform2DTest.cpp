@@ -31,16 +31,16 @@ TEST(Affine2D, CompositionAppliesTheFirstOperandFirst) {
   std::mt19937 rng(5);
   std::uniform_real_distribution<double> u(-3, 3);
   for (int i = 0; i < 20; ++i) {
-    const Affine2D a(Matrix2D(u(rng), u(rng), u(rng), u(rng)), Point2D(u(rng), u(rng)));
-    const Affine2D b(Matrix2D(u(rng), u(rng), u(rng), u(rng)), Point2D(u(rng), u(rng)));
-    const Point2D p(u(rng), u(rng));
+    const Affine2D a{Matrix2D{u(rng), u(rng), u(rng), u(rng)}, Point2D{u(rng), u(rng)}};
+    const Affine2D b{Matrix2D{u(rng), u(rng), u(rng), u(rng)}, Point2D{u(rng), u(rng)}};
+    const Point2D p{u(rng), u(rng)};
     Affine2D ab;
     Compose2D(a, b, ab);
     ExpectNear(ab.TransformPoint(p), b.TransformPoint(a.TransformPoint(p)), 1e-11);
     // Mixed operand kinds against their affine forms.
     const Rotation2D r(u(rng));
-    const Scale2D s(u(rng), u(rng));
-    const Point2D t(u(rng), u(rng));
+    const Scale2D s{u(rng), u(rng)};
+    const Point2D t{u(rng), u(rng)};
     Affine2D ar, ra, as, sa, tp, pt;
     Compose2D(a, r, ar);
     Compose2D(r, a, ra);

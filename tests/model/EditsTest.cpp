@@ -521,7 +521,8 @@ TEST(ModelEdits, NearestLookupsMatchBruteForce) {
     std::vector<LONG> nodes;
     for (int i = 0; i < 15; ++i) {
       LONG n;
-      m->AddContourPoint(u(rng), u(rng), &n);
+      const double x = u(rng), y = u(rng);
+      m->AddContourPoint(x, y, &n);
       nodes.push_back(n);
     }
     VARIANT_BOOL ok;
@@ -532,7 +533,8 @@ TEST(ModelEdits, NearestLookupsMatchBruteForce) {
       const ModelNode& a = m->m_nodes.at(e.node1);
       const ModelNode& b = m->m_nodes.at(e.node2);
       const double chord = std::hypot(b.x - a.x, b.y - a.y);
-      m->SetEdgeArc(id, chord * (0.6 + u(rng) / 10), u(rng), u(rng), &ok);
+      const double radius = chord * (0.6 + u(rng) / 10), x = u(rng), y = u(rng);
+      m->SetEdgeArc(id, radius, x, y, &ok);
       arcs += e.isArc;
     }
     for (int q = 0; q < 20; ++q) {

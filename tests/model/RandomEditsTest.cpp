@@ -52,16 +52,20 @@ class Soup {
           for (auto [dx, dy] : Pts{{0, 0}, {w, 0}, {w, h}, {0, h}})
             m_.AddContourPoint(cx + dx, cy + dy, &id);
         } else {
-          for (int k = Int(2, 6), i = 0; i < k; ++i)
-            m_.AddContourPoint(cx + Int(-4, 4) * 0.5, cy + Int(-4, 4) * 0.5, &id);
+          for (int k = Int(2, 6), i = 0; i < k; ++i) {
+            const double dx = Int(-4, 4) * 0.5, dy = Int(-4, 4) * 0.5;
+            m_.AddContourPoint(cx + dx, cy + dy, &id);
+          }
         }
         if (hole) m_.EndHole(&id);
         else m_.EndContour(&id);
         return hole ? "BuildHole" : "BuildContour";
       }
-      case 0: case 1: case 2: case 3:
-        m_.AddContourPoint(Coord(), Coord(), &id);
+      case 0: case 1: case 2: case 3: {
+        const double x = Coord(), y = Coord();
+        m_.AddContourPoint(x, y, &id);
         return "AddContourPoint";
+      }
       case 4: m_.BeginContour(&ok); return "BeginContour";
       case 5: m_.EndContour(&id); return "EndContour";
       case 6: m_.BeginHole(&ok); return "BeginHole";
@@ -89,14 +93,25 @@ class Soup {
         }
         m_.DeleteHole(Pick(m_.m_holes), &ok);
         return "DeleteHole";
-      case 11:
-        if (Chance(50)) m_.AddEdge(Pick(m_.m_nodes), Pick(m_.m_nodes), &ok);
-        else m_.AddEdgeChecked(Pick(m_.m_nodes), Pick(m_.m_nodes), &id);
+      case 11: {
+        const bool plain = Chance(50);
+        const LONG a = Pick(m_.m_nodes), b = Pick(m_.m_nodes);
+        if (plain) m_.AddEdge(a, b, &ok);
+        else m_.AddEdgeChecked(a, b, &id);
         return "AddEdge";
-      case 12: m_.MoveNode(Pick(m_.m_nodes), Coord(), Coord(), &ok); return "MoveNode";
-      case 13:
-        m_.SetEdgeArc(Pick(m_.m_edges), Int(1, 12) * 0.5, Coord(), Coord(), &ok);
+      }
+      case 12: {
+        const LONG node = Pick(m_.m_nodes);
+        const double x = Coord(), y = Coord();
+        m_.MoveNode(node, x, y, &ok);
+        return "MoveNode";
+      }
+      case 13: {
+        const LONG edge = Pick(m_.m_edges);
+        const double radius = Int(1, 12) * 0.5, x = Coord(), y = Coord();
+        m_.SetEdgeArc(edge, radius, x, y, &ok);
         return "SetEdgeArc";
+      }
       case 14:
         m_.SetNodeSupport(Pick(m_.m_nodes), 1, 1, 0, 0, 0, 0, &ok);
         m_.SetEdgeSupport(Pick(m_.m_edges), 1, 0, 1, 0, 0, 0, 0, &ok);
@@ -105,29 +120,43 @@ class Soup {
         m_.DeleteNodeSupport(Pick(m_.m_nodeSupports), &ok);
         m_.DeleteEdgeSupport(Pick(m_.m_edgeSupports), &ok);
         return "DeleteSupports";
-      case 16:
-        m_.AddNodeLoad(Pick(m_.m_nodes), Bstr(Case()), v, 0, 0, 0, 0, 0, &id, &ok);
-        m_.AddEdgeLoad(Pick(m_.m_edges), Bstr(Case()), 0, 0, 1, v, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                       &id, &ok);
+      case 16: {
+        const LONG node = Pick(m_.m_nodes);
+        m_.AddNodeLoad(node, Bstr(Case()), v, 0, 0, 0, 0, 0, &id, &ok);
+        const LONG edge = Pick(m_.m_edges);
+        m_.AddEdgeLoad(edge, Bstr(Case()), 0, 0, 1, v, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, &id, &ok);
         return "AddLoads";
-      case 17:
-        m_.AddContourLoad(Pick(m_.m_contours), Int(-1, 6), Bstr(Case()), v, 0, 0, 0, 0, 0, 0, 0, 0,
-                          0, 0, 0, 0, 0, 0, 0, 0, 0, &id, &ok);
-        return "AddContourLoad";
-      case 18:
-        m_.ModifyNodeLoad(Pick(m_.m_nodeLoads), Pick(m_.m_nodes), Bstr(Case()), 2, 0, 0, 0, 0, 0,
+      }
+      case 17: {
+        const LONG contour = Pick(m_.m_contours);
+        const int kind = Int(-1, 6);
+        m_.AddContourLoad(contour, kind, Bstr(Case()), v, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, &id,
                           &ok);
-        m_.ModifyContourLoad(Pick(m_.m_contourLoads), Pick(m_.m_contours), Int(0, 5), Bstr(Case()),
-                             1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, &ok);
+        return "AddContourLoad";
+      }
+      case 18: {
+        const LONG load = Pick(m_.m_nodeLoads), node = Pick(m_.m_nodes);
+        m_.ModifyNodeLoad(load, node, Bstr(Case()), 2, 0, 0, 0, 0, 0, &ok);
+        const LONG contourLoad = Pick(m_.m_contourLoads), contour = Pick(m_.m_contours);
+        const int kind = Int(0, 5);
+        m_.ModifyContourLoad(contourLoad, contour, kind, Bstr(Case()), 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                             0, 0, 0, &ok);
         return "ModifyLoads";
-      case 19:
-        m_.DeleteEdgeLoadsOfCase(Pick(m_.m_edges), Bstr(Case()), &ok);
+      }
+      case 19: {
+        const LONG edge = Pick(m_.m_edges);
+        m_.DeleteEdgeLoadsOfCase(edge, Bstr(Case()), &ok);
         m_.DeleteContourLoad(Pick(m_.m_contourLoads), &ok);
         m_.DeleteNodeLoad(Pick(m_.m_nodeLoads), &ok);
         return "DeleteLoads";
+      }
       case 20:
-        if (Chance(50)) m_.RenameLoadCase(Bstr(Case()), Bstr(Case()), &ok);
-        else m_.DeleteLoadCase(Bstr(Case()), &ok);
+        if (Chance(50)) {
+          const Bstr from(Case()), to(Case());
+          m_.RenameLoadCase(from, to, &ok);
+        } else {
+          m_.DeleteLoadCase(Bstr(Case()), &ok);
+        }
         return "LoadCases";
       default:
         m_.SetNodeMeshSize(Pick(m_.m_nodes), 0.5, &ok);

@@ -187,7 +187,8 @@ TEST(ModelValidationIndex, KeptChainGridMatchesAFreshOne) {
       // Now and then a move invalidates the kept grid.
       if (i % 17 == 16) {
         const LONG node = m->m_contours.at(1).nodeIds.front();
-        m->MoveNode(node, coord(rng) * 0.25, coord(rng) * 0.25, &ok);
+        const double x = coord(rng) * 0.25, y = coord(rng) * 0.25;
+        m->MoveNode(node, x, y, &ok);
       }
     }
   }
@@ -244,7 +245,8 @@ TEST(ModelValidationIndex, KeptBoundaryGridsMatchFreshOnes) {
         case 0:
         case 7: {  // a free edge between two nodes the model has
           auto node = [&] { return std::next(m->m_nodes.begin(), rng() % m->m_nodes.size())->first; };
-          m->AddEdge(node(), node(), &ok);
+          const LONG a = node(), b = node();
+          m->AddEdge(a, b, &ok);
           break;
         }
         case 1:  // the free edges go

@@ -145,7 +145,7 @@ TEST(Ordering, SortByXThenTolerantY) {
   std::vector<MH_Vertex> store(500);
   std::vector<MH_Vertex*> a;
   for (auto& v : store) {
-    v = MH_Vertex(u(rng), u(rng));
+    v = MH_Vertex{1.0 * u(rng), 1.0 * u(rng)};
     a.push_back(&v);
   }
   // Two values within the tolerance order by y.
@@ -180,7 +180,7 @@ TEST(Ordering, MedianAndAlternateAxes) {
   std::vector<MH_Vertex> store(301);
   std::vector<MH_Vertex*> a;
   for (auto& v : store) {
-    v = MH_Vertex(u(rng), u(rng));
+    v = MH_Vertex{u(rng), u(rng)};
     a.push_back(&v);
   }
   const uint32_t median = 150;
@@ -234,7 +234,7 @@ TEST(Ordering, TriangulationOrderFollowsItsDefinition) {
     std::function<MH_Vertex(uint32_t)> at;
   };
   const std::vector<Case> cases = {
-      {"uniform", [&](uint32_t) { return MH_Vertex(u(rng), u(rng)); }},
+      {"uniform", [&](uint32_t) { return MH_Vertex{u(rng), u(rng)}; }},
       {"lattice with repeats", [&](uint32_t i) { return MH_Vertex(double(i % 61 % 50), double(i % 47)); }},
       {"one vertical line", [&](uint32_t) { return MH_Vertex(1.0, u(rng)); }},
       {"cluster and an outlier",

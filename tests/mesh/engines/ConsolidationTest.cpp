@@ -80,7 +80,10 @@ TEST(Consolidation, SmallTrianglesMergeWhateverTheUnits) {
       const std::int32_t n1 = s.Add(0, 0), n2 = s.Add(h, 0), n3 = s.Add(h, h), n4 = s.Add(0, h);
       s.AddTriangle(n1, n2, n3);
       s.AddTriangle(n1, n3, n4);
-      if (coarse) s.AddTriangle(n2, s.Add(2, 0), s.Add(2, 1));
+      if (coarse) {
+        const std::int32_t n5 = s.Add(2, 0), n6 = s.Add(2, 1);
+        s.AddTriangle(n2, n5, n6);
+      }
       ASSERT_EQ(Consolidate(-0.3), 0);
       ASSERT_EQ(s.ElementTotal(), coarse ? 4 : 3);
       const std::vector<std::int32_t> quad = s.Element(s.ElementTotal());
@@ -93,7 +96,8 @@ TEST(Consolidation, SmallTrianglesMergeWhateverTheUnits) {
   const std::int32_t n1 = s.Add(1, 1), n2 = s.Add(1 + h, 1), n3 = s.Add(1 + h, 1 + h), n4 = s.Add(1, 1 + h);
   s.AddTriangle(n1, n2, n3);
   s.AddTriangle(n1, n3, n4);
-  s.AddTriangle(n2, s.Add(3, 1), s.Add(3, 2));
+  const std::int32_t n5 = s.Add(3, 1), n6 = s.Add(3, 2);
+  s.AddTriangle(n2, n5, n6);
   EXPECT_EQ(Consolidate(-0.3), 103);
   EXPECT_EQ(s.ElementTotal(), 3);
 }
@@ -129,7 +133,8 @@ void BuildGrid(EngineTestStore& s, int nx, int ny, unsigned seed, bool quadratic
   for (int j = 0; j <= ny; ++j) {
     for (int i = 0; i <= nx; ++i) {
       const bool inner = i > 0 && j > 0 && i < nx && j < ny;
-      id[j * (nx + 1) + i] = s.Add(i + (inner && jitter ? move(rng) : 0), j + (inner && jitter ? move(rng) : 0));
+      const double dx = inner && jitter ? move(rng) : 0, dy = inner && jitter ? move(rng) : 0;
+      id[j * (nx + 1) + i] = s.Add(i + dx, j + dy);
     }
   }
   auto tri = [&](std::int32_t a, std::int32_t b, std::int32_t c) {
@@ -414,7 +419,8 @@ TEST(Consolidation, FailuresAndEmptyRunsLeaveTheMeshAlone) {
   }
   {  // one triangle: no interior edge
     EngineTestStore s;
-    s.AddTriangle(s.Add(0, 0), s.Add(1, 0), s.Add(0, 1));
+    const std::int32_t a = s.Add(0, 0), b = s.Add(1, 0), c = s.Add(0, 1);
+    s.AddTriangle(a, b, c);
     EXPECT_EQ(Consolidate(0.0), 0);
     EXPECT_EQ(s.ElementTotal(), 1);
   }

@@ -247,7 +247,7 @@ TEST(ElementCutCases, RandomCutsTileTheElement) {
     if (std::fabs(DoubleArea(e)) < 0.5) continue;
     // Generic lines, and lines that end at a corner, pass through one, end on
     // an edge or run along one.
-    Point2D A(2.5 * u(rng), 2.5 * u(rng)), B(2.5 * u(rng), 2.5 * u(rng));
+    Point2D A{2.5 * u(rng), 2.5 * u(rng)}, B{2.5 * u(rng), 2.5 * u(rng)};
     const std::size_t k = static_cast<std::size_t>(round / 2) % e.size();
     const Point2D& p = e[k];
     const Point2D& q = e[(k + 1) % e.size()];

@@ -36,7 +36,7 @@ TEST(SurfaceMeshSmoothing, PerturbedPlanarGridsImproveWithoutMovingTheBorderOrIn
     ModContour c;
     FillGrid(c, n, n, 1.0, 1.0, triangles, Flat);
     for (int j = 1; j < n; ++j)
-      for (int i = 1; i < n; ++i) c.nodes[GridNode(n, i, j)].position += Point3D(offset(random), offset(random), 0.0);
+      for (int i = 1; i < n; ++i) c.nodes[GridNode(n, i, j)].position += Point3D{offset(random), offset(random), 0.0};
     const std::vector<ModContourNode> before = c.nodes;
     const double quality = MeanShapeRatio(c);
 

@@ -35,10 +35,10 @@ TEST(Fitting, PointsOfARotatedPlaneLieInTheSystemsPlane) {
   std::mt19937 rng(TestSeed(24));
   std::uniform_real_distribution<double> u(-3, 3);
   for (int trial = 0; trial < 10; ++trial) {
-    const Point3D n = Point3D(u(rng), u(rng), u(rng)).Normalized();
-    const LocalFrame3D plane(Point3D(u(rng), u(rng), u(rng)), n);
+    const Point3D n = Point3D{u(rng), u(rng), u(rng)}.Normalized();
+    const LocalFrame3D plane(Point3D{u(rng), u(rng), u(rng)}, n);
     std::vector<Point3D> points;
-    for (int k = 0; k < 12; ++k) points.push_back(plane.ToGlobal(Point3D(u(rng), u(rng), 0)));
+    for (int k = 0; k < 12; ++k) points.push_back(plane.ToGlobal(Point3D{u(rng), u(rng), 0}));
     ModLCS l;
     EXPECT_EQ(FitLcsToPoints(points, &l), 1);
     for (const Point3D& p : points) EXPECT_LE(std::fabs(l.TransformPoint(p).z), GetGeomTolerance() * 1e3);
@@ -165,7 +165,7 @@ TEST(Fitting, CircleThroughThreePoints) {
   std::mt19937 rng(TestSeed(137));
   std::uniform_real_distribution<double> u(-5, 5);
   for (int trial = 0; trial < 20; ++trial) {
-    const Point3D p(u(rng), u(rng), u(rng)), q(u(rng), u(rng), u(rng)), r(u(rng), u(rng), u(rng));
+    const Point3D p{u(rng), u(rng), u(rng)}, q{u(rng), u(rng), u(rng)}, r{u(rng), u(rng), u(rng)};
     const Point3D centre = CircleCentreThroughThreePoints(p, q, r);
     const double radius = (p - centre).Length();
     EXPECT_NEAR((q - centre).Length(), radius, 1e-8 * radius);

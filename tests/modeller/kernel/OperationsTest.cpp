@@ -37,10 +37,10 @@ TEST(Operations, ForwardThenInverseIsTheIdentity) {
   std::uniform_real_distribution<double> coord(-10, 10);
   for (auto& op : SampleOperations()) {
     for (int n = 0; n < 50; ++n) {
-      Point3D p(coord(rng), coord(rng), coord(rng));
+      Point3D p{coord(rng), coord(rng), coord(rng)};
       if (op->GetKind() == ModKind::CylindricalLCS) {
         // Local cylindrical coordinates with the angle in (-pi, pi].
-        const Point3D local(2 * (coord(rng) / 10) * kPi * 0.999, coord(rng), std::fabs(coord(rng)));
+        const Point3D local{2 * (coord(rng) / 10) * kPi * 0.999, coord(rng), std::fabs(coord(rng))};
         ExpectNear(op->TransformPoint(op->InverseTransformPoint(local)), local, 1e-9);
         continue;
       }
@@ -75,10 +75,10 @@ TEST(Operations, AxisRotationKeepsTheDistanceToTheAxis) {
   std::mt19937 rng(TestSeed(19));
   std::uniform_real_distribution<double> coord(-5, 5);
   for (int n = 0; n < 30; ++n) {
-    const Point3D s(coord(rng), coord(rng), coord(rng)), e(coord(rng), coord(rng), coord(rng));
+    const Point3D s{coord(rng), coord(rng), coord(rng)}, e{coord(rng), coord(rng), coord(rng)};
     const double a = coord(rng);
     ModAxeRotate forward(s, e, a), back(s, e, -a);
-    const Point3D p(coord(rng), coord(rng), coord(rng));
+    const Point3D p{coord(rng), coord(rng), coord(rng)};
     const Point3D q = forward.TransformPoint(p);
     ExpectNear(back.TransformPoint(q), p, 1e-9);
     const Point3D u = (e - s).Normalized();

@@ -57,8 +57,8 @@ TEST(Lathe, ForwardThenInverseIsTheIdentity) {
   std::mt19937 rng(TestSeed(33));
   std::uniform_real_distribution<double> u(-5.0, 5.0);
   for (int k = 0; k < 50; ++k) {
-    ModLathe l(Point3D(u(rng), u(rng), u(rng)), Point3D(u(rng), u(rng), u(rng)), u(rng));
-    const Point3D p(u(rng), u(rng), u(rng));
+    ModLathe l{Point3D{u(rng), u(rng), u(rng)}, Point3D{u(rng), u(rng), u(rng)}, u(rng)};
+    const Point3D p{u(rng), u(rng), u(rng)};
     ExpectNear(l.InverseTransformPoint(l.TransformPoint(p)), p, 1e-9);
     ExpectNear(l.PointAtParameter(l.PointAtParameter(p, 0.3, nullptr, 0, -1, 0), 0.3, nullptr, 0, -1, 1), p, 1e-9);
     // The distance to the axis is kept.
