@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks the layering, builds the sanitized test build and runs every test,
-# then every fuzz target of the same build. The ThreadSanitizer run is separate
-# (scripts/tsan.sh): with it the command no longer fits 20 minutes on two cores.
+# then every fuzz target of the same build, then builds the release
+# configuration users run (GCC, as scripts/demo.sh builds it) with the tests
+# and runs every test there too. The ThreadSanitizer run is separate
+# (scripts/tsan.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
@@ -23,3 +25,12 @@ cmake --build "$build" -j"$jobs"
 ctest --test-dir "$build" -j"$jobs" --output-on-failure --timeout 300
 # Every reader of outside bytes (archives, type libraries) under libFuzzer.
 ./scripts/fuzz.sh 20 "$build"
+# The build users run: GCC, optimised, no sanitizers, the same options as
+# scripts/demo.sh but with the tests. An answer that depends on what the
+# compiler leaves unspecified (the order of arguments, say) shows here.
+release=build/release-tests
+cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
+      -DVASKERIN_TESTS=ON -DVASKERIN_EXAMPLES=ON -DVASKERIN_BENCH=OFF
+cmake --build "$release" -j"$jobs"
+ctest --test-dir "$release" -j"$jobs" --output-on-failure --timeout 300
