@@ -121,6 +121,7 @@ HRESULT ZarpMesh2D::GenerateMesh(VARIANT_BOOL* ok) {
     const RunLock run;
     GetMeshLog()->Clear();
     if (model_ == nullptr || model_->m_contours.empty()) return S_FALSE;
+    ++revision_;  // the nodes and elements are rebuilt from here on
     if (!RunMeshing()) {
       FailMeshing();
       return S_FALSE;

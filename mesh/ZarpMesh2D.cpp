@@ -30,6 +30,7 @@ MeshDataError ZarpMesh2D::ReplaceMesh(MeshData mesh) {
   const MeshDataError check = CheckMeshData(mesh);
   if (!check.ok()) return check;
   mesh_ = std::move(mesh);
+  ++revision_;
   meshedGeometry_.reset();
   RewindCursors();
   return {};
@@ -44,6 +45,7 @@ HRESULT ZarpMesh2D::Serialize(CArchive* archive) {
       return S_OK;
     }
     if (!LoadMeshRecord(*archive, mesh_).ok()) return S_FALSE;
+    ++revision_;
     meshedGeometry_.reset();
     RewindCursors();
     return S_OK;
@@ -70,6 +72,7 @@ HRESULT ZarpMesh2D::Clear() {
   mesh_.elements.clear();
   mesh_.nodeX.clear();
   mesh_.nodeY.clear();
+  ++revision_;
   meshedGeometry_.reset();
   RewindCursors();
   return S_OK;

@@ -196,6 +196,12 @@ class ZarpMesh2D : public IDispatchImpl<IZarpMesh2D>,
   // failed one, Clear, an archive load and ReplaceMesh. A model whose digest
   // differs has been edited since: the mesh no longer fits it.
   std::optional<std::uint64_t> MeshedGeometry() const { return meshedGeometry_; }
+  // A count that advances whenever the nodes and elements may be replaced or
+  // emptied: every meshing that runs (whatever its outcome), Clear, a
+  // successful archive load and ReplaceMesh. Results a reader keeps per mesh
+  // node belong to the revision they were made for. Supports, skew
+  // directions and load pieces (UpdateMeshAttributes) leave it.
+  std::uint64_t Revision() const { return revision_; }
 
   // Replaces the whole mesh record, as a meshing or an archive load would
   // (hand-built meshes, fixtures of the analysis' tests); refused, changing
@@ -240,6 +246,7 @@ class ZarpMesh2D : public IDispatchImpl<IZarpMesh2D>,
   MeshData mesh_;
   ZarpModel2D* model_ = nullptr;  // one counted reference while linked
   std::optional<std::uint64_t> meshedGeometry_;  // see MeshedGeometry
+  std::uint64_t revision_ = 0;                   // see Revision
 
   // Working lists of the last meshing, never saved: per mesher segment the
   // mesh nodes on it; per arc edge id the mesher points along it; per edge
