@@ -133,7 +133,7 @@ HRESULT ZarpFem2D::Calculate(VARIANT_BOOL* ok) {
     auto fail = [&](LONG code, const char* message) {
       errorCode_ = code;
       failureMessage_ = message;
-      factory_->Clear();
+      factory_->Clear();  // the driver kept no results; its elements go too
       return S_FALSE;
     };
     try {
@@ -153,18 +153,18 @@ HRESULT ZarpFem2D::Calculate(VARIANT_BOOL* ok) {
 HRESULT ZarpFem2D::GetDisplacement(BSTR loadCase, LONG node, LONG component, double* value) {
   const RunLock run;
   if (value == nullptr) return E_POINTER;
+  *value = 0.0;
   return ComBoundary(S_FALSE, [&] {
-    factory_->GetDisplacement(CString::FromBstr(loadCase), node, component, *value);
-    return S_OK;
+    return factory_->GetDisplacement(CString::FromBstr(loadCase), node, component, *value) ? S_OK : S_FALSE;
   });
 }
 
 HRESULT ZarpFem2D::GetStress(BSTR loadCase, LONG node, LONG component, double* value) {
   const RunLock run;
   if (value == nullptr) return E_POINTER;
+  *value = 0.0;
   return ComBoundary(S_FALSE, [&] {
-    factory_->GetStress(CString::FromBstr(loadCase), node, component, *value);
-    return S_OK;
+    return factory_->GetStress(CString::FromBstr(loadCase), node, component, *value) ? S_OK : S_FALSE;
   });
 }
 
@@ -178,20 +178,22 @@ HRESULT ZarpFem2D::GetErrorCode(LONG* code) {
 HRESULT ZarpFem2D::GetDisplacementAt(BSTR loadCase, double x, double y, LONG component, double* value) {
   const RunLock run;
   if (value == nullptr) return E_POINTER;
+  *value = 0.0;
   return ComBoundary(S_FALSE, [&] {
     const int32_t node = NearestNode(x, y);
-    if (node >= 0) factory_->GetDisplacement(CString::FromBstr(loadCase), node, component, *value);
-    return S_OK;
+    const bool found = node >= 0 && factory_->GetDisplacement(CString::FromBstr(loadCase), node, component, *value);
+    return found ? S_OK : S_FALSE;
   });
 }
 
 HRESULT ZarpFem2D::GetStressAt(BSTR loadCase, double x, double y, LONG component, double* value) {
   const RunLock run;
   if (value == nullptr) return E_POINTER;
+  *value = 0.0;
   return ComBoundary(S_FALSE, [&] {
     const int32_t node = NearestNode(x, y);
-    if (node >= 0) factory_->GetStress(CString::FromBstr(loadCase), node, component, *value);
-    return S_OK;
+    const bool found = node >= 0 && factory_->GetStress(CString::FromBstr(loadCase), node, component, *value);
+    return found ? S_OK : S_FALSE;
   });
 }
 

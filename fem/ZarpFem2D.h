@@ -16,10 +16,18 @@
 //   nothing, when an out pointer (or the archive) is null. No C++ exception
 //   leaves a method (model/ComBoundary.h: E_OUTOFMEMORY when memory runs
 //   out, S_FALSE for anything else; late-bound, DISP_E_EXCEPTION).
-// - Queries answer load cases, nodes, indices and components that do not
-//   exist, and any query without a linked model and mesh, with 0.0 or false
-//   (never an error code). Load-case names are compared after conversion to
-//   the model's 8-bit text. Node indices are 0-based mesh node indices.
+// - Results: those of the last successful Calculate (or of a loaded record),
+//   answered only while the mesh they were computed on is linked and not
+//   meshed, cleared or loaded again since (coreFemFactory.h). A failed
+//   Calculate, or linking another mesh, leaves none: every query then
+//   answers as before any analysis.
+// - The value queries (GetDisplacement, GetStress and their At forms) answer
+//   S_OK and the value, or S_FALSE with 0.0 written when they cannot answer:
+//   no results, a load case, node or component that does not exist, a
+//   position that is not finite, no linked model or mesh. The other queries
+//   answer those with ok 0 (or a count of 0), writing only what each says.
+//   Load-case names are compared after conversion to the model's 8-bit text.
+//   Node indices are 0-based mesh node indices.
 // - Flags are VARIANT_BOOL -1 (true) and 0 (false).
 //
 // Links: SetModel and SetMesh accept only objects of this module (recognised
@@ -62,7 +70,8 @@ class ZarpFem2D : public IDispatchImpl<IZarpFem2D>,
   ZarpFem2D& operator=(const ZarpFem2D&) = delete;
 
   // ---- IZarpSerializable ----------------------------------------------------
-  // Storing writes int32 1, then the results record (coreFemFactory::Store).
+  // Storing writes int32 1, then the results record (coreFemFactory::Store:
+  // what the queries would find, always a record that loads).
   // Loading reads an int32 (any value), then the record whole into scratch
   // space; a truncated, damaged or inconsistent record answers S_FALSE and
   // leaves the results as they were. The links and the error code are not
@@ -70,8 +79,11 @@ class ZarpFem2D : public IDispatchImpl<IZarpFem2D>,
   HRESULT Serialize(CArchive* archive) override;
 
   // ---- IZarpFem2D -----------------------------------------------------------
+  // A mesh other than the one the results were computed on (null too) drops
+  // them.
   HRESULT SetMesh(IZarpMesh2D* mesh) override;
-  // coreFemFactory::Clear; the error code becomes 0.
+  // coreFemFactory::Clear (displacements and stresses stay while their mesh
+  // is linked as it was); the error code becomes 0.
   HRESULT Clear() override;
   HRESULT SetModel(IZarpModel2D* model) override;
   HRESULT get_AnalysisType(LONG* type) override;
@@ -79,14 +91,14 @@ class ZarpFem2D : public IDispatchImpl<IZarpFem2D>,
   // Runs the analysis under the process-wide run lock. Success: ok -1, S_OK
   // (the error code stays as it was). Failure: the error code becomes the
   // failure's code (coreFemFactory::Calculate; 100 also when memory runs
-  // out or anything else unexpected is thrown), the driver is cleared, ok 0,
-  // S_FALSE.
+  // out or anything else unexpected is thrown), the driver keeps no results
+  // (of this run or an earlier one), ok 0, S_FALSE.
   HRESULT Calculate(VARIANT_BOOL* ok) override;
   HRESULT GetDisplacement(BSTR loadCase, LONG node, LONG component, double* value) override;
   HRESULT GetStress(BSTR loadCase, LONG node, LONG component, double* value) override;
   HRESULT GetErrorCode(LONG* code) override;
   // The nearest mesh node to (x, y), however far; without mesh nodes, or for
-  // a position that is not finite, the output is not written.
+  // a position that is not finite, S_FALSE and 0.0.
   HRESULT GetDisplacementAt(BSTR loadCase, double x, double y, LONG component, double* value) override;
   HRESULT GetStressAt(BSTR loadCase, double x, double y, LONG component, double* value) override;
   HRESULT SelectReactionLoadCase(BSTR loadCase, VARIANT_BOOL* ok) override;

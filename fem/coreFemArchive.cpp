@@ -2,7 +2,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <utility>
+#include <vector>
 
 #include "fem/coreFemFactory.h"
 #include "model/ArchiveEncoding.h"
@@ -57,10 +59,59 @@ bool WholeEqualLists(const std::vector<std::vector<double>>& lists, int32_t widt
   return true;
 }
 
+using ReactionMap = std::map<int32_t, std::vector<double>>;
+using DiagramMap = std::map<int32_t, std::map<int16_t, std::vector<std::pair<double, double>>>>;
+
+// Whether results of these parts are results an analysis leaves, the ones
+// Load takes: dofs and results per node a pair of an analysis type (the
+// type's own pair for types 0 to 2); per load case whole nodes, as many in
+// the stresses as in the displacements; reactions and line diagrams one per
+// case or none at all; every case's reactions those of the supported nodes
+// (ascending, not negative; none without reactions), one value per dof; and
+// every number finite.
+bool SoundResults(int32_t dofs, int32_t results, int32_t type, const std::vector<std::vector<double>>& displacements,
+                  const std::vector<std::vector<double>>& stresses, const std::vector<ReactionMap>& reactions,
+                  const std::vector<int32_t>& supported, const std::vector<DiagramMap>& diagrams) {
+  const bool plane = dofs == 2 && results == 3;
+  const bool plate = dofs == 3 && results == 5;
+  if (!(plane || plate) || ((type == 0 || type == 1) && !plane) || (type == 2 && !plate)) return false;
+  if (!WholeEqualLists(displacements, dofs) || !WholeEqualLists(stresses, results) ||
+      stresses.size() != displacements.size())
+    return false;
+  if (!displacements.empty() && displacements.front().size() / dofs != stresses.front().size() / results) return false;
+  for (const auto* lists : {&displacements, &stresses})
+    for (const std::vector<double>& list : *lists)
+      if (!AllFinite(list)) return false;
+  const size_t cases = displacements.size();
+  if (!(reactions.empty() || reactions.size() == cases) || !(diagrams.empty() || diagrams.size() == cases))
+    return false;
+  for (size_t k = 0; k < supported.size(); ++k)
+    if (supported[k] < 0 || (k > 0 && supported[k] <= supported[k - 1])) return false;
+  if (reactions.empty() && !supported.empty()) return false;
+  for (const ReactionMap& map : reactions) {
+    if (map.size() != supported.size()) return false;
+    size_t k = 0;
+    for (const auto& [node, values] : map)
+      if (node != supported[k++] || values.size() != static_cast<size_t>(dofs) || !AllFinite(values)) return false;
+  }
+  for (const DiagramMap& map : diagrams)
+    for (const auto& [edge, codes] : map)
+      for (const auto& [code, pairs] : codes)
+        for (const auto& [position, value] : pairs)
+          if (!std::isfinite(position) || !std::isfinite(value)) return false;
+  return true;
+}
+
 }  // namespace
 
 void coreFemFactory::Store(CArchive& archive) const {
   archive << kRecordVersion << mode_ << dofsPerNode_ << resultsPerNode_ << analysisType_;
+  // What a query would find, and only what Load takes back.
+  if (!ResultsBelongToMesh() || !SoundResults(dofsPerNode_, resultsPerNode_, analysisType_, displacements_, stresses_,
+                                              reactions_, supportedNodes_, lineDiagrams_)) {
+    for (int k = 0; k < 5; ++k) archive << int32_t{0};  // empty lists
+    return;
+  }
   archive << displacements_ << stresses_ << reactions_;
   archive << static_cast<int32_t>(supportedNodes_.size());
   for (int32_t node : supportedNodes_) archive << node;
@@ -122,60 +173,30 @@ bool coreFemFactory::Load(CArchive& archive) {
   } catch (const CArchiveException&) {
     return false;
   }
-  // Only a record this factory could have written.
-  const bool plane = dofs == 2 && results == 3;
-  const bool plate = dofs == 3 && results == 5;
-  if (mode != mode_ || !(plane || plate) || ((type == 0 || type == 1) && !plane) || (type == 2 && !plate)) return false;
-  if (!WholeEqualLists(displacements, dofs) || !WholeEqualLists(stresses, results) ||
-      stresses.size() != displacements.size())
-    return false;
-  if (!displacements.empty() && displacements.front().size() / dofs != stresses.front().size() / results) return false;
-  // Numbers an analysis gives: finite, every one of them.
-  for (const auto* lists : {&displacements, &stresses})
-    for (const std::vector<double>& list : *lists)
-      if (!AllFinite(list)) return false;
-  for (const ReactionMap& map : reactions)
-    for (const auto& [node, values] : map)
-      if (!AllFinite(values)) return false;
-  for (const DiagramMap& map : diagrams)
-    for (const auto& [edge, codes] : map)
-      for (const auto& [code, pairs] : codes)
-        for (const auto& [position, value] : pairs)
-          if (!std::isfinite(position) || !std::isfinite(value)) return false;
-  // What the results would be after the load: the record's parts, and the
-  // ones an older version lacks as held. Reactions and line diagrams come one
-  // per load case (or not at all, as a failed analysis leaves them); every
-  // case's reactions are those of the supported nodes, listed once in node
-  // order, with one value per dof.
-  const std::vector<ReactionMap>& keptReactions = version >= 2 ? reactions : reactions_;
-  const std::vector<int32_t>& keptSupported = version >= 2 ? supported : supportedNodes_;
-  const std::vector<DiagramMap>& keptDiagrams = version >= 3 ? diagrams : lineDiagrams_;
-  const size_t cases = displacements.size();
-  if (!(keptReactions.empty() || keptReactions.size() == cases) ||
-      !(keptDiagrams.empty() || keptDiagrams.size() == cases))
-    return false;
-  for (size_t k = 0; k < keptSupported.size(); ++k)
-    if (keptSupported[k] < 0 || (k > 0 && keptSupported[k] <= keptSupported[k - 1])) return false;
-  if (keptReactions.empty() && !keptSupported.empty()) return false;
-  for (const ReactionMap& map : keptReactions) {
-    if (map.size() != keptSupported.size()) return false;
-    size_t k = 0;
-    for (const auto& [node, values] : map)
-      if (node != keptSupported[k++] || values.size() != static_cast<size_t>(dofs)) return false;
+  // Only a record this factory could have written: the results after the
+  // load (the record's parts, and the ones an older version lacks as held;
+  // held results that no longer belong to the linked mesh are none) must be
+  // results an analysis leaves.
+  if (mode != mode_) return false;
+  const bool held = ResultsBelongToMesh();
+  if (version < 2) {
+    reactions = held ? reactions_ : std::vector<ReactionMap>{};
+    supported = held ? supportedNodes_ : std::vector<int32_t>{};
   }
+  if (version < 3) diagrams = held ? lineDiagrams_ : std::vector<DiagramMap>{};
+  if (!SoundResults(dofs, results, type, displacements, stresses, reactions, supported, diagrams)) return false;
 
   analysisType_ = type;
   dofsPerNode_ = dofs;
   resultsPerNode_ = results;
   displacements_ = std::move(displacements);
   stresses_ = std::move(stresses);
-  if (version >= 2) {
-    reactions_ = std::move(reactions);
-    supportedNodes_ = std::move(supported);
-  }
-  if (version >= 3) lineDiagrams_ = std::move(diagrams);
+  reactions_ = std::move(reactions);
+  supportedNodes_ = std::move(supported);
+  lineDiagrams_ = std::move(diagrams);
   caseNumbers_.clear();  // the record names no case: the model's numbers find them
   cursorCase_ = -1;
   cursorNode_.reset();
+  resultsMesh_.reset();  // the record names no mesh: the first query with one takes them
   return true;
 }

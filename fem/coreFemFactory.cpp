@@ -1,7 +1,6 @@
 // coreFemFactory: construction, node services and the analysis itself.
 #include "fem/coreFemFactory.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstddef>
@@ -77,7 +76,12 @@ coreFemFactory::coreFemFactory(int32_t mode)
 coreFemFactory::~coreFemFactory() {
   solver_.reset();
   reactionMatrix_.reset();
-  Clear();
+  ClearRun();  // the linked mesh may be gone by now: no results check
+}
+
+void coreFemFactory::SetMesh(const ZarpMesh2D* mesh) {
+  mesh_ = mesh;
+  if (resultsMesh_ && resultsMesh_->mesh != mesh) ForgetResults();
 }
 
 void coreFemFactory::SetAnalysisType(int32_t type) {
@@ -94,15 +98,18 @@ void coreFemFactory::SetAnalysisType(int32_t type) {
   if (dofs == dofsPerNode_ && results == resultsPerNode_) return;
   // The results held are laid out for the other counts; read with these they
   // would answer one node's values for another's.
-  Clear();
-  displacements_.clear();
-  stresses_.clear();
-  caseNumbers_.clear();
+  ClearRun();
+  ForgetResults();
   dofsPerNode_ = dofs;
   resultsPerNode_ = results;
 }
 
 void coreFemFactory::Clear() {
+  KeepResultsOfLinkedMesh();
+  ClearRun();
+}
+
+void coreFemFactory::ClearRun() {
   elements_.clear();  // before the records they point to
   contourMaterials_.clear();
   namedMaterials_.clear();
@@ -114,6 +121,44 @@ void coreFemFactory::Clear() {
   supportedNodes_.clear();
   lineDiagrams_.clear();
   firstBeam_ = 0;
+}
+
+void coreFemFactory::ForgetResults() {
+  displacements_.clear();
+  stresses_.clear();
+  reactions_.clear();
+  supportedNodes_.clear();
+  lineDiagrams_.clear();
+  caseNumbers_.clear();
+  cursorCase_ = -1;
+  cursorNode_.reset();
+  resultsMesh_.reset();
+}
+
+bool coreFemFactory::ResultsBelongToMesh() const {
+  const bool held = !displacements_.empty() || !stresses_.empty() || !reactions_.empty() ||
+                    !supportedNodes_.empty() || !lineDiagrams_.empty();
+  if (!held) return true;
+  if (resultsMesh_)
+    return mesh_ != nullptr && resultsMesh_->mesh == mesh_ && resultsMesh_->revision == mesh_->Revision();
+  if (mesh_ == nullptr) return true;  // loaded, not read with a mesh yet
+  // Loaded results fit a mesh whose node count their lists hold.
+  const auto nodes = static_cast<size_t>(mesh_->NodeCount());
+  for (const auto& list : displacements_)
+    if (list.size() != nodes * static_cast<size_t>(dofsPerNode_)) return false;
+  for (const auto& list : stresses_)
+    if (list.size() != nodes * static_cast<size_t>(resultsPerNode_)) return false;
+  for (const auto& map : reactions_)
+    if (!map.empty() && static_cast<size_t>(map.rbegin()->first) >= nodes) return false;
+  return supportedNodes_.empty() || static_cast<size_t>(supportedNodes_.back()) < nodes;
+}
+
+void coreFemFactory::KeepResultsOfLinkedMesh() {
+  if (!ResultsBelongToMesh()) {
+    ForgetResults();
+  } else if (!resultsMesh_ && mesh_ != nullptr && !displacements_.empty()) {
+    resultsMesh_ = ResultsMesh{mesh_, mesh_->Revision()};
+  }
 }
 
 int32_t coreFemFactory::EquationCount() const { return solver_ ? solver_->EquationCount() : 0; }
@@ -200,7 +245,19 @@ int32_t coreFemFactory::GetElementStiffnessMatrix(int32_t element, std::vector<d
 // ---- Calculate ---------------------------------------------------------------
 
 void coreFemFactory::Calculate() {
-  Clear();
+  try {
+    Run();
+  } catch (...) {
+    // Nothing of a failed run is answered, nor anything of an earlier one;
+    // the elements and records built stay for inspection until Clear.
+    ForgetResults();
+    throw;
+  }
+}
+
+void coreFemFactory::Run() {
+  ClearRun();
+  ForgetResults();
   if (mode_ != 0) return;
   CheckInputs();
   const auto nodeCount = static_cast<size_t>(mesh_->NodeCount());
@@ -236,6 +293,7 @@ void coreFemFactory::Calculate() {
     ++c;
   }
   ComputeBeamDiagrams();
+  resultsMesh_ = ResultsMesh{mesh_, mesh_->Revision()};
 }
 
 void coreFemFactory::CheckInputs() {
@@ -553,9 +611,6 @@ void coreFemFactory::CheckBalance(int32_t caseNumber, const CString& name, const
           numbers + " unbalanced on the part of " + std::to_string(part.nodes.size()) + " nodes from node " +
           std::to_string(part.nodes.front()));
   failure.node = part.nodes.front();
-  // Nothing of a refused solution is answered.
-  std::vector<double>& u = displacements_[static_cast<size_t>(caseNumber)];
-  std::fill(u.begin(), u.end(), 0.0);
   throw failure;
 }
 

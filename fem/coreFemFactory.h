@@ -25,6 +25,16 @@
 // Results loaded from an archive carry no names: they are found through the
 // numbers the linked model's cases hold.
 //
+// Results and their mesh. Results are answered only for the mesh they were
+// computed on, as it was then (ZarpMesh2D::Revision): linking another mesh
+// (null included) drops them, and a query, Clear or store that finds the
+// linked mesh meshed, cleared or loaded again since drops them (or, for a
+// store, writes none). Loaded results name no mesh: the first query that
+// reads them with a mesh linked takes them as that mesh's when every list
+// holds its node count's entries (every node a reaction names among them),
+// and drops them otherwise. Without results every query answers as before
+// any analysis.
+//
 // Edge loads. Each mesh load piece (MeshLoadRecord) lies on one element edge
 // between mesh nodes a and b (a nearer the model edge's first node); the load
 // is applied over [pieceStart, pieceEnd] (fractions of the piece from a), and
@@ -111,9 +121,10 @@ class coreFemFactory : public coreElementOwner, public coreSkylineOwner {
   coreFemFactory(const coreFemFactory&) = delete;
   coreFemFactory& operator=(const coreFemFactory&) = delete;
 
-  // The model and the mesh to analyse; null unlinks. Not owned.
+  // The model and the mesh to analyse; null unlinks. Not owned. A mesh other
+  // than the one the held results were computed on drops them.
   void SetModel(ZarpModel2D* model) { model_ = model; }
-  void SetMesh(const ZarpMesh2D* mesh) { mesh_ = mesh; }
+  void SetMesh(const ZarpMesh2D* mesh);
   ZarpModel2D* Model() const { return model_; }
   const ZarpMesh2D* Mesh() const { return mesh_; }
 
@@ -128,7 +139,8 @@ class coreFemFactory : public coreElementOwner, public coreSkylineOwner {
   // Deletes the elements and the material and property records, empties the
   // reactions, the supported-node list and the line diagrams, and resets the
   // reaction cursor. The displacement and stress lists of the last Calculate
-  // stay until the next Calculate resizes them.
+  // stay while the mesh they belong to is linked as it was (see the file
+  // comment); otherwise they go too.
   void Clear();
 
   // The analysis (see the file comment). Throws coreFemException by value,
@@ -169,13 +181,17 @@ class coreFemFactory : public coreElementOwner, public coreSkylineOwner {
   //     reaction that is not finite (`node` and `dof` named), reactions that
   //     balance the case's loads to fewer than four significant digits on
   //     some part (coreLoadBalance.h; the same ill-conditioning text, the
-  //     case and the part named, `node` the part's first node; the case's
-  //     displacements are zeroed), or a nodal result that is not finite;
+  //     case and the part named, `node` the part's first node), or a nodal
+  //     result that is not finite;
   //   10 a load vector entry that is not finite, or a contour load whose
   //     three nodes are collinear (the case, node and dof named);
-  //   7 an element at a beam position is not a beam (line diagrams).
-  // After a failure the state reached stays (the analysis object then Clears);
-  // the load-case numbers written into the model stay either way.
+  //   7 an element at a beam position is not a beam (line diagrams);
+  //   100 a line-diagram position or value that is not finite (the case and
+  //     the edge named).
+  // A failure leaves no results, of this run or an earlier one: every query
+  // answers as before any analysis and Store writes empty lists. The
+  // elements and records built stay (the analysis object then Clears); the
+  // load-case numbers written into the model stay either way.
   void Calculate();
 
   // ---- Node and element services (elements and solver) -------------------
@@ -194,13 +210,17 @@ class coreFemFactory : public coreElementOwner, public coreSkylineOwner {
   // The element at `index` (null outside the list); owned by the factory.
   coreFiniteElement* Element(int32_t index) const;
 
-  // ---- Result queries: a load case, node or component that does not exist,
-  // or no linked model or mesh, answers 0.0 (or false) -----------------------
-  // Types 0, 1: component 0 ux, 1 uy; type 2: 2 w, 3 rx, 4 ry.
-  void GetDisplacement(const CString& loadCase, int32_t node, int32_t component, double& value);
-  // Types 0, 1: 0 sigma_x, 1 sigma_y, 2 tau_xy; type 2: 3 M_x, 4 M_y, 5 M_xy,
-  // 6 Q_x, 7 Q_y.
-  void GetStress(const CString& loadCase, int32_t node, int32_t component, double& value);
+  // ---- Result queries. Each first drops results that no longer belong to
+  // the linked mesh (file comment). A load case without results, a node,
+  // index or component that does not exist, or no linked model or mesh
+  // answers false (or 0) -----------------------------------------------------
+  // True and the value; false and 0.0 when it cannot be answered (false,
+  // nothing written, with a non-zero mode). Types 0, 1: component 0 ux, 1 uy;
+  // type 2: 2 w, 3 rx, 4 ry.
+  bool GetDisplacement(const CString& loadCase, int32_t node, int32_t component, double& value);
+  // As GetDisplacement. Types 0, 1: 0 sigma_x, 1 sigma_y, 2 tau_xy; type 2:
+  // 3 M_x, 4 M_y, 5 M_xy, 6 Q_x, 7 Q_y.
+  bool GetStress(const CString& loadCase, int32_t node, int32_t component, double& value);
 
   // Reactions (signs in the file comment). Components: types 0, 1: 0 Fx, 1 Fy;
   // type 2: 2 Fz, 3 the moment on rx, 4 the moment on ry; other components
@@ -235,16 +255,21 @@ class coreFemFactory : public coreElementOwner, public coreSkylineOwner {
   //   count; per code int16 code, int32 pair count, (position, value) double
   //   pairs). Versions 1 and 2 end after the stresses and after the supported
   //   nodes; what they lack keeps its contents.
+  // Writes the results a query would find: none (empty lists) for results
+  // that no longer belong to the linked mesh, and none for results Load
+  // would refuse, so every record written loads.
   void Store(CArchive& archive) const;
   // Reads a record into a scratch copy: every count is checked against the
   // bytes left, the mode must be this factory's, the dofs and results per
   // node must be a pair of an analysis type (2 and 3, or 3 and 5; the pair of
   // the type for types 0 to 2), lists must hold whole nodes and reactions one
   // value per dof (a version-1 record with other dofs than the reactions held
-  // is refused), and every number must be finite, as every analysis that
-  // succeeds leaves them. Only a record read whole and sound replaces the results
-  // (and resets the reaction cursor); otherwise false and nothing changes.
-  // Archive exceptions are caught.
+  // is refused; held results that no longer belong to the linked mesh count
+  // as none), and every number must be finite, as every analysis that
+  // succeeds leaves them. Only a record read whole and sound replaces the
+  // results (and resets the reaction cursor); they then belong to no mesh
+  // until a query reads them (file comment). Otherwise false and nothing
+  // changes. Archive exceptions are caught.
   bool Load(CArchive& archive);
 
   // Read access for tests and the analysis object.
@@ -258,6 +283,20 @@ class coreFemFactory : public coreElementOwner, public coreSkylineOwner {
   using ReactionMap = std::map<int32_t, std::vector<double>>;
   using DiagramMap = std::map<int32_t, std::map<int16_t, std::vector<std::pair<double, double>>>>;
 
+  // The analysis behind Calculate, which drops every result when it throws.
+  void Run();
+  // Clear without the results check: the elements, the records, reactions,
+  // supported nodes, line diagrams and the reaction cursor go.
+  void ClearRun();
+  // Every result goes, and with it the mesh they belonged to.
+  void ForgetResults();
+  // Whether the held results are answered for the linked mesh as it stands:
+  // true without results, false for results of another mesh or revision and
+  // for loaded results whose lists do not fit the linked mesh.
+  bool ResultsBelongToMesh() const;
+  // Drops results that do not belong to the linked mesh; takes loaded
+  // results that fit it as its results.
+  void KeepResultsOfLinkedMesh();
   // Steps of Calculate.
   void CheckInputs();
   void BuildRecords();
@@ -314,6 +353,13 @@ class coreFemFactory : public coreElementOwner, public coreSkylineOwner {
   std::vector<DiagramMap> lineDiagrams_;    // per case
   std::map<CString, int32_t> caseNumbers_;  // names at the last Calculate -> case number
   int32_t firstBeam_ = 0;
+  // The mesh the held results belong to and its revision then; none without
+  // results and for loaded results until a query reads them with a mesh.
+  struct ResultsMesh {
+    const ZarpMesh2D* mesh = nullptr;  // not owned
+    uint64_t revision = 0;
+  };
+  std::optional<ResultsMesh> resultsMesh_;
   // Reaction cursor: the case it walks and the last node answered; a key
   // rather than an iterator, so a reload never leaves it dangling.
   int32_t cursorCase_ = -1;

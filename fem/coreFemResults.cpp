@@ -87,6 +87,7 @@ int32_t coreFemFactory::CaseIndex(const CString& loadCase) const {
 
 bool coreFemFactory::SelectReactionLoadCase(const CString& loadCase) {
   if (mode_ != 0) return false;
+  KeepResultsOfLinkedMesh();
   const int32_t c = CaseIndex(loadCase);
   cursorNode_.reset();
   cursorCase_ = c >= 0 && static_cast<size_t>(c) < reactions_.size() ? c : -1;
@@ -94,6 +95,7 @@ bool coreFemFactory::SelectReactionLoadCase(const CString& loadCase) {
 }
 
 bool coreFemFactory::NextReaction(int32_t component, int32_t& node, double& value) {
+  KeepResultsOfLinkedMesh();
   if (model_ == nullptr || mesh_ == nullptr || cursorCase_ < 0 || static_cast<size_t>(cursorCase_) >= reactions_.size())
     return false;
   const ReactionMap& map = reactions_[static_cast<size_t>(cursorCase_)];
@@ -107,6 +109,7 @@ bool coreFemFactory::NextReaction(int32_t component, int32_t& node, double& valu
 }
 
 int32_t coreFemFactory::GetSupportedNodeCount() {
+  KeepResultsOfLinkedMesh();
   if (model_ == nullptr || mesh_ == nullptr || reactions_.empty()) return 0;
   return static_cast<int32_t>(reactions_[0].size());
 }
@@ -129,6 +132,7 @@ bool coreFemFactory::GetReactionByIndex(const CString& loadCase, int32_t index, 
 
 bool coreFemFactory::GetReactionAtNode(const CString& loadCase, int32_t node, int32_t component, double& value) {
   if (mode_ != 0) return false;
+  KeepResultsOfLinkedMesh();
   const int32_t c = CaseIndex(loadCase);
   if (c < 0 || static_cast<size_t>(c) >= reactions_.size()) return false;
   const ReactionMap& map = reactions_[static_cast<size_t>(c)];
@@ -140,6 +144,7 @@ bool coreFemFactory::GetReactionAtNode(const CString& loadCase, int32_t node, in
 }
 
 double coreFemFactory::GetReaction(int32_t caseNumber, int32_t node, int32_t component) {
+  KeepResultsOfLinkedMesh();
   if (caseNumber < 0 || static_cast<size_t>(caseNumber) >= reactions_.size()) return 0.0;
   const ReactionMap& map = reactions_[static_cast<size_t>(caseNumber)];
   const auto it = map.find(node);
@@ -150,42 +155,49 @@ double coreFemFactory::GetReaction(int32_t caseNumber, int32_t node, int32_t com
 
 // ---- displacements and stresses ----------------------------------------------
 
-void coreFemFactory::GetDisplacement(const CString& loadCase, int32_t node, int32_t component, double& value) {
-  if (mode_ != 0) return;
-  if (analysisType_ < 0 || analysisType_ > 2) return;
+bool coreFemFactory::GetDisplacement(const CString& loadCase, int32_t node, int32_t component, double& value) {
+  if (mode_ != 0) return false;
+  KeepResultsOfLinkedMesh();
+  value = 0.0;
   int32_t index = -1;
   if (analysisType_ == 2) {
     if (component >= 2 && component <= 4) index = component - 2;
-  } else if (component == 0 || component == 1) {
-    index = component;
+  } else if ((analysisType_ == 0 || analysisType_ == 1) && (component == 0 || component == 1)) {
+    index = component;  // no component of another type is answered
   }
   const int32_t c = CaseIndex(loadCase);
-  value = 0.0;
-  if (c < 0 || static_cast<size_t>(c) >= displacements_.size() || index < 0 || node < 0 || node >= GetNodeCount())
-    return;
+  if (c < 0 || static_cast<size_t>(c) >= displacements_.size() || index < 0 || index >= dofsPerNode_ || node < 0 ||
+      node >= GetNodeCount())
+    return false;
   const std::vector<double>& list = displacements_[static_cast<size_t>(c)];
   const size_t at = static_cast<size_t>(node) * dofsPerNode_ + index;
-  if (index < dofsPerNode_ && at < list.size()) value = list[at];
+  if (at >= list.size()) return false;
+  value = list[at];
+  return true;
 }
 
-void coreFemFactory::GetStress(const CString& loadCase, int32_t node, int32_t component, double& value) {
-  if (mode_ != 0) return;
-  if (analysisType_ < 0 || analysisType_ > 2) return;
+bool coreFemFactory::GetStress(const CString& loadCase, int32_t node, int32_t component, double& value) {
+  if (mode_ != 0) return false;
+  KeepResultsOfLinkedMesh();
+  value = 0.0;
   // Plates keep Q_x, Q_y, M_x, M_y, M_xy per node; components 3..5 are the
   // moments and 6, 7 the shear forces.
   int32_t index = -1;
   if (analysisType_ == 2) {
     if (component >= 3 && component <= 5) index = component - 1;
     if (component == 6 || component == 7) index = component - 6;
-  } else if (component >= 0 && component <= 2) {
+  } else if ((analysisType_ == 0 || analysisType_ == 1) && component >= 0 && component <= 2) {
     index = component;
   }
   const int32_t c = CaseIndex(loadCase);
-  value = 0.0;
-  if (c < 0 || static_cast<size_t>(c) >= stresses_.size() || index < 0 || node < 0 || node >= GetNodeCount()) return;
+  if (c < 0 || static_cast<size_t>(c) >= stresses_.size() || index < 0 || index >= resultsPerNode_ || node < 0 ||
+      node >= GetNodeCount())
+    return false;
   const std::vector<double>& list = stresses_[static_cast<size_t>(c)];
   const size_t at = static_cast<size_t>(node) * resultsPerNode_ + index;
-  if (index < resultsPerNode_ && at < list.size()) value = list[at];
+  if (at >= list.size()) return false;
+  value = list[at];
+  return true;
 }
 
 // ---- line diagrams -------------------------------------------------------------
@@ -219,6 +231,16 @@ void coreFemFactory::ComputeBeamDiagrams() {
         const std::vector<double>& u = displacements_[c];
         e.assign({u[a * 3], u[a * 3 + 1], u[a * 3 + 2], u[b * 3], u[b * 3 + 1], u[b * 3 + 2]});
         beam->ComputeNodalValues(e);
+        bool finite = std::isfinite(along[k]) && std::isfinite(along[k + 1]);
+        for (const double v : e) finite = finite && std::isfinite(v);
+        if (!finite) {
+          coreFemException failure(coreFemError::solverFailed, "load case number " + std::to_string(c) +
+                                                                   ": the line diagram of edge " +
+                                                                   std::to_string(edge) + " is not finite at beam " +
+                                                                   "element " + std::to_string(position));
+          failure.element = static_cast<int32_t>(position);
+          throw failure;
+        }
         auto& codes = lineDiagrams_[c][edge];
         codes[kDiagramForce].emplace_back(along[k], e[0]);
         codes[kDiagramMoment].emplace_back(along[k], e[1]);
@@ -234,6 +256,7 @@ void coreFemFactory::ComputeBeamDiagrams() {
 bool coreFemFactory::GetLineDiagram(const CString& loadCase, int32_t edge, int32_t code, std::vector<double>& positions,
                                     std::vector<double>& values) {
   if (mode_ != 0) return false;
+  KeepResultsOfLinkedMesh();
   const int32_t c = CaseIndex(loadCase);
   if (c < 0 || static_cast<size_t>(c) >= lineDiagrams_.size()) return false;
   const DiagramMap& map = lineDiagrams_[static_cast<size_t>(c)];

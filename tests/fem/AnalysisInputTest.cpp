@@ -287,9 +287,10 @@ TEST(AnalysisInput, QueriesOutsideTheResultsAnswerZero) {
   EXPECT_FALSE(f.SelectReactionLoadCase("A"));
 }
 
-// A mesh shrunk after the analysis (a new meshing without a new analysis)
-// never lets a query read past the results kept.
-TEST(AnalysisInput, QueriesAfterTheMeshChangedStayInRange) {
+// A mesh replaced after the analysis (a new meshing without a new analysis)
+// leaves no results: no node of the new mesh, in the old one's range or
+// beyond it, is answered.
+TEST(AnalysisInput, QueriesAfterTheMeshChangedAnswerNothing) {
   Fixture s;
   Mesh mesh(s.d);
   coreFemFactory f;
@@ -299,6 +300,14 @@ TEST(AnalysisInput, QueriesAfterTheMeshChangedStayInRange) {
   MeshData bigger = RectangleGrid(0, 0, 4, 2, 8, 4);
   ASSERT_TRUE(mesh->ReplaceMesh(bigger).ok());
   const auto nodes = static_cast<int32_t>(bigger.nodeX.size());
-  EXPECT_EQ(Displacement(f, "A", nodes - 1, 1), 0.0);
-  EXPECT_EQ(Stress(f, "A", nodes - 1, 2), 0.0);
+  for (const int32_t node : {0, 3, nodes - 1}) {
+    double v = 7.0;
+    EXPECT_FALSE(f.GetDisplacement("A", node, 1, v));
+    EXPECT_EQ(v, 0.0);
+    v = 7.0;
+    EXPECT_FALSE(f.GetStress("A", node, 2, v));
+    EXPECT_EQ(v, 0.0);
+  }
+  EXPECT_EQ(f.GetSupportedNodeCount(), 0);
+  EXPECT_TRUE(f.Displacements().empty());
 }

@@ -300,7 +300,7 @@ TEST(AnalysisMechanisms, SlenderCantileversSolveInBalanceOrAreRefused) {
         EXPECT_EQ(text.find("mechanism"), std::string::npos) << text;
         EXPECT_EQ(text.find("zero pivot"), std::string::npos) << text;
         // Nothing of the refused solution is answered.
-        for (LONG k = 0; k < h.NodeCount(); k += 17) EXPECT_EQ(h.Displacement("L", k, 1), 0.0) << k;
+        h.ExpectNoResults("L");
         continue;
       }
       const HostedAnalysis::Resultant r = h.Reactions("L", analysisType);

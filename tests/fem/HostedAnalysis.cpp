@@ -4,11 +4,13 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "fem/ZarpFem2D.h"
 #include "mesh/ZarpMesh2D.h"
 #include "model/ZarpModel2D.h"
 #include "platform/Bstr.h"
+#include "platform/Variant.h"
 
 namespace femhost {
 namespace {
@@ -227,6 +229,63 @@ double HostedAnalysis::Stress(const char* loadCase, LONG node, LONG component) {
   double v = NAN;
   EXPECT_EQ(fem->GetStress(Text(loadCase), node, component, &v), S_OK);
   return v;
+}
+
+void HostedAnalysis::ExpectNoResults(const char* loadCase, IZarpMesh2D* nodesOf) {
+  if (nodesOf == nullptr) nodesOf = mesh;
+  SCOPED_TRACE(std::string("no results of case ") + loadCase);
+  const Text name(loadCase);
+  LONG count = -1;
+  EXPECT_EQ(fem->GetSupportedNodeCount(&count), S_OK);
+  EXPECT_EQ(count, 0);
+  VARIANT_BOOL ok = VARIANT_TRUE;
+  EXPECT_EQ(fem->SelectReactionLoadCase(name, &ok), S_OK);
+  EXPECT_EQ(ok, VARIANT_FALSE);
+  LONG node = -7;
+  double value = -7.0;
+  ok = VARIANT_TRUE;
+  EXPECT_EQ(fem->GetReactionByIndex(name, 0, 0, &node, &value, &ok), S_OK);
+  EXPECT_EQ(ok, VARIANT_FALSE);
+  LONG nodes = 0;
+  EXPECT_EQ(nodesOf->GetNodeCount(&nodes), S_OK);
+  for (LONG k = 0; k < nodes; ++k) {
+    double x = NAN, y = NAN;
+    EXPECT_EQ(nodesOf->GetNode(k, &x, &y), S_OK);
+    for (LONG c = 0; c < 8; ++c) {
+      double v = -7.0;
+      EXPECT_EQ(fem->GetDisplacement(name, k, c, &v), S_FALSE) << k << " " << c;
+      EXPECT_EQ(v, 0.0) << k << " " << c;
+      v = -7.0;
+      EXPECT_EQ(fem->GetStress(name, k, c, &v), S_FALSE) << k << " " << c;
+      EXPECT_EQ(v, 0.0) << k << " " << c;
+      ok = VARIANT_TRUE;
+      EXPECT_EQ(fem->GetReactionAtNode(name, k, c, &value, &ok), S_OK);
+      EXPECT_EQ(ok, VARIANT_FALSE) << k << " " << c;
+    }
+    // By position, one component each (the nearest-node search is the cost).
+    const LONG c = k % 5;
+    double v = -7.0;
+    EXPECT_EQ(fem->GetDisplacementAt(name, x, y, c, &v), S_FALSE) << k;
+    EXPECT_EQ(v, 0.0) << k;
+    v = -7.0;
+    EXPECT_EQ(fem->GetStressAt(name, x, y, c, &v), S_FALSE) << k;
+    EXPECT_EQ(v, 0.0) << k;
+    ok = VARIANT_TRUE;
+    EXPECT_EQ(fem->GetReactionAt(name, x, y, c, &node, &value, &ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_FALSE) << k;
+  }
+  if (nodes > 0) EXPECT_EQ(node, -1);  // GetReactionAt's answer
+  EXPECT_EQ(value, -7.0);  // no reaction query wrote a value
+  for (const auto& [edge, record] : modelObject->m_edges)
+    for (LONG code : {3, 4, 8}) {
+      VARIANT positions, values;
+      VariantInit(&positions);
+      VariantInit(&values);
+      ok = VARIANT_TRUE;
+      EXPECT_EQ(fem->GetLineDiagram(name, edge, code, &positions, &values, &ok), S_FALSE) << edge << " " << code;
+      EXPECT_EQ(ok, VARIANT_FALSE);
+      EXPECT_EQ(positions.vt, VT_EMPTY);
+    }
 }
 
 HostedAnalysis::Resultant HostedAnalysis::Reactions(const char* loadCase, LONG analysisType) {

@@ -69,6 +69,11 @@ class HostedAnalysis {
 
   double Displacement(const char* loadCase, LONG node, LONG component);
   double Stress(const char* loadCase, LONG node, LONG component);
+  // Expects every query of the case to answer as before any analysis: the
+  // value queries S_FALSE and 0.0 at every node and node position (of
+  // `nodesOf`, by default the mesh), no supported node, no reaction by index,
+  // node or position, no line diagram of any model edge.
+  void ExpectNoResults(const char* loadCase, IZarpMesh2D* nodesOf = nullptr);
 
   // The resultant of a case's reactions about the origin, from every
   // supported node: membranes Fx, Fy and x Fy - y Fx; plates Fz, y Fz - Mry

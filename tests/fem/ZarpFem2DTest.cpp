@@ -154,7 +154,7 @@ TEST(AnalysisObject, LinksAcceptOnlyThisModulesObjects) {
     f->GetErrorCode(&code);
     EXPECT_EQ(code, 2);
     double v = 5.0;
-    EXPECT_EQ(f->GetDisplacement(Bstr("A"), 0, 2, &v), S_OK);
+    EXPECT_EQ(f->GetDisplacement(Bstr("A"), 0, 2, &v), S_FALSE);
     EXPECT_EQ(v, 0.0);  // no model: nothing to answer
   }
   EXPECT_EQ(RefCount(plate.mesh->Face()), meshRefs);
@@ -166,8 +166,8 @@ TEST(AnalysisObject, LinksAcceptOnlyThisModulesObjects) {
 TEST(AnalysisObject, QueriesByPosition) {
   Fem f;
   double v = 7.0;
-  EXPECT_EQ(f->GetDisplacementAt(Bstr("A"), 0.0, 0.0, 2, &v), S_OK);
-  EXPECT_EQ(v, 7.0);  // no mesh: untouched
+  EXPECT_EQ(f->GetDisplacementAt(Bstr("A"), 0.0, 0.0, 2, &v), S_FALSE);
+  EXPECT_EQ(v, 0.0);  // no mesh: nothing to answer
 
   PlateModel plate;
   int32_t beamEnd = 0;  // case B: the same load at (3, 0), the beam's free end
@@ -614,10 +614,11 @@ TEST(AnalysisObject, LateBoundQueriesAnswerAsEarlyBound) {
   d->Release();
 }
 
-// Queries that cannot be answered give 0.0 or false and leave every output
-// they do not answer untouched: an unknown case, a node or index out of
-// range, a component the analysis type does not have, a position that is not
-// finite, a failed select (which also stops the cursor), no linked mesh.
+// Queries that cannot be answered give S_FALSE and 0.0 (the value queries) or
+// false, leaving every other output untouched: an unknown case, a node or
+// index out of range, a component the analysis type does not have, a
+// position that is not finite, a failed select (which also stops the
+// cursor), no linked mesh.
 TEST(AnalysisObject, UnanswerableQueriesTouchNothingElse) {
   Fem f;
   PlateModel plate;
@@ -638,20 +639,24 @@ TEST(AnalysisObject, UnanswerableQueriesTouchNothingElse) {
   for (const ByNode& q : {ByNode{none, tip, 2, 3}, ByNode{A, nodes, 2, 3}, ByNode{A, -1, 2, 3},
                           ByNode{A, tip, 0, 2}, ByNode{A, tip, 5, 8}, ByNode{A, tip, -1, -1}}) {
     double v = 7.0;
-    EXPECT_EQ(f->GetDisplacement(q.name, q.node, q.displacement, &v), S_OK);
+    EXPECT_EQ(f->GetDisplacement(q.name, q.node, q.displacement, &v), S_FALSE);
     EXPECT_EQ(v, 0.0) << q.node << " " << q.displacement;
     v = 7.0;
-    EXPECT_EQ(f->GetStress(q.name, q.node, q.stress, &v), S_OK);
+    EXPECT_EQ(f->GetStress(q.name, q.node, q.stress, &v), S_FALSE);
     EXPECT_EQ(v, 0.0) << q.node << " " << q.stress;
   }
   // Positions that are not finite find no node.
-  for (auto [x, y] : {std::pair{nan, 1.0}, std::pair{1.0, nan}, std::pair{inf, 1.0}, std::pair{1.0, -inf}}) {
+  for (auto [x, y] : {std::pair{nan, 1.0}, std::pair{1.0, nan}, std::pair{inf, 1.0}, std::pair{1.0, -inf},
+                      std::pair{-inf, nan}}) {
     double v = 7.0, nx = 7.0, ny = 7.0;
     LONG node = 7;
     ok = 5;
-    EXPECT_EQ(f->GetDisplacementAt(A, x, y, 2, &v), S_OK);
-    EXPECT_EQ(f->GetStressAt(A, x, y, 3, &v), S_OK);
-    EXPECT_EQ(v, 7.0);
+    EXPECT_EQ(f->GetDisplacementAt(A, x, y, 2, &v), S_FALSE);
+    EXPECT_EQ(v, 0.0);
+    v = 7.0;
+    EXPECT_EQ(f->GetStressAt(A, x, y, 3, &v), S_FALSE);
+    EXPECT_EQ(v, 0.0);
+    v = 7.0;
     EXPECT_EQ(f->GetReactionAt(A, x, y, 2, &node, &v, &ok), S_OK);
     EXPECT_EQ(ok, VARIANT_FALSE);
     EXPECT_EQ(node, -1);
@@ -715,8 +720,8 @@ TEST(AnalysisObject, UnanswerableQueriesTouchNothingElse) {
   EXPECT_EQ(x + y + v, 21.0);
   EXPECT_EQ(f->GetSupportedNodeCount(&count), S_OK);
   EXPECT_EQ(count, 0);
-  EXPECT_EQ(f->GetDisplacementAt(A, 3.0, 2.0, 2, &v), S_OK);
-  EXPECT_EQ(v, 7.0);
+  EXPECT_EQ(f->GetDisplacementAt(A, 3.0, 2.0, 2, &v), S_FALSE);
+  EXPECT_EQ(v, 0.0);
 }
 
 // Results belong to the analysis type they were computed for: a type of other

@@ -70,10 +70,16 @@ TEST_F(SharedObjectsTest, EightThreadsMeshAnalyseReadAndSaveOneLinkedSet) {
               check(n == nodes && e == elements, "node and element counts");
               break;
             }
-            case 1:
+            case 1: {
               check(Calculate(o.fem) == 0, "analysis");
-              check(std::abs(Displacement(o.fem, "pull", 4, 0.5, 0) - 4 / kE) < 1e-9, "displacement at the end");
+              // The bar's answer; none when another thread meshed again
+              // since (the results belonged to the mesh before).
+              double u = 1e300;
+              const HRESULT hr = o.fem->GetDisplacementAt(Text("pull"), 4, 0.5, 0, &u);
+              check((hr == S_OK && std::abs(u - 4 / kE) < 1e-9) || (hr == S_FALSE && u == 0.0),
+                    "displacement at the end");
               break;
+            }
             case 2: {
               check(Save(o.mesh) == meshRecord, "mesh record");
               IZarpFem2D* copy = Create<IZarpFem2D>(CLSID_ZarpFem2D, IID_IZarpFem2D);
