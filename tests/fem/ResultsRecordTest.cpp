@@ -201,9 +201,12 @@ TEST(ResultsRecord, DamagedRecordsAreRefusedWhole) {
 }
 
 // The fuzz target's seeds are sound records (so the fuzzer starts from
-// inputs that load): each loads, and stores back to its own bytes.
+// inputs that load): each loads, and stores back to its own bytes. Beside
+// the records of fresh and solved analyses, those a plate analysis stored
+// after Clear (displacements and stresses without reactions) and after a
+// failed Calculate.
 TEST(ResultsRecord, FuzzSeedsLoad) {
-  for (const char* name : {"fresh", "membrane", "plate"}) {
+  for (const char* name : {"fresh", "membrane", "plate", "cleared", "failed"}) {
     SCOPED_TRACE(name);
     const std::string path = std::string(TEST_DATA_DIR) + "/../fuzz/corpus/ResultsRecordFuzz/" + name;
     std::FILE* file = std::fopen(path.c_str(), "rb");

@@ -1,7 +1,8 @@
 // Fuzz target over the analysis results record: any bytes either load into
 // results that store back and reload to the same bytes, or fail without
 // changing the results already held; every query over what loaded stays
-// within the results and answers finite numbers.
+// within the results and answers finite numbers, and what is held after the
+// queries stores into a record that loads back.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -127,5 +128,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(Store(g) == stored);
   }
   Exercise(f);
+  // The queries keep or drop what loaded (results that do not fit the mesh
+  // go); what is held then still stores into a record that loads back.
+  const std::vector<uint8_t> after = Store(f);
+  coreFemFactory h;
+  Check(Load(h, after));
+  Check(Store(h) == after);
   return 0;
 }
