@@ -119,7 +119,11 @@ MH_LocateResult MH_Mesher::FindTriangleNear(const MH_Vertex* p, MH_OTri& h) {
   }
   const double ahead = OrientationTest(o, d, p);
   if (ahead < 0.0) {
-    h.ToOpposite();
+    // p lies right of h's edge: the walk starts from the triangle across it.
+    // Across a hull edge there is none, and p lies outside the convex hull.
+    const MH_OTri across = h.Opposite();
+    if (across.tri == dummyTri || !across.IsLive()) return MH_LocateResult::OutsideMesh;
+    h = across;
   } else if (ahead == 0.0 && ((o->x < p->x) == (p->x < d->x)) &&
              ((o->y < p->y) == (p->y < d->y))) {
     return MH_LocateResult::OnEdge;
@@ -129,6 +133,9 @@ MH_LocateResult MH_Mesher::FindTriangleNear(const MH_Vertex* p, MH_OTri& h) {
 
 MH_LocateResult MH_Mesher::SearchPoint(const MH_Vertex* p, MH_OTri& h, int16_t stopAtSubseg) {
   Trace("  Searching for point (%.6g, %.6g).\n", p->x, p->y);
+  // A walk starts inside a live triangle; from outer space or a carved
+  // triangle it finds nothing.
+  if (h.tri == dummyTri || !h.IsLive()) return MH_LocateResult::NoLocation;
   const MH_Vertex* o = h.Org();
   const MH_Vertex* d = h.Dest();
   // A straight walk crosses each triangle at most once; more steps than
@@ -174,7 +181,9 @@ MH_LocateResult MH_Mesher::SearchPoint(const MH_Vertex* p, MH_OTri& h, int16_t s
       h = back;
       return MH_LocateResult::OutsideMesh;
     }
-    if (h.tri == dummyTri) {
+    // Outer space, or (in a triangulation being carved) a triangle that is
+    // gone: the walk leaves the mesh at back.
+    if (h.tri == dummyTri || !h.IsLive()) {
       h = back;
       return MH_LocateResult::OutsideMesh;
     }

@@ -166,14 +166,18 @@ class MH_Mesher {
   // at subsegments). h (in and out) gets the edge found. Results:
   // OnVertex (h's origin is p, by MH_NearlyEqual in both coordinates),
   // OnEdge (p on h's edge), InsideTriangle, OutsideMesh (the walk left the
-  // triangulation at h's edge), NoLocation (no start edge with two ends).
+  // triangulation at h's edge, or p lies beyond the hull edge h it would
+  // start from: outside the convex hull), NoLocation (no start edge with two
+  // ends).
   MH_LocateResult FindTriangleNear(const MH_Vertex* p, MH_OTri& h);
   // Straight walk towards p from h, p left of h's edge: through the
   // triangles, moving across the edge that separates the apex side from p
   // (towards p by a dot product where both do). Results as for
   // FindTriangleNear; with stopAtSubseg the walk stops before crossing a
-  // subsegment, with OutsideMesh and h on it. A walk longer than the
-  // triangle count ends the attempt (Inconsistent).
+  // subsegment, with OutsideMesh and h on it; a step into outer space or
+  // into a triangle that is not live is OutsideMesh with h on the edge left
+  // by. NoLocation, h unchanged, when h is not a live triangle. A walk
+  // longer than the triangle count ends the attempt (Inconsistent).
   MH_LocateResult SearchPoint(const MH_Vertex* p, MH_OTri& h, int16_t stopAtSubseg);
   // Turns h about its origin until p lies in the wedge of h's triangle:
   // Inside, or CollinearLeft / CollinearRight when p lies on the line of the
@@ -290,6 +294,10 @@ class MH_Mesher {
   // kind 4 inside the bounding box, each up to the subsegments
   // (DeleteMarkedTriangles). With debugChecks, MH_CheckMesh follows.
   void RemoveUnwantedTriangles(const MH_HolePoint* holes, uint32_t count);
+  // The triangle a hole point carves from: true, with h on it, when point
+  // location finds p inside a live triangle, on its edge or at its origin;
+  // false for a point outside the triangulation or not located.
+  bool HoleTriangle(const MH_Vertex* p, MH_OTri& h);
   // Carves the triangles of the carving list (each marked for removal):
   // spreads the marks to every neighbour not behind a subsegment, deletes
   // the subsegments between two removed triangles or facing outer space

@@ -361,6 +361,13 @@ void MH_Mesher::MarkConcavities() {
   } while (!h.Equals(start));
 }
 
+bool MH_Mesher::HoleTriangle(const MH_Vertex* p, MH_OTri& h) {
+  const MH_LocateResult where = FindTriangleNear(p, h);
+  return (where == MH_LocateResult::InsideTriangle || where == MH_LocateResult::OnEdge ||
+          where == MH_LocateResult::OnVertex) &&
+         h.tri != dummyTri && h.IsLive();
+}
+
 void MH_Mesher::RemoveUnwantedTriangles(const MH_HolePoint* holes, uint32_t count) {
   Trace("Removing unwanted triangles.\n");
   if (count > 0) Trace("  Marking holes for elimination.\n");
@@ -372,14 +379,12 @@ void MH_Mesher::RemoveUnwantedTriangles(const MH_HolePoint* holes, uint32_t coun
     MH_Vertex scratch(hp.x, hp.y);
     MH_OTri search = MH_OTri(dummyTri, 0).Opposite();
     if (search.tri == dummyTri) continue;
-    if (OrientationTest(search.Org(), search.Dest(), &scratch) > 0.0) {
-      if (FindTriangleNear(&scratch, search) != MH_LocateResult::OutsideMesh && search.tri &&
-          search.tri != dummyTri && !search.IsMarkedForRemoval()) {
-        search.MarkForRemoval();
-        MH_VirTriang* rec = carvePool->Alloc();
-        if (!rec) Fail(MH_AbortReason::StorageExhausted, "RemoveUnwantedTriangles");
-        rec->SetTri(search.tri);
-      }
+    if (OrientationTest(search.Org(), search.Dest(), &scratch) > 0.0 && HoleTriangle(&scratch, search) &&
+        !search.IsMarkedForRemoval()) {
+      search.MarkForRemoval();
+      MH_VirTriang* rec = carvePool->Alloc();
+      if (!rec) Fail(MH_AbortReason::StorageExhausted, "RemoveUnwantedTriangles");
+      rec->SetTri(search.tri);
     }
   }
   if (carvePool->Count() > 0) DeleteMarkedTriangles();

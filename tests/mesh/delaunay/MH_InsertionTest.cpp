@@ -223,6 +223,41 @@ TEST(Insertion, LocationOnEdgeAndByDirection) {
   EXPECT_NE(dir, MH_Direction::Inside);
 }
 
+// A point beyond a hull edge lies outside the triangulation: located from
+// that edge (the nearest origin), it is OutsideMesh with the handle still on
+// the edge, not a walk through outer space; a walk from outer space or from
+// a triangle that is gone finds nothing.
+TEST(Insertion, LocationBeyondAHullEdgeIsOutside) {
+  MH_Mesher m;
+  Feed(m, {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {5, 4}});
+  // Every hull edge, seen from inside.
+  std::vector<MH_OTri> hull;
+  const MH_OTri first = MH_OTri(m.dummyTri, 0).Opposite();
+  MH_OTri h = first;
+  do {
+    hull.push_back(h);
+    h.ToNext();
+    for (MH_OTri next = h.OrgPrev(); next.tri != m.dummyTri; next = h.OrgPrev()) h = next;
+  } while (!h.Equals(first) && hull.size() < 10);
+  ASSERT_EQ(hull.size(), 4u);
+  for (const MH_OTri& edge : hull) {
+    const MH_Vertex *o = edge.Org(), *d = edge.Dest();
+    // Just beyond the edge, next to its origin, and beyond its middle.
+    const double nx = d->y - o->y, ny = o->x - d->x;  // outward, length 10
+    for (const double t : {1e-9, 0.01, 0.5}) {
+      MH_Vertex p(o->x + t * (d->x - o->x) + 1e-3 * nx, o->y + t * (d->y - o->y) + 1e-3 * ny);
+      MH_OTri at = edge;
+      EXPECT_EQ(m.FindTriangleNear(&p, at), MH_LocateResult::OutsideMesh) << p.x << ", " << p.y;
+      EXPECT_TRUE(at.IsLive());
+    }
+  }
+  MH_Vertex p(5, 5);
+  MH_OTri space(m.dummyTri, 0);
+  EXPECT_EQ(m.SearchPoint(&p, space, 0), MH_LocateResult::NoLocation);
+  MH_OTri gone(m.trianglePool->Alloc(), 0);
+  EXPECT_EQ(m.SearchPoint(&p, gone, 0), MH_LocateResult::NoLocation);
+}
+
 }  // namespace
 
 namespace {

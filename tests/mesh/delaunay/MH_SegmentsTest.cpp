@@ -204,6 +204,44 @@ TEST(Carving, HolePointsAgainstTheBoundingBox) {
   }
 }
 
+// Hole points inside the bounding box but outside the convex hull (as a
+// point beside a piece hanging from a contour's corner can be), next to a
+// hull vertex or beyond the middle of a hull edge: they carve nothing,
+// also when the location starts from the hull edge they lie beyond.
+TEST(Carving, HolePointsOutsideTheHullCarveNothing) {
+  // An L-shaped domain and two loose vertices: the box reaches beyond the
+  // hull below, at the upper right and at the left.
+  const std::vector<P> pts = {{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 10}, {0, 10}, {-3, -1}, {11, -2}};
+  const std::vector<P> hull = ConvexHull(pts);
+  ASSERT_EQ(hull.size(), 5u);
+  for (size_t k = 0; k < hull.size(); ++k) {
+    const P& a = hull[k];
+    const P& b = hull[(k + 1) % hull.size()];
+    for (const double t : {1e-6, 1e-3, 0.5, 1 - 1e-3, 1 - 1e-6})
+      for (const double off : {1e-9, 1e-6, 1e-2}) {
+        const MH_HolePoint hole{a.x + t * (b.x - a.x) + off * (b.y - a.y),
+                                a.y + t * (b.y - a.y) - off * (b.x - a.x), 4};
+        SCOPED_TRACE(::testing::Message() << "hole point " << hole.x << ", " << hole.y);
+        MH_Mesher m;
+        const auto vs = Feed(m, pts);
+        InsertLoop(m, vs, 0, 6);
+        // The last located edge, where the location starts when no other
+        // origin is nearer: the hull edge from a to b.
+        const MH_OTri first = MH_OTri(m.dummyTri, 0).Opposite();
+        MH_OTri h = first;
+        do {
+          if (h.Org()->x == a.x && h.Org()->y == a.y) m.recentTri = h;
+          h.ToNext();
+          for (MH_OTri next = h.OrgPrev(); next.tri != m.dummyTri; next = h.OrgPrev()) h = next;
+        } while (!h.Equals(first));
+        ASSERT_EQ(m.recentTri.Dest()->x, b.x);
+        m.RemoveUnwantedTriangles(&hole, 1);
+        ASSERT_TRUE(MH_CheckMesh(m).ok);
+        EXPECT_NEAR(MeshArea(m), 64.0, 1e-12);
+      }
+  }
+}
+
 TEST(Carving, SegmentReachingIntoAHoleLosesItsInnerPart) {
   // A segment from the domain into the hole: its pieces inside are carved
   // away, the piece outside stays without a link to them.
