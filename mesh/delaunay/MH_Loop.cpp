@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <functional>
 #include <unordered_map>
 
 #include "mesh/delaunay/GrowBitSet.h"
@@ -109,24 +111,31 @@ bool MH_Loop::Accepts(const MH_Node& p, MH_PointClass wanted) {
   return Clearance(p) > 1e-8 * std::max(x1 - x0, y1 - y0);
 }
 
-bool MH_Loop::TryEdgeProbes(uint32_t i, MH_PointClass wanted, MH_Node& found) {
+bool MH_Loop::FindPoint(const std::function<bool(const MH_Node&)>& accept, MH_Node& found) {
   const uint32_t n = NodeCount();
-  const MH_Node a = NodeAt(i);
-  const MH_Node b = NodeAt((i + 1) % n);
-  const double mx = 0.5 * (a.x + b.x), my = 0.5 * (a.y + b.y);
-  const double sx = 0.1 * (b.x - a.x), sy = 0.1 * (b.y - a.y);
-  const MH_Node candidates[2] = {MH_Node(mx - sy, my + sx, 0), MH_Node(mx + sy, my - sx, 0)};
-  for (const MH_Node& c : candidates) {
-    if (Accepts(c, wanted)) {
-      found = c;
-      return true;
-    }
+  // Probes at 0.1 edge length off each edge's midpoint, left then right.
+  for (uint32_t i = 0; i < n; ++i) {
+    const MH_Node a = NodeAt(i);
+    const MH_Node b = NodeAt((i + 1) % n);
+    const double mx = 0.5 * (a.x + b.x), my = 0.5 * (a.y + b.y);
+    const double sx = 0.1 * (b.x - a.x), sy = 0.1 * (b.y - a.y);
+    for (const MH_Node& c : {MH_Node(mx - sy, my + sx, 0), MH_Node(mx + sy, my - sx, 0)})
+      if (accept(c)) {
+        found = c;
+        return true;
+      }
   }
-  return false;
-}
-
-bool MH_Loop::ScanLineSearch(MH_Node& found) {
-  const uint32_t n = NodeCount();
+  if (n == 0) return false;
+  MH_Node avg;
+  for (uint32_t i = 0; i < n; ++i) avg += NodeAt(i);
+  avg /= double(n);
+  if (accept(avg)) {
+    found = avg;
+    return true;
+  }
+  if (n < 3) return false;
+  // Midpoints of the loop's inside intervals on horizontal lines halfway
+  // between the nodes' heights.
   std::vector<double> ys;
   ys.reserve(n);
   for (uint32_t i = 0; i < n; ++i) ys.push_back(NodeAt(i).y);
@@ -144,7 +153,7 @@ bool MH_Loop::ScanLineSearch(MH_Node& found) {
     std::sort(xs.begin(), xs.end());
     for (size_t m = 1; m < xs.size(); m += 2) {
       const MH_Node c(0.5 * (xs[m - 1] + xs[m]), y, 0);
-      if (Accepts(c, MH_PointClass::Inside)) {
+      if (accept(c)) {
         found = c;
         return true;
       }
@@ -155,19 +164,8 @@ bool MH_Loop::ScanLineSearch(MH_Node& found) {
 
 bool MH_Loop::FindHolePoint() {
   if (holePoint_.kind == MH_KindHolePoint) return true;
-  const uint32_t n = NodeCount();
   MH_Node found;
-  bool ok = false;
-  for (uint32_t i = 0; i < n && !ok; ++i) ok = TryEdgeProbes(i, MH_PointClass::Inside, found);
-  if (!ok && n > 0) {
-    MH_Node avg;
-    for (uint32_t i = 0; i < n; ++i) avg += NodeAt(i);
-    avg /= double(n);
-    ok = Accepts(avg, MH_PointClass::Inside);
-    if (ok) found = avg;
-  }
-  if (!ok && n > 2) ok = ScanLineSearch(found);
-  if (!ok) {
+  if (!FindPoint([this](const MH_Node& c) { return Accepts(c, MH_PointClass::Inside); }, found)) {
     holePoint_ = MH_Node();
     return false;
   }
@@ -176,26 +174,103 @@ bool MH_Loop::FindHolePoint() {
   return true;
 }
 
+std::vector<std::vector<int32_t>> MH_Loop::Circuits() const {
+  std::vector<std::vector<int32_t>> circuits;
+  std::vector<int32_t> path;
+  std::unordered_map<int32_t, size_t> onPath;  // node -> its position in path
+  for (const int32_t index : nodes) {
+    const auto at = onPath.find(index);
+    if (at == onPath.end()) {
+      onPath.emplace(index, path.size());
+      path.push_back(index);
+      continue;
+    }
+    // Met again: the positions since its earlier visit close a circuit.
+    const size_t from = at->second;
+    if (path.size() - from >= 3) circuits.emplace_back(path.begin() + std::ptrdiff_t(from), path.end());
+    for (size_t k = from + 1; k < path.size(); ++k) onPath.erase(path[k]);
+    path.resize(from + 1);
+  }
+  if (path.size() >= 3) circuits.push_back(std::move(path));
+  return circuits;
+}
+
+std::vector<MH_Loop> MH_Loop::CircuitLoops(std::vector<double>& areas) const {
+  std::vector<MH_Loop> pieces;
+  areas.clear();
+  for (std::vector<int32_t>& circuit : Circuits()) {
+    pieces.emplace_back(owner_);
+    pieces.back().nodes = std::move(circuit);
+    areas.push_back(std::fabs(pieces.back().TwiceArea()));
+  }
+  return pieces;
+}
+
+bool MH_Loop::PointInCircuit(std::vector<MH_Loop>& pieces, const std::vector<double>& areas, size_t k,
+                             const std::function<bool(const MH_Node&)>& accept, MH_Node& found) {
+  // The circuits nest without crossing: the room of circuit k is inside it
+  // and inside no smaller one.
+  return pieces[k].FindPoint(
+      [&](const MH_Node& c) {
+        if (pieces[k].ClassifyPoint(c) != MH_PointClass::Inside) return false;
+        for (size_t j = 0; j < pieces.size(); ++j)
+          if (j != k && areas[j] < areas[k] && pieces[j].ClassifyPoint(c) == MH_PointClass::Inside) return false;
+        return accept(c);
+      },
+      found);
+}
+
 void MH_Loop::FindPocketHolePoints() {
-  if (!HasHolePoints() || IsHole() || holePoints_.Count() != 0) return;
-  const uint32_t n = NodeCount();
-  std::unordered_map<int32_t, int> seen;
-  for (int32_t index : nodes) ++seen[index];
-  std::vector<uint32_t> marked;
-  for (uint32_t i = 0; i < n; ++i)
-    if (seen[nodes[i]] >= 2) marked.push_back(i);
-  for (size_t m = 1; m < marked.size(); m += 2) {
-    const uint32_t s = marked[m - 1], e = marked[m];
+  if (!HasHolePoints() || holePoints_.Count() != 0) return;
+  std::vector<double> areas;
+  std::vector<MH_Loop> pieces = CircuitLoops(areas);
+  // Of an outer contour, a room outside it by parity is a pocket (the
+  // unbounded outside lies inside no circuit); of a hole, every room inside
+  // it is a piece of the hole.
+  const MH_PointClass wanted = IsHole() ? MH_PointClass::Inside : MH_PointClass::Outside;
+  for (size_t k = 0; k < pieces.size(); ++k) {
     MH_Node found;
-    for (uint32_t i = s; i + 2 <= e; ++i) {
-      if (TryEdgeProbes(i, MH_PointClass::Outside, found)) {
-        MH_Node point(found.x, found.y, 0);
-        point.kind = MH_KindHolePoint;
-        holePoints_.Add(point);
-        break;
-      }
+    if (PointInCircuit(pieces, areas, k, [&](const MH_Node& c) { return Accepts(c, wanted); }, found)) {
+      MH_Node point(found.x, found.y, 0);
+      point.kind = MH_KindHolePoint;
+      holePoints_.Add(point);
     }
   }
+}
+
+bool MH_Loop::ParityTwiceArea(double& twice) {
+  twice = std::fabs(TwiceArea());
+  if (IsSegment() || IsNodeSet()) return true;
+  std::vector<int32_t> sorted = nodes;
+  std::sort(sorted.begin(), sorted.end());
+  if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) return true;
+  std::vector<double> areas;
+  std::vector<MH_Loop> pieces = CircuitLoops(areas);
+  twice = 0.0;
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    if (areas[k] == 0.0) continue;
+    MH_Node room;
+    auto clear = [this](const MH_Node& c) {
+      const MH_PointClass where = ClassifyPoint(c);
+      return (where == MH_PointClass::Inside || where == MH_PointClass::Outside) && Accepts(c, where);
+    };
+    if (!PointInCircuit(pieces, areas, k, clear, room)) return false;
+    twice += ClassifyPoint(room) == MH_PointClass::Inside ? areas[k] : -areas[k];
+  }
+  return true;
+}
+
+double MH_Loop::TwiceArea() {
+  const uint32_t n = NodeCount();
+  if (n == 0) return 0.0;
+  const MH_Node o = NodeAt(0);
+  double twice = 0.0;
+  for (uint32_t i = 0; i < n; ++i) {
+    const MH_Node& a = NodeAt(i);
+    const MH_Node& b = NodeAt((i + 1) % n);
+    twice += (a.x - o.x) * (b.y - o.y) - (b.x - o.x) * (a.y - o.y);
+  }
+  return twice;
 }
 
 double MH_Loop::StraightenTolerance(double q) {

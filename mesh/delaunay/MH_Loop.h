@@ -8,7 +8,9 @@
 // turns the loops into constraint segments and hole points.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "mesh/delaunay/MH_DriverRecords.h"
@@ -30,7 +32,7 @@ class MH_Loop {
   static constexpr int16_t kHole = 1;        // a hole contour
   static constexpr int16_t kSegment = 2;     // an open polyline
   static constexpr int16_t kNodeSet = 4;     // free nodes, not joined
-  static constexpr int16_t kHolePoints = 8;  // visits a node twice; pockets get hole points
+  static constexpr int16_t kHolePoints = 8;  // visits a node twice; pockets (a hole's pieces) get points
 
   explicit MH_Loop(MH_RegularMesh* owner = nullptr);
 
@@ -64,7 +66,8 @@ class MH_Loop {
   // Point inside a hole: kind 4 once found, kind 0 otherwise.
   MH_Node& HolePoint() { return holePoint_; }
   const MH_Node& HolePoint() const { return holePoint_; }
-  // Pocket points of a self-touching contour; null beyond the count.
+  // Points of a contour that touches itself, in its pockets (of a hole, in
+  // its pieces; FindPocketHolePoints); null beyond the count.
   const MH_Node* HolePointAt(uint32_t i) const;
   uint32_t HolePointCount() const { return holePoints_.Count(); }
   // Calls f(MH_Node&) on the hole point and on every pocket point (the driver
@@ -95,10 +98,31 @@ class MH_Loop {
   // edge). true when the hole point has kind 4; false when no inside point
   // exists (the hole point is then cleared and the hole would carve nothing).
   bool FindHolePoint();
-  // For a loop with flag 8 that is not a hole, and only while its pocket list
-  // is empty: one outside point in each pocket between two visits of a node,
-  // with the same clearance as a hole point.
+  // For a loop with flag 8, and only while its pocket list is empty: the
+  // points that carve what the loop leaves out beside its hole point, each
+  // with the same clearance as a hole point. The loop falls into circuits
+  // at the nodes it visits again (Circuits); each circuit's room (inside it,
+  // inside no smaller circuit) gets a point when it is out of the region:
+  // for an outer contour a room outside it by parity, a pocket (walked
+  // either way round); for a hole a room inside it, one piece of the hole.
+  // So a point never lies in the unbounded outside (which carving reaches
+  // from the hull) nor at a pinch node, and a piece hanging out of an outer
+  // contour, however it was drawn, gets none. A room too thin for the
+  // probes gets none (left meshed, the coverage check refuses the mesh).
   void FindPocketHolePoints();
+  // The simple closed circuits of a contour that visits nodes again, as node
+  // indices: walking the positions, a node met again closes the circuit of
+  // the nodes since its earlier visit; what remains at the end (through the
+  // loop's start) is the last circuit. Circuits of fewer than three nodes
+  // (a spike out and back) enclose nothing and are left out.
+  std::vector<std::vector<int32_t>> Circuits() const;
+  // Twice the area inside the closed loop by parity (what the mesh covers):
+  // for a loop that visits no node twice, the magnitude of its signed area;
+  // otherwise each circuit's area, added where the room just inside it is
+  // inside the loop (a piece of the region, however it was drawn) and taken
+  // away where it is outside (a pocket). false, with the area unknown, when
+  // the probes find no room inside some circuit of area.
+  bool ParityTwiceArea(double& twice);
   // Rounds the nodes to q (setting flag 8 when a node repeats, node sets
   // excepted), then moves the inner nodes of every run of three or more
   // nodes that lie within StraightenTolerance(q) of one line exactly onto
@@ -121,12 +145,23 @@ class MH_Loop {
     if (v == 1) flags_ = int16_t(flags_ | bit);
     else if (v == -1) flags_ = int16_t(flags_ & ~bit);
   }
-  bool TryEdgeProbes(uint32_t i, MH_PointClass wanted, MH_Node& found);
+  // The first candidate that `accept` takes: the probes at 0.1 edge length
+  // off each edge's midpoint (left, then right), the average of the nodes,
+  // then midpoints of inside intervals on horizontal scan lines.
+  bool FindPoint(const std::function<bool(const MH_Node&)>& accept, MH_Node& found);
   // ClassifyPoint(p) is `wanted` and p keeps the clearance from every edge.
   bool Accepts(const MH_Node& p, MH_PointClass wanted);
   // Smallest distance from p to an edge of the closed loop.
   double Clearance(const MH_Node& p);
-  bool ScanLineSearch(MH_Node& found);
+  // Twice the signed area of the closed loop, about its first node.
+  double TwiceArea();
+  // The circuits as loops of this owner, and the magnitudes of their twice
+  // areas.
+  std::vector<MH_Loop> CircuitLoops(std::vector<double>& areas) const;
+  // A point in the room of circuit k (inside it, inside no smaller circuit)
+  // that `accept` takes, by FindPoint over the circuit.
+  bool PointInCircuit(std::vector<MH_Loop>& pieces, const std::vector<double>& areas, size_t k,
+                      const std::function<bool(const MH_Node&)>& accept, MH_Node& found);
 
   int16_t flags_ = 0;
   MH_RegularMesh* owner_ = nullptr;

@@ -103,6 +103,13 @@ bool MH_RegularMesh::InputIsValid(int32_t* node) const {
 
 namespace {
 
+bool HasRepeatedNode(const MH_Loop& loop) {
+  if (loop.IsNodeSet()) return false;
+  std::vector<int32_t> sorted = loop.nodes;
+  std::sort(sorted.begin(), sorted.end());
+  return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+}
+
 bool IsOuterContour(const MH_Loop& loop) {
   return !loop.IsHole() && !loop.IsSegment() && !loop.IsNodeSet() && loop.NodeCount() >= 3;
 }
@@ -135,14 +142,25 @@ bool MH_RegularMesh::HolesLieInsideContours(int32_t* node) {
   return true;
 }
 
-double MH_RegularMesh::RegionArea(double ox, double oy, double& perimeter) const {
+double MH_RegularMesh::RegionArea(double ox, double oy, double& perimeter, bool* known) {
   double area = 0.0;
   perimeter = 0.0;
-  for (const MH_Loop& loop : loops) {
+  if (known != nullptr) *known = true;
+  for (MH_Loop& loop : loops) {
     if (loop.IsSegment() || loop.IsNodeSet() || loop.NodeCount() < 3) continue;
     for (size_t k = 0; k < loop.nodes.size(); ++k)
       perimeter += nodes.At(uint32_t(loop.nodes[k])).Distance(nodes.At(uint32_t(loop.nodes[(k + 1) % loop.nodes.size()])));
-    const double a = std::fabs(TwiceArea(loop, nodes, ox, oy)) / 2;
+    double a = std::fabs(TwiceArea(loop, nodes, ox, oy)) / 2;
+    if (HasRepeatedNode(loop)) {
+      // A contour that visits a node again: what parity puts inside it.
+      MH_Loop own = loop;
+      own.SetOwner(this);
+      double twice = 0.0;
+      if (own.ParityTwiceArea(twice))
+        a = twice / 2;
+      else if (known != nullptr)
+        *known = false;
+    }
     area += loop.IsHole() ? -a : a;
   }
   return area;
@@ -244,14 +262,11 @@ bool MH_RegularMesh::PrepareLoops(double quantum, int32_t* node) {
   for (MH_Loop& loop : loops) {
     loop.SetOwner(this);
     loop.Straighten(quantum);
-    if (loop.IsHole()) {
-      if (!loop.FindHolePoint()) {
-        if (node != nullptr) *node = loop.nodes.empty() ? -1 : loop.nodes.front();
-        return false;
-      }
-    } else if (loop.HasHolePoints()) {
-      loop.FindPocketHolePoints();
+    if (loop.IsHole() && !loop.FindHolePoint()) {
+      if (node != nullptr) *node = loop.nodes.empty() ? -1 : loop.nodes.front();
+      return false;
     }
+    loop.FindPocketHolePoints();
   }
   return true;
 }
@@ -267,11 +282,8 @@ void MH_RegularMesh::CollectSegmentsAndHoles() {
   for (MH_Loop& loop : loops) {
     loop.SetOwner(this);
     loop.AddSegments(segments);
-    if (loop.IsHole()) {
-      holes.Add(loop.HolePoint());
-    } else if (loop.HasHolePoints()) {
-      for (uint32_t k = 0; k < loop.HolePointCount(); ++k) holes.Add(*loop.HolePointAt(k));
-    }
+    if (loop.IsHole()) holes.Add(loop.HolePoint());
+    for (uint32_t k = 0; k < loop.HolePointCount(); ++k) holes.Add(*loop.HolePointAt(k));
   }
 }
 
@@ -432,22 +444,15 @@ bool MH_RegularMesh::ElementsAreUnfolded(int32_t* node) const {
   return true;
 }
 
-MH_RegularMesh::Coverage MH_RegularMesh::MeasureRegion() const {
+MH_RegularMesh::Coverage MH_RegularMesh::MeasureRegion() {
   Coverage c;
   MH_Box box;
   for (uint32_t k = 0; k < nodes.Count(); ++k) box.Add(nodes.At(k));
   c.ox = box.MinX();
   c.oy = box.MinY();
-  for (const MH_Loop& loop : loops) c.pockets = c.pockets || loop.HasHolePoints();
-  // A contour that visits a node twice makes straightening set its pocket
-  // flag; seen here before straightening, by the repeated index.
-  for (const MH_Loop& loop : loops) {
-    if (loop.IsNodeSet()) continue;
-    std::vector<int32_t> sorted = loop.nodes;
-    std::sort(sorted.begin(), sorted.end());
-    c.pockets = c.pockets || std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
-  }
-  c.area = RegionArea(c.ox, c.oy, c.perimeter);
+  bool known = true;
+  c.area = RegionArea(c.ox, c.oy, c.perimeter, &known);
+  c.unknown = !known;
   // Rounding to the quantum and straightening move a boundary node by at
   // most the quantum plus the straightening tolerance.
   const double q = std::max(box.Quantum(), frame_.grain);
@@ -458,7 +463,7 @@ MH_RegularMesh::Coverage MH_RegularMesh::MeasureRegion() const {
 }
 
 bool MH_RegularMesh::Covers(const Coverage& c) {
-  if (c.pockets) return true;
+  if (c.unknown) return true;
   const double tolerance = 1e-7 * std::fabs(c.area) + 2.0 * c.move * c.perimeter;
   const double covered = ElementArea(c.ox, c.oy);
   if (std::fabs(covered - c.area) <= tolerance) return true;
@@ -501,13 +506,10 @@ MH_MeshResult MH_RegularMesh::RunQualityMesh() {
     scratch.ClearMarks();
     scratch.MarkLoop(loop, 1.2 * adaptor.gridFactor);
     grid.MergeFrom(scratch);
-    if (loop.IsHole()) {
-      if (!loop.FindHolePoint())
-        return Fail(MH_MeshResult::HoleNotFound, MH_Failure::HoleWithoutInside,
-                    loop.nodes.empty() ? -1 : loop.nodes.front());
-    } else if (loop.HasHolePoints()) {
-      loop.FindPocketHolePoints();
-    }
+    if (loop.IsHole() && !loop.FindHolePoint())
+      return Fail(MH_MeshResult::HoleNotFound, MH_Failure::HoleWithoutInside,
+                  loop.nodes.empty() ? -1 : loop.nodes.front());
+    loop.FindPocketHolePoints();
   }
   int32_t outside = -1;
   if (!HolesLieInsideContours(&outside)) return Fail(MH_MeshResult::BadInput, MH_Failure::HoleOutside, outside);

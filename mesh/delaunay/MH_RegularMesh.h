@@ -203,20 +203,24 @@ class MH_RegularMesh {
   // node of the first hole whose point does not into *node when given.
   bool HolesLieInsideContours(int32_t* node = nullptr);
   // The region as given, for the coverage check: its area and perimeter
-  // about the corner of the nodes' box, whether a contour visits a node
-  // twice (pockets: not checked), and the most a boundary node may move.
+  // about the corner of the nodes' box, whether that area is unknown (a
+  // contour that visits a node again with a circuit the probes find no room
+  // in: not checked), and the most a boundary node may move.
   struct Coverage {
     double ox = 0, oy = 0, area = 0, perimeter = 0, move = 0;
-    bool pockets = false;
+    bool unknown = false;
   };
-  Coverage MeasureRegion() const;
-  // The elements' areas add up to the region's (always true with pockets);
-  // otherwise the failure NotCovered is recorded with the two areas.
+  Coverage MeasureRegion();
+  // The elements' areas add up to the region's (always true when its area
+  // is unknown); otherwise the failure NotCovered is recorded with the two
+  // areas.
   bool Covers(const Coverage& region);
   // Area enclosed by the outer contours less the holes' areas (and the
   // length of their edges), and the sum of the element areas, both summed
-  // about (ox, oy) so that coordinates far from the origin cancel alike.
-  double RegionArea(double ox, double oy, double& perimeter) const;
+  // about (ox, oy) so that coordinates far from the origin cancel alike. A
+  // contour that visits a node again counts what parity puts inside it
+  // (MH_Loop::ParityTwiceArea); *known turns false when that is unknown.
+  double RegionArea(double ox, double oy, double& perimeter, bool* known = nullptr);
   double ElementArea(double ox, double oy) const;
   // Straighten every loop and find its hole points; false when a hole has no
   // inside point (a node of it into *node when given).

@@ -122,27 +122,89 @@ TEST(Loop, HolePointLiesInsideEvenForSlivers) {
   EXPECT_EQ(flat.HolePoint().kind, MH_KindPlain);
 }
 
-TEST(Loop, SelfTouchingContourGetsOnePocketPoint) {
+// A contour that touches itself at a node: one point in each pocket, inside
+// it and outside the contour, whichever node the contour is drawn from and
+// whichever way round a pocket is walked; none for a piece hanging out.
+TEST(Loop, SelfTouchingContourGetsOnePointInEachPocket) {
+  // Square 0..10; node 1 = (5, 0) on its lower edge, with a pocket up to
+  // (5, 5) through 2, 3, 4, a second one to the right through 5, 6, and an
+  // ear below through 7, 8.
+  const Pts pts = {{0, 0},  {5, 0},    {6, 3},      {5, 5},      {4, 3},   {7, 0.7},
+                   {6.5, 1.3}, {5.5, -2}, {4.5, -2}, {10, 0}, {10, 10}, {0, 10}};
+  const std::vector<Pts> pockets = {{{5, 0}, {6, 3}, {5, 5}, {4, 3}}, {{5, 0}, {7, 0.7}, {6.5, 1.3}}};
+  auto inside = [](const Pts& poly, double x, double y) {
+    bool in = false;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+      const auto [xi, yi] = poly[i];
+      const auto [xj, yj] = poly[j];
+      if ((yi > y) != (yj > y) && x < xj + (y - yj) * (xi - xj) / (yi - yj)) in = !in;
+    }
+    return in;
+  };
+  struct Case {
+    const char* name;
+    std::vector<int> order;
+    int pockets;
+  };
+  const Case cases[] = {
+      {"pocket drawn between the visits", {0, 1, 4, 3, 2, 1, 9, 10, 11}, 1},
+      {"pocket walked the other way round", {0, 1, 2, 3, 4, 1, 9, 10, 11}, 1},
+      {"drawn from the pinch node, pocket first", {1, 4, 3, 2, 1, 9, 10, 11, 0}, 1},
+      {"drawn from the pinch node, pocket last", {1, 9, 10, 11, 0, 1, 4, 3, 2}, 1},
+      {"two pockets at the node", {0, 1, 4, 3, 2, 1, 6, 5, 1, 9, 10, 11}, 2},
+      {"two pockets, drawn from the node", {1, 6, 5, 1, 9, 10, 11, 0, 1, 4, 3, 2}, 2},
+      {"an ear hanging out", {0, 1, 8, 7, 1, 9, 10, 11}, 0},
+      {"an ear, drawn from the pinch node", {1, 9, 10, 11, 0, 1, 8, 7}, 0},
+      {"an ear and a pocket", {0, 1, 8, 7, 1, 4, 3, 2, 1, 9, 10, 11}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MH_RegularMesh mesh;
+    std::vector<int32_t> ids;
+    for (const auto& [x, y] : pts) ids.push_back(int32_t(mesh.nodes.Add(MH_Node(x, y, 0))));
+    MH_Loop loop(&mesh);
+    for (int k : c.order) loop.AddNode(ids[size_t(k)]);
+    loop.Straighten(1e-12);
+    EXPECT_TRUE(loop.HasHolePoints());
+    loop.FindPocketHolePoints();
+    ASSERT_EQ(loop.HolePointCount(), uint32_t(c.pockets));
+    std::vector<int> found(pockets.size(), 0);
+    for (uint32_t k = 0; k < loop.HolePointCount(); ++k) {
+      const MH_Node* p = loop.HolePointAt(k);
+      EXPECT_EQ(p->kind, MH_KindHolePoint);
+      EXPECT_EQ(loop.ClassifyPoint(*p), MH_PointClass::Outside);
+      for (size_t j = 0; j < pockets.size(); ++j) found[j] += inside(pockets[j], p->x, p->y);
+    }
+    EXPECT_EQ(found[0] + found[1], c.pockets) << "a point outside the pockets";
+    EXPECT_LE(std::max(found[0], found[1]), 1) << "two points in one pocket";
+  }
+  EXPECT_EQ(MH_Loop().HolePointAt(0), nullptr);
+
+  // The two pockets as one hole that touches itself: a point in each lobe,
+  // inside the hole.
+  {
+    MH_RegularMesh mesh;
+    std::vector<int32_t> ids;
+    for (const auto& [x, y] : pts) ids.push_back(int32_t(mesh.nodes.Add(MH_Node(x, y, 0))));
+    MH_Loop hole(&mesh);
+    hole.SetHoleFlag(1);
+    for (int k : {2, 3, 4, 1, 6, 5, 1}) hole.AddNode(ids[size_t(k)]);
+    hole.Straighten(1e-12);
+    hole.FindPocketHolePoints();
+    ASSERT_EQ(hole.HolePointCount(), 2u);
+    for (uint32_t k = 0; k < 2; ++k) {
+      const MH_Node* p = hole.HolePointAt(k);
+      EXPECT_EQ(hole.ClassifyPoint(*p), MH_PointClass::Inside);
+      EXPECT_TRUE(inside(pockets[k == 0 ? 0 : 1], p->x, p->y) != inside(pockets[k == 0 ? 1 : 0], p->x, p->y));
+    }
+    EXPECT_NE(inside(pockets[0], hole.HolePointAt(0)->x, hole.HolePointAt(0)->y),
+              inside(pockets[0], hole.HolePointAt(1)->x, hole.HolePointAt(1)->y));
+  }
+
+  // A node set that lists a node twice is no contour: no pocket flag.
   MH_RegularMesh mesh;
-  // Outer square 0..10 whose boundary walks into a pocket through node 1 and
-  // comes back to it: positions 1 and 5 hold the same node.
-  MH_Loop loop(&mesh);
-  const Pts pts = {{0, 0}, {5, 0}, {6, 3}, {5, 5}, {4, 3}, {10, 0}, {10, 10}, {0, 10}};
   std::vector<int32_t> ids;
   for (const auto& [x, y] : pts) ids.push_back(int32_t(mesh.nodes.Add(MH_Node(x, y, 0))));
-  for (int k : {0, 1, 2, 3, 4, 1, 5, 6, 7}) loop.AddNode(ids[k]);
-  loop.Straighten(1e-12);
-  EXPECT_TRUE(loop.HasHolePoints());
-  loop.FindPocketHolePoints();
-  ASSERT_EQ(loop.HolePointCount(), 1u);
-  const MH_Node* p = loop.HolePointAt(0);
-  ASSERT_NE(p, nullptr);
-  EXPECT_EQ(p->kind, MH_KindHolePoint);
-  EXPECT_EQ(loop.ClassifyPoint(*p), MH_PointClass::Outside);
-  EXPECT_GT(p->y, 0.0);
-  EXPECT_LT(p->y, 5.0);  // inside the pocket
-  EXPECT_EQ(loop.HolePointAt(1), nullptr);
-
   MH_Loop set(&mesh);
   set.SetNodeSetFlag(1);
   for (int k : {0, 0, 2}) set.AddNode(ids[k]);

@@ -348,11 +348,14 @@ TEST(RegularMesh, LShapeKeepsTheMiddleRowOfEachArm) {
 }
 
 // A contour that visits a node twice encloses a pocket between the visits,
-// outside by parity whichever way it is walked; the mesh leaves it empty.
+// outside by parity whichever way it is walked and whichever node it is
+// drawn from; the mesh leaves it empty.
 TEST(RegularMesh, PocketOfASelfTouchingContourStaysEmpty) {
   const Polygon pts{{0, 0}, {10, 0}, {10, 10}, {5, 10}, {6, 7}, {4, 7}, {0, 10}};
   const std::vector<int32_t> orders[] = {{0, 1, 2, 3, 4, 5, 3, 6},   // pocket walked clockwise
-                                         {0, 1, 2, 3, 5, 4, 3, 6}};  // and counter-clockwise
+                                         {0, 1, 2, 3, 5, 4, 3, 6},   // and counter-clockwise
+                                         {3, 4, 5, 3, 6, 0, 1, 2},   // from the pinch node, pocket first
+                                         {3, 6, 0, 1, 2, 3, 4, 5}};  // and last
   for (const std::vector<int32_t>& order : orders) {
     MH_RegularMesh mesh;
     mesh.SetElementSize(1.0);
