@@ -12,28 +12,32 @@ bool FiniteSegment(const GridSegment& s) {
 
 }  // namespace
 
-double SegmentGrid::Margin(const GridSegment& s) const {
+double SegmentGrid::Margin(const GridSegment& s) {
   const double len = std::hypot(s.x2 - s.x1, s.y2 - s.y1);
   const double size = std::max({std::fabs(s.x1), std::fabs(s.y1), std::fabs(s.x2), std::fabs(s.y2)});
-  // Parameter tolerance along the segment, cross-product tolerance across it
-  // (a zero-length segment holds points within 1e-6 u), and rounding of
-  // coordinates of this size; all widened tenfold.
-  const double across = len > 0 ? 1e-5 * unit_ * unit_ / len : 1e-5 * unit_;
-  return 1e-5 * len + across + 1e-9 * size;
+  return 1e-5 * len + 1e-9 * size;
 }
 
-void SegmentGrid::Build(std::vector<GridSegment> segments, double grow, double unit) {
+void SegmentGrid::Build(std::vector<GridSegment> segments, double grow) {
   segments_ = std::move(segments);
-  unit_ = std::isfinite(unit) && unit > 0 ? unit : 1.0;
-  wide_.clear();
-  cells_.clear();
+  state_.assign(segments_.size(), kInCells);
+  free_.clear();
   mark_.assign(segments_.size(), 0);
   query_ = 0;
+  Lay(grow);
+}
+
+void SegmentGrid::Relayout(double grow) { Lay(grow); }
+
+void SegmentGrid::Lay(double grow) {
+  wide_.clear();
+  cells_.clear();
   double xa = std::numeric_limits<double>::infinity(), ya = xa;
   double xb = -xa, yb = -xa;
   size_t finite = 0;
-  for (const GridSegment& s : segments_) {
-    if (!FiniteSegment(s)) continue;
+  for (uint32_t id = 0; id < segments_.size(); ++id) {
+    const GridSegment& s = segments_[id];
+    if (state_[id] == kFree || !FiniteSegment(s)) continue;
     ++finite;
     xa = std::min({xa, s.x1, s.x2});
     xb = std::max({xb, s.x1, s.x2});
@@ -42,7 +46,9 @@ void SegmentGrid::Build(std::vector<GridSegment> segments, double grow, double u
   }
   if (finite == 0) {
     cols_ = rows_ = 0;
-    for (uint32_t id = 0; id < segments_.size(); ++id) wide_.push_back(id);
+    x0_ = y0_ = 0;
+    for (uint32_t id = 0; id < segments_.size(); ++id)
+      if (state_[id] != kFree) Enter(id);
     return;
   }
   if (grow > 0) {
@@ -70,15 +76,44 @@ void SegmentGrid::Build(std::vector<GridSegment> segments, double grow, double u
   cols_ = cell == std::numeric_limits<double>::max() ? 1 : static_cast<int64_t>(w / cell) + 1;
   rows_ = cell == std::numeric_limits<double>::max() ? 1 : static_cast<int64_t>(h / cell) + 1;
   cells_.assign(static_cast<size_t>(cols_ * rows_), {});
-  for (uint32_t id = 0; id < segments_.size(); ++id) Enter(id);
+  for (uint32_t id = 0; id < segments_.size(); ++id)
+    if (state_[id] != kFree) Enter(id);
 }
 
 uint32_t SegmentGrid::Add(const GridSegment& s) {
-  const auto id = static_cast<uint32_t>(segments_.size());
-  segments_.push_back(s);
-  mark_.push_back(0);
+  uint32_t id;
+  if (!free_.empty()) {
+    id = free_.back();
+    free_.pop_back();
+    segments_[id] = s;
+  } else {
+    id = static_cast<uint32_t>(segments_.size());
+    segments_.push_back(s);
+    state_.push_back(kFree);
+    mark_.push_back(0);
+  }
   Enter(id);
   return id;
+}
+
+void SegmentGrid::Remove(uint32_t id) {
+  if (!Holds(id)) return;
+  auto drop = [id](std::vector<uint32_t>& list) {
+    auto it = std::find(list.begin(), list.end(), id);
+    if (it == list.end()) return;
+    *it = list.back();
+    list.pop_back();
+  };
+  if (state_[id] == kWide) {
+    drop(wide_);
+  } else {
+    Box b;
+    SegmentCells(id, &b);
+    for (int64_t r = b.r0; r <= b.r1; ++r)
+      for (int64_t c = b.c0; c <= b.c1; ++c) drop(cells_[static_cast<size_t>(r * cols_ + c)]);
+  }
+  state_[id] = kFree;
+  free_.push_back(id);
 }
 
 bool SegmentGrid::CellsOf(double x1, double y1, double x2, double y2, Box* box) const {
@@ -101,9 +136,8 @@ bool SegmentGrid::CellsOf(double x1, double y1, double x2, double y2, Box* box) 
   return covered <= limit;
 }
 
-void SegmentGrid::Enter(uint32_t id) {
+bool SegmentGrid::SegmentCells(uint32_t id, Box* box) const {
   const GridSegment& s = segments_[id];
-  Box b;
   const double m = Margin(s);
   const double xa = std::min(s.x1, s.x2) - m, xb = std::max(s.x1, s.x2) + m;
   const double ya = std::min(s.y1, s.y2) - m, yb = std::max(s.y1, s.y2) + m;
@@ -111,10 +145,17 @@ void SegmentGrid::Enter(uint32_t id) {
   const bool inside = cols_ > 0 && xa >= x0_ - cell_ && ya >= y0_ - cell_ &&
                       xb <= x0_ + static_cast<double>(cols_ + 1) * cell_ &&
                       yb <= y0_ + static_cast<double>(rows_ + 1) * cell_;
-  if (!inside || !FiniteSegment(s) || !std::isfinite(m) || !CellsOf(xa, ya, xb, yb, &b)) {
+  return inside && FiniteSegment(s) && std::isfinite(m) && CellsOf(xa, ya, xb, yb, box);
+}
+
+void SegmentGrid::Enter(uint32_t id) {
+  Box b;
+  if (!SegmentCells(id, &b)) {
+    state_[id] = kWide;
     wide_.push_back(id);
     return;
   }
+  state_[id] = kInCells;
   for (int64_t r = b.r0; r <= b.r1; ++r)
     for (int64_t c = b.c0; c <= b.c1; ++c) cells_[static_cast<size_t>(r * cols_ + c)].push_back(id);
 }

@@ -4,19 +4,19 @@
 // side against every other costs about n log n instead of n^2.
 //
 // Every segment is entered into each cell that its bounding box, grown by its
-// margin, overlaps. The margin covers how far from a segment the model's
-// tolerance-based tests (coreGeometry for the length unit u the grid was
-// built for) can still report a conflict: 1e-6 of the parameter along either
-// segment (so 1e-6 of its length), and for IsPointOnSegment a cross product
-// within 1e-6 u^2 (a distance of 1e-6 u^2 / length). Both are widened
-// tenfold against rounding. A segment or a query whose box would cover more
-// cells than the grid has segments is kept in (or scanned as) the list of
-// wide segments instead, so no input makes the grid grow beyond linear size.
-// Non-finite coordinates put a segment in the wide list.
+// margin, overlaps. The margin covers how far from a segment the contact
+// tests of SegmentContact.h can still report a touch: 1e-6 of its length and
+// 16 units in the last place of its coordinates, widened tenfold (1e-5 of the
+// length and 1e-9 of the largest coordinate magnitude). A segment or a query
+// whose box would cover more cells than the grid has segments is kept in (or
+// scanned as) the list of wide segments instead, so no input makes the grid
+// grow beyond linear size. Non-finite coordinates put a segment in the wide
+// list.
 //
-// The grid's cells are fixed at Build; Add after Build enters new segments
-// (outside the grid's box they go to the wide list). Ids are the positions
-// in insertion order, from 0.
+// The grid's cells are fixed at Build and at Relayout; Add after Build enters
+// new segments (outside the grid's box they go to the wide list), Remove takes
+// one out. Ids are stable: the positions in insertion order, from 0, an id
+// freed by Remove being given to a later Add.
 #pragma once
 
 #include <cstddef>
@@ -25,7 +25,8 @@
 
 struct GridSegment {
   double x1, y1, x2, y2;
-  int32_t owner;  // the caller's tag (which ring), not used by the grid
+  int32_t owner;     // the caller's tag (which ring), not used by the grid
+  int32_t part = 0;  // a second tag of the caller's, not used by the grid
 };
 
 class SegmentGrid {
@@ -34,17 +35,27 @@ class SegmentGrid {
   // enters them. Replaces whatever the grid held. With `grow` > 0 the box is
   // first widened by `grow` times its width and height on each side (the
   // same number of cells), so segments added later near the first ones
-  // still fall into cells instead of the wide list. `unit` is the length
-  // unit of the tests the grid serves (coreGeometry::Unit); one that is not
-  // finite and positive is taken as 1.
-  void Build(std::vector<GridSegment> segments, double grow = 0, double unit = 1);
+  // still fall into cells instead of the wide list.
+  void Build(std::vector<GridSegment> segments, double grow = 0);
   // Enters one more segment; answers its id.
   uint32_t Add(const GridSegment& s);
+  // Takes segment `id` out (an id not held is ignored); queries no longer
+  // report it and a later Add may reuse the id.
+  void Remove(uint32_t id);
+  // Lays the cells anew over the segments held, as Build does, keeping every
+  // id: for a grid whose segments have moved out of its cells.
+  void Relayout(double grow = 0);
 
+  // Ids below Size() include removed ones: see Holds.
   size_t Size() const { return segments_.size(); }
+  bool Holds(uint32_t id) const { return id < state_.size() && state_[id] != kFree; }
+  size_t Count() const { return segments_.size() - free_.size(); }
   const GridSegment& Segment(uint32_t id) const { return segments_[id]; }
   // Number of segments kept in the wide list (for tests of the fallback).
   size_t WideCount() const { return wide_.size(); }
+  // The left end of the cells (of the segments' box at Build), for queries
+  // along a row from the far left.
+  double Left() const { return x0_; }
 
   // Calls fn(id) once for every segment that may lie within the margins of
   // the box [x1, x2] x [y1, y2] (sides of the box in any order); stops and
@@ -60,25 +71,29 @@ class SegmentGrid {
   bool AnyPair(Fn fn) const;
 
   // Margin of a segment: see the file comment.
-  double Margin(const GridSegment& s) const;
-  double Unit() const { return unit_; }
+  static double Margin(const GridSegment& s);
 
  private:
   struct Box {
     int64_t c0, c1, r0, r1;  // inclusive cell ranges
   };
+  enum : uint8_t { kFree = 0, kInCells = 1, kWide = 2 };
   // False when the box leaves the grid or covers too many cells.
   bool CellsOf(double x1, double y1, double x2, double y2, Box* box) const;
+  // The cells of segment `id`, or false when it belongs in the wide list.
+  bool SegmentCells(uint32_t id, Box* box) const;
   void Enter(uint32_t id);
+  void Lay(double grow);
   // Starts a new query: every id is unmarked afterwards.
   void NewQuery() const;
   bool Mark(uint32_t id) const;
 
   std::vector<GridSegment> segments_;
+  std::vector<uint8_t> state_;               // kFree, kInCells or kWide per id
+  std::vector<uint32_t> free_;               // ids given back by Remove
   std::vector<uint32_t> wide_;               // ids tested against everything
   std::vector<std::vector<uint32_t>> cells_;  // row-major, cols_ x rows_
   double x0_ = 0, y0_ = 0, cell_ = 1;
-  double unit_ = 1;
   int64_t cols_ = 0, rows_ = 0;
   mutable std::vector<uint32_t> mark_;  // query stamp per id
   mutable uint32_t query_ = 0;
@@ -94,7 +109,7 @@ bool SegmentGrid::AnyNear(double x1, double y1, double x2, double y2, Fn fn) con
   Box b;
   if (!CellsOf(x1, y1, x2, y2, &b)) {
     for (uint32_t id = 0; id < segments_.size(); ++id)
-      if (Mark(id) && fn(id)) return true;
+      if (state_[id] != kFree && Mark(id) && fn(id)) return true;
     return false;
   }
   for (int64_t r = b.r0; r <= b.r1; ++r)
@@ -115,6 +130,7 @@ bool SegmentGrid::AnyNearSegment(const GridSegment& s, Fn fn) const {
 template <class Fn>
 bool SegmentGrid::AnyPair(Fn fn) const {
   for (uint32_t i = 0; i < segments_.size(); ++i) {
+    if (state_[i] == kFree) continue;
     if (AnyNearSegment(segments_[i], [&](uint32_t j) { return j > i && fn(i, j); })) return true;
   }
   return false;

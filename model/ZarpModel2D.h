@@ -512,10 +512,9 @@ class ZarpModel2D : public ZarpModel2DBase {
   // stay (contour 1's node list grows without a new stamp only while it is
   // being built, and then it is not kept).
   struct BoundaryCache {
-    uint64_t insideKey[5] = {~uint64_t{0}, 0, 0, 0, 0};
+    uint64_t insideKey[4] = {~uint64_t{0}, 0, 0, 0};
     SegmentGrid inside;
-    double insideMinX = 0;
-    uint64_t ringsKey[6] = {~uint64_t{0}, 0, 0, 0, 0, 0};
+    uint64_t ringsKey[5] = {~uint64_t{0}, 0, 0, 0, 0};
     SegmentGrid rings;
     uint64_t extentKey[2] = {~uint64_t{0}, 0};
     double extent = 0;
@@ -523,13 +522,27 @@ class ZarpModel2D : public ZarpModel2DBase {
   mutable BoundaryCache m_boundaryCache;
   uint64_t m_boundaryStamp = 0;
   void BoundaryChanged() { ++m_boundaryStamp; }
-  const SegmentGrid& InsideIndex(const coreGeometry& g, double* minX) const;
+  const SegmentGrid& InsideIndex() const;
   // The larger side of the box of contour 1's nodes, freshly computed; 0
   // without contour 1.
   double Contour1Extent() const;
+  // The 11 interior points of an arc edge from node 1 to node 2 (empty for a
+  // straight edge or a missing node); PolygoniseBoundary reverses them for a
+  // backward traversal.
+  void ArcInteriorPoints(const ModelEdge& e, std::vector<double>& xs, std::vector<double>& ys) const;
+  // The first point of the edge's polygon after its node `from`; false when
+  // a node is missing.
+  bool EdgeNeighbour(const ModelEdge& e, int32_t from, double* x, double* y) const;
+  // The pinch-node rule while a figure is built: whether the passes of the
+  // node a new edge leaves (and, when closing, of the first node) conflict
+  // with the figure's other passes of that node (PinchNode.h). `candidate`
+  // is the edge about to be appended, null when the figure closed by
+  // repeating its first node. Scans the node list only for a node used more
+  // than once.
+  bool NewEdgePinchConflict(const ModelContour& f, const ModelEdge* candidate, bool closing) const;
   // The sides of those rings, freshly polygonised (ring k is the sides' owner).
   std::vector<GridSegment> InsideRingSides() const;
-  const SegmentGrid& RingsIndex(int kind, const coreGeometry& g) const;
+  const SegmentGrid& RingsIndex(int kind) const;
   // The sides a new edge of a figure of `kind` is tested against, the
   // touching ones with owner 1; `except` is left out of the free edges.
   std::vector<GridSegment> RingSides(int kind, int32_t except) const;

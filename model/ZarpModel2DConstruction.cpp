@@ -206,7 +206,7 @@ HRESULT ZarpModel2D::AddContourPoint(double x, double y, LONG* nodeId) {
     candidate.id = m_nextEdgeId;
   }
 
-  if (ValidateNewEdge(candidate, kind)) {
+  if (ValidateNewEdge(candidate, kind) || NewEdgePinchConflict(f, &candidate, false)) {
     f.nodeIds.pop_back();
     if (created) {
       m_nodes.erase(n);
@@ -237,14 +237,16 @@ namespace {
 // false when the closing edge is refused or the figure has fewer than three
 // nodes. A figure whose last node is its first (the host repeated the first
 // point) is already closed by the edge into that node: the repeated entry is
-// dropped instead of adding an edge of zero length.
-template <class Model, class Validator>
-bool CloseFigure(Model& m, ModelContour& f, int kind, Validator refuse) {
+// dropped instead of adding an edge of zero length. `pinch(candidate)` tells
+// whether the passes of the figure's first and last node conflict once it is
+// closed (by the candidate edge, or already when null).
+template <class Model, class Validator, class Pinch>
+bool CloseFigure(Model& m, ModelContour& f, int kind, Validator refuse, Pinch pinch) {
   if (f.nodeIds.size() < 2 || f.edgeIds.size() + 1 != f.nodeIds.size()) return false;
   if (f.nodeIds.back() == f.nodeIds.front()) {
     f.nodeIds.pop_back();
     m.m_nodes[f.nodeIds.front()].useCount--;
-    return f.nodeIds.size() > 2;
+    return f.nodeIds.size() > 2 && !pinch(nullptr);
   }
   if (f.nodeIds.size() < 3) return false;
   const int32_t last = f.nodeIds.back(), first = f.nodeIds.front();
@@ -263,7 +265,7 @@ bool CloseFigure(Model& m, ModelContour& f, int kind, Validator refuse) {
     candidate.node2 = first;
     candidate.id = m.m_nextEdgeId;
   }
-  if (refuse(candidate, kind)) return false;
+  if (refuse(candidate, kind) || pinch(&candidate)) return false;
   f.edgeIds.push_back(candidate.id);
   if (e != -1) {
     m.m_edges[e].useCount++;
@@ -288,7 +290,8 @@ HRESULT ZarpModel2D::EndContour(LONG* id) {
   ModelContour& f = it->second;
   const bool closed =
       CloseFigure(*this, f, 1,
-                  [this](const ModelEdge& e, int kind) { return ValidateNewEdge(e, kind); });
+                  [this](const ModelEdge& e, int kind) { return ValidateNewEdge(e, kind); },
+                  [this, &f](const ModelEdge* e) { return NewEdgePinchConflict(f, e, true); });
   BoundaryChanged();  // the figure is closed (or goes) and a build ended
   if (!closed) {
     RemoveContourRecord(cid);
@@ -314,7 +317,8 @@ HRESULT ZarpModel2D::EndHole(LONG* id) {
   ModelContour& h = it->second;
   const bool closed =
       CloseFigure(*this, h, 2,
-                  [this](const ModelEdge& e, int kind) { return ValidateNewEdge(e, kind); });
+                  [this](const ModelEdge& e, int kind) { return ValidateNewEdge(e, kind); },
+                  [this, &h](const ModelEdge* e) { return NewEdgePinchConflict(h, e, true); });
   BoundaryChanged();  // the figure is closed (or goes) and a build ended
   if (!closed) {
     RemoveHoleRecord(hid);

@@ -7,9 +7,12 @@
 #include <limits>
 #include <numbers>
 
+#include "model/FigureRoles.h"
 #include "model/ModelResult.h"
-#include "model/ZarpModel2D.h"
+#include "model/PinchNode.h"
+#include "model/SegmentContact.h"
 #include "model/SegmentGrid.h"
+#include "model/ZarpModel2D.h"
 #include "model/coreGeometry.h"
 
 namespace {
@@ -31,6 +34,35 @@ bool AnySide(const std::vector<double>& xs, const std::vector<double>& ys, bool 
 }
 
 }  // namespace
+
+void ZarpModel2D::ArcInteriorPoints(const ModelEdge& e, std::vector<double>& xs,
+                                    std::vector<double>& ys) const {
+  xs.clear();
+  ys.clear();
+  auto n1 = m_nodes.find(e.node1), n2 = m_nodes.find(e.node2);
+  if (!e.isArc || n1 == m_nodes.end() || n2 == m_nodes.end()) return;
+  double a1 = e.startAngle, a2 = e.endAngle;
+  const double d = a2 - a1;
+  if (d > 0 && d > kTwoPi - d) a1 += kTwoPi;
+  else if (d < 0 && -d > kTwoPi + d) a2 += kTwoPi;
+  const double qx = e.centreX + e.radius * std::cos(a1);
+  const double qy = e.centreY + e.radius * std::sin(a1);
+  const ModelNode& p1 = n1->second;
+  const ModelNode& p2 = n2->second;
+  if (std::fabs(p1.x - qx) + std::fabs(p1.y - qy) > std::fabs(p2.x - qx) + std::fabs(p2.y - qy))
+    std::swap(a1, a2);
+  const double step = (a2 - a1) / kArcSteps;
+  double angle = a1 + step;
+  // At most the 11 interior points, also for angles so large that a step no
+  // longer changes them.
+  for (int k = 1; k < kArcSteps; ++k) {
+    const bool more = step > 0 ? angle < a2 - step / 2 : angle > a2 - step / 2;
+    if (!more) break;
+    xs.push_back(e.centreX + e.radius * std::cos(angle));
+    ys.push_back(e.centreY + e.radius * std::sin(angle));
+    angle += step;
+  }
+}
 
 bool ZarpModel2D::PolygoniseBoundary(int kind, int32_t id, std::vector<double>& xs,
                                      std::vector<double>& ys) const {
@@ -63,6 +95,7 @@ bool ZarpModel2D::PolygoniseBoundary(int kind, int32_t id, std::vector<double>& 
 
   // An open figure (fewer edges than nodes) walks its edges and then the
   // nodes beyond the last edge, never past its edge list.
+  std::vector<double> ix, iy;
   const size_t positions = std::min(edgeList->size(), nodeList->size());
   for (size_t i = 0; i < positions; ++i) {
     const int32_t s = (*nodeList)[i];
@@ -72,33 +105,15 @@ bool ZarpModel2D::PolygoniseBoundary(int kind, int32_t id, std::vector<double>& 
     const ModelEdge& e = eit->second;
     const bool forward = e.node1 == s;
     if (e.isArc) {
-      auto n1 = m_nodes.find(e.node1), n2 = m_nodes.find(e.node2);
-      if (n1 != m_nodes.end() && n2 != m_nodes.end()) {
-        double a1 = e.startAngle, a2 = e.endAngle;
-        const double d = a2 - a1;
-        if (d > 0 && d > kTwoPi - d) a1 += kTwoPi;
-        else if (d < 0 && -d > kTwoPi + d) a2 += kTwoPi;
-        const double qx = e.centreX + e.radius * std::cos(a1);
-        const double qy = e.centreY + e.radius * std::sin(a1);
-        const ModelNode& p1 = n1->second;
-        const ModelNode& p2 = n2->second;
-        if (std::fabs(p1.x - qx) + std::fabs(p1.y - qy) > std::fabs(p2.x - qx) + std::fabs(p2.y - qy))
-          std::swap(a1, a2);
-        double step = (a2 - a1) / kArcSteps;
-        if (!forward) {
-          std::swap(a1, a2);
-          step = -step;
-        }
-        double angle = a1 + step;
-        // At most the 11 interior points, also for angles so large that a
-        // step no longer changes them.
-        for (int k = 1; k < kArcSteps; ++k) {
-          const bool more = step > 0 ? angle < a2 - step / 2 : angle > a2 - step / 2;
-          if (!more) break;
-          xs.push_back(e.centreX + e.radius * std::cos(angle));
-          ys.push_back(e.centreY + e.radius * std::sin(angle));
-          angle += step;
-        }
+      // The interior points from node 1 to node 2, reversed for a backward
+      // traversal: every figure holding the edge sees the same points.
+      ArcInteriorPoints(e, ix, iy);
+      if (forward) {
+        xs.insert(xs.end(), ix.begin(), ix.end());
+        ys.insert(ys.end(), iy.begin(), iy.end());
+      } else {
+        xs.insert(xs.end(), ix.rbegin(), ix.rend());
+        ys.insert(ys.end(), iy.rbegin(), iy.rend());
       }
     }
     if (kind == kEdge) appendNode(forward ? e.node2 : e.node1);
@@ -107,7 +122,6 @@ bool ZarpModel2D::PolygoniseBoundary(int kind, int32_t id, std::vector<double>& 
   for (size_t i = positions; i < nodeList->size(); ++i) appendNode((*nodeList)[i]);
   return !nodeList->empty() && edgeList->size() >= nodeList->size();
 }
-
 namespace {
 
 // The sides of a polygon (closing side when `closed` and more than two
@@ -120,30 +134,15 @@ void AppendSides(std::vector<GridSegment>& out, const std::vector<double>& xs,
   });
 }
 
-// Point-in-ring tests of many points against many rings at once, with the
-// verdict of coreGeometry::PointInPolygon for each ring (every side is a ring
-// side, first point not repeated, closing side included): on a side answers
-// the boundary value, else crossing parity. Only the sides near the point and
-// those crossing its row to the left are examined.
+// Point-in-ring tests of many points against many rings at once: a point
+// within the band of a side (PointTouchesSegment) lies on the ring, else
+// crossing parity (SideCrossesRowLeftOf) decides. Only the sides near the
+// point and those crossing its row to the left are examined.
 class RingTester {
  public:
-  // The grid of the rings' sides (ring k holds the sides with owner k), the
-  // left end of its sides (see BuildRings) and the tests' tolerances, whose
-  // unit the grid was laid for. Keeps a reference to the grid.
-  RingTester(const SegmentGrid& grid, double minX, const coreGeometry& g)
-      : grid_(grid), minX_(minX), g_(g) {}
-
-  // Lays the grid of ring sides for the length unit `unit`; answers the left
-  // end of its sides.
-  static double BuildRings(SegmentGrid& grid, std::vector<GridSegment> sides, double unit) {
-    grid.Build(std::move(sides), 0, unit);
-    double minX = std::numeric_limits<double>::infinity();
-    for (uint32_t i = 0; i < grid.Size(); ++i) {
-      const GridSegment& s = grid.Segment(i);
-      minX = std::min({minX, s.x1, s.x2});
-    }
-    return minX;
-  }
+  // The grid of the rings' sides (ring k holds the sides with owner k).
+  // Keeps a reference to the grid.
+  explicit RingTester(const SegmentGrid& grid) : grid_(grid) {}
 
   // Calls fn(ring, onBoundary) for every ring that has the point on a side
   // (onBoundary true) or holds it by parity (false); rings not named have
@@ -153,16 +152,13 @@ class RingTester {
     onBoundary_.clear();
     grid_.AnyNear(x, y, x, y, [&](uint32_t id) {
       const GridSegment& s = grid_.Segment(id);
-      if (g_.IsPointOnSegment(x, y, s.x1, s.y1, s.x2, s.y2)) onBoundary_.push_back(s.owner);
+      if (PointTouchesSegment(x, y, s.x1, s.y1, s.x2, s.y2)) onBoundary_.push_back(s.owner);
       return false;
     });
     odd_.clear();
-    grid_.AnyNear(std::min(minX_, x), y, x, y, [&](uint32_t id) {
+    grid_.AnyNear(std::min(grid_.Left(), x), y, x, y, [&](uint32_t id) {
       const GridSegment& s = grid_.Segment(id);
-      const double xk = s.x1, yk = s.y1, xj = s.x2, yj = s.y2;
-      if ((y > yk && yj >= y) || (y > yj && yk >= y)) {
-        if (x > xk + (y - yk) * (xj - xk) / (yj - yk)) odd_.push_back(s.owner);
-      }
+      if (SideCrossesRowLeftOf(x, y, s.x1, s.y1, s.x2, s.y2)) odd_.push_back(s.owner);
       return false;
     });
     std::sort(onBoundary_.begin(), onBoundary_.end());
@@ -180,8 +176,9 @@ class RingTester {
   }
 
   // With ring 0 contour 1 and the others holes: inside contour 1 or on it,
-  // and strictly inside no hole.
+  // and strictly inside no hole. A point that is not finite lies nowhere.
   bool InsideModel(double x, double y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
     bool inContour = false, inHole = false;
     Classify(x, y, [&](int32_t r, bool onBoundary) {
       if (r == 0) inContour = true;
@@ -192,14 +189,11 @@ class RingTester {
 
  private:
   const SegmentGrid& grid_;
-  double minX_;
-  coreGeometry g_;
   std::vector<int32_t> onBoundary_, odd_;
 };
 
-// The sides coreGeometry::PointInPolygon walks for a ring of n points: n
-// sides including the closing one, so one point gives a zero-length side and
-// two points the same side twice.
+// The sides of a ring of n points: n sides including the closing one, so one
+// point gives a zero-length side and two points the same side twice.
 void AppendRing(std::vector<GridSegment>& out, const std::vector<double>& xs,
                 const std::vector<double>& ys, int32_t owner) {
   const size_t n = std::min(xs.size(), ys.size());
@@ -227,15 +221,14 @@ std::vector<GridSegment> ZarpModel2D::InsideRingSides() const {
   return sides;
 }
 
-const SegmentGrid& ZarpModel2D::InsideIndex(const coreGeometry& g, double* minX) const {
+const SegmentGrid& ZarpModel2D::InsideIndex() const {
   BoundaryCache& c = m_boundaryCache;
-  const uint64_t key[5] = {m_boundaryStamp, m_geometryStamp, static_cast<uint64_t>(m_buildState),
-                           static_cast<uint64_t>(m_nextHoleId), std::bit_cast<uint64_t>(g.Unit())};
-  if (!std::equal(key, key + 5, c.insideKey)) {
-    c.insideMinX = RingTester::BuildRings(c.inside, InsideRingSides(), g.Unit());
-    std::copy(key, key + 5, c.insideKey);
+  const uint64_t key[4] = {m_boundaryStamp, m_geometryStamp, static_cast<uint64_t>(m_buildState),
+                           static_cast<uint64_t>(m_nextHoleId)};
+  if (!std::equal(key, key + 4, c.insideKey)) {
+    c.inside.Build(InsideRingSides());
+    std::copy(key, key + 4, c.insideKey);
   }
-  *minX = c.insideMinX;
   return c.inside;
 }
 
@@ -269,22 +262,8 @@ coreGeometry ZarpModel2D::ModelGeometry() const {
 bool ZarpModel2D::IsInsideModel(double x, double y) const {
   if (m_contours.empty()) return false;
   if (m_contours.size() == 1 && m_buildState == 1) return true;
-  const coreGeometry g = ModelGeometry();
-  if (std::isfinite(x) && std::isfinite(y)) {
-    // Inside contour 1 or on it, and strictly inside no hole.
-    double minX;
-    const SegmentGrid& grid = InsideIndex(g, &minX);
-    RingTester tester(grid, minX, g);
-    return tester.InsideModel(x, y);
-  }
-  std::vector<double> xs, ys;
-  for (const auto& [id, hole] : m_holes) {
-    if (IsFigureUnderConstruction(true, id)) continue;
-    PolygoniseBoundary(kHole, id, xs, ys);
-    if (g.PointInPolygon(&x, &y, xs, ys, false)) return false;
-  }
-  PolygoniseBoundary(kContour, 1, xs, ys);
-  return g.PointInPolygon(&x, &y, xs, ys, true);
+  RingTester tester(InsideIndex());
+  return tester.InsideModel(x, y);
 }
 
 // The chain of the figure under construction (straight sides between its
@@ -339,11 +318,8 @@ const SegmentGrid& ZarpModel2D::ChainIndex(int kind, const ModelContour& figure)
     std::vector<GridSegment> sides;
     sides.reserve(size);
     for (uint32_t i = 0; i < size; ++i) sides.push_back(c.grid.Segment(i));
-    // Laid over three times the chain's extent, where the next sides go. The
-    // grid answers only side-against-side queries, whose margins do not
-    // depend on the unit: the chain's own extent serves.
-    const double unit = coreGeometry::ForExtent(std::max(c.x1 - c.x0, c.y1 - c.y0)).Unit();
-    c.grid.Build(std::move(sides), 1.0, unit);
+    // Laid over three times the chain's extent, where the next sides go.
+    c.grid.Build(std::move(sides), 1.0);
     c.builtAt = size;
   }
   return c.grid;
@@ -375,16 +351,71 @@ std::vector<GridSegment> ZarpModel2D::RingSides(int kind, int32_t except) const 
 
 // The sides for a new edge: every free edge is an earlier one, and a step's
 // own new edge joins the figure being built, which is not among the sides.
-const SegmentGrid& ZarpModel2D::RingsIndex(int kind, const coreGeometry& g) const {
+const SegmentGrid& ZarpModel2D::RingsIndex(int kind) const {
   BoundaryCache& c = m_boundaryCache;
-  const uint64_t key[6] = {m_boundaryStamp, m_geometryStamp, static_cast<uint64_t>(kind),
-                           static_cast<uint64_t>(m_nextHoleId), m_contours.size(),
-                           std::bit_cast<uint64_t>(g.Unit())};
-  if (!std::equal(key, key + 6, c.ringsKey)) {
-    c.rings.Build(RingSides(kind, m_nextEdgeId), 0, g.Unit());  // no edge holds that id yet
-    std::copy(key, key + 6, c.ringsKey);
+  const uint64_t key[5] = {m_boundaryStamp, m_geometryStamp, static_cast<uint64_t>(kind),
+                           static_cast<uint64_t>(m_nextHoleId), m_contours.size()};
+  if (!std::equal(key, key + 5, c.ringsKey)) {
+    c.rings.Build(RingSides(kind, m_nextEdgeId));  // no edge holds that id yet
+    std::copy(key, key + 5, c.ringsKey);
   }
   return c.rings;
+}
+
+bool ZarpModel2D::EdgeNeighbour(const ModelEdge& e, int32_t from, double* x, double* y) const {
+  const int32_t to = e.node1 == from ? e.node2 : e.node1;
+  if (e.isArc) {
+    std::vector<double> ix, iy;
+    ArcInteriorPoints(e, ix, iy);
+    if (!ix.empty()) {
+      *x = e.node1 == from ? ix.front() : ix.back();
+      *y = e.node1 == from ? iy.front() : iy.back();
+      return true;
+    }
+  }
+  auto n = m_nodes.find(to);
+  if (n == m_nodes.end()) return false;
+  *x = n->second.x;
+  *y = n->second.y;
+  return true;
+}
+
+bool ZarpModel2D::NewEdgePinchConflict(const ModelContour& f, const ModelEdge* candidate,
+                                       bool closing) const {
+  const size_t n = f.nodeIds.size();
+  if (n < 2) return false;
+  // The figure's edges with the candidate appended: edge i joins position i
+  // to position i + 1 (the last one to position 0 when closing).
+  const size_t edges = f.edgeIds.size() + (candidate ? 1 : 0);
+  auto edgeAt = [&](size_t i) -> const ModelEdge* {
+    if (candidate && i + 1 == edges) return candidate;
+    auto it = m_edges.find(f.edgeIds[i]);
+    return it == m_edges.end() ? nullptr : &it->second;
+  };
+  std::vector<int32_t> check;
+  if (candidate) check.push_back(closing ? f.nodeIds.back() : f.nodeIds[n - 2]);
+  if (closing) check.push_back(f.nodeIds.front());
+  std::vector<PinchVisit> visits;
+  for (int32_t node : check) {
+    auto nit = m_nodes.find(node);
+    if (nit == m_nodes.end() || nit->second.useCount < 2) continue;  // one pass
+    visits.clear();
+    for (size_t i = 0; i < n; ++i) {
+      if (f.nodeIds[i] != node) continue;
+      const bool hasIn = i > 0 || closing;
+      const size_t in = i > 0 ? i - 1 : edges - 1;
+      if (!hasIn || i >= edges) continue;  // a visit still missing a ray
+      const ModelEdge* ein = edgeAt(in);
+      const ModelEdge* eout = edgeAt(i);
+      PinchVisit v;
+      if (!ein || !eout || !EdgeNeighbour(*ein, node, &v.inX, &v.inY) ||
+          !EdgeNeighbour(*eout, node, &v.outX, &v.outY))
+        continue;
+      visits.push_back(v);
+    }
+    if (PinchVisitsConflict(nit->second.x, nit->second.y, visits)) return true;
+  }
+  return false;
 }
 
 bool ZarpModel2D::ValidateNewEdge(const ModelEdge& candidate, int kind) const {
@@ -401,48 +432,25 @@ bool ZarpModel2D::ValidateNewEdge(const ModelEdge& candidate, int kind) const {
   }
 
   const SegmentGrid* chain = nullptr;
-  const ModelContour* open = nullptr;
   {
     const auto& figures = kind == 2 ? m_holes : m_contours;
     auto it = figures.find(kind == 2 ? m_nextHoleId : m_nextContourId);
-    if (it != figures.end()) {
-      open = &it->second;
-      chain = &ChainIndex(kind, *open);
-    }
-  }
-
-  // Tolerances of the model's size; while contour 1 itself is built, of its
-  // extent so far: the chain's box and the newest node.
-  coreGeometry g;
-  if (kind == 1 && open && open->id == 1) {
-    const ChainCache& c = m_chainCache;
-    double x0 = c.x0, x1 = c.x1, y0 = c.y0, y1 = c.y1;
-    auto newest = open->nodeIds.empty() ? m_nodes.end() : m_nodes.find(open->nodeIds.back());
-    if (newest != m_nodes.end()) {
-      const double x = newest->second.x, y = newest->second.y;
-      x0 = c.hasLast ? std::min(x0, x) : x;
-      x1 = c.hasLast ? std::max(x1, x) : x;
-      y0 = c.hasLast ? std::min(y0, y) : y;
-      y1 = c.hasLast ? std::max(y1, y) : y;
-    }
-    if (c.hasLast || newest != m_nodes.end()) g = coreGeometry::ForExtent(std::max(x1 - x0, y1 - y0));
-  } else {
-    g = ModelGeometry();
+    if (it != figures.end()) chain = &ChainIndex(kind, it->second);
   }
 
   // A new edge meets the sides kept from step to step; an existing one is
   // left out of the free edges, so its sides are gathered for this test.
   SegmentGrid own;
   const bool isNew = candidate.id == m_nextEdgeId && !m_edges.count(candidate.id);
-  if (!isNew) own.Build(RingSides(kind, candidate.id), 0, g.Unit());
-  const SegmentGrid& rings = isNew ? RingsIndex(kind, g) : own;
+  if (!isNew) own.Build(RingSides(kind, candidate.id));
+  const SegmentGrid& rings = isNew ? RingsIndex(kind) : own;
 
   return AnySide(px, py, false, [&](double ax, double ay, double bx, double by) {
     const GridSegment side{ax, ay, bx, by, 0};
     auto conflicts = [&](const SegmentGrid& grid) {
       return grid.AnyNearSegment(side, [&](uint32_t id) {
         const GridSegment& s = grid.Segment(id);
-        return g.ClassifySegmentIntersection(ax, ay, bx, by, s.x1, s.y1, s.x2, s.y2, s.owner == 1);
+        return SegmentsConflict(ax, ay, bx, by, s.x1, s.y1, s.x2, s.y2, s.owner == 1);
       });
     };
     return conflicts(rings) || (chain && conflicts(*chain));
@@ -451,53 +459,36 @@ bool ZarpModel2D::ValidateNewEdge(const ModelEdge& candidate, int kind) const {
 
 namespace {
 
-// What a figure is to the pairwise rules of the whole-model test.
-enum class Role { kOuter, kInner, kHole, kFree };
-
-// The touching flag with which sides of figures of roles a and b (the same
-// figure when `same`) are tested, or -1 when they are not tested: the rules
-// of a new edge of the figure being built (ValidateNewEdge), applied to every
-// pair of figures.
-int PairRule(Role a, Role b, bool same) {
-  if (same) return a == Role::kFree ? -1 : 0;  // a free edge's pieces are one arc
-  // Contour 1 or a hole against a hole: neither crossing nor touching.
-  if (b == Role::kHole && a != Role::kInner && a != Role::kFree) return 1;
-  if (a == Role::kHole && b != Role::kInner && b != Role::kFree) return 1;
-  // An inner contour or a free edge against contour 1 or a hole: no crossing.
-  const bool aBounds = a == Role::kOuter || a == Role::kHole;
-  const bool bBounds = b == Role::kOuter || b == Role::kHole;
-  if (aBounds != bBounds) return 0;
-  return -1;  // inner contours and free edges among themselves
-}
-
 // The sides of every figure (a figure being built as its open polyline) and
 // of every free edge, each side's owner its figure's place in `roles`: the
-// contours in id order, then the holes, then the free edges.
-std::vector<GridSegment> FigureSides(const ZarpModel2D& m, std::vector<Role>& roles) {
+// contours in id order, then the holes, then the free edges. With `pinch`,
+// also whether some contour or hole breaks the pinch-node rule.
+std::vector<GridSegment> FigureSides(const ZarpModel2D& m, std::vector<FigureRole>& roles,
+                                     bool* pinch) {
   roles.clear();
   std::vector<GridSegment> sides;
   std::vector<double> xs, ys;
-  auto addFigure = [&](int kind, int32_t id, Role role) {
+  auto addFigure = [&](int kind, int32_t id, FigureRole role) {
     const bool closed = m.PolygoniseBoundary(kind, id, xs, ys);
     AppendSides(sides, xs, ys, closed, static_cast<int32_t>(roles.size()));
     roles.push_back(role);
+    if (pinch && kind != ZarpModel2D::kEdge && !*pinch) *pinch = RingPinchConflict(xs, ys, closed);
   };
   for (const auto& [id, c] : m.m_contours)
-    addFigure(ZarpModel2D::kContour, id, id == 1 ? Role::kOuter : Role::kInner);
-  for (const auto& [id, h] : m.m_holes) addFigure(ZarpModel2D::kHole, id, Role::kHole);
+    addFigure(ZarpModel2D::kContour, id, id == 1 ? FigureRole::kOuter : FigureRole::kInner);
+  for (const auto& [id, h] : m.m_holes) addFigure(ZarpModel2D::kHole, id, FigureRole::kHole);
   for (const auto& [id, e] : m.m_edges)
-    if (e.useCount == 0) addFigure(ZarpModel2D::kEdge, id, Role::kFree);
+    if (e.useCount == 0) addFigure(ZarpModel2D::kEdge, id, FigureRole::kFree);
   return sides;
 }
 
 // Whether two sides of FigureSides meet where their figures' rule forbids.
-bool SidesConflict(const coreGeometry& g, const std::vector<Role>& roles, const GridSegment& a,
+bool SidesConflict(const std::vector<FigureRole>& roles, const GridSegment& a,
                    const GridSegment& b) {
-  const int touching = PairRule(roles[static_cast<size_t>(a.owner)],
-                                roles[static_cast<size_t>(b.owner)], a.owner == b.owner);
+  const int touching = FigurePairRule(roles[static_cast<size_t>(a.owner)],
+                                      roles[static_cast<size_t>(b.owner)], a.owner == b.owner);
   if (touching < 0) return false;
-  return g.ClassifySegmentIntersection(a.x1, a.y1, a.x2, a.y2, b.x1, b.y1, b.x2, b.y2, touching) ||
-         g.ClassifySegmentIntersection(b.x1, b.y1, b.x2, b.y2, a.x1, a.y1, a.x2, a.y2, touching);
+  return SegmentsConflict(a.x1, a.y1, a.x2, a.y2, b.x1, b.y1, b.x2, b.y2, touching != 0);
 }
 
 }  // namespace
@@ -510,12 +501,10 @@ bool ZarpModel2D::IsModelValid() const {
         a->second.y == b->second.y)
       return false;
   }
-  // Worked out afresh, like the grids below: a tried edit is validated and
-  // then undone without a new stamp, and a kept value would outlive it.
-  const coreGeometry g = coreGeometry::ForExtent(Contour1Extent());
 
   // Every node and every arc point inside the model (IsInsideModel, for all
-  // points at once).
+  // points at once). The grids are laid afresh: a tried edit is validated
+  // and then undone without a new stamp, and a kept grid would outlive it.
   std::vector<double> pointsX, pointsY;
   for (const auto& [id, n] : m_nodes) {
     pointsX.push_back(n.x);
@@ -532,28 +521,30 @@ bool ZarpModel2D::IsModelValid() const {
     if (m_contours.empty()) return false;
     if (!(m_contours.size() == 1 && m_buildState == 1)) {
       SegmentGrid grid;
-      RingTester tester(grid, RingTester::BuildRings(grid, InsideRingSides(), g.Unit()), g);
+      grid.Build(InsideRingSides());
+      RingTester tester(grid);
       for (size_t i = 0; i < pointsX.size(); ++i)
         if (!tester.InsideModel(pointsX[i], pointsY[i])) return false;
     }
   }
 
-  // No figure crossing itself, and the figures against each other: every
-  // pair of sides that may meet, in both orders.
-  std::vector<Role> roles;
+  // No figure crossing itself or running back at a node it passes twice,
+  // and the figures against each other: every pair of sides that may meet.
+  std::vector<FigureRole> roles;
+  bool pinch = false;
   SegmentGrid grid;
-  grid.Build(FigureSides(*this, roles), 0, g.Unit());
+  grid.Build(FigureSides(*this, roles, &pinch));
+  if (pinch) return false;
   const bool conflict = grid.AnyPair([&](uint32_t i, uint32_t j) {
-    return SidesConflict(g, roles, grid.Segment(i), grid.Segment(j));
+    return SidesConflict(roles, grid.Segment(i), grid.Segment(j));
   });
   return !conflict;
 }
 
 bool ZarpModel2D::NewEdgesConflict(int32_t firstNewEdge) const {
-  const coreGeometry g = coreGeometry::ForExtent(Contour1Extent());
-  std::vector<Role> roles;
+  std::vector<FigureRole> roles;
   SegmentGrid grid;
-  grid.Build(FigureSides(*this, roles), 0, g.Unit());
+  grid.Build(FigureSides(*this, roles, nullptr));
   // The figures in FigureSides' order: `owner` is each one's place in `roles`.
   int32_t owner = 0;
   for (const auto* figures : {&m_contours, &m_holes}) {
@@ -565,10 +556,10 @@ bool ZarpModel2D::NewEdgesConflict(int32_t firstNewEdge) const {
         if (a == m_nodes.end() || b == m_nodes.end()) continue;
         const GridSegment chord{a->second.x, a->second.y, b->second.x, b->second.y, owner};
         if (chord.x1 == chord.x2 && chord.y1 == chord.y2) return true;
-        // The chord is one of its figure's sides too: parallel to itself, it
-        // never conflicts with that side.
+        // The chord is one of its figure's sides too: it only touches itself,
+        // which its own figure allows.
         if (grid.AnyNearSegment(chord, [&](uint32_t j) {
-              return SidesConflict(g, roles, chord, grid.Segment(j));
+              return SidesConflict(roles, chord, grid.Segment(j));
             }))
           return true;
       }
@@ -587,21 +578,17 @@ HRESULT ZarpModel2D::Validate(VARIANT_BOOL* ok) {
 void ZarpModel2D::DeleteNodesInsideHole(int32_t hole) {
   std::vector<double> xs, ys;
   PolygoniseBoundary(kHole, hole, xs, ys);
-  const coreGeometry g = ModelGeometry();
-  // Strictly inside the ring: the verdict of PointInPolygon, from the sides
-  // near each node.
+  // Strictly inside the ring, from the sides near each node.
   std::vector<GridSegment> sides;
   AppendRing(sides, xs, ys, 0);
   SegmentGrid grid;
-  const double minX = RingTester::BuildRings(grid, std::move(sides), g.Unit());
-  RingTester tester(grid, minX, g);
+  grid.Build(std::move(sides));
+  RingTester tester(grid);
   std::vector<int32_t> inside;
   for (const auto& [id, n] : m_nodes) {
     bool in = false;
     if (std::isfinite(n.x) && std::isfinite(n.y))
       tester.Classify(n.x, n.y, [&](int32_t, bool onBoundary) { in = !onBoundary; });
-    else
-      in = g.PointInPolygon(&n.x, &n.y, xs, ys, false);
     if (in) inside.push_back(id);
   }
   for (int32_t id : inside) RemoveNodeFromFigures(id);

@@ -1,5 +1,7 @@
 #include "model/coreGeometry.h"
 
+#include "model/SegmentContact.h"
+
 #include <cmath>
 #include <limits>
 
@@ -83,22 +85,7 @@ bool coreGeometry::PointInIndexedPolygon(const std::vector<int32_t>& indices, co
 bool coreGeometry::ClassifySegmentIntersection(double px1, double py1, double px2, double py2,
                                                double qx1, double qy1, double qx2, double qy2,
                                                bool touching) const {
-  const double dpx = px2 - px1, dpy = py2 - py1;
-  const double dqx = qx2 - qx1, dqy = qy2 - qy1;
-  const double b = dpx * dqy - dqx * dpy;
-  if (!(std::fabs(b) >= 1e-6 * unit_ * unit_)) return false;  // parallel, degenerate or not a number
-  const double t = ((py1 - qy1) * dqx - (px1 - qx1) * dqy) / b;
-  const double s = std::fabs(dqx) > 0 ? (px1 - qx1 + t * dpx) / dqx : (py1 - qy1 + t * dpy) / dqy;
-  // 0 outside, 1 end, 2 middle
-  auto cls = [](double u) {
-    if (std::fabs(u) < 1e-6 || std::fabs(u - 1.0) < 1e-6) return 1;
-    if (0.0 < u && u < 1.0) return 2;
-    return 0;
-  };
-  const int ct = cls(t), cs = cls(s);
-  if (ct == 0 || cs == 0) return false;
-  if (ct == 2 && cs == 2) return true;
-  return touching;
+  return SegmentsConflict(px1, py1, px2, py2, qx1, qy1, qx2, qy2, touching);
 }
 
 bool coreGeometry::AreCollinear(double x1, double y1, double x2, double y2, double x3,

@@ -1,7 +1,8 @@
 // Stateless 2D polygon and segment tests of the analysis core, and the plane
 // through three points used for linear interpolation.
 //
-// A default-constructed object works with absolute tolerances in model units
+// The segment conflict test measures the two segments by themselves and so
+// needs no unit. For the other tests, a default-constructed object works with absolute tolerances in model units
 // (1e-6 on products and parameters, 1e-5 for collinearity), independent of
 // the global geometric tolerance. An object made for a length unit u
 // (ForExtent) multiplies every tolerance on a product of coordinates by u^2
@@ -56,12 +57,13 @@ class coreGeometry {
                              const std::vector<double>& xs, const std::vector<double>& ys,
                              bool boundaryValue) const;
 
-  // Conflict test of segment P against segment Q. With b the cross product of
-  // their directions: |b| < 1e-6 u^2 (parallel, collinear or degenerate) never
-  // conflicts. Otherwise the crossing parameters t on P and s on Q are each
-  // classed as end (within 1e-6 of 0 or 1), middle (inside (0, 1)) or outside.
-  // Both middle: true (a proper crossing); middle and end or end and end: the
-  // touching flag; any outside: false.
+  // Conflict test of segment P against segment Q, by the segments' own
+  // measure (SegmentContact.h; the unit plays no part, and the order of P
+  // and Q none): a crossing inside both is a conflict; an end within the
+  // touching band of the other segment (1e-6 of the shorter one's length
+  // plus the coordinates' rounding: a shared end, an end on the other's side,
+  // a collinear overlap) answers the touching flag; segments apart, and a
+  // segment of zero length, never conflict.
   bool ClassifySegmentIntersection(double px1, double py1, double px2, double py2, double qx1,
                                    double qy1, double qx2, double qy2, bool touching) const;
 

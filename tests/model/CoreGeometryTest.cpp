@@ -104,7 +104,7 @@ TEST(CoreGeometry, SegmentIntersectionClasses) {
       {"crossing diagonals", {0, 0, 1, 1}, {0, 1, 1, 0}, true, true},
       {"sides meeting at a corner", {0, 0, 1, 0}, {1, 0, 1, 1}, true, false},
       {"end in the middle of the other", {0.5, 0, 0.5, 1}, {0, 0, 1, 0}, true, false},
-      {"collinear overlap", {0, 0, 2, 0}, {1, 0, 3, 0}, false, false},
+      {"collinear overlap", {0, 0, 2, 0}, {1, 0, 3, 0}, true, false},
       {"apart", {0, 0, 1, 0}, {2, 1, 3, 2}, false, false},
       {"degenerate", {0, 0, 0, 0}, {0, 1, 1, 0}, false, false},
   };

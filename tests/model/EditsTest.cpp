@@ -128,6 +128,8 @@ TEST(ModelEdits, DeleteNodeRelinksOrRemovesFigures) {
 // A figure that goes out to a node and back along the same edge has a spike:
 // deleting its tip takes the tip, the second visit of its neighbour and the
 // edge, and joins no node to itself, wherever the spike sits in the lists.
+// Building refuses a figure that runs back at a node it passes twice, so the
+// spikes are placed in the records directly, as an archive may hold them.
 TEST(ModelEdits, DeleteNodeCutsASpikeWithoutAnEdgeToItself) {
   struct Case {
     const char* what;
@@ -148,12 +150,37 @@ TEST(ModelEdits, DeleteNodeCutsASpikeWithoutAnEdgeToItself) {
     ModelPtr m;
     AddSquare(*m);
     VARIANT_BOOL ok;
-    LONG id = -1;
-    m->BeginContour(&ok);
-    for (auto [x, y] : c.inner) m->AddContourPoint(x, y, &id);
+    // Contour 2 through the points: a node per new point, an edge per new
+    // pair of consecutive nodes.
+    auto nodeAt = [&](double x, double y) {
+      for (auto& [id, n] : m->m_nodes)
+        if (n.x == x && n.y == y) return id;
+      const int32_t id = m->m_nextNodeId++;
+      m->m_nodes[id] = ModelNode{x, y, -1, id, 0};
+      return id;
+    };
+    auto edgeBetween = [&](int32_t a, int32_t b) {
+      for (auto& [id, e] : m->m_edges)
+        if ((e.node1 == a && e.node2 == b) || (e.node1 == b && e.node2 == a)) return id;
+      const int32_t id = m->m_nextEdgeId++;
+      m->m_edges[id] = ModelEdge{a, b, -1, id, 0};
+      return id;
+    };
+    ModelContour f;
+    f.id = 2;
+    for (auto [x, y] : c.inner) f.nodeIds.push_back(nodeAt(x, y));
+    for (size_t i = 0; i + (c.close ? 0 : 1) < f.nodeIds.size(); ++i)
+      f.edgeIds.push_back(edgeBetween(f.nodeIds[i], f.nodeIds[(i + 1) % f.nodeIds.size()]));
+    for (int32_t n : f.nodeIds) ++m->m_nodes.at(n).useCount;
+    for (int32_t e : f.edgeIds) ++m->m_edges.at(e).useCount;
+    m->m_contours[2] = f;
     if (c.close) {
-      m->EndContour(&id);
-      ASSERT_EQ(id, 2);
+      m->m_nextContourId = 3;
+      // Running back along itself at the node passed twice.
+      m->Validate(&ok);
+      EXPECT_EQ(ok, VARIANT_FALSE);
+    } else {
+      m->m_buildState = 1;
     }
     ASSERT_TRUE(m->CheckRecords());
     ASSERT_EQ(m->DeleteNode(c.tip, &ok), S_OK);
