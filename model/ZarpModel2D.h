@@ -440,6 +440,11 @@ class ZarpModel2D : public ZarpModel2DBase {
   // node and edge, and an open figure only where one is being built.
   bool CheckRecords() const;
 
+  // When set, MoveNode, DeleteNode, SetEdgeArc and SetEdgeStraight validate
+  // the whole model instead of checking what they change (for tests that
+  // compare the two; the verdicts and records are the same either way).
+  bool m_checkEditsWhole = false;
+
   // ---- Records, read directly by the mesh pipeline and the analysis --------
   int32_t m_nextNodeId = 1;
   int32_t m_nextEdgeId = 1;
@@ -521,7 +526,60 @@ class ZarpModel2D : public ZarpModel2DBase {
   };
   mutable BoundaryCache m_boundaryCache;
   uint64_t m_boundaryStamp = 0;
-  void BoundaryChanged() { ++m_boundaryStamp; }
+  void BoundaryChanged() {
+    ++m_boundaryStamp;
+    ++m_recordsStamp;
+  }
+  // Advanced by every change of a node, edge or figure record (BoundaryChanged
+  // and a free node's creation); the edit index is kept only while it stays.
+  uint64_t m_recordsStamp = 0;
+
+  // The index behind the edit checks of MoveNode, DeleteNode, SetEdgeArc and
+  // SetEdgeStraight (ZarpModel2DEditCheck.cpp): a grid of every edge's pieces
+  // (the sides of its polygon; owner the edge id, part the piece's place)
+  // and of every node as a point (owner minus the node id), each node's
+  // edges, and each edge's uses by figures (a contour's id, a hole's id
+  // negated, once per use). It is laid out once while the model is valid and
+  // idle, and the checked edits keep it up to date piece by piece; any other
+  // change of the records (a stamp it no longer matches, or a node or edge
+  // count that differs) lays it out anew, after a whole Validate.
+  struct EditIndex {
+    uint64_t stamp = ~uint64_t{0};  // m_recordsStamp when it last matched
+    bool valid = false;             // the model was valid then (else no grid)
+    size_t nodes = 0, edges = 0;    // record counts then
+    SegmentGrid grid;
+    std::unordered_map<int32_t, std::vector<uint32_t>> pieces;  // edge -> grid ids
+    std::unordered_map<int32_t, uint32_t> points;               // node -> grid id
+    std::unordered_map<int32_t, std::vector<int32_t>> nodeEdges;
+    std::unordered_map<int32_t, std::vector<int32_t>> edgeFigures;
+  };
+  mutable EditIndex m_editIndex;
+  // What one checked edit changes, for EditKeepsModelValid.
+  struct EditChange;
+  // Whether the model is valid and idle with the index laid out for it; lays
+  // it out (after a whole Validate) when it is stale. False: the edit takes
+  // the whole-model path.
+  bool EditIndexReady();
+  void IndexEdge(int32_t edge);
+  void UnindexEdge(int32_t edge);
+  void IndexNode(int32_t node);
+  // Marks the index as matching the records as they are now.
+  void EditIndexCurrent();
+  // Given a model that was valid before the edit: whether it is valid after
+  // it, the verdict of a whole Validate, from what the edit changes.
+  bool EditKeepsModelValid(const EditChange& change) const;
+  // Whether the point lies in the model (IsInsideModel) as the index and the
+  // change describe it.
+  bool IndexInsideModel(double x, double y, const EditChange& change) const;
+  // After an edit of these edges (moved, bent or straightened) and of
+  // `node` (moved; 0 for none) in a model valid before it: enters their new
+  // pieces into the index and answers whether the model is still valid.
+  bool ReindexAndCheck(const std::vector<int32_t>& edges, int32_t node);
+  // Enters the pieces of the edges and the node's point as the records hold
+  // them (after an edit is undone).
+  void Reindex(const std::vector<int32_t>& edges, int32_t node);
+  // The ring pieces (of contour 1 and the holes) of these edges, as a box.
+  void AddRingPiecesToBox(const std::vector<int32_t>& edges, double box[4]) const;
   const SegmentGrid& InsideIndex() const;
   // The larger side of the box of contour 1's nodes, freshly computed; 0
   // without contour 1.
@@ -564,7 +622,8 @@ class ZarpModel2D : public ZarpModel2DBase {
   int32_t FindEdgeBetween(int32_t a, int32_t b) const;
 
   // Removal keeping use counts, supports, mesh sizes and loads consistent.
-  void RemoveNodeIfUnused(int32_t node);
+  // `incident`, when given, lists every edge that ends at the node.
+  void RemoveNodeIfUnused(int32_t node, const std::vector<int32_t>* incident = nullptr);
   void RemoveEdgeIfUnused(int32_t edge);
   void RemoveContourRecord(int32_t contour);
   void RemoveHoleRecord(int32_t hole);
@@ -572,7 +631,16 @@ class ZarpModel2D : public ZarpModel2DBase {
   void DeleteNodesInsideHole(int32_t hole);
   // DeleteNode without the validity test: the path of the internal removals.
   // False (nothing changed) for a missing node or when the edge ids run out.
-  bool RemoveNodeFromFigures(int32_t node);
+  // `holders`, when given, lists the figures holding the node (as in
+  // EditIndex::edgeFigures) and `incident` every edge ending at it, so that
+  // no other figure or edge is searched.
+  bool RemoveNodeFromFigures(int32_t node, const std::vector<int32_t>* holders = nullptr,
+                             const std::vector<int32_t>* incident = nullptr);
+  // DeleteNode through the edit index when the deletion is a plain one (each
+  // figure holding the node passes it once, keeps more than three nodes,
+  // has no spike there and passes each neighbour once): sets *refused and
+  // answers true; false when the deletion needs the whole-model path.
+  bool DeleteNodeChecked(int32_t node, bool* refused);
   // Whether DeleteNode must refuse the node's deletion: tried on a copy of
   // the geometry, the deletion makes a valid model invalid, or makes an
   // invalid one a new edge that NewEdgesConflict reports.
@@ -581,7 +649,8 @@ class ZarpModel2D : public ZarpModel2DBase {
   // zero length or meets a side where Validate forbids it.
   bool NewEdgesConflict(int32_t firstNewEdge) const;
   // Removes the node from one figure; answers whether the figure went whole.
-  bool DetachNodeFromFigure(bool isHole, int32_t figureId, int32_t node);
+  bool DetachNodeFromFigure(bool isHole, int32_t figureId, int32_t node,
+                            const std::vector<int32_t>* incident = nullptr);
   void DropOrphanedContourLoads(int32_t contour);
   bool IsFigureUnderConstruction(bool isHole, int32_t id) const;
 

@@ -92,6 +92,9 @@ HRESULT ZarpModel2D::SetEdgeArc(LONG edge, double radius, double px, double py, 
   ComputeArc(edge, radius, px, py, &arc.centreX, &arc.centreY, &arc.startAngle, &arc.endAngle, &flag,
              &computed);
   if (!computed) return Answer(ok, false);
+  // A valid model checks the arc's pieces and what they sweep over; any
+  // other validates whole.
+  const bool local = EditIndexReady();
   BoundaryChanged();
   arc.isArc = true;
   arc.arcFlag = flag != 0;
@@ -100,9 +103,13 @@ HRESULT ZarpModel2D::SetEdgeArc(LONG edge, double radius, double px, double py, 
   // whole previous record back when the model is not valid with it.
   const ModelEdge before = e;
   e = arc;
-  if (IsModelValid()) return Answer(ok, true);
-  m_edges[edge] = before;
-  return Answer(ok, false);
+  const bool valid = local ? ReindexAndCheck({edge}, 0) : IsModelValid();
+  if (!valid) {
+    m_edges[edge] = before;
+    if (local) Reindex({edge}, 0);
+  }
+  if (local) EditIndexCurrent();
+  return Answer(ok, valid);
 }
 
 HRESULT ZarpModel2D::SetEdgeStraight(LONG edge, VARIANT_BOOL* ok) {
@@ -110,11 +117,16 @@ HRESULT ZarpModel2D::SetEdgeStraight(LONG edge, VARIANT_BOOL* ok) {
   auto it = m_edges.find(edge);
   if (it == m_edges.end()) return Answer(ok, false);
   if (!it->second.isArc) return Answer(ok, true);
+  const bool local = EditIndexReady();
   BoundaryChanged();
   it->second.isArc = false;
-  if (IsModelValid()) return Answer(ok, true);
-  it->second.isArc = true;
-  return Answer(ok, false);
+  const bool valid = local ? ReindexAndCheck({edge}, 0) : IsModelValid();
+  if (!valid) {
+    it->second.isArc = true;
+    if (local) Reindex({edge}, 0);
+  }
+  if (local) EditIndexCurrent();
+  return Answer(ok, valid);
 }
 
 HRESULT ZarpModel2D::GetEdgeArc(LONG edge, double* cx, double* cy, double* radius,

@@ -168,6 +168,7 @@ HRESULT ZarpModel2D::AddContourPoint(double x, double y, LONG* nodeId) {
     node.id = m_nextNodeId++;
     n = node.id;
     m_nodes[n] = node;
+    ++m_recordsStamp;
   }
   if (m_buildState == 0) {
     *nodeId = n;

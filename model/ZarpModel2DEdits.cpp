@@ -35,7 +35,8 @@ void ZarpModel2D::DropOrphanedContourLoads(int32_t contour) {
   }
 }
 
-bool ZarpModel2D::DetachNodeFromFigure(bool isHole, int32_t figureId, int32_t node) {
+bool ZarpModel2D::DetachNodeFromFigure(bool isHole, int32_t figureId, int32_t node,
+                                       const std::vector<int32_t>* incident) {
   BoundaryChanged();
   auto& figures = isHole ? m_holes : m_contours;
   ModelContour& f = figures.at(figureId);
@@ -118,12 +119,13 @@ bool ZarpModel2D::DetachNodeFromFigure(bool isHole, int32_t figureId, int32_t no
   auto nit = m_nodes.find(node);
   if (nit != m_nodes.end() && --nit->second.useCount <= 0) {
     nit->second.useCount = 0;
-    RemoveNodeIfUnused(node);
+    RemoveNodeIfUnused(node, incident);
   }
   return false;
 }
 
-bool ZarpModel2D::RemoveNodeFromFigures(int32_t node) {
+bool ZarpModel2D::RemoveNodeFromFigures(int32_t node, const std::vector<int32_t>* holders,
+                                        const std::vector<int32_t>* incident) {
   BoundaryChanged();
   auto it = m_nodes.find(node);
   if (it == m_nodes.end()) return false;
@@ -134,9 +136,13 @@ bool ZarpModel2D::RemoveNodeFromFigures(int32_t node) {
   }
   // Each occurrence of the node in a figure may take one new edge id.
   long long occurrences = 0;
-  for (const auto* figures : {&m_contours, &m_holes})
-    for (const auto& [id, f] : *figures)
-      occurrences += std::count(f.nodeIds.begin(), f.nodeIds.end(), node);
+  if (holders) {
+    occurrences = it->second.useCount;  // the figure lists holding it, counted
+  } else {
+    for (const auto* figures : {&m_contours, &m_holes})
+      for (const auto& [id, f] : *figures)
+        occurrences += std::count(f.nodeIds.begin(), f.nodeIds.end(), node);
+  }
   if (!IdsLeft(m_nextEdgeId, occurrences)) return false;
   for (bool isHole : {false, true}) {
     auto& figures = isHole ? m_holes : m_contours;
@@ -144,7 +150,14 @@ bool ZarpModel2D::RemoveNodeFromFigures(int32_t node) {
     while (restart) {
       restart = false;
       std::vector<int32_t> ids;
-      for (const auto& [id, f] : figures) ids.push_back(id);
+      if (holders) {
+        for (int32_t code : *holders)
+          if ((code < 0) == isHole) ids.push_back(isHole ? -code : code);
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+      } else {
+        for (const auto& [id, f] : figures) ids.push_back(id);
+      }
       for (int32_t id : ids) {
         if (!m_nodes.count(node)) return true;
         auto fit = figures.find(id);
@@ -155,7 +168,7 @@ bool ZarpModel2D::RemoveNodeFromFigures(int32_t node) {
           if (fit == figures.end()) break;
           const auto& list = fit->second.nodeIds;
           if (std::find(list.begin(), list.end(), node) == list.end()) break;
-          wentWhole = DetachNodeFromFigure(isHole, id, node);
+          wentWhole = DetachNodeFromFigure(isHole, id, node, incident);
         }
         if (wentWhole) {
           restart = true;
@@ -168,7 +181,7 @@ bool ZarpModel2D::RemoveNodeFromFigures(int32_t node) {
   auto rest = m_nodes.find(node);
   if (rest != m_nodes.end()) {
     rest->second.useCount = 0;
-    RemoveNodeIfUnused(node);
+    RemoveNodeIfUnused(node, incident);
   }
   return true;
 }
@@ -199,8 +212,11 @@ bool ZarpModel2D::DeletionIntroducesFault(int32_t node) const {
 HRESULT ZarpModel2D::DeleteNode(LONG node, VARIANT_BOOL* ok) {
   if (AnyNull(ok)) return S_FALSE;
   auto it = m_nodes.find(node);
-  if (it != m_nodes.end() && it->second.useCount > 0 && DeletionIntroducesFault(node))
-    return Answer(ok, false);
+  if (it != m_nodes.end() && it->second.useCount > 0) {
+    bool refused = false;
+    if (DeleteNodeChecked(node, &refused)) return Answer(ok, !refused);
+    if (DeletionIntroducesFault(node)) return Answer(ok, false);
+  }
   return Answer(ok, RemoveNodeFromFigures(node));
 }
 
@@ -221,23 +237,38 @@ HRESULT ZarpModel2D::MoveNode(LONG node, double x, double y, VARIANT_BOOL* ok) {
     *ok = VARIANT_FALSE;
     return S_OK;
   }
+  // A valid model checks what the move changes (its edges and what they
+  // sweep over); any other validates whole.
+  const bool local = EditIndexReady();
   const double oldX = it->second.x, oldY = it->second.y;
   ++m_geometryStamp;  // the move and any restore below
   BoundaryChanged();
   it->second.x = x;
   it->second.y = y;
-  std::vector<int32_t> straightened;
-  for (auto& [id, e] : m_edges)
-    if ((e.node1 == node || e.node2 == node) && e.isArc) {
+  std::vector<int32_t> edges, straightened;
+  if (local) {
+    auto ne = m_editIndex.nodeEdges.find(node);
+    if (ne != m_editIndex.nodeEdges.end()) edges = ne->second;
+  } else {
+    for (const auto& [id, e] : m_edges)
+      if (e.node1 == node || e.node2 == node) edges.push_back(id);
+  }
+  std::sort(edges.begin(), edges.end());
+  for (int32_t id : edges) {
+    ModelEdge& e = m_edges.at(id);
+    if (e.isArc) {
       e.isArc = false;
       straightened.push_back(id);
     }
-  const bool valid = IsModelValid();
+  }
+  const bool valid = local ? ReindexAndCheck(edges, node) : IsModelValid();
   if (!valid) {
     it->second.x = oldX;
     it->second.y = oldY;
-    for (int32_t id : straightened) m_edges[id].isArc = true;
+    for (int32_t id : straightened) m_edges.at(id).isArc = true;
+    if (local) Reindex(edges, node);
   }
+  if (local) EditIndexCurrent();
   *ok = ToFlag(valid);
   return S_OK;
 }

@@ -597,13 +597,22 @@ void ZarpModel2D::DeleteNodesInsideHole(int32_t hole) {
 // The deletions of a record's support and loads notify the linked mesh, which
 // reads the model's records: they run while the record still exists, and the
 // record goes last, so every notification sees references that resolve.
-void ZarpModel2D::RemoveNodeIfUnused(int32_t node) {
+void ZarpModel2D::RemoveNodeIfUnused(int32_t node, const std::vector<int32_t>* incident) {
   auto it = m_nodes.find(node);
   if (it == m_nodes.end() || it->second.useCount > 0) return;
   // Every edge's nodes must exist: free edges ending at the node go with it.
   std::vector<int32_t> attached;
-  for (const auto& [id, e] : m_edges)
+  auto consider = [&](int32_t id, const ModelEdge& e) {
     if (e.useCount == 0 && (e.node1 == node || e.node2 == node)) attached.push_back(id);
+  };
+  if (incident) {
+    for (int32_t id : *incident) {
+      auto e = m_edges.find(id);
+      if (e != m_edges.end()) consider(id, e->second);
+    }
+  } else {
+    for (const auto& [id, e] : m_edges) consider(id, e);
+  }
   for (int32_t e : attached) RemoveEdgeIfUnused(e);
   VARIANT_BOOL ok;
   DeleteNodeSupport(node, &ok);
