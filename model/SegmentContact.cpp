@@ -31,6 +31,18 @@ bool Finite(double a, double b, double c, double d) {
 SegmentContact ContactOfSegments(double ax, double ay, double bx, double by, double cx, double cy,
                                  double dx, double dy) {
   if (!Finite(ax, ay, bx, by) || !Finite(cx, cy, dx, dy)) return SegmentContact::kApart;
+  {
+    // Boxes further apart than any band can reach (|dx| + |dy| bounds a
+    // length from above): apart, without the lengths.
+    const double size = std::max({std::fabs(ax), std::fabs(ay), std::fabs(bx), std::fabs(by),
+                                  std::fabs(cx), std::fabs(cy), std::fabs(dx), std::fabs(dy)});
+    const double reach = 1e-6 * std::min(std::fabs(bx - ax) + std::fabs(by - ay),
+                                         std::fabs(dx - cx) + std::fabs(dy - cy)) +
+                         2 * Rounding(size);
+    if (std::min(cx, dx) - std::max(ax, bx) > reach || std::min(ax, bx) - std::max(cx, dx) > reach ||
+        std::min(cy, dy) - std::max(ay, by) > reach || std::min(ay, by) - std::max(cy, dy) > reach)
+      return SegmentContact::kApart;
+  }
   const double lp = std::hypot(bx - ax, by - ay), lq = std::hypot(dx - cx, dy - cy);
   if (!(lp > 0) || !(lq > 0) || !std::isfinite(lp) || !std::isfinite(lq))
     return SegmentContact::kApart;
@@ -51,6 +63,15 @@ SegmentContact ContactOfSegments(double ax, double ay, double bx, double by, dou
 
 bool PointTouchesSegment(double x, double y, double ax, double ay, double bx, double by) {
   if (!Finite(x, y, ax, ay) || !std::isfinite(bx) || !std::isfinite(by)) return false;
+  {
+    // Off the segment's box by more than any band: not on it.
+    const double size = std::max({std::fabs(x), std::fabs(y), std::fabs(ax), std::fabs(ay),
+                                  std::fabs(bx), std::fabs(by)});
+    const double reach = 1e-6 * (std::fabs(bx - ax) + std::fabs(by - ay)) + 2 * Rounding(size);
+    if (x - std::max(ax, bx) > reach || std::min(ax, bx) - x > reach ||
+        y - std::max(ay, by) > reach || std::min(ay, by) - y > reach)
+      return false;
+  }
   const double length = std::hypot(bx - ax, by - ay);
   const double size = std::max({std::fabs(x), std::fabs(y), std::fabs(ax), std::fabs(ay),
                                 std::fabs(bx), std::fabs(by)});

@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "model/ModelRecords.h"
+#include "model/PieceIndex.h"
 #include "model/SegmentGrid.h"
 #include "model/coreGeometry.h"
 #include "model/ZarpModel2DBase.h"
@@ -535,9 +536,10 @@ class ZarpModel2D : public ZarpModel2DBase {
   uint64_t m_recordsStamp = 0;
 
   // The index behind the edit checks of MoveNode, DeleteNode, SetEdgeArc and
-  // SetEdgeStraight (ZarpModel2DEditCheck.cpp): a grid of every edge's pieces
-  // (the sides of its polygon; owner the edge id, part the piece's place)
-  // and of every node as a point (owner minus the node id), each node's
+  // SetEdgeStraight (ZarpModel2DEditCheck.cpp): a PieceIndex of every edge's
+  // pieces (the sides of its polygon; owner the edge id, part the piece's
+  // place; also in the row strips) and of every node as a point (owner minus
+  // the node id), each node's
   // edges, and each edge's uses by figures (a contour's id, a hole's id
   // negated, once per use). It is laid out once while the model is valid and
   // idle, and the checked edits keep it up to date piece by piece; any other
@@ -547,7 +549,7 @@ class ZarpModel2D : public ZarpModel2DBase {
     uint64_t stamp = ~uint64_t{0};  // m_recordsStamp when it last matched
     bool valid = false;             // the model was valid then (else no grid)
     size_t nodes = 0, edges = 0;    // record counts then
-    SegmentGrid grid;
+    PieceIndex grid;
     std::unordered_map<int32_t, std::vector<uint32_t>> pieces;  // edge -> grid ids
     std::unordered_map<int32_t, uint32_t> points;               // node -> grid id
     std::unordered_map<int32_t, std::vector<int32_t>> nodeEdges;
@@ -632,8 +634,9 @@ class ZarpModel2D : public ZarpModel2DBase {
   // DeleteNode without the validity test: the path of the internal removals.
   // False (nothing changed) for a missing node or when the edge ids run out.
   // `holders`, when given, lists the figures holding the node (as in
-  // EditIndex::edgeFigures) and `incident` every edge ending at it, so that
-  // no other figure or edge is searched.
+  // EditIndex::edgeFigures), each once per pass of the figure through it,
+  // and `incident` every edge ending at it, so that no other figure, list
+  // position or edge is searched.
   bool RemoveNodeFromFigures(int32_t node, const std::vector<int32_t>* holders = nullptr,
                              const std::vector<int32_t>* incident = nullptr);
   // DeleteNode through the edit index when the deletion is a plain one (each
@@ -649,7 +652,9 @@ class ZarpModel2D : public ZarpModel2DBase {
   // zero length or meets a side where Validate forbids it.
   bool NewEdgesConflict(int32_t firstNewEdge) const;
   // Removes the node from one figure; answers whether the figure went whole.
-  bool DetachNodeFromFigure(bool isHole, int32_t figureId, int32_t node,
+  // `at` is the node's position in the figure's list when known (else any
+  // value: the list is searched).
+  bool DetachNodeFromFigure(bool isHole, int32_t figureId, int32_t node, size_t at,
                             const std::vector<int32_t>* incident = nullptr);
   void DropOrphanedContourLoads(int32_t contour);
   bool IsFigureUnderConstruction(bool isHole, int32_t id) const;

@@ -74,7 +74,8 @@ void ZarpModel2D::IndexEdge(int32_t edge) {
   PolygoniseBoundary(kEdge, edge, xs, ys);
   std::vector<uint32_t>& ids = x.pieces[edge];
   for (size_t i = 0; i + 1 < xs.size(); ++i)
-    ids.push_back(x.grid.Add(GridSegment{xs[i], ys[i], xs[i + 1], ys[i + 1], edge, static_cast<int32_t>(i)}));
+    ids.push_back(
+        x.grid.Add(GridSegment{xs[i], ys[i], xs[i + 1], ys[i + 1], edge, static_cast<int32_t>(i)}, true));
 }
 
 void ZarpModel2D::UnindexEdge(int32_t edge) {
@@ -95,7 +96,7 @@ void ZarpModel2D::IndexNode(int32_t node) {
   auto n = m_nodes.find(node);
   if (n == m_nodes.end()) return;
   const double px = n->second.x, py = n->second.y;
-  x.points[node] = x.grid.Add(GridSegment{px, py, px, py, -node});
+  x.points[node] = x.grid.Add(GridSegment{px, py, px, py, -node}, false);
 }
 
 void ZarpModel2D::EditIndexCurrent() {
@@ -104,8 +105,13 @@ void ZarpModel2D::EditIndexCurrent() {
   x.nodes = m_nodes.size();
   x.edges = m_edges.size();
   // Pieces moved far out of the cells fall into the wide list, which every
-  // query scans: lay the cells anew (keeping every id) when it grows.
-  if (x.valid && x.grid.WideCount() > 64 + x.grid.Count() / 16) x.grid.Relayout(0.25);
+  // query scans, and pieces far more (arcs) or fewer than the cells were
+  // sized for crowd or thin them: lay the cells anew (keeping every id) when
+  // the wide list grows or the count has doubled or halved, a linear cost
+  // after as many edits.
+  const size_t count = x.grid.Count(), laid = x.grid.CountAtLayout();
+  if (x.valid && (x.grid.WideCount() > 64 + count / 16 || count > 2 * laid + 64 || 2 * count + 64 < laid))
+    x.grid.Relayout();
 }
 
 bool ZarpModel2D::EditIndexReady() {
@@ -113,7 +119,7 @@ bool ZarpModel2D::EditIndexReady() {
   EditIndex& x = m_editIndex;
   if (x.stamp == m_recordsStamp && x.nodes == m_nodes.size() && x.edges == m_edges.size())
     return x.valid;
-  x.grid.Build({});
+  x.grid.Build({}, {});
   x.pieces.clear();
   x.points.clear();
   x.nodeEdges.clear();
@@ -130,7 +136,9 @@ bool ZarpModel2D::EditIndexReady() {
       if (e.node2 != e.node1) x.nodeEdges[e.node2].push_back(id);
     }
     for (const auto& [id, n] : m_nodes) all.push_back(GridSegment{n.x, n.y, n.x, n.y, -id});
-    x.grid.Build(std::move(all), 0.25);
+    std::vector<bool> rows(all.size());
+    for (size_t i = 0; i < all.size(); ++i) rows[i] = all[i].owner > 0;
+    x.grid.Build(std::move(all), rows);
     for (uint32_t g = 0; g < x.grid.Size(); ++g) {
       const GridSegment& s = x.grid.Segment(g);
       if (s.owner > 0) x.pieces[s.owner].push_back(g);
@@ -168,29 +176,29 @@ bool ZarpModel2D::IndexInsideModel(double x, double y, const EditChange& change)
     auto f = ix.edgeFigures.find(edge);
     return f == ix.edgeFigures.end() ? kNoFigures : f->second;
   };
-  auto onSide = [&](const GridSegment& s, const std::vector<int32_t>& figures) {
+  // The figures of an indexed piece are looked up only once it counts.
+  auto onSide = [&](const GridSegment& s, const std::vector<int32_t>* figures) {
     if (!PointTouchesSegment(x, y, s.x1, s.y1, s.x2, s.y2)) return;
-    for (int32_t code : figures)
+    for (int32_t code : figures ? *figures : ringsOf(s.owner))
       if (IsRing(code)) onBoundary.push_back(RingKey(code));
   };
-  auto crosses = [&](const GridSegment& s, const std::vector<int32_t>& figures) {
+  auto crosses = [&](const GridSegment& s, const std::vector<int32_t>* figures) {
     if (!SideCrossesRowLeftOf(x, y, s.x1, s.y1, s.x2, s.y2)) return;
-    for (int32_t code : figures)
+    for (int32_t code : figures ? *figures : ringsOf(s.owner))
       if (IsRing(code)) odd.push_back(RingKey(code));
   };
   ix.grid.AnyNear(x, y, x, y, [&](uint32_t id) {
     const GridSegment& s = ix.grid.Segment(id);
-    if (s.owner > 0 && !change.Gone(s.owner)) onSide(s, ringsOf(s.owner));
+    if (s.owner > 0 && !change.Gone(s.owner)) onSide(s, nullptr);
     return false;
   });
-  ix.grid.AnyNear(std::min(ix.grid.Left(), x), y, x, y, [&](uint32_t id) {
+  ix.grid.Row(y, [&](uint32_t id) {
     const GridSegment& s = ix.grid.Segment(id);
-    if (s.owner > 0 && !change.Gone(s.owner)) crosses(s, ringsOf(s.owner));
-    return false;
+    if (s.owner > 0 && !change.Gone(s.owner)) crosses(s, nullptr);
   });
   for (const EditChange::Piece& p : change.extra) {
-    onSide(p.side, p.figures);
-    crosses(p.side, p.figures);
+    onSide(p.side, &p.figures);
+    crosses(p.side, &p.figures);
   }
   std::sort(onBoundary.begin(), onBoundary.end());
   std::sort(odd.begin(), odd.end());

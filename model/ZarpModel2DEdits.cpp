@@ -35,7 +35,7 @@ void ZarpModel2D::DropOrphanedContourLoads(int32_t contour) {
   }
 }
 
-bool ZarpModel2D::DetachNodeFromFigure(bool isHole, int32_t figureId, int32_t node,
+bool ZarpModel2D::DetachNodeFromFigure(bool isHole, int32_t figureId, int32_t node, size_t at,
                                        const std::vector<int32_t>* incident) {
   BoundaryChanged();
   auto& figures = isHole ? m_holes : m_contours;
@@ -43,7 +43,7 @@ bool ZarpModel2D::DetachNodeFromFigure(bool isHole, int32_t figureId, int32_t no
   const size_t n = f.nodeIds.size();
   const size_t m = f.edgeIds.size();
   const bool closed = f.IsClosed();
-  size_t p = 0;
+  size_t p = at < n && f.nodeIds[at] == node ? at : 0;
   while (p < n && f.nodeIds[p] != node) ++p;
 
   // The neighbours of position p: a before it, c after it (cyclic in a closed
@@ -163,12 +163,22 @@ bool ZarpModel2D::RemoveNodeFromFigures(int32_t node, const std::vector<int32_t>
         auto fit = figures.find(id);
         if (fit == figures.end()) continue;
         bool wentWhole = false;
-        while (!wentWhole && m_nodes.count(node)) {
+        // One pass over the list: no occurrence lies before `from`, since a
+        // removal shifts the positions after it by at most two.
+        size_t from = 0;
+        // With the holders listed, each listing is one pass to remove.
+        long long passes = holders ? std::count(holders->begin(), holders->end(), isHole ? -id : id)
+                                   : std::numeric_limits<long long>::max();
+        while (!wentWhole && m_nodes.count(node) && passes-- > 0) {
           fit = figures.find(id);
           if (fit == figures.end()) break;
           const auto& list = fit->second.nodeIds;
-          if (std::find(list.begin(), list.end(), node) == list.end()) break;
-          wentWhole = DetachNodeFromFigure(isHole, id, node, incident);
+          auto at = std::find(list.begin() + static_cast<std::ptrdiff_t>(std::min(from, list.size())),
+                              list.end(), node);
+          if (at == list.end()) break;
+          const size_t p = static_cast<size_t>(at - list.begin());
+          wentWhole = DetachNodeFromFigure(isHole, id, node, p, incident);
+          from = p >= 2 ? p - 2 : 0;
         }
         if (wentWhole) {
           restart = true;

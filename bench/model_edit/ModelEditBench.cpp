@@ -1,18 +1,22 @@
 // Editing speed of the structural model: a contour of n points built point by
 // point (each step checks the new edge against the chain), the whole-model
-// Validate of the closed contour, a ring of holes beside it, and SetEdgeArc on
-// one edge of the long contour (which validates the whole model). Before any
-// figure is reported the model is checked: the contour holds n nodes and n
-// edges, Validate accepts it, and a crossing edit is refused.
+// Validate of the closed contour, a ring of holes beside it, SetEdgeArc on
+// one edge of the long contour, and single edits (MoveNode, DeleteNode,
+// SetEdgeArc) on outlines of 2,000 to 200,000 nodes, which check what they
+// change and so should take about the same time per edit at every size.
+// Before any figure is reported the model is checked: the contour holds n
+// nodes and n edges, Validate accepts it, and a crossing edit is refused.
 //
 // The peer column is the all-pairs test of every boundary side against every
 // other (the method the index replaced), run in the same binary on the same
 // contour, so the two rates compare directly.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "model/ZarpModel2D.h"
@@ -224,8 +228,164 @@ void BM_BuildHoles(benchmark::State& state) {
                                                  benchmark::Counter::kIsRate);
 }
 
+// Lays out the edit index of a model: the first checked edit after a build
+// validates the model whole once, which is not timed.
+void PrepareOutline(ZarpModel2D& m) {
+  VARIANT_BOOL ok;
+  const ModelNode first = m.m_nodes.at(1);
+  m.MoveNode(1, first.x, first.y, &ok);
+  Require(ok != 0, "a move to the node's own place");
+}
+
+// One MoveNode per iteration: node k (spread along the outline) moves a
+// tenth of the distance to the next node inwards, or back.
+void BM_EditMoveNode(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Model m;
+  BuildRing(*m.p, n);
+  CheckRing(*m.p, n);
+  PrepareOutline(*m.p);
+  {
+    // Before timing: the inward move is accepted, Validate agrees, and
+    // node 1 moved past the far side is refused.
+    VARIANT_BOOL ok;
+    const ModelNode a = m.p->m_nodes.at(7);
+    m.p->MoveNode(7, a.x * 0.9999, a.y * 0.9999, &ok);
+    Require(ok != 0, "a small inward move");
+    m.p->Validate(&ok);
+    Require(ok != 0, "Validate after the move");
+    m.p->MoveNode(7, a.x, a.y, &ok);
+    Require(ok != 0, "the move back");
+  }
+  std::vector<ModelNode> home;
+  for (int k = 0; k < 1024; ++k) home.push_back(m.p->m_nodes.at(1 + (k * 7919) % n));
+  int64_t k = 0;
+  for (auto _ : state) {
+    const ModelNode& a = home[static_cast<size_t>(k % 1024)];
+    const bool in = (k / 1024) % 2 == 0;
+    const double f = in ? 1 - 0.01 * 2 * std::numbers::pi / n : 1.0;
+    VARIANT_BOOL ok;
+    m.p->MoveNode(a.id, a.x * f, a.y * f, &ok);
+    Require(ok != 0, "MoveNode");
+    ++k;
+  }
+  state.counters["edits/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                 benchmark::Counter::kIsRate);
+}
+
+// One DeleteNode per iteration, in a random order of the nodes; the outline
+// is built anew (not timed) when a tenth of its nodes are gone.
+void BM_EditDeleteNode(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::mt19937 rng(59);
+  auto fresh = [&](Model*& m, std::vector<int32_t>& order) {
+    delete m;
+    m = new Model;
+    BuildRing(*m->p, n);
+    PrepareOutline(*m->p);
+    order.clear();
+    for (int32_t id = 1; id <= n; ++id) order.push_back(id);
+    std::shuffle(order.begin(), order.end(), rng);
+    order.resize(static_cast<size_t>(n / 10));
+  };
+  Model* m = nullptr;
+  std::vector<int32_t> order;
+  fresh(m, order);
+  {
+    // Before timing: a deletion is accepted and Validate agrees; on a plate
+    // with a hole just inside a corner, deleting that corner is refused.
+    Model check;
+    VARIANT_BOOL ok;
+    BuildRing(*check.p, n);
+    check.p->DeleteNode(2, &ok);
+    Require(ok != 0, "DeleteNode");
+    check.p->Validate(&ok);
+    Require(ok != 0, "Validate after the deletion");
+    Model corner;
+    double x, y;
+    RingPoint(0, n, &x, &y);
+    corner.p->BeginContour(&ok);
+    LONG id;
+    for (auto [px, py] : {std::pair{-x, -x}, {x, -x}, {x, x}, {-x, x}}) corner.p->AddContourPoint(px, py, &id);
+    corner.p->EndContour(&id);
+    corner.p->BeginHole(&ok);
+    for (auto [px, py] : {std::pair{0.9 * x, 0.9 * x}, {0.95 * x, 0.9 * x}, {0.95 * x, 0.95 * x}})
+      corner.p->AddContourPoint(px, py, &id);
+    corner.p->EndHole(&id);
+    Require(id == 1, "the hole in the corner");
+    corner.p->DeleteNode(3, &ok);
+    Require(ok == 0, "deleting the corner is refused");
+  }
+  size_t next = 0;
+  for (auto _ : state) {
+    if (next == order.size()) {
+      state.PauseTiming();
+      fresh(m, order);
+      next = 0;
+      state.ResumeTiming();
+    }
+    VARIANT_BOOL ok;
+    m->p->DeleteNode(order[next++], &ok);
+    Require(ok != 0, "DeleteNode");
+  }
+  delete m;
+  state.counters["edits/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                 benchmark::Counter::kIsRate);
+}
+
+// Two edits per iteration: edge k (spread along the outline) bulges outwards
+// with a radius of 10 times its chord (SetEdgeArc), and the edge bent 64
+// iterations before is made straight again (SetEdgeStraight), so the outline
+// keeps about 64 arcs; the time per edit is half an iteration's.
+void BM_EditSetEdgeArc(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Model m;
+  BuildRing(*m.p, n);
+  CheckRing(*m.p, n);
+  PrepareOutline(*m.p);
+  {
+    // Before timing: on a square with a hole near its bottom side, that side
+    // bulging out is accepted and bulging in across the hole refused.
+    Model check;
+    VARIANT_BOOL ok;
+    LONG id;
+    check.p->BeginContour(&ok);
+    for (auto [x, y] : {std::pair{0, 0}, {10, 0}, {10, 10}, {0, 10}}) check.p->AddContourPoint(x, y, &id);
+    check.p->EndContour(&id);
+    check.p->BeginHole(&ok);
+    for (auto [x, y] : {std::pair{4, 1}, {6, 1}, {5, 2}}) check.p->AddContourPoint(x, y, &id);
+    check.p->EndHole(&id);
+    check.p->SetEdgeArc(1, 6, 5, 5, &ok);
+    Require(ok == 0, "an arc across the hole is refused");
+    check.p->SetEdgeArc(1, 6, 5, -5, &ok);
+    Require(ok != 0, "an arc away from the hole");
+  }
+  auto edgeOf = [n](int64_t k) { return static_cast<int32_t>(1 + (k * 7919) % n); };
+  int64_t k = 0;
+  for (auto _ : state) {
+    const int32_t e = edgeOf(k);
+    const ModelEdge& edge = m.p->m_edges.at(e);
+    const ModelNode& a = m.p->m_nodes.at(edge.node1);
+    const ModelNode& b = m.p->m_nodes.at(edge.node2);
+    const double chord = std::hypot(b.x - a.x, b.y - a.y);
+    VARIANT_BOOL ok;
+    m.p->SetEdgeArc(e, 10 * chord, 2 * (a.x + b.x), 2 * (a.y + b.y), &ok);
+    Require(ok != 0, "SetEdgeArc");
+    if (k >= 64) {
+      m.p->SetEdgeStraight(edgeOf(k - 64), &ok);
+      Require(ok != 0, "SetEdgeStraight");
+    }
+    ++k;
+  }
+  state.counters["edits/s"] = benchmark::Counter(2.0 * static_cast<double>(state.iterations()),
+                                                 benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
+BENCHMARK(BM_EditMoveNode)->Arg(2000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditDeleteNode)->Arg(2000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditSetEdgeArc)->Arg(2000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildContour)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Validate)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ValidatePeerAllPairs)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
