@@ -185,7 +185,10 @@ class ZarpModel2D : public ZarpModel2DBase {
   // Validate forbids it, a figure or node left outside contour 1 or inside a
   // hole). In a model that is invalid already it is refused only when one of
   // its new edges has zero length or crosses or touches a side where Validate
-  // forbids it.
+  // forbids it. In a valid model a plain deletion (each figure holding the
+  // node passes it once and keeps more than three nodes) checks only its new
+  // edges and the points their figures' sides swept over, as MoveNode does;
+  // the node's position in each list is still searched and the lists shift.
   HRESULT DeleteNode(LONG node, VARIANT_BOOL* ok) override;
 
   HRESULT GetEdgeSupportCount(LONG* n) override;
@@ -276,13 +279,15 @@ class ZarpModel2D : public ZarpModel2DBase {
   HRESULT FindNearestNode(double x, double y, LONG* node, VARIANT_BOOL* found) override;
 
   // ---- Arcs and outlines -----------------------------------------------------
-  // Makes the edge the arc of ComputeArc, then validates the model. A failed
+  // Makes the edge the arc of ComputeArc, then validates the model (in a
+  // valid model, only what the arc changes: see MoveNode). A failed
   // ComputeArc, or a model that the arc would make invalid, answers ok 0 and
   // S_FALSE and leaves the edge exactly as it was (an earlier arc stays).
   HRESULT SetEdgeArc(LONG edge, double radius, double px, double py, VARIANT_BOOL* ok) override;
-  // Makes an arc edge straight again, then validates the model: a model that
-  // the chord would make invalid (a hole in the arc's bulge left outside)
-  // answers ok 0 and S_FALSE and keeps the arc. A straight edge stays as it is.
+  // Makes an arc edge straight again, then validates the model as SetEdgeArc
+  // does: a model that the chord would make invalid (a hole in the arc's
+  // bulge left outside) answers ok 0 and S_FALSE and keeps the arc. A
+  // straight edge stays as it is.
   HRESULT SetEdgeStraight(LONG edge, VARIANT_BOOL* ok) override;
   HRESULT GetEdgeArc(LONG edge, double* cx, double* cy, double* radius, double* startAngle,
                      double* endAngle, VARIANT_BOOL* flag, VARIANT_BOOL* ok) override;
@@ -354,14 +359,17 @@ class ZarpModel2D : public ZarpModel2DBase {
   HRESULT IsPointInContour(LONG contour, double x, double y, VARIANT_BOOL* inside) override;
   HRESULT GetContourNodeIndex(LONG contour, LONG node, LONG* index, VARIANT_BOOL* found) override;
   // Whole-model test: every node and every arc point inside the model, no
-  // edge of zero length, no contour or hole crossing itself, and the figures
-  // against each other as the building steps test a new edge: a hole neither
-  // crosses nor touches contour 1 or another hole; an inner contour, and a
-  // free edge, does not cross contour 1 or a hole (touching is allowed);
-  // inner contours and free edges are not tested against each other. The
-  // tolerances follow contour 1's extent (ModelGeometry), so the verdict is
-  // the same at every scale and place. Runs in about n log n for n boundary
-  // sides (a uniform grid finds the candidate pairs).
+  // edge of zero length, no contour or hole crossing itself, nor, where it
+  // passes a point twice, crossing or running back there (PinchNode.h), and
+  // the figures against each other as the building steps test a new edge: a
+  // hole neither crosses nor touches contour 1 or another hole; an inner
+  // contour, and a free edge, does not cross contour 1 or a hole (touching
+  // is allowed); inner contours and free edges are not tested against each
+  // other. Two sides are judged by their own measure and a point against a
+  // side by the side's length (SegmentContact.h), so a figure gets the
+  // verdict it would get at any scale and place, however small beside the
+  // plate (down to the node reuse of 2^-23). Runs in about n log n for n
+  // boundary sides (a uniform grid finds the candidate pairs).
   HRESULT Validate(VARIANT_BOOL* ok) override;
   // The edge joining the two nodes when one exists (its use count unchanged),
   // else a new free edge kept only when the model stays valid (so never one
@@ -369,6 +377,10 @@ class ZarpModel2D : public ZarpModel2DBase {
   HRESULT AddEdgeChecked(LONG node1, LONG node2, LONG* edge) override;
   // Moves the node, straightening its arc edges, and validates; an invalid
   // result restores the node and its arcs. ok is the verdict; always S_OK.
+  // In a valid model only what the move changes is checked (its edges, the
+  // pinch nodes at their ends, the points its ring sides swept over), with
+  // the verdict of Validate, in time that grows with the edges near the
+  // change; in an invalid one the whole model is validated.
   HRESULT MoveNode(LONG node, double x, double y, VARIANT_BOOL* ok) override;
   // Removes a free edge (use count 0) with its support and loads; always S_OK.
   HRESULT DeleteEdge(LONG edge, VARIANT_BOOL* ok) override;
@@ -547,7 +559,8 @@ class ZarpModel2D : public ZarpModel2DBase {
   // count that differs) lays it out anew, after a whole Validate.
   struct EditIndex {
     uint64_t stamp = ~uint64_t{0};  // m_recordsStamp when it last matched
-    bool valid = false;             // the model was valid then (else no grid)
+    bool valid = false;             // the model was valid then
+    bool laid = false;              // the index is laid out (only when valid)
     size_t nodes = 0, edges = 0;    // record counts then
     PieceIndex grid;
     std::unordered_map<int32_t, std::vector<uint32_t>> pieces;  // edge -> grid ids
@@ -567,6 +580,10 @@ class ZarpModel2D : public ZarpModel2DBase {
   void IndexNode(int32_t node);
   // Marks the index as matching the records as they are now.
   void EditIndexCurrent();
+  // Records a whole-model verdict on the records as they are now (the index
+  // is laid out at the next edit only if needed), so an edit after a
+  // whole-model one validates no more than once.
+  void EditVerdictKnown(bool valid);
   // Given a model that was valid before the edit: whether it is valid after
   // it, the verdict of a whole Validate, from what the edit changes.
   bool EditKeepsModelValid(const EditChange& change) const;

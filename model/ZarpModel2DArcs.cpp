@@ -95,6 +95,7 @@ HRESULT ZarpModel2D::SetEdgeArc(LONG edge, double radius, double px, double py, 
   // A valid model checks the arc's pieces and what they sweep over; any
   // other validates whole.
   const bool local = EditIndexReady();
+  const bool knownInvalid = !local && m_editIndex.stamp == m_recordsStamp && !m_editIndex.valid;
   BoundaryChanged();
   arc.isArc = true;
   arc.arcFlag = flag != 0;
@@ -109,6 +110,7 @@ HRESULT ZarpModel2D::SetEdgeArc(LONG edge, double radius, double px, double py, 
     if (local) Reindex({edge}, 0);
   }
   if (local) EditIndexCurrent();
+  else if (valid || knownInvalid) EditVerdictKnown(valid);
   return Answer(ok, valid);
 }
 
@@ -118,6 +120,7 @@ HRESULT ZarpModel2D::SetEdgeStraight(LONG edge, VARIANT_BOOL* ok) {
   if (it == m_edges.end()) return Answer(ok, false);
   if (!it->second.isArc) return Answer(ok, true);
   const bool local = EditIndexReady();
+  const bool knownInvalid = !local && m_editIndex.stamp == m_recordsStamp && !m_editIndex.valid;
   BoundaryChanged();
   it->second.isArc = false;
   const bool valid = local ? ReindexAndCheck({edge}, 0) : IsModelValid();
@@ -126,6 +129,7 @@ HRESULT ZarpModel2D::SetEdgeStraight(LONG edge, VARIANT_BOOL* ok) {
     if (local) Reindex({edge}, 0);
   }
   if (local) EditIndexCurrent();
+  else if (valid || knownInvalid) EditVerdictKnown(valid);
   return Answer(ok, valid);
 }
 

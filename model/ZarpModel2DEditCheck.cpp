@@ -99,6 +99,16 @@ void ZarpModel2D::IndexNode(int32_t node) {
   x.points[node] = x.grid.Add(GridSegment{px, py, px, py, -node}, false);
 }
 
+void ZarpModel2D::EditVerdictKnown(bool valid) {
+  if (m_checkEditsWhole || m_buildState != 0) return;
+  EditIndex& x = m_editIndex;
+  x.stamp = m_recordsStamp;
+  x.nodes = m_nodes.size();
+  x.edges = m_edges.size();
+  x.valid = valid;
+  x.laid = false;
+}
+
 void ZarpModel2D::EditIndexCurrent() {
   EditIndex& x = m_editIndex;
   x.stamp = m_recordsStamp;
@@ -117,15 +127,17 @@ void ZarpModel2D::EditIndexCurrent() {
 bool ZarpModel2D::EditIndexReady() {
   if (m_checkEditsWhole || m_buildState != 0 || !m_contours.count(1)) return false;
   EditIndex& x = m_editIndex;
-  if (x.stamp == m_recordsStamp && x.nodes == m_nodes.size() && x.edges == m_edges.size())
-    return x.valid;
+  const bool current = x.stamp == m_recordsStamp && x.nodes == m_nodes.size() && x.edges == m_edges.size();
+  if (current && (!x.valid || x.laid)) return x.valid;
   x.grid.Build({}, {});
   x.pieces.clear();
   x.points.clear();
   x.nodeEdges.clear();
   x.edgeFigures.clear();
-  x.valid = IsModelValid();
+  x.laid = false;
+  if (!current) x.valid = IsModelValid();
   if (x.valid) {
+    x.laid = true;
     std::vector<GridSegment> all;
     std::vector<double> xs, ys;
     for (const auto& [id, e] : m_edges) {
@@ -285,8 +297,9 @@ bool ZarpModel2D::EditKeepsModelValid(const EditChange& change) const {
 
   // Pinch nodes: a figure passing the node's point twice or more (four ends
   // of its pieces there) is examined whole at that point.
-  for (auto [code, node] : change.pinches) {
-    auto n = m_nodes.find(node);
+  for (const auto& pinch : change.pinches) {
+    const int32_t code = pinch.first;
+    auto n = m_nodes.find(pinch.second);
     if (n == m_nodes.end()) continue;
     const double px = n->second.x, py = n->second.y;
     int ends = 0;

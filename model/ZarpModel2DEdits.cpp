@@ -250,6 +250,9 @@ HRESULT ZarpModel2D::MoveNode(LONG node, double x, double y, VARIANT_BOOL* ok) {
   // A valid model checks what the move changes (its edges and what they
   // sweep over); any other validates whole.
   const bool local = EditIndexReady();
+  // Known invalid before (rather than not checkable locally): so it stays
+  // when the move is refused.
+  const bool knownInvalid = !local && m_editIndex.stamp == m_recordsStamp && !m_editIndex.valid;
   const double oldX = it->second.x, oldY = it->second.y;
   ++m_geometryStamp;  // the move and any restore below
   BoundaryChanged();
@@ -279,6 +282,7 @@ HRESULT ZarpModel2D::MoveNode(LONG node, double x, double y, VARIANT_BOOL* ok) {
     if (local) Reindex(edges, node);
   }
   if (local) EditIndexCurrent();
+  else if (valid || knownInvalid) EditVerdictKnown(valid);
   *ok = ToFlag(valid);
   return S_OK;
 }

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "ModelTestSupport.h"
+#include "model/PinchNode.h"
 #include "model/SegmentGrid.h"
 #include "model/coreGeometry.h"
 #include "platform/Archive.h"
@@ -23,17 +24,10 @@ bool AnySide(const std::vector<double>& xs, const std::vector<double>& ys, bool 
   return closed && n > 2 && fn(xs[n - 1], ys[n - 1], xs[0], ys[0]);
 }
 
-// Validate's rules, every pair tested, with tolerances for contour 1's
-// extent.
+// Validate's rules, every pair of sides tested (the segment test measures
+// each pair by itself), and the pinch-node rule on every figure.
 bool ReferenceValid(const ZarpModel2D& m) {
-  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-  if (m.m_contours.count(1))
-    for (int32_t id : m.m_contours.at(1).nodeIds) {
-      const ModelNode& n = m.m_nodes.at(id);
-      x0 = std::min(x0, n.x), x1 = std::max(x1, n.x);
-      y0 = std::min(y0, n.y), y1 = std::max(y1, n.y);
-    }
-  const coreGeometry g = coreGeometry::ForExtent(x0 <= x1 ? std::max(x1 - x0, y1 - y0) : 0);
+  const coreGeometry g;
   std::vector<double> xs, ys;
   for (const auto& [id, e] : m.m_edges) {
     const ModelNode& a = m.m_nodes.at(e.node1);
@@ -66,6 +60,8 @@ bool ReferenceValid(const ZarpModel2D& m) {
     f.closed = m.PolygoniseBoundary(ZarpModel2D::kHole, id, f.xs, f.ys);
     figures.push_back(std::move(f));
   }
+  for (const Figure& f : figures)
+    if (RingPinchConflict(f.xs, f.ys, f.closed)) return false;
   for (const auto& [id, e] : m.m_edges)
     if (e.useCount == 0) {
       Figure f{3, {}, {}, false};
