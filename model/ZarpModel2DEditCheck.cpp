@@ -381,12 +381,14 @@ bool ZarpModel2D::DeleteNodeChecked(int32_t node, bool* refused) {
       return false;
     int32_t ends[2];
     for (int k = 0; k < 2; ++k) {
-      const ModelEdge& e = m_edges.at(h.edges[k]);
-      ends[k] = e.node1 == node ? e.node2 : e.node1;
+      auto e = m_edges.find(h.edges[k]);
+      if (e == m_edges.end()) return false;
+      ends[k] = e->second.node1 == node ? e->second.node2 : e->second.node1;
     }
-    if (ends[0] == ends[1]) return false;
-    const ModelNode& a = m_nodes.at(ends[0]);
-    const ModelNode& c = m_nodes.at(ends[1]);
+    auto na = m_nodes.find(ends[0]), nc = m_nodes.find(ends[1]);
+    if (ends[0] == ends[1] || na == m_nodes.end() || nc == m_nodes.end()) return false;
+    const ModelNode& a = na->second;
+    const ModelNode& c = nc->second;
     // Each neighbour passed once by the figure (two ends of its pieces at
     // the neighbour's point).
     for (const ModelNode* n : {&a, &c}) {
@@ -417,8 +419,9 @@ bool ZarpModel2D::DeleteNodeChecked(int32_t node, bool* refused) {
   // The other end of each edge at the node, for the index's node lists.
   std::vector<std::pair<int32_t, int32_t>> others;
   for (int32_t e : incident) {
-    const ModelEdge& r = m_edges.at(e);
-    others.push_back({e, r.node1 == node ? r.node2 : r.node1});
+    auto r = m_edges.find(e);
+    if (r == m_edges.end()) return false;  // an index out of step: the whole path
+    others.push_back({e, r->second.node1 == node ? r->second.node2 : r->second.node1});
   }
   const int32_t firstNew = m_nextEdgeId;
   if (!RemoveNodeFromFigures(node, &codes, &incident)) {
@@ -454,8 +457,13 @@ bool ZarpModel2D::DeleteNodeChecked(int32_t node, bool* refused) {
       foreseen = false;
       break;
     }
-    const ModelNode& a = m_nodes.at(e->second.node1);
-    const ModelNode& b = m_nodes.at(e->second.node2);
+    auto na = m_nodes.find(e->second.node1), nb = m_nodes.find(e->second.node2);
+    if (na == m_nodes.end() || nb == m_nodes.end()) {
+      foreseen = false;
+      break;
+    }
+    const ModelNode& a = na->second;
+    const ModelNode& b = nb->second;
     foreseen = (a.x == c.x1 && a.y == c.y1 && b.x == c.x2 && b.y == c.y2) ||
                (a.x == c.x2 && a.y == c.y2 && b.x == c.x1 && b.y == c.y1);
     IndexEdge(id);
@@ -486,11 +494,11 @@ bool ZarpModel2D::ReindexAndCheck(const std::vector<int32_t>& edges, int32_t nod
         change.points.push_back({t.x2, t.y2});  // arc points and the far node
       }
     auto f = ix.edgeFigures.find(e);
-    const ModelEdge& r = m_edges.at(e);
-    if (f != ix.edgeFigures.end())
+    auto r = m_edges.find(e);
+    if (f != ix.edgeFigures.end() && r != m_edges.end())
       for (int32_t code : f->second) {
-        change.pinches.push_back({code, r.node1});
-        change.pinches.push_back({code, r.node2});
+        change.pinches.push_back({code, r->second.node1});
+        change.pinches.push_back({code, r->second.node2});
       }
   }
   std::sort(change.pinches.begin(), change.pinches.end());

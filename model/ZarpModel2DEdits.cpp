@@ -268,9 +268,9 @@ HRESULT ZarpModel2D::MoveNode(LONG node, double x, double y, VARIANT_BOOL* ok) {
   }
   std::sort(edges.begin(), edges.end());
   for (int32_t id : edges) {
-    ModelEdge& e = m_edges.at(id);
-    if (e.isArc) {
-      e.isArc = false;
+    auto e = m_edges.find(id);
+    if (e != m_edges.end() && e->second.isArc) {
+      e->second.isArc = false;
       straightened.push_back(id);
     }
   }

@@ -2,17 +2,19 @@
 // through three points used for linear interpolation.
 //
 // The segment conflict test measures the two segments by themselves and so
-// needs no unit. For the other tests, a default-constructed object works with absolute tolerances in model units
-// (1e-6 on products and parameters, 1e-5 for collinearity), independent of
-// the global geometric tolerance. An object made for a length unit u
-// (ForExtent) multiplies every tolerance on a product of coordinates by u^2
-// and every tolerance on a length by u, leaving those on parameters as they
-// are, so its answers do not change when every coordinate is multiplied by
-// the same factor together with u: callers that classify points of a figure
-// of their own scale use it (the model's validation and point queries, for
-// the extent of contour 1; mesh elements against an inner contour). Neither
-// depends on the global geometric tolerance, so the model answers the same
-// whatever model scale the mesher later sets.
+// needs no unit. For the other tests, a default-constructed object works
+// with absolute tolerances in model units (1e-6 on products and parameters,
+// 1e-5 for collinearity), independent of the global geometric tolerance. An
+// object made for a length unit u (ForExtent) multiplies every tolerance on
+// a product of coordinates by u^2 and every tolerance on a length by u,
+// leaving those on parameters as they are, so its answers do not change when
+// every coordinate is multiplied by the same factor together with u: callers
+// that classify points of a figure of their own scale use it (the model's
+// figure lookups and contour loads, for the extent of contour 1; mesh
+// elements against an inner contour). Neither depends on the global
+// geometric tolerance, so the model answers the same whatever model scale
+// the mesher later sets. (The model's validation uses the scale-free tests
+// of SegmentContact.h throughout.)
 //
 // Polygons are two parallel coordinate lists (or an index list into them): the
 // closed ring through the points in list order, the first point not repeated.
