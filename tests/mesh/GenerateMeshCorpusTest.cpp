@@ -41,12 +41,6 @@ int CorpusSize(int fixed) {
   return text != nullptr && *text != 0 ? std::atoi(text) : fixed;
 }
 
-std::string LogText() {
-  std::string out;
-  for (const MESH_LogItem& item : GetMeshLog()->Items()) out += std::string(item.text.c_str()) + "\n";
-  return out;
-}
-
 // One generated model: what it is, and whether it must mesh.
 struct ModelCase {
   std::string name;
@@ -407,7 +401,7 @@ TEST(GenerateMeshCorpus, EveryModelMeshesSoundlyOrFailsCleanly) {
       Face(restored)->Release();
     } else {
       EXPECT_EQ(sound_mesh::FailureProblem(*s.model, s.mesh->Mesh()), "") << "a failed meshing";
-      EXPECT_FALSE(made.mustMesh) << "a well-shaped model failed to mesh:\n" << LogText();
+      EXPECT_FALSE(made.mustMesh) << "a well-shaped model failed to mesh:\n" << MeshLogText();
     }
   }
   EXPECT_GT(meshed, count / 2);
@@ -445,7 +439,7 @@ TEST(GenerateMeshCorpus, ModelsFoundByLongerRunsMesh) {
     SCOPED_TRACE("seed " + std::to_string(f.seed) + ", " + made.name);
     ASSERT_EQ(made.name.rfind(f.name, 0), 0u) << "the generator has changed: find the model again";
     ASSERT_TRUE(made.mustMesh);
-    ASSERT_TRUE(s.Mesh(made.type, made.size, made.spacing)) << LogText();
+    ASSERT_TRUE(s.Mesh(made.type, made.size, made.spacing)) << MeshLogText();
     EXPECT_EQ(sound_mesh::MeshProblem(*s.model, s.mesh->Mesh(), made.type), "");
   }
 }

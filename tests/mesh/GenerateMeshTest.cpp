@@ -20,16 +20,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-std::string LogText() {
-  std::string out;
-  MESH_Log* log = GetMeshLog();
-  for (std::int32_t i = 0; i < log->Count(); ++i) {
-    MESH_LogItem* item = log->Next(i);
-    if (item != nullptr) out += std::string(item->text.c_str()) + "\n";
-  }
-  return out;
-}
-
 // The area of the polygon inscribed in the circle through the mesh nodes that
 // lie on it: the hole of a plate as the mesh splits it.
 double InscribedArea(const MeshData& m, double cx, double cy, double r) {
@@ -88,7 +78,7 @@ TEST(GenerateMesh, RegionsConformForBothElementTypes) {
       SCOPED_TRACE(std::string(c.name) + (type == 0 ? ", triangles" : ", quadrilaterals"));
       MeshedModel s;
       c.build(s);
-      ASSERT_TRUE(s.Mesh(type, c.size)) << LogText();
+      ASSERT_TRUE(s.Mesh(type, c.size)) << MeshLogText();
       const MeshData& m = s.mesh->Mesh();
       ExpectConformingMesh(m, c.area(m), c.holes);
       if (type == 0) {
@@ -126,7 +116,7 @@ TEST(GenerateMesh, DiscWithAHalfCircleArcMeshes) {
         disc.push_back({r * std::cos(a), r * std::sin(a), true, r * std::cos(m), r * std::sin(m)});
       }
       ASSERT_GT(s.Figure(disc, false), 0);
-      ASSERT_TRUE(s.Mesh(type, 0.1 * r)) << LogText();
+      ASSERT_TRUE(s.Mesh(type, 0.1 * r)) << MeshLogText();
       const MeshData& m = s.mesh->Mesh();
       EXPECT_EQ(sound_mesh::MeshProblem(*s.model, m, type), "");
       double area = 0.0;
@@ -176,7 +166,7 @@ TEST(GenerateMesh, HalfCircleHolesMeshOverTheirAreaAtEverySizeAndPlace) {
         ASSERT_EQ(ok, VARIANT_TRUE) << "arc " << edge;
         edges.push_back(edge);
       }
-      ASSERT_TRUE(s.Mesh(0, 0.25 * r)) << LogText();
+      ASSERT_TRUE(s.Mesh(0, 0.25 * r)) << MeshLogText();
       const MeshData& m = s.mesh->Mesh();
       EXPECT_EQ(sound_mesh::MeshProblem(*s.model, m, 0), "");
       double expected = (112.0 - 16.0 - 4.0 * segment) * r * r;
@@ -224,7 +214,7 @@ TEST(GenerateMesh, NearlyStraightArcMeshesLikeItsChord) {
   for (const LONG type : {0, 1}) {
     MeshedModel straight;
     straight.Figure(Rectangle(0, 0, 6, 6), false);
-    ASSERT_TRUE(straight.Mesh(type, 0.5, 0.5)) << LogText();
+    ASSERT_TRUE(straight.Mesh(type, 0.5, 0.5)) << MeshLogText();
     const int nodes = straight.mesh->Mesh().NodeCount();
     for (const double r : {3000.0, 3e4, 3e6})
       for (const bool out : {true, false}) {
@@ -232,7 +222,7 @@ TEST(GenerateMesh, NearlyStraightArcMeshesLikeItsChord) {
                      (out ? ", bowed out" : ", bowed in"));
         MeshedModel s;
         ASSERT_NO_FATAL_FAILURE(BowedSquare(s, r, out));
-        ASSERT_TRUE(s.Mesh(type, 0.5, 0.5)) << LogText();
+        ASSERT_TRUE(s.Mesh(type, 0.5, 0.5)) << MeshLogText();
         const MeshData& m = s.mesh->Mesh();
         EXPECT_EQ(sound_mesh::MeshProblem(*s.model, m, type), "");
         EXPECT_NEAR(m.NodeCount(), nodes, 0.05 * nodes);
@@ -242,7 +232,7 @@ TEST(GenerateMesh, NearlyStraightArcMeshesLikeItsChord) {
   MeshedModel s;
   s.Figure(Rectangle(0, 0, 10, 6), false);
   s.Figure(Circle(5, 3, 1.5), true);
-  ASSERT_TRUE(s.Mesh(0, 0.4, 0.1)) << LogText();
+  ASSERT_TRUE(s.Mesh(0, 0.4, 0.1)) << MeshLogText();
   for (const auto& [id, edge] : s.model->m_edges)
     if (edge.isArc) EXPECT_EQ(s.mesh->Mesh().edgeNodeLists.at(id).nodes.size(), 25u) << "quarter arc " << id;
   // The same square bowed out, far from the origin and at other scales.
@@ -250,7 +240,7 @@ TEST(GenerateMesh, NearlyStraightArcMeshesLikeItsChord) {
     SCOPED_TRACE("scale " + std::to_string(scale) + ", offset " + std::to_string(offset));
     MeshedModel placed;
     ASSERT_NO_FATAL_FAILURE(BowedSquare(placed, 3000, true, scale, offset));
-    ASSERT_TRUE(placed.Mesh(0, 0.5 * scale, 0.5 * scale)) << LogText();
+    ASSERT_TRUE(placed.Mesh(0, 0.5 * scale, 0.5 * scale)) << MeshLogText();
     EXPECT_EQ(sound_mesh::MeshProblem(*placed.model, placed.mesh->Mesh(), 0), "");
     EXPECT_EQ(placed.mesh->Mesh().edgeNodeLists.at(2).nodes.size(), 13u);
   }
@@ -288,21 +278,21 @@ TEST(GenerateMesh, ArcSplitBelowTheModelsBoundIsRefused) {
     SCOPED_TRACE(c.name);
     MeshedModel s;
     plateWithHole(s, c.holeRadius);
-    ASSERT_TRUE(s.Mesh(0, 0.5)) << LogText();
+    ASSERT_TRUE(s.Mesh(0, 0.5)) << MeshLogText();
     Face(s.mesh)->put_ElementSize(c.size);
     Face(s.mesh)->put_BoundarySpacing(c.spacing);
     VARIANT_BOOL ok = VARIANT_FALSE;
     const HRESULT hr = Face(s.mesh)->GenerateMesh(&ok);
     const MeshData& m = s.mesh->Mesh();
     if (*c.message == 0) {
-      ASSERT_EQ(hr, S_OK) << LogText();
+      ASSERT_EQ(hr, S_OK) << MeshLogText();
       EXPECT_EQ(sound_mesh::MeshProblem(*s.model, m, 0), "");
       if (c.holeRadius > 0.0) EXPECT_EQ(m.edgeNodeLists.at(5).nodes.size(), 79u) << "steps of 1.01e-3";
       continue;
     }
     EXPECT_EQ(hr, S_FALSE);
     EXPECT_EQ(ok, VARIANT_FALSE);
-    EXPECT_EQ(LogText().rfind(c.message, 0), 0u) << LogText();
+    EXPECT_EQ(MeshLogText().rfind(c.message, 0), 0u) << MeshLogText();
     EXPECT_EQ(sound_mesh::FailureProblem(*s.model, m), "");
   }
   // A square with a nearly straight arc edge: its bound is 1e-4 of its side
@@ -312,7 +302,7 @@ TEST(GenerateMesh, ArcSplitBelowTheModelsBoundIsRefused) {
     MeshedModel s;
     ASSERT_NO_FATAL_FAILURE(BowedSquare(s, 3000, true, scale, offset));
     EXPECT_FALSE(s.Mesh(0, 0.5 * scale, 5.9e-4 * scale));
-    EXPECT_EQ(LogText().rfind("Arc edge 2 would be split into pieces of", 0), 0u) << LogText();
+    EXPECT_EQ(MeshLogText().rfind("Arc edge 2 would be split into pieces of", 0), 0u) << MeshLogText();
   }
 }
 
@@ -323,7 +313,7 @@ TEST(GenerateMesh, EdgeNodeListsFollowTheBoundary) {
   for (const LONG type : {0, 1}) {
     MeshedModel s;
     kRegions[2].build(s);
-    ASSERT_TRUE(s.Mesh(type, 0.4)) << LogText();
+    ASSERT_TRUE(s.Mesh(type, 0.4)) << MeshLogText();
     const MeshData& m = s.mesh->Mesh();
     const MeshTopology t(m);
     std::set<std::pair<int, int>> pieces;
@@ -358,7 +348,7 @@ TEST(GenerateMesh, EdgeNodeListsFollowTheBoundary) {
 TEST(GenerateMesh, InnerContourListsTheElementsInsideIt) {
   MeshedModel s;
   kRegions[3].build(s);
-  ASSERT_TRUE(s.Mesh(0, 0.5)) << LogText();
+  ASSERT_TRUE(s.Mesh(0, 0.5)) << MeshLogText();
   const MeshData& m = s.mesh->Mesh();
   const MeshTopology t(m);
   for (const int32_t edge : s.model->m_contours.at(2).edgeIds) {
@@ -401,7 +391,7 @@ TEST(GenerateMesh, EdgeLoadIsCutIntoPieces) {
   s.model->AddEdgeLoad(edge, name, VARIANT_TRUE, 0.3, 0.7, 0, -1, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0, &load, &ok);
   SysFreeString(name);
   ASSERT_EQ(ok, VARIANT_TRUE);
-  ASSERT_TRUE(s.Mesh(0, 1.0)) << LogText();
+  ASSERT_TRUE(s.Mesh(0, 1.0)) << MeshLogText();
   const MeshData& m = s.mesh->Mesh();
   ASSERT_EQ(m.edgeNodeLists.at(edge).nodes.size(), 5u) << "four equal pieces";
   ASSERT_EQ(m.loadRecords.size(), 2u);
@@ -434,7 +424,7 @@ TEST(GenerateMesh, InteriorModelPointIsAMeshNode) {
   s.Figure(Rectangle(0, 0, 10, 10), false);
   LONG point = -1;
   ASSERT_EQ(s.model->AddContourPoint(5.3, 4.7, &point), S_OK);
-  ASSERT_TRUE(s.Mesh(0, 1.0)) << LogText();
+  ASSERT_TRUE(s.Mesh(0, 1.0)) << MeshLogText();
   const MeshData& m = s.mesh->Mesh();
   ExpectConformingMesh(m, 100.0, 0);
   const int index = s.model->m_nodes.at(point).meshIndex;
@@ -463,7 +453,7 @@ TEST(GenerateMesh, NodeMeshSizesRefineAroundTheirNode) {
     VARIANT_BOOL ok = VARIANT_FALSE;
     if (mode != 0) s.model->SetNodeMeshSize(1, 0.2, &ok);
     if (mode == 2) Face(s.mesh)->put_UseNodeMeshSizes(VARIANT_FALSE);
-    ASSERT_TRUE(s.Mesh(0, 1.0)) << LogText();
+    ASSERT_TRUE(s.Mesh(0, 1.0)) << MeshLogText();
     ExpectConformingMesh(s.mesh->Mesh(), 100.0, 0);
     (mode == 0 ? plain : mode == 1 ? refined : switchedOff) = meanAreaAtOrigin(s.mesh->Mesh());
   }
@@ -481,7 +471,7 @@ TEST(GenerateMesh, ToleranceAndSizesFromTheModel) {
     s.model->put_ModelScale(scale);
     s.model->m_modelScale = scale;  // also the values the setter may refuse
     s.model->m_nodeMeshSizes[999] = 0.5;
-    ASSERT_TRUE(s.Mesh(0, 1.0)) << "scale " << scale << "\n" << LogText();
+    ASSERT_TRUE(s.Mesh(0, 1.0)) << "scale " << scale << "\n" << MeshLogText();
     EXPECT_GT(GetGeomTolerance(), 0.0);
     ExpectConformingMesh(s.mesh->Mesh(), 100.0, 0);
     EXPECT_EQ(s.model->m_nodes.count(999), 0u);
@@ -517,13 +507,13 @@ TEST(GenerateMesh, FarFromTheOriginAndAtAnyScaleTheMeshIsTheSame) {
   };
   for (const LONG type : {0, 1}) {
     MeshData near;
-    ASSERT_TRUE(meshOf({1.0, 0.0, 0.0}, type, near)) << LogText();
+    ASSERT_TRUE(meshOf({1.0, 0.0, 0.0}, type, near)) << MeshLogText();
     ExpectConformingMesh(near, 60.0 - 1.5, 1);
     for (const Placement p : {Placement{1.0, 1e8, -3e7}, Placement{std::ldexp(1.0, -20), 0.0, 0.0},
                               Placement{std::ldexp(1.0, -20), 250.0, 0.0}, Placement{std::ldexp(1.0, 30), 0.0, 0.0}}) {
       SCOPED_TRACE("scale " + std::to_string(p.scale) + ", offset " + std::to_string(p.dx));
       MeshData far;
-      ASSERT_TRUE(meshOf(p, type, far)) << LogText();
+      ASSERT_TRUE(meshOf(p, type, far)) << MeshLogText();
       ASSERT_EQ(far.elements, near.elements);
       ASSERT_EQ(far.NodeCount(), near.NodeCount());
       const double place = 1e-15 * std::max(std::fabs(p.dx), std::fabs(p.dy)) + 1e-12 * p.scale;
@@ -640,15 +630,15 @@ TEST(GenerateMesh, BadModelsFailWithEverythingCleared) {
     s.model->SetEdgeSupport(edge, VARIANT_FALSE, 1, 1, 0, 0, 0, 0, &ok);
     s.model->AddEdgeLoad(edge, name, VARIANT_TRUE, 0, 1, 0, -1, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0, &load, &ok);
     SysFreeString(name);
-    ASSERT_TRUE(s.Mesh(0, 1.0)) << LogText();
+    ASSERT_TRUE(s.Mesh(0, 1.0)) << MeshLogText();
     ASSERT_FALSE(s.mesh->LoadRecords().empty());
 
     bad.spoil(s);
     ok = VARIANT_TRUE;
     EXPECT_EQ(Face(s.mesh)->GenerateMesh(&ok), S_FALSE);
     EXPECT_EQ(ok, VARIANT_FALSE);
-    EXPECT_FALSE(LogText().empty()) << "the log says why";
-    if (bad.message != nullptr) EXPECT_EQ(LogText().rfind(bad.message, 0), 0u) << LogText();
+    EXPECT_FALSE(MeshLogText().empty()) << "the log says why";
+    if (bad.message != nullptr) EXPECT_EQ(MeshLogText().rfind(bad.message, 0), 0u) << MeshLogText();
     const MeshData& m = s.mesh->Mesh();
     EXPECT_EQ(m.elementCount, 0);
     EXPECT_TRUE(m.elements.empty());

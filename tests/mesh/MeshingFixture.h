@@ -13,8 +13,16 @@
 #include <gtest/gtest.h>
 
 #include "mesh/ZarpMesh2D.h"
+#include "mesh/engines/MeshPipelineState.h"
 #include "model/ZarpModel2D.h"
 #include "tests/mesh/MeshTestSupport.h"
+
+// The process mesh log, one message a line.
+inline std::string MeshLogText() {
+  std::string out;
+  for (const MESH_LogItem& item : GetMeshLog()->Items()) out += std::string(item.text.c_str()) + "\n";
+  return out;
+}
 
 // A polygon with optional arcs: each vertex, and for the edge that leaves it
 // a bulge point the arc passes through (none: a straight edge).

@@ -20,16 +20,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-std::string LogText() {
-  std::string out;
-  MESH_Log* log = GetMeshLog();
-  for (std::int32_t i = 0; i < log->Count(); ++i) {
-    MESH_LogItem* item = log->Next(i);
-    if (item != nullptr) out += std::string(item->text.c_str()) + "\n";
-  }
-  return out;
-}
-
 struct Point {
   double x, y;
 };
@@ -137,7 +127,7 @@ std::string MeshPinched(const Pinched& p, bool fromPinch, const Placement& at, L
   for (const auto& hole : p.holes)
     if (s.Figure(place(hole), true) < 1) return "";
   if (!s.Mesh(type, size * at.scale, size * at.scale)) {
-    if (LogText().empty()) return "refused without a logged reason";
+    if (MeshLogText().empty()) return "refused without a logged reason";
     return sound_mesh::FailureProblem(*s.model, s.mesh->Mesh());
   }
   if (meshed != nullptr) *meshed = true;
@@ -194,8 +184,8 @@ TEST(PinchedContour, EarDrawnFromThePinchNodeMeshes) {
     for (const LONG type : {0, 1}) {
       SCOPED_TRACE("size " + std::to_string(size) + ", type " + std::to_string(type));
       bool meshed = false;
-      EXPECT_EQ(MeshPinched(p, true, kOrigin, type, size, &meshed), "") << LogText();
-      EXPECT_TRUE(meshed) << LogText();
+      EXPECT_EQ(MeshPinched(p, true, kOrigin, type, size, &meshed), "") << MeshLogText();
+      EXPECT_TRUE(meshed) << MeshLogText();
     }
 }
 
@@ -249,11 +239,11 @@ TEST(PinchedContour, EarsLobesAndPocketsAtAPinchNode) {
                     int(c.host), int(c.piece), c.opening, c.length, c.crossing ? "crossing" : "touching",
                     c.fromPinch ? "the pinch node" : "another node", size, at.name, long(type));
       bool meshed = false;
-      EXPECT_EQ(MeshPinched(p, c.fromPinch, at, type, size, &meshed), "") << name << "\n" << LogText();
+      EXPECT_EQ(MeshPinched(p, c.fromPinch, at, type, size, &meshed), "") << name << "\n" << MeshLogText();
       if (c.crossing)
         EXPECT_FALSE(meshed) << name;
       else if (at.scale * closest > std::ldexp(1.0, -22))
-        EXPECT_TRUE(meshed) << name << "\n" << LogText();
+        EXPECT_TRUE(meshed) << name << "\n" << MeshLogText();
     }
   }
 }
@@ -281,7 +271,7 @@ TEST(PinchedContour, HoleOfTwoLobesMeshes) {
           };
           ASSERT_GT(s.Figure(place(p.host), false), 0);
           ASSERT_GT(s.Figure(place(hole), true), 0);
-          ASSERT_TRUE(s.Mesh(type, size * at.scale, size * at.scale)) << LogText();
+          ASSERT_TRUE(s.Mesh(type, size * at.scale, size * at.scale)) << MeshLogText();
           EXPECT_EQ(sound_mesh::MeshProblem(*s.model, s.mesh->Mesh(), type), "");
           double covered = 0.0;
           for (const auto& e : s.mesh->Mesh().elements) covered += sound_mesh::TwiceArea(s.mesh->Mesh(), e) / 2.0;

@@ -32,16 +32,10 @@ unsigned Seed() {
   return text != nullptr && *text != 0 ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : 20250212u;
 }
 
-std::string LogText() {
-  std::string out;
-  for (const MESH_LogItem& item : GetMeshLog()->Items()) out += std::string(item.text.c_str()) + "\n";
-  return out;
-}
-
 // Meshes the model and answers what is wrong with the outcome ("" for a
 // sound mesh of its region).
 std::string MeshOutcome(MeshedModel& s, long type, double size) {
-  if (!s.Mesh(type, size)) return "GenerateMesh failed:\n" + LogText();
+  if (!s.Mesh(type, size)) return "GenerateMesh failed:\n" + MeshLogText();
   return sound_mesh::MeshProblem(*s.model, s.mesh->Mesh(), type);
 }
 
@@ -259,7 +253,7 @@ TEST(SharpFeatureMesh, HoleThroughAnArcBetweenItsValidationStepsIsRefusedSayingW
       const ModelNode& b = poking.model->m_nodes.at(hole.nodeIds[2]);
       char side[128];
       std::snprintf(side, sizeof side, "crosses hole 1 from (%.10g, %.10g) to (%.10g, %.10g)", a.x, a.y, b.x, b.y);
-      const std::string log = LogText();
+      const std::string log = MeshLogText();
       EXPECT_EQ(log.rfind("The boundary as split for the mesh crosses itself: the outer contour from ", 0), 0u) << log;
       EXPECT_NE(log.find(side), std::string::npos) << log;
     }
