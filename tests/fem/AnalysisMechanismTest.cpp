@@ -324,27 +324,44 @@ TEST(AnalysisMechanisms, SlenderCantileversSolveInBalanceOrAreRefused) {
 // analysis's four-digit bound at 1000 : 1).
 TEST(AnalysisMechanisms, ClampedStripSolvesDrawnEitherWay) {
   const double L = 5.7, Fx = -50000.0, Fy = 40000.0;
-  for (const auto [aspect, balance] : {std::pair{10.0, 1e-9}, {100.0, 1e-5}, {1000.0, 1e-4}}) {
-    for (const bool clockwise : {true, false}) {
-      for (const LONG elementType : {0, 1}) {
-        const double t = L / aspect;
-        SCOPED_TRACE(std::to_string(aspect) + " : 1" + (clockwise ? ", clockwise" : ", counter-clockwise") +
-                     (elementType == 0 ? ", triangles" : ", quadrilaterals"));
-        std::vector<femhost::Vertex> points = {{0, t}, {L, t}, {L, 0}, {0, 0}};
-        if (!clockwise) std::reverse(points.begin(), points.end());
-        HostedAnalysis h;
-        const LONG c = h.Figure(points);
-        h.SupportEdge(h.ContourEdge(c, 1), true, {true, true});  // from (L, t) to (L, 0), or back
-        h.SetMaterial(1.3e7, 0.18, 0.32);
-        h.AddLoadCase("L");
-        h.NodeLoad(h.ContourNode(c, clockwise ? 3 : 0), "L", {Fx, Fy});
-        ASSERT_TRUE(h.Mesh(elementType, 0.775, 0.92));
-        ASSERT_EQ(h.Calculate(0), 0) << FailureText(h);
-        const HostedAnalysis::Resultant r = h.Reactions("L", 0);
-        const double F = std::hypot(Fx, Fy);
-        EXPECT_NEAR(r.a, -Fx, balance * F);
-        EXPECT_NEAR(r.b, -Fy, balance * F);
-        EXPECT_NEAR(r.c, 0.0, balance * F * L);  // the load acts at the origin
+  struct Place {
+    double scale, x0, y0;
+  };
+  for (const Place& at : {Place{1, 0, 0}, Place{1, 1e6, -2e6}, Place{1e-3, 0, 0}, Place{1e3, 0, 0}}) {
+    for (const auto [aspect, balance] : {std::pair{10.0, 1e-9}, {100.0, 1e-5}, {1000.0, 1e-4}}) {
+      for (const bool clockwise : {true, false}) {
+        for (const LONG elementType : {0, 1}) {
+          const double l = at.scale * L, t = l / aspect;
+          SCOPED_TRACE(std::to_string(aspect) + " : 1" + (clockwise ? ", clockwise" : ", counter-clockwise") +
+                       (elementType == 0 ? ", triangles" : ", quadrilaterals") + ", scale " +
+                       std::to_string(at.scale) + " at (" + std::to_string(at.x0) + ", " + std::to_string(at.y0) +
+                       ")");
+          std::vector<femhost::Vertex> points = {
+              {at.x0, at.y0 + t}, {at.x0 + l, at.y0 + t}, {at.x0 + l, at.y0}, {at.x0, at.y0}};
+          if (!clockwise) std::reverse(points.begin(), points.end());
+          HostedAnalysis h;
+          const LONG c = h.Figure(points);
+          h.SupportEdge(h.ContourEdge(c, 1), true, {true, true});  // from (l, t) to (l, 0), or back
+          h.SetMaterial(1.3e7, 0.18, 0.32);
+          h.AddLoadCase("L");
+          h.NodeLoad(h.ContourNode(c, clockwise ? 3 : 0), "L", {Fx, Fy});
+          ASSERT_TRUE(h.Mesh(elementType, at.scale * 0.775, at.scale * 0.92));
+          const LONG code = h.Calculate(0);
+          // At 1000 : 1 the strip keeps four digits or a few tenths more: away
+          // from the origin the rounding of the mesh may leave it just short,
+          // refused for its digits, never as a mechanism.
+          if (aspect == 1000.0 && !(at.scale == 1 && at.x0 == 0) && code == 100) {
+            EXPECT_EQ(FailureText(h).rfind("fewer than four significant digits", 0), 0u) << FailureText(h);
+            continue;
+          }
+          ASSERT_EQ(code, 0) << FailureText(h);
+          const HostedAnalysis::Resultant r = h.Reactions("L", 0);
+          const double F = std::hypot(Fx, Fy);
+          EXPECT_NEAR(r.a, -Fx, balance * F);
+          EXPECT_NEAR(r.b, -Fy, balance * F);
+          // Minus the load's moment about the origin (it acts at (x0, y0)).
+          EXPECT_NEAR(r.c, -(at.x0 * Fy - at.y0 * Fx), balance * F * (l + std::hypot(at.x0, at.y0)));
+        }
       }
     }
   }
@@ -364,21 +381,32 @@ TEST(AnalysisMechanisms, EarHangingFromACornerIsRefused) {
       {{{1, 0}, {1, 1}, {0, 1}, {0, 0}, a, b, {0, 0}}, 0, 1, 2},
       {{{0, 1}, {0, 0}, a, b, {0, 0}, {1, 0}, {1, 1}}, 5, 6, 0},
   };
-  for (const Drawing& drawing : drawings) {
-    for (const LONG elementType : {0, 1}) {
-      SCOPED_TRACE(std::string("drawn from (") + std::to_string(drawing.points[0].x) + ", " +
-                   std::to_string(drawing.points[0].y) + (elementType == 0 ? "), triangles" : "), quadrilaterals"));
-      HostedAnalysis h;
-      const LONG c = h.Figure(drawing.points);
-      h.SetMaterial(1000, 0.3, 1);
-      h.SupportNode(h.ContourNode(c, drawing.pin1), {true, true});
-      h.SupportNode(h.ContourNode(c, drawing.pin2), {true, true});
-      h.AddLoadCase("L");
-      h.NodeLoad(h.ContourNode(c, drawing.loaded), "L", {0, -1});
-      ASSERT_TRUE(h.Mesh(elementType, 2, 2));
-      ASSERT_EQ(h.Calculate(0), 100);
-      EXPECT_EQ(FailureText(h).find("mechanism: the supports leave the turning about (0, 0) of a piece of"), 0u)
-          << FailureText(h);
+  struct Place {
+    double scale, x0, y0;
+  };
+  for (const Place& at : {Place{1, 0, 0}, Place{1, 1e6, -2e6}, Place{1e-3, 0, 0}, Place{1e3, 0, 0}}) {
+    for (const Drawing& drawing : drawings) {
+      for (const LONG elementType : {0, 1}) {
+        SCOPED_TRACE(std::string("drawn from (") + std::to_string(drawing.points[0].x) + ", " +
+                     std::to_string(drawing.points[0].y) + (elementType == 0 ? "), triangles" : "), quadrilaterals") +
+                     ", scale " + std::to_string(at.scale) + " at (" + std::to_string(at.x0) + ", " +
+                     std::to_string(at.y0) + ")");
+        std::vector<femhost::Vertex> points = drawing.points;
+        for (femhost::Vertex& v : points) v = {at.x0 + at.scale * v.x, at.y0 + at.scale * v.y};
+        HostedAnalysis h;
+        const LONG c = h.Figure(points);
+        h.SetMaterial(1000, 0.3, 1);
+        h.SupportNode(h.ContourNode(c, drawing.pin1), {true, true});
+        h.SupportNode(h.ContourNode(c, drawing.pin2), {true, true});
+        h.AddLoadCase("L");
+        h.NodeLoad(h.ContourNode(c, drawing.loaded), "L", {0, -1});
+        ASSERT_TRUE(h.Mesh(elementType, 2 * at.scale, 2 * at.scale));
+        ASSERT_EQ(h.Calculate(0), 100);
+        char expected[96];
+        std::snprintf(expected, sizeof expected, "mechanism: the supports leave the turning about (%.9g, %.9g) of",
+                      at.x0, at.y0);
+        EXPECT_EQ(FailureText(h).find(expected), 0u) << FailureText(h);
+      }
     }
   }
 }
