@@ -90,14 +90,23 @@ uint32_t PieceIndex::Add(const GridSegment& s, bool row) {
 
 bool PieceIndex::Range(const GridSegment& s, int64_t r[4]) const {
   if (!Finite(s)) return false;
-  const double m = SegmentGrid::Margin(s);
-  if (!std::isfinite(m)) return false;
-  r[0] = CellOf(std::min(s.x1, s.x2) - m, x0_);
-  r[1] = CellOf(std::max(s.x1, s.x2) + m, x0_);
-  r[2] = CellOf(std::min(s.y1, s.y2) - m, y0_);
-  r[3] = CellOf(std::max(s.y1, s.y2) + m, y0_);
+  const SegmentGrid::Reach b = SegmentGrid::ReachOf(s);
+  if (!std::isfinite(b.xb - b.xa) || !std::isfinite(b.yb - b.ya)) return false;
+  r[0] = CellOf(b.xa, x0_);
+  r[1] = CellOf(b.xb, x0_);
+  r[2] = CellOf(b.ya, y0_);
+  r[3] = CellOf(b.yb, y0_);
   return r[1] - r[0] < kMostCells && r[3] - r[2] < kMostCells &&
          (r[1] - r[0] + 1) * (r[3] - r[2] + 1) <= kMostCells;
+}
+
+bool PieceIndex::Strips(const GridSegment& s, int64_t* lo, int64_t* hi) const {
+  if (!Finite(s)) return false;
+  const SegmentGrid::Reach b = SegmentGrid::ReachOf(s);
+  if (!std::isfinite(b.yb - b.ya)) return false;
+  *lo = CellOf(b.ya, y0_);
+  *hi = CellOf(b.yb, y0_);
+  return *hi - *lo < kMostCells;
 }
 
 void PieceIndex::Enter(uint32_t id) {
@@ -113,10 +122,8 @@ void PieceIndex::Enter(uint32_t id) {
   }
   if (!e.row) return;
   // A piece spanning too many strips (or not finite) is visited by every row.
-  const GridSegment& s = segments_[id];
-  const double m = SegmentGrid::Margin(s);
-  const int64_t lo = CellOf(std::min(s.y1, s.y2) - m, y0_), hi = CellOf(std::max(s.y1, s.y2) + m, y0_);
-  if (!Finite(s) || !std::isfinite(m) || hi - lo >= kMostCells) {
+  int64_t lo, hi;
+  if (!Strips(segments_[id], &lo, &hi)) {
     e.wideRow = true;
     wideRows_.push_back(id);
     return;
@@ -148,9 +155,7 @@ void PieceIndex::Remove(uint32_t id) {
   }
   if (e.wideRow) {
     drop(wideRows_);
-  } else if (e.row) {
-    const double m = SegmentGrid::Margin(s);
-    const int64_t lo = CellOf(std::min(s.y1, s.y2) - m, y0_), hi = CellOf(std::max(s.y1, s.y2) + m, y0_);
+  } else if (int64_t lo, hi; e.row && Strips(s, &lo, &hi)) {
     for (int64_t y = lo; y <= hi; ++y) {
       auto it = rows_.find(y);
       if (it == rows_.end()) continue;

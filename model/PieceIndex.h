@@ -8,11 +8,12 @@
 // The cell size is fixed when the index is laid out: twice the median
 // length of the pieces of positive length (or a millionth of their box when
 // that is larger). Every piece is entered into each cell (and each strip)
-// that its bounding box, grown by SegmentGrid::Margin, overlaps; a piece
-// covering more than 64 cells (or strips) is kept in a wide list instead,
-// which every query (or row) visits, so the index stays linear in size. A
-// piece with a coordinate that is not finite is wide too. A box query that
-// would visit more cells than are occupied walks the occupied cells.
+// that its bounding box, grown by its margin (SegmentGrid::ReachOf),
+// overlaps; a piece covering more than 64 cells (or strips) is kept in a wide
+// list instead, which every query (or row) visits, so the index stays linear
+// in size. A piece with a coordinate that is not finite is wide too. A box
+// query that would visit more cells than are occupied walks the occupied
+// cells.
 //
 // Ids are stable: the positions in insertion order from 0, an id freed by
 // Remove given to a later Add. Queries mark visited ids, so a callback must
@@ -50,10 +51,12 @@ class PieceIndex {
   // box (corners in any order); stops and answers true when fn does.
   template <class Fn>
   bool AnyNear(double x1, double y1, double x2, double y2, Fn fn) const;
+  // The same for the box of segment s grown by its margin
+  // (SegmentGrid::ReachOf).
   template <class Fn>
   bool AnyNearSegment(const GridSegment& s, Fn fn) const {
-    const double m = SegmentGrid::Margin(s);
-    return AnyNear(s.x1 - m, s.y1 - m, s.x2 + m, s.y2 + m, fn);
+    const SegmentGrid::Reach r = SegmentGrid::ReachOf(s);
+    return AnyNear(r.xa, r.ya, r.xb, r.yb, fn);
   }
   // Calls fn(id) once for every row piece whose strip holds height y (every
   // piece spanning y among them; the callback tests the span and the side).
@@ -83,6 +86,8 @@ class PieceIndex {
   };
   // The cell ranges of a segment grown by its margin; false when wide.
   bool Range(const GridSegment& s, int64_t r[4]) const;
+  // The strips of a row piece: false when it spans too many (or is not finite).
+  bool Strips(const GridSegment& s, int64_t* lo, int64_t* hi) const;
   void Enter(uint32_t id);
   void Lay();
   void NewQuery() const;
@@ -115,12 +120,9 @@ bool PieceIndex::AnyNear(double x1, double y1, double x2, double y2, Fn fn) cons
   if (!(span <= static_cast<double>(cells_.size()))) {
     for (const auto& [key, list] : cells_)
       for (uint32_t id : list) {
-        const GridSegment& s = segments_[id];
-        const double m = SegmentGrid::Margin(s);
-        const bool apart = (s.x1 < s.x2 ? s.x1 : s.x2) - m > (x1 > x2 ? x1 : x2) ||
-                           (s.x1 > s.x2 ? s.x1 : s.x2) + m < (x1 < x2 ? x1 : x2) ||
-                           (s.y1 < s.y2 ? s.y1 : s.y2) - m > (y1 > y2 ? y1 : y2) ||
-                           (s.y1 > s.y2 ? s.y1 : s.y2) + m < (y1 < y2 ? y1 : y2);
+        const SegmentGrid::Reach r = SegmentGrid::ReachOf(segments_[id]);
+        const bool apart = r.xa > (x1 > x2 ? x1 : x2) || r.xb < (x1 < x2 ? x1 : x2) ||
+                           r.ya > (y1 > y2 ? y1 : y2) || r.yb < (y1 < y2 ? y1 : y2);
         if (!apart && Mark(id) && fn(id)) return true;
       }
     return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 #include "geometry/ExactPredicates.h"
 
@@ -11,8 +12,14 @@ namespace {
 // 16 units in the last place of the magnitude m.
 double Rounding(double m) { return 16.0 * DBL_EPSILON * m; }
 
-// Squared distance from (x, y) to the segment (a)-(b), from differences.
+// Squared distance from (x, y) to the segment (a)-(b), from differences. The
+// ends are taken in a fixed order (the lower x first, then the lower y), so a
+// segment gives the same rounding whichever way it is given.
 double DistanceSquared(double x, double y, double ax, double ay, double bx, double by) {
+  if (bx < ax || (bx == ax && by < ay)) {
+    std::swap(ax, bx);
+    std::swap(ay, by);
+  }
   const double dx = bx - ax, dy = by - ay;
   const double px = x - ax, py = y - ay;
   const double dd = dx * dx + dy * dy;

@@ -4,7 +4,9 @@
 // Each test judges its operands by a measure of their own, so the answer does
 // not change when the operands are scaled or moved together (up to the
 // rounding of their coordinates): a figure a hundred-thousandth of the plate
-// gets the verdict it would get at the plate's size. Signs come from the exact
+// gets the verdict it would get at the plate's size; nor when a segment's ends
+// are given the other way round (the edit checks store an edge from its first
+// node, Validate walks it as a figure does). Signs come from the exact
 // orientation predicate (geometry/ExactPredicates.h); a touching band decides
 // when operands meet. The band of a pair of segments is
 //   1e-6 x the shorter segment's length + 16 units in the last place of the

@@ -18,6 +18,12 @@ double SegmentGrid::Margin(const GridSegment& s) {
   return 1e-5 * len + 1e-9 * size;
 }
 
+SegmentGrid::Reach SegmentGrid::ReachOf(const GridSegment& s) {
+  const double m = Margin(s);
+  return Reach{std::min(s.x1, s.x2) - m, std::min(s.y1, s.y2) - m, std::max(s.x1, s.x2) + m,
+               std::max(s.y1, s.y2) + m};
+}
+
 void SegmentGrid::Build(std::vector<GridSegment> segments, double grow) {
   segments_ = std::move(segments);
   state_.assign(segments_.size(), kInCells);
@@ -138,14 +144,12 @@ bool SegmentGrid::CellsOf(double x1, double y1, double x2, double y2, Box* box) 
 
 bool SegmentGrid::SegmentCells(uint32_t id, Box* box) const {
   const GridSegment& s = segments_[id];
-  const double m = Margin(s);
-  const double xa = std::min(s.x1, s.x2) - m, xb = std::max(s.x1, s.x2) + m;
-  const double ya = std::min(s.y1, s.y2) - m, yb = std::max(s.y1, s.y2) + m;
+  const Reach r = ReachOf(s);
   // Outside the grid's box a clamped cell range would miss it: wide then.
-  const bool inside = cols_ > 0 && xa >= x0_ - cell_ && ya >= y0_ - cell_ &&
-                      xb <= x0_ + static_cast<double>(cols_ + 1) * cell_ &&
-                      yb <= y0_ + static_cast<double>(rows_ + 1) * cell_;
-  return inside && FiniteSegment(s) && std::isfinite(m) && CellsOf(xa, ya, xb, yb, box);
+  const bool inside = cols_ > 0 && r.xa >= x0_ - cell_ && r.ya >= y0_ - cell_ &&
+                      r.xb <= x0_ + static_cast<double>(cols_ + 1) * cell_ &&
+                      r.yb <= y0_ + static_cast<double>(rows_ + 1) * cell_;
+  return inside && FiniteSegment(s) && CellsOf(r.xa, r.ya, r.xb, r.yb, box);
 }
 
 void SegmentGrid::Enter(uint32_t id) {

@@ -72,6 +72,13 @@ class SegmentGrid {
 
   // Margin of a segment: see the file comment.
   static double Margin(const GridSegment& s);
+  // The box within which a segment can meet anything: its ends ordered, grown
+  // by its margin on every side. Every query near a segment, of this grid and
+  // of PieceIndex, and every entry into cells, goes through it.
+  struct Reach {
+    double xa, ya, xb, yb;  // xa <= xb and ya <= yb unless not finite
+  };
+  static Reach ReachOf(const GridSegment& s);
 
  private:
   struct Box {
@@ -121,10 +128,8 @@ bool SegmentGrid::AnyNear(double x1, double y1, double x2, double y2, Fn fn) con
 
 template <class Fn>
 bool SegmentGrid::AnyNearSegment(const GridSegment& s, Fn fn) const {
-  const double m = Margin(s);
-  const double xa = s.x1 < s.x2 ? s.x1 : s.x2, xb = s.x1 < s.x2 ? s.x2 : s.x1;
-  const double ya = s.y1 < s.y2 ? s.y1 : s.y2, yb = s.y1 < s.y2 ? s.y2 : s.y1;
-  return AnyNear(xa - m, ya - m, xb + m, yb + m, fn);
+  const Reach r = ReachOf(s);
+  return AnyNear(r.xa, r.ya, r.xb, r.yb, fn);
 }
 
 template <class Fn>

@@ -323,11 +323,10 @@ bool ZarpModel2D::EditKeepsModelValid(const EditChange& change) const {
     if (!IndexInsideModel(x, y, change)) return false;
   const double* b = change.sweep;
   if (b[0] <= b[2] && b[1] <= b[3]) {
-    const double size = std::max({std::fabs(b[0]), std::fabs(b[1]), std::fabs(b[2]), std::fabs(b[3])});
-    const double grow = 1e-5 * std::hypot(b[2] - b[0], b[3] - b[1]) + 1e-9 * size;
-    // Gathered first: the tests query the grid themselves.
+    // The swept box as a diagonal, grown by that diagonal's margin. Gathered
+    // first: the tests query the grid themselves.
     std::vector<std::pair<double, double>> swept;
-    ix.grid.AnyNear(b[0] - grow, b[1] - grow, b[2] + grow, b[3] + grow, [&](uint32_t id) {
+    ix.grid.AnyNearSegment(GridSegment{b[0], b[1], b[2], b[3], 0}, [&](uint32_t id) {
       const GridSegment& t = ix.grid.Segment(id);
       if (t.owner < 0) {
         if (-t.owner != change.goneNode) swept.push_back({t.x1, t.y1});
