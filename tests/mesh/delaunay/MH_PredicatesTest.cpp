@@ -238,7 +238,7 @@ TEST(Ordering, TriangulationOrderFollowsItsDefinition) {
       {"lattice with repeats", [&](uint32_t i) { return MH_Vertex(double(i % 61 % 50), double(i % 47)); }},
       {"one vertical line", [&](uint32_t) { return MH_Vertex(1.0, u(rng)); }},
       {"cluster and an outlier",
-       [&](uint32_t i) { return i == 7 ? MH_Vertex(1e9, -1e9) : MH_Vertex(1e-6 * u(rng), 1e-6 * u(rng)); }},
+       [&](uint32_t i) { return i == 7 ? MH_Vertex(1e9, -1e9) : MH_Vertex{1e-6 * u(rng), 1e-6 * u(rng)}; }},
       {"nearly equal x", [&](uint32_t i) { return MH_Vertex(1.0 + double(i % 3) * 1e-14 + double(i / 3), u(rng)); }},
   };
   for (const Case& c : cases) {

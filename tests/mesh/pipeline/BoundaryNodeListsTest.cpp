@@ -322,10 +322,13 @@ TEST_F(PrepLists, SynchronisedNodesGoWhereTheRulesPutThem) {
       list.push_back(0);
     };
     const int x0 = integer(-5, 5), y0 = integer(-5, 5);
-    walk(x0, y0, integer(1, 40), integer(1, 40));
+    const int w0 = integer(1, 40), h0 = integer(1, 40);
+    walk(x0, y0, w0, h0);
     if (integer(0, 1) == 0) {  // a second loop, often along the first one's sides (nodes on two segments)
       const bool along = integer(0, 1) == 0;
-      walk(along ? x0 : integer(-5, 5), along ? y0 : integer(-5, 5), integer(1, 30), integer(1, 30));
+      const int x1 = along ? x0 : integer(-5, 5), y1 = along ? y0 : integer(-5, 5);
+      const int w1 = integer(1, 30), h1 = integer(1, 30);
+      walk(x1, y1, w1, h1);
     }
     std::vector<DefNodeDataset> data(list.size());
     for (std::size_t k = 0; k < data.size(); ++k) {
@@ -334,9 +337,14 @@ TEST_F(PrepLists, SynchronisedNodesGoWhereTheRulesPutThem) {
     }
     if (integer(0, 3) == 0) data.resize(data.size() - static_cast<std::size_t>(integer(1, 3)));
     List extra;
-    for (int k = 0; k < 150; ++k)
-      extra.push_back(integer(0, 5) == 0 ? Node(integer(-5, 45), integer(-5, 45))
-                                         : lattice[static_cast<std::size_t>(integer(0, static_cast<int>(lattice.size()) - 1))]);
+    for (int k = 0; k < 150; ++k) {
+      if (integer(0, 5) == 0) {
+        const int x = integer(-5, 45), y = integer(-5, 45);
+        extra.push_back(Node(x, y));
+      } else {
+        extra.push_back(lattice[static_cast<std::size_t>(integer(0, static_cast<int>(lattice.size()) - 1))]);
+      }
+    }
 
     List batch = list, single = list, reference = list;
     std::vector<DefNodeDataset> batchData = data, singleData = data, referenceData = data;

@@ -228,7 +228,10 @@ TEST_F(Corners, SpreadCornersMatchTheReferenceSearch) {
     switch (family) {
       case 0:  // lattice
       case 5:  // tiny
-        for (int k = 0; k < size; ++k) points.emplace_back(integer(0, 4), integer(0, 4), 0.0);
+        for (int k = 0; k < size; ++k) {
+          const int x = integer(0, 4), y = integer(0, 4);
+          points.emplace_back(x, y, 0.0);
+        }
         break;
       case 1: {  // a w x h rectangle walked at unit steps
         const int w = integer(1, 12), h = integer(1, 12);
@@ -239,9 +242,11 @@ TEST_F(Corners, SpreadCornersMatchTheReferenceSearch) {
         std::rotate(points.begin(), points.begin() + integer(0, static_cast<int>(points.size()) - 1), points.end());
         break;
       }
-      case 2:  // regular polygon
-        points = RegularPolygon(size, uniform(0.1, 10.0), uniform(-5, 5), uniform(-5, 5));
+      case 2: {  // regular polygon
+        const double r = uniform(0.1, 10.0), cx = uniform(-5, 5), cy = uniform(-5, 5);
+        points = RegularPolygon(size, r, cx, cy);
         break;
+      }
       case 3: {  // wavy ring
         const int waves = integer(0, 6);
         const double amplitude = uniform(0.0, 0.3);
@@ -253,7 +258,10 @@ TEST_F(Corners, SpreadCornersMatchTheReferenceSearch) {
         break;
       }
       default:  // off the plane
-        for (int k = 0; k < size; ++k) points.emplace_back(integer(0, 3), integer(0, 3), integer(0, 2));
+        for (int k = 0; k < size; ++k) {
+          const int x = integer(0, 3), y = integer(0, 3), z = integer(0, 2);
+          points.emplace_back(x, y, z);
+        }
         break;
     }
     List loop = Loop(points);
