@@ -13,7 +13,8 @@ Point3D MapPoint(ModLCS& l, const Point3D& p, bool toLocal) {
 }
 
 Point3D MapVector(ModLCS& l, const Point3D& v, bool toLocal) {
-  return MapPoint(l, v, toLocal) - MapPoint(l, Point3D(), toLocal);
+  const Point3D head = MapPoint(l, v, toLocal);
+  return head - MapPoint(l, Point3D(), toLocal);
 }
 
 }  // namespace

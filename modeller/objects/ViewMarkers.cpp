@@ -7,7 +7,9 @@ struct ViewPen {
   RMarkerView& view;
   double d;
   void Line(double u1, double v1, double u2, double v2) {
-    view.DrawLine(view.FromView(u1, v1, d), view.FromView(u2, v2, d), 0);
+    const Point3D from = view.FromView(u1, v1, d);
+    const Point3D to = view.FromView(u2, v2, d);
+    view.DrawLine(from, to, 0);
   }
 };
 

@@ -284,9 +284,11 @@ TEST(AnalysisDriver, SymmetricModelGivesSymmetricResults) {
   for (int32_t k = 0; k < static_cast<int32_t>(s.data.nodeX.size()); ++k) {
     const int32_t m = NodeAt(s.data, s.L - s.data.nodeX[static_cast<size_t>(k)], s.data.nodeY[static_cast<size_t>(k)]);
     ASSERT_GE(m, 0);
-    EXPECT_NEAR(Displacement(run.f, "A", m, 0), -Displacement(run.f, "A", k, 0), 1e-10 * scale);
-    EXPECT_NEAR(Displacement(run.f, "A", m, 1), Displacement(run.f, "A", k, 1), 1e-10 * scale);
-    EXPECT_NEAR(Stress(run.f, "A", m, 1), Stress(run.f, "A", k, 1), 1e-9 * 100);
+    const double ux = Displacement(run.f, "A", k, 0), uy = Displacement(run.f, "A", k, 1);
+    const double sy = Stress(run.f, "A", k, 1);
+    EXPECT_NEAR(Displacement(run.f, "A", m, 0), -ux, 1e-10 * scale);
+    EXPECT_NEAR(Displacement(run.f, "A", m, 1), uy, 1e-10 * scale);
+    EXPECT_NEAR(Stress(run.f, "A", m, 1), sy, 1e-9 * 100);
   }
 }
 
@@ -303,8 +305,9 @@ TEST(AnalysisDriver, LoadCasesAreNumberedByName) {
   EXPECT_EQ(s.model->m_loadCases.at("A").id, 0);
   EXPECT_EQ(s.model->m_loadCases.at("B").id, 1);
   const int32_t corner = NodeAt(s.data, s.L, s.h);
-  EXPECT_EQ(run.f.Displacements()[0][2 * corner + 1], Displacement(run.f, "A", corner, 1));
-  EXPECT_NEAR(Displacement(run.f, "B", corner, 1), 2.0 * Displacement(run.f, "A", corner, 1), 1e-12);
+  const double a = Displacement(run.f, "A", corner, 1);
+  EXPECT_EQ(run.f.Displacements()[0][2 * corner + 1], a);
+  EXPECT_NEAR(Displacement(run.f, "B", corner, 1), 2.0 * a, 1e-12);
   // Results stay keyed by the names they were computed under.
   VARIANT_BOOL ok = 0;
   s.model->RenameLoadCase(Bstr("A"), Bstr("C"), &ok);

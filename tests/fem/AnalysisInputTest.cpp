@@ -250,7 +250,8 @@ TEST(AnalysisInput, QueriesOutsideTheResultsAnswerZero) {
   EXPECT_EQ(rz, 0.0);
   EXPECT_FALSE(f.GetReactionAtNode("A", NodeAt(s.d, 2, 1), 0, rx));
   EXPECT_FALSE(f.GetReactionAtNode("B", roller, 0, rx));
-  EXPECT_EQ(f.GetReaction(0, roller, 0), f.GetReaction(0, roller, 0));
+  const double once = f.GetReaction(0, roller, 0);
+  EXPECT_EQ(f.GetReaction(0, roller, 0), once);
   EXPECT_EQ(f.GetReaction(1, roller, 0), 0.0);
 
   const int32_t supported = f.GetSupportedNodeCount();

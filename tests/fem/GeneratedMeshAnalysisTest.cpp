@@ -63,8 +63,9 @@ Outcome Cantilever(HostedAnalysis& h, const KnownAnswer& row) {
   Outcome o;
   o.loadCase = "tip";
   o.expected = row.known * (P * L * L * L / (3.0 * E * I) + P * L / (5.0 / 6.0 * G * depth));
-  o.measured = -(h.Displacement("tip", h.MeshNode(h.ContourNode(c, 1)), 1) +
-                 h.Displacement("tip", h.MeshNode(h.ContourNode(c, 2)), 1)) / 2.0;
+  const double first = h.Displacement("tip", h.MeshNode(h.ContourNode(c, 1)), 1);
+  const double second = h.Displacement("tip", h.MeshNode(h.ContourNode(c, 2)), 1);
+  o.measured = -(first + second) / 2.0;
   o.load = {0.0, -P, -P * L};
   o.length = L;
   return o;
@@ -122,8 +123,9 @@ Outcome ThickRing(HostedAnalysis& h, const KnownAnswer& row) {
   Outcome o;
   o.loadCase = "p";
   o.expected = row.known * p * a / (E * (b * b - a * a)) * ((1.0 - nu) * a * a + (1.0 + nu) * b * b);
-  o.measured = (h.Displacement("p", h.MeshNode(h.ContourNode(c, 0)), 0) +
-                h.Displacement("p", h.MeshNode(h.ContourNode(c, 3)), 1)) / 2.0;
+  const double alongX = h.Displacement("p", h.MeshNode(h.ContourNode(c, 0)), 0);
+  const double alongY = h.Displacement("p", h.MeshNode(h.ContourNode(c, 3)), 1);
+  o.measured = (alongX + alongY) / 2.0;
   // The pressure on the arc's chords sums to p a along each axis, through the centre.
   o.load = {p * a, p * a, 0.0};
   o.length = b;

@@ -354,7 +354,8 @@ TEST(RigidBodyCheck, MatchesTheRankOfAllConstraintsAtOnce) {
     std::vector<std::pair<int32_t, int32_t>> holds;  // (node, dof)
     const int32_t restraints = 2 + pick(10);
     for (int32_t k = 0; k < restraints; ++k) {
-      holds.emplace_back(pick(static_cast<uint32_t>(nodes)), pick(2));
+      const int32_t node = pick(static_cast<uint32_t>(nodes)), dof = pick(2);
+      holds.emplace_back(node, dof);
       s.Hold(holds.back().first, {holds.back().second});
     }
     // Reference rows over 3 unknowns a triangle: (ux, uy) = (a - r y, b + r x).

@@ -58,8 +58,8 @@ TEST(RNodeFinder, MatchesABruteForceScan) {
   for (int k = 0; k < 60; ++k) f.alive[static_cast<std::size_t>(rng() % 400)] = false;
   for (int q = 0; q < 300; ++q) {
     const Point3D p{u(rng), u(rng), q % 2 ? u(rng) * 0.1 : grid(rng)};
-    EXPECT_EQ(f.Near(p), f.BruteForce(p)) << "seed " << seed << " query " << q;
     const auto expected = f.BruteForce(p);
+    EXPECT_EQ(f.Near(p), expected) << "seed " << seed << " query " << q;
     const std::int32_t first = f.FindFirstNodeNear(p);
     if (expected.empty()) EXPECT_EQ(first, 0);
     else EXPECT_NE(std::find(expected.begin(), expected.end(), first), expected.end());

@@ -51,14 +51,17 @@ TEST(Object, CompositeWalksItsChildrenByIndex) {
   parts.push_back(CompositeOfSquares(3, 5.0));
   std::unique_ptr<ModObject> c = CompositeOf(std::move(parts));
   EXPECT_EQ(c->GetContourCount(), 5);
-  EXPECT_EQ(c->GetContour(2), c->GetChild(1)->GetChild(0)->GetContour(0));
-  EXPECT_EQ(c->GetContour(4), c->GetChild(1)->GetChild(2)->GetContour(0));
+  const auto* second = c->GetContour(2);
+  EXPECT_EQ(second, c->GetChild(1)->GetChild(0)->GetContour(0));
+  const auto* fourth = c->GetContour(4);
+  EXPECT_EQ(fourth, c->GetChild(1)->GetChild(2)->GetContour(0));
   EXPECT_EQ(c->GetContour(5), nullptr);
   EXPECT_EQ(c->GetContour(-1), nullptr);
   EXPECT_EQ(c->GetPointCount(), 20);
   // Handles run through the first child's points, then the second's.
   PointCursor cursor(4);
-  EXPECT_EQ(c->NextHandle(cursor), c->GetChild(0)->GetChild(1)->definition->GetPoint(0));
+  const auto handle = c->NextHandle(cursor);
+  EXPECT_EQ(handle, c->GetChild(0)->GetChild(1)->definition->GetPoint(0));
   cursor = PointCursor(20);
   EXPECT_EQ(c->NextHandle(cursor), nullptr);
 }
@@ -86,11 +89,16 @@ TEST(Object, EdgeSequencesEndWithTheServersEdges) {
   o->references.edges.resize(2);
   o->modifications.edges.resize(1);
   EXPECT_EQ(o->GetEdgeCount(), 6);
-  EXPECT_EQ(o->GetEdge(3), &o->edges[3]);
-  EXPECT_EQ(o->GetEdge(4), &o->references.edges[0]);
-  EXPECT_EQ(o->GetEdge(5), &o->references.edges[1]);
+  // Each edge is asked for before the lists are read.
+  const auto* own = o->GetEdge(3);
+  EXPECT_EQ(own, &o->edges[3]);
+  const auto* referenced = o->GetEdge(4);
+  EXPECT_EQ(referenced, &o->references.edges[0]);
+  const auto* referencedToo = o->GetEdge(5);
+  EXPECT_EQ(referencedToo, &o->references.edges[1]);
   EXPECT_EQ(o->GetEdge(6), nullptr);
-  EXPECT_EQ(o->GetAllEdge(6), &o->modifications.edges[0]);
+  const auto* modification = o->GetAllEdge(6);
+  EXPECT_EQ(modification, &o->modifications.edges[0]);
   EXPECT_EQ(o->GetAllEdge(7), nullptr);
 }
 

@@ -33,7 +33,8 @@ TEST(Lathe, TurnsOneWayInEveryMap) {
   ExpectNear(l.PointAtParameter(p, 1.0, nullptr, 0, -1, 0), Point3D(0, 1, 0));
   ExpectNear(l.PointAtParameter(p, 1.0, nullptr, 0, -1, 1), Point3D(0, -1, 0));
   ExpectNear(l.InverseTransformPoint(Point3D(0, 1, 0)), p);
-  ExpectNear(ModAxeRotate(l.axisStart, l.axisEnd, l.angle).TransformPoint(p), l.TransformPoint(p));
+  const Point3D turned = l.TransformPoint(p);
+  ExpectNear(ModAxeRotate(l.axisStart, l.axisEnd, l.angle).TransformPoint(p), turned);
 
   // An axis parallel to z through (1, 1): half of a half turn at x = 0.5.
   ModLathe off(Point3D(1, 1, 0), Point3D(1, 1, 2), kPi);
@@ -64,7 +65,8 @@ TEST(Lathe, ForwardThenInverseIsTheIdentity) {
     // The distance to the axis is kept.
     const Point3D axis = (l.axisEnd - l.axisStart).Normalized();
     const auto distance = [&](const Point3D& q) { return (q - l.axisStart).Cross(axis).Length(); };
-    EXPECT_NEAR(distance(l.TransformPoint(p)), distance(p), 1e-9);
+    const Point3D turned = l.TransformPoint(p);
+    EXPECT_NEAR(distance(turned), distance(p), 1e-9);
   }
 }
 
