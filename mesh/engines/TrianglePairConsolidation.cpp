@@ -6,8 +6,10 @@
 #include <utility>
 
 #include "geometry/GeomTolerance.h"
+#include "geometry/Point3D.h"
 #include "mesh/engines/EngineCodes.h"
 #include "mesh/engines/EngineState.h"
+#include "mesh/engines/SegmentDistance.h"
 #include "mesh/engines/SegmentLists.h"
 
 namespace {
@@ -559,18 +561,17 @@ std::int16_t ConsolidationRun::MergeCandidates(double x) {
 bool ConsolidationRun::IsConstrainedDiagonal(std::int32_t a, std::int32_t b) const {
   const std::vector<ConstraintSegment>* segments = EmiGetConstraintSegments(nullptr);
   if (segments->empty()) return false;
-  double ax = 0.0;
-  double ay = 0.0;
-  double bx = 0.0;
-  double by = 0.0;
-  getNodeXY_(a, &ax, &ay);
-  getNodeXY_(b, &bx, &by);
+  Point3D pa, pb;
+  getNodeXY_(a, &pa.x, &pa.y);
+  getNodeXY_(b, &pb.x, &pb.y);
+  // On the segment: within the tolerance of it, ends included. A mesher
+  // that refines a constraint splits it at nodes of its own, so the diagonal
+  // is often a piece of a segment rather than the whole one; merged across
+  // such a piece, the quadrilateral would straddle the constraint.
   const double tol = GetGeomTolerance();
-  auto near = [tol](double x, double y, const Node3& p) { return std::sqrt((x - p.x) * (x - p.x) + (y - p.y) * (y - p.y) + p.z * p.z) < tol; };
   for (const ConstraintSegment& s : *segments) {
-    if ((near(ax, ay, s.first) && near(bx, by, s.second)) || (near(bx, by, s.first) && near(ax, ay, s.second))) {
-      return true;
-    }
+    const Point3D p(s.first.x, s.first.y, s.first.z), q(s.second.x, s.second.y, s.second.z);
+    if (DistanceToSegment(p, q, pa) < tol && DistanceToSegment(p, q, pb) < tol) return true;
   }
   return false;
 }

@@ -24,6 +24,11 @@
 // node following the corner at which its side starts. Inside the engine a
 // triangle keeps c1, c2, c3 (counter-clockwise), m12, m23, m31.
 //
+// Constraint segments (EmiGetConstraintSegments): a chosen pair one of whose
+// diagonals lies on a segment (both its corners within the geometric
+// tolerance of it, ends included: a piece of a segment that a mesher split
+// counts) is not emitted, and its two triangles stay.
+//
 // The structure is changed only by the output step, which always completes: a
 // failing run leaves it as it was. After a run the merged triangles are empty
 // elements, the quadrilaterals are appended, and (quadratic family) the

@@ -384,6 +384,48 @@ TEST(Consolidation, AConstrainedSharedEdgeIsNotMerged) {
   }
 }
 
+// A mesher that refines a constraint splits it: the shared edge of a pair is
+// then a piece of the segment, not the whole of it, and still keeps the
+// pair apart (merged, its quadrilateral would straddle the constraint).
+TEST(Consolidation, APieceOfAConstraintSegmentIsNotMergedAcross) {
+  // 2 x 2 unit cells; the two on the line y = x are cut along it, the
+  // others along their other diagonal. The segment runs from (0, 0) to
+  // (2, 2), either way.
+  for (const bool reversed : {false, true}) {
+    EngineTestStore s;
+    std::int32_t n[3][3];
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i) n[i][j] = s.Add(i, j);
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 2; ++j) {
+        const std::int32_t p = n[i][j], q = n[i + 1][j], r = n[i + 1][j + 1], t = n[i][j + 1];
+        if (i == j) {
+          s.AddTriangle(p, q, r);
+          s.AddTriangle(p, r, t);
+        } else {
+          s.AddTriangle(p, q, t);
+          s.AddTriangle(q, r, t);
+        }
+      }
+    const Node3 a(0, 0, 0), b(2, 2, 0);
+    const std::vector<ConstraintSegment> seg = {reversed ? ConstraintSegment{b, a} : ConstraintSegment{a, b}};
+    EmiSetConstraintSegments(seg, 0);
+    ASSERT_EQ(Consolidate(-0.3), 0);
+    EmiSetConstraintSegments({}, 0);
+    const auto live = LiveElements(s);
+    std::size_t quads = 0;
+    for (const auto& e : live) {
+      if (e.size() != 4) continue;
+      ++quads;
+      for (const std::int32_t v : e)
+        EXPECT_TRUE(v != n[0][0] && v != n[2][2]) << "a quadrilateral across the constraint";
+    }
+    EXPECT_EQ(quads, 2u) << "the two cells off the constraint merge";
+    EXPECT_EQ(live.size(), 6u);
+    EXPECT_DOUBLE_EQ(TotalArea(s), 4.0);
+  }
+}
+
 TEST(Consolidation, FailuresAndEmptyRunsLeaveTheMeshAlone) {
   {  // no interface, no structure
     EngineTestStore s;
