@@ -47,19 +47,42 @@ void ClipToPolygon(const Point3D& a, const Point3D& b, const PolygonEdgeIndex& p
 }
 
 // The region's loops as polygons (normalised coordinates), each with its edge
-// index (the lines are clipped against the same loops many times).
+// index (the lines are clipped against the same loops many times), and the
+// outer loop's sides as pairs of nodes.
 struct Region {
   Polygon outer;
   std::vector<Polygon> holes;
   PolygonEdgeIndex outerIndex;
   std::vector<PolygonEdgeIndex> holeIndices;
+  std::vector<std::pair<std::int32_t, std::int32_t>> outerSides;  // smaller node first, sorted
   explicit Region(MeshPrepContext& prep) : outer(prep.LoopPolygon(prep.outerNodeLoop)), outerIndex(outer) {
     for (const auto& hole : prep.holeNodeLists) holes.push_back(prep.LoopPolygon(hole));
     holeIndices.reserve(holes.size());
     for (const Polygon& hole : holes) holeIndices.emplace_back(hole);
+    AddSides(prep.outerNodeLoop);
+    std::sort(outerSides.begin(), outerSides.end());
   }
   Region(const Region&) = delete;
   Region& operator=(const Region&) = delete;
+
+  bool IsOuterSide(std::int32_t a, std::int32_t b) const {
+    return std::binary_search(outerSides.begin(), outerSides.end(), std::make_pair(std::min(a, b), std::max(a, b)));
+  }
+
+ private:
+  // Consecutive node items of a loop (division markers passed over), the
+  // last back to the first.
+  void AddSides(const std::vector<std::int32_t>& loop) {
+    std::vector<std::int32_t> nodes;
+    for (std::size_t i = 0; i < loop.size() && loop[i] != 0; ++i) {
+      if (loop[i] == -2) ++i;  // a division marker's count
+      else if (loop[i] > 0) nodes.push_back(loop[i]);
+    }
+    for (std::size_t i = 0; nodes.size() > 1 && i < nodes.size(); ++i) {
+      const std::int32_t a = nodes[i], b = nodes[(i + 1) % nodes.size()];
+      if (a != b) outerSides.emplace_back(std::min(a, b), std::max(a, b));
+    }
+  }
 };
 
 // Clips a-b to the outer loop into `into` and to every hole into holePieces.
@@ -288,6 +311,10 @@ void ReadStructureElements(MeshPrepContext& prep, ExtStructureInterface& structu
     const Point3D S = prep.ContourToPlane(p1), E = prep.ContourToPlane(p2);
     if (std::fabs(S.z) > f || std::fabs(E.z) > f || S.Distance(E) < t) continue;
     if (r == 1 && std::fabs(prep.ContourToPlane((p1 + p2) * 0.5).z) > f) continue;
+    // A side of the outer loop has no part inside it. Clipped, a short side
+    // beside a node of a sharp fan could come out as a piece from that node,
+    // a line inside the region that no side drew.
+    if (region.IsOuterSide(prep.FindNode(S), prep.FindNode(E))) continue;
     ClipToRegion(region, S, E, elementLines, holePieces, UserEleDataBas(0, -1, k));
   }
 }

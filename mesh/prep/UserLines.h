@@ -8,7 +8,9 @@
 //
 // Sources, and the list each is filed into:
 //   - 2-node elements of the structure and the preparation's 3D user lines
-//     (userSegments3D) running inside the outer contour: userLines;
+//     (userSegments3D) running inside the outer contour: userLines (an
+//     element joining two consecutive nodes of the outer loop is a side of
+//     it and gives none);
 //   - user items of outer contours with a non-zero contour code: userLines;
 //   - user items of the other contours, and on the boundary-only road the
 //     region's user polylines (blockedNodeLists): userLinePieces;

@@ -129,6 +129,38 @@ TEST(UserLines, EdgesOnTheBoundariesGiveNoLines) {
   EXPECT_TRUE(prep.Holds(prep.innerNodes, {6, 4, 0}));
 }
 
+// A fan of 5.4 degrees hanging from a tooth corner of a comb (a piece of a
+// region's outline, 0.004 long), as the preparation reads it at the
+// tolerance of a comb 1 unit wide (1e-7). Clipped to the region, its
+// closing side met the fan's next node (8e-5 off it) by the side-by-side
+// test, which weighs the product of two short lengths against the
+// tolerance, and came out as a line from that node inside the fan; a comb 2
+// units wide kept it a side.
+TEST(UserLines, ASideOfTheRegionGivesNoLineBesideASharpFan) {
+  const double saved = GetGeomTolerance();
+  SetGeomTolerance(1e-7);
+  class Fan : public FakePrep {
+   public:
+    Fan() {
+      Add({{0, 0, 0},
+           {-6.81866018101e-4, 2.160193016299e-3, 0},
+           {-1.156666142501e-3, 3.278737938593e-3, 0},
+           {-1.339564556658e-3, 3.392809719599e-3, 0},
+           {-1.472134323725e-3, 3.682344851233e-3, 0},
+           {-1.695478665504e-3, 4.004698996626e-3, 0}});
+      outerNodeLoop = {1, 2, 3, 4, 5, 6, 0};
+    }
+    ExtStructureInterface* Structure() override { return &lines; }
+    LineStructure lines;
+  } prep;
+  prep.lines.Element(prep.nodes[5], prep.nodes[0]);
+  prep.lines.Element(prep.nodes[3], prep.nodes[4]);
+  ApplyUserLinesAndElements(prep);
+  EXPECT_TRUE(prep.userLines.empty());
+  EXPECT_TRUE(prep.userLinePieces.empty());
+  SetGeomTolerance(saved);
+}
+
 TEST(UserLines, InteriorEdgeIsSplitAtNodesAndDivided) {
   Region prep;
   prep.options.targetSize = 2.0;

@@ -1,0 +1,91 @@
+// Outlines with a point very near a side it does not end at, meshed through
+// the mesh object: a comb with a sharp fan at a tooth corner, at every scale
+// and place and in both element types.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "mesh/engines/MeshPipelineState.h"
+#include "tests/mesh/MeshingFixture.h"
+#include "tests/mesh/SoundMesh.h"
+
+namespace {
+
+struct Placement {
+  double scale, x, y;
+};
+
+std::vector<FigurePoint> Place(const std::vector<FigurePoint>& ring, const Placement& at) {
+  std::vector<FigurePoint> out = ring;
+  for (FigurePoint& p : out) {
+    p.x = at.x + at.scale * p.x, p.y = at.y + at.scale * p.y;
+    p.px = at.x + at.scale * p.px, p.py = at.y + at.scale * p.py;
+  }
+  return out;
+}
+
+// |signed area| of a ring of straight sides, about its first point.
+double RingArea(const std::vector<FigurePoint>& ring) {
+  double twice = 0.0;
+  for (std::size_t k = 0; k < ring.size(); ++k) {
+    const FigurePoint& a = ring[k];
+    const FigurePoint& b = ring[(k + 1) % ring.size()];
+    twice += (a.x - ring[0].x) * (b.y - ring[0].y) - (b.x - ring[0].x) * (a.y - ring[0].y);
+  }
+  return std::fabs(twice) / 2.0;
+}
+
+// Sum of the elements' areas, each about its first node.
+double CoveredArea(const MeshData& m) {
+  double covered = 0.0;
+  for (const auto& e : m.elements) covered += sound_mesh::TwiceArea(m, e) / 2.0;
+  return covered;
+}
+
+// The comb of the issue: a 5.4 degree fan 0.0032 long at a tooth corner.
+// At unit width the preparation's tolerance (a power of ten, 1e-7 there)
+// made the side-by-side test (which weighs a product of two lengths against
+// it) meet the fan's closing side with its next node; the side, clipped to
+// the region, came out as a line from that node inside the fan. The
+// consolidation then merged triangle pairs across pieces of that line, the
+// quadrilaterals were cut back along it with nodes merged into their
+// neighbours, and one element folded over another. A side of the outline
+// gives no line now, and no pair is merged across a piece of one.
+TEST(NearSideMesh, CombWithASharpFanAtAToothMeshesAtEveryScale) {
+  const double comb[][2] = {
+      {-2.1585914523244307, -12.49665221728992},  {-2.1592733183425317, -12.494492024273621},
+      {-2.1597481184732317, -12.493373479251327}, {-2.1599310168873891, -12.493259407470321},
+      {-2.1600635866545552, -12.492969872338687}, {-2.1602869309963344, -12.492647518293294},
+      {-2.1585914523244307, -12.49665221728992},  {-2.1585914523244307, -12.719693138255188},
+      {-2.2368937750325117, -12.719693138255188}, {-2.2368937750325117, -12.49665221728992},
+      {-2.3252581189910972, -12.49665221728992},  {-2.3252581189910972, -12.719693138255188},
+      {-2.4035604416991783, -12.719693138255188}, {-2.4035604416991783, -12.9904683926756},
+      {-1.4035604416991783, -12.9904683926756},   {-1.4035604416991783, -12.49665221728992},
+      {-1.491924785657764, -12.49665221728992},   {-1.491924785657764, -12.719693138255188},
+      {-1.570227108365845, -12.719693138255188},  {-1.570227108365845, -12.49665221728992},
+      {-1.6585914523244307, -12.49665221728992},  {-1.6585914523244307, -12.719693138255188},
+      {-1.7368937750325117, -12.719693138255188}, {-1.7368937750325117, -12.49665221728992},
+      {-1.8252581189910975, -12.49665221728992},  {-1.8252581189910975, -12.719693138255188},
+      {-1.9035604416991783, -12.719693138255188}, {-1.9035604416991783, -12.49665221728992},
+      {-1.991924785657764, -12.49665221728992},   {-1.991924785657764, -12.719693138255188},
+      {-2.0702271083658448, -12.719693138255188}, {-2.0702271083658448, -12.49665221728992}};
+  std::vector<FigurePoint> outline;
+  for (const auto& p : comb) outline.push_back({p[0], p[1]});
+  const double size = 0.041085567019314033;
+  const Placement placements[] = {{0.5, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1000, 0, 0}, {1e-3, 0, 0}, {1, 1e5, 1e5}};
+  for (const Placement& at : placements)
+    for (const long type : {0L, 1L}) {
+      SCOPED_TRACE("scale " + std::to_string(at.scale) + " moved by " + std::to_string(at.x) + ", type " +
+                   std::to_string(type));
+      MeshedModel s;
+      ASSERT_GT(s.Figure(Place(outline, at), false), 0);
+      ASSERT_TRUE(s.Mesh(type, size * at.scale, size * at.scale)) << MeshLogText();
+      EXPECT_EQ(sound_mesh::MeshProblem(*s.model, s.mesh->Mesh(), type), "");
+      EXPECT_NEAR(CoveredArea(s.mesh->Mesh()) / (at.scale * at.scale), RingArea(outline), 1e-9);
+    }
+}
+
+}  // namespace
