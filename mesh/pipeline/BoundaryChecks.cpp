@@ -1,7 +1,9 @@
 #include "mesh/pipeline/BoundaryChecks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -100,6 +102,34 @@ void CheckIdenticalPoints(const std::int32_t* list) {
       return;
     }
   }
+}
+
+void LogPointTakenOntoSide(const Point3D& p, const Point3D& a, const Point3D& b) {
+  const Point3D ab = b - a;
+  const double length = ab.Length();
+  const double off = length > 0.0 ? ab.Cross(p - a).Length() / length : p.Distance(a);
+  // A point on the side's line but for the rounding of its coordinates is on
+  // the side.
+  const double largest = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(a.x), std::fabs(a.y), std::fabs(b.x),
+                                   std::fabs(b.y), length});
+  if (!(off > 64.0 * std::numeric_limits<double>::epsilon() * largest)) return;
+  const MeshPipelineState& s = MeshPipeline();
+  const Point3D rp = s.ReportedPoint(p), ra = s.ReportedPoint(a), rb = s.ReportedPoint(b);
+  MESH_Log::AddFormatted(MESH_LOG_WARNING,
+                         "Point (%.10g, %.10g) lies %g off the side (%.10g, %.10g) to (%.10g, %.10g) and is taken as "
+                         "lying on it",
+                         rp.x, rp.y, s.ReportedLength(off), ra.x, ra.y, rb.x, rb.y);
+}
+
+void LogNodeTakenOntoSide(std::int32_t node, std::int32_t a, std::int32_t b) {
+  ModContour* c = MeshPipeline().callbackStructure;
+  Point3D p[3];
+  const std::int32_t nodes[3] = {node, a, b};
+  for (int k = 0; k < 3; ++k) {
+    if (StaticGetNode(nodes[k], &p[k].x, &p[k].y, &p[k].z) != 0) return;
+    if (c != nullptr) p[k] = c->InverseTransformPoint(p[k]);
+  }
+  LogPointTakenOntoSide(p[0], p[1], p[2]);
 }
 
 bool DumpMeshText(ModContour* structure, bool storedCoordinates) {

@@ -148,11 +148,14 @@ std::int32_t MeshGener::BuildCoonsSides(std::vector<std::int32_t>& s0, std::vect
   MeshPrep* prep = step.prep;
   d4MeshPrep& d = *prep->impl;
   if (o.skipSync == 0) {
-    d.synchronizer.SynchronizeContour(0, target, d.outerUserNodes, &records);
+    // A loop's own nodes are not taken onto its other sides (they lie apart
+    // from them unless they touch them within the tolerance).
+    d.synchronizer.SynchronizeContour(0, target, d.NodesToSynchronize(target, d.outerUserNodes), &records);
     for (std::size_t j = 0; j < d.holeNodeLists.size(); ++j) {
       static const std::vector<std::int32_t> none;
       const std::vector<std::int32_t>& extra = j < d.holeUserNodes.size() ? d.holeUserNodes[j] : none;
-      d.synchronizer.SynchronizeContour(static_cast<std::int32_t>(j) + 1, d.holeNodeLists[j], extra, nullptr);
+      d.synchronizer.SynchronizeContour(static_cast<std::int32_t>(j) + 1, d.holeNodeLists[j],
+                                        d.NodesToSynchronize(d.holeNodeLists[j], extra), nullptr);
     }
   }
   if (!coons) return 1;

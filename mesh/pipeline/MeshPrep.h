@@ -103,11 +103,21 @@ class d4MeshPrep : public MeshPrepContext, public PrepNodeListHelpers {
   // target sizes gets none; a segment of division mode 2 keeps none). A node
   // on no segment is left out, and so is a node of the list itself near a
   // segment that the list reaches from the segment's end through nodes as
-  // near (a sharp corner of the list's loop, ApproachesEdgeEnd). data, when
-  // given, is kept parallel.
+  // near (a sharp corner of the list's loop, ApproachesEdgeEnd). Each node
+  // inserted farther from its segment than the rounding is logged
+  // (LogNodeTakenOntoSide). data, when given, is kept parallel.
   // Nothing is done with the options' skipSync set. Answers 1.
   std::int32_t InsertSynchronizedNodes(std::vector<std::int32_t>& list, const std::vector<std::int32_t>& nodes,
                                        std::vector<DefNodeDataset>* data) override;
+  // The nodes of nodes that InsertSynchronizedNodes may insert into list
+  // without folding it: a node that list passes already is left out when the
+  // segment it would be inserted into lies farther from it than the
+  // geometric tolerance. Such a node lies apart from that segment, as the
+  // outline drew it; inserted, the list would pass it twice and fold two
+  // parts of the outline together. Within the tolerance it is a contact at
+  // which the list touches itself, and stays. Other nodes stay, in order.
+  std::vector<std::int32_t> NodesToSynchronize(const std::vector<std::int32_t>& list,
+                                               const std::vector<std::int32_t>& nodes);
   // Divides user line `line` of lines (null: userLines) by count nodes at
   // i/(count + 1), i = 1..count, added (unique) to innerNodes when toInner,
   // else to freeUserNodes; the line keeps its first node and ends at the
@@ -134,7 +144,11 @@ class d4MeshPrep : public MeshPrepContext, public PrepNodeListHelpers {
   // Inserts into c's input nodes, with mark 2, every node of the provider's
   // other unmeshed contour pieces that lies strictly inside one of c's edges
   // (each piece node prepared by the provider once; an edge that takes a node
-  // is tested again, so the nodes on it go in along it). Time about linear in
+  // is tested again, so the nodes on it go in along it). A node at one of c's
+  // own nodes goes in only where it lies within the geometric tolerance of
+  // the edge (c touches itself there); farther, inside the edge's band, c
+  // keeps it apart as drawn. Each node taken onto an edge farther from it
+  // than the rounding is logged (LogPointTakenOntoSide). Time about linear in
   // c's edges and the pieces' nodes: an edge tests only the nodes near its
   // box. Answers the provider's contour count.
   std::int32_t InsertContactNodes(ModContour* c);

@@ -10,12 +10,14 @@
 #include "geometry/GeomTolerance.h"
 #include "geometry/PointPredicates.h"
 #include "geometry/PolygonPredicates.h"
+#include "mesh/pipeline/BoundaryChecks.h"
 #include "mesh/pipeline/BoundaryNodeLists.h"
 #include "mesh/pipeline/MeshPrep.h"
 #include "mesh/pipeline/StaticCallbacks.h"
 #include "mesh/engines/ContourMeasures.h"
 #include "mesh/engines/ExtStructureInterface.h"
 #include "mesh/engines/MeshPipelineState.h"
+#include "mesh/engines/SegmentDistance.h"
 #include "modeller/kernel/ModContour.h"
 
 namespace {
@@ -352,6 +354,7 @@ std::int32_t d4MeshPrep::InsertSynchronizedNodes(std::vector<std::int32_t>& list
     Point3D pa, pn;
     read(list[i], pa);
     read(list[SuccessorIndex(list, i)], pn);
+    LogNodeTakenOntoSide(m, list[i], list[SuccessorIndex(list, i)]);
 
     // m lies inside the segment a -> succ.
     const bool hasPair = i + 2 < list.size() && list[i + 1] == -2;
@@ -424,6 +427,36 @@ std::int32_t d4MeshPrep::InsertSynchronizedNodes(std::vector<std::int32_t>& list
     }
   }
   return 1;
+}
+
+std::vector<std::int32_t> d4MeshPrep::NodesToSynchronize(const std::vector<std::int32_t>& list,
+                                                         const std::vector<std::int32_t>& nodes) {
+  std::vector<std::int32_t> own;
+  ForEachSegmentStart(list, [&](std::size_t i) {
+    own.push_back(list[i]);
+    return false;
+  });
+  std::sort(own.begin(), own.end());
+  const auto passed = [&own](std::int32_t m) { return std::binary_search(own.begin(), own.end(), m); };
+  if (std::none_of(nodes.begin(), nodes.end(), passed)) return nodes;
+  const NodeReader read = [](std::int32_t node, Point3D& p) { return node > 0 && ::ReadNormalized(node, p); };
+  std::unique_ptr<ListSegmentGrid> grid;
+  if (nodes.size() * list.size() >= 4096) grid = std::make_unique<ListSegmentGrid>(list, read);
+  const double t = GetGeomTolerance();
+  std::vector<std::int32_t> out;
+  out.reserve(nodes.size());
+  for (const std::int32_t m : nodes) {
+    Point3D v, pa, pn;
+    if (m > 0 && passed(m) && read(m, v)) {
+      // The segment InsertSynchronizedNodes would take (the list as it is).
+      const std::size_t i = grid != nullptr ? grid->Locate(list, m, v) : FirstSegmentHolding(list, m, v, read);
+      if (i != kNoSegment && !ApproachesSegmentEnd(list, i, v, read) && read(list[i], pa) &&
+          read(list[SuccessorIndex(list, i)], pn) && !(DistanceToSegment(pa, pn, v) < t))
+        continue;
+    }
+    out.push_back(m);
+  }
+  return out;
 }
 
 std::int32_t d4MeshPrep::DivideUserLine(std::int32_t line, std::int32_t count, std::int32_t toInner,

@@ -14,12 +14,14 @@
 #include "geometry/ObjAnalAccelerator.h"
 #include "geometry/PointPredicates.h"
 #include "geometry/PolygonPredicates.h"
+#include "mesh/pipeline/BoundaryChecks.h"
 #include "mesh/pipeline/BoundaryNodeLists.h"
 #include "mesh/pipeline/MeshPrep.h"
 #include "mesh/pipeline/StaticCallbacks.h"
 #include "mesh/engines/ContourMeasures.h"
 #include "mesh/engines/ExtStructureInterface.h"
 #include "mesh/engines/MeshPipelineState.h"
+#include "mesh/engines/SegmentDistance.h"
 #include "modeller/kernel/ModContour.h"
 
 namespace {
@@ -192,6 +194,25 @@ std::int32_t d4MeshPrep::InsertContactNodes(ModContour* c) {
         const Point3D& p = nodes[k].position;
         grid.Insert(static_cast<std::uint32_t>(k), p.x, p.y, p.x, p.y);
       }
+      // c's own nodes (a piece may be c itself, or share nodes with it): c
+      // passes them already, and takes one onto another of its sides only
+      // where it touches that side within the tolerance. Nearer than the
+      // side's band but farther than that it lies apart, as drawn; taken
+      // onto the side, c would pass it twice and fold two of its parts
+      // together.
+      std::vector<Point3D> own;
+      own.reserve(in.size());
+      for (const ModContourNode& n : in) own.push_back(n.position);
+      const auto before = [](const Point3D& a, const Point3D& b) {
+        return a.x < b.x || (a.x == b.x && (a.y < b.y || (a.y == b.y && a.z < b.z)));
+      };
+      std::sort(own.begin(), own.end(), before);
+      const double t = GetGeomTolerance();
+      const auto keptApart = [&](const Point3D& at, const Point3D& a, const Point3D& b) {
+        const auto found = std::lower_bound(own.begin(), own.end(), at, before);
+        if (found == own.end() || !(found->x == at.x && found->y == at.y && found->z == at.z)) return false;
+        return !(DistanceToSegment(a, b, at) < t);
+      };
       // Each insertion makes one piece node a node of c, after which it ends
       // edges and lies inside none; the bound guards degenerate input.
       std::size_t budget = nodes.size();
@@ -204,7 +225,8 @@ std::int32_t d4MeshPrep::InsertContactNodes(ModContour* c) {
         bool inserted = false;
         for (const std::uint32_t index : near) {
           const Point3D at = nodes[index].position;
-          if (PointOnSegmentBoxed(a, b, at, 1) == 0) continue;
+          if (PointOnSegmentBoxed(a, b, at, 1) == 0 || keptApart(at, a, b)) continue;
+          LogPointTakenOntoSide(at, a, b);
           ModContourNode contact(at);
           contact.dataset.mark = 2;
           if (last) {

@@ -1,6 +1,8 @@
 // Outlines with a point very near a side it does not end at, meshed through
-// the mesh object: a comb with a sharp fan at a tooth corner, at every scale
-// and place and in both element types.
+// the mesh object: an ear hugging a side beside a pocket and a comb with a
+// sharp fan at a tooth corner, at every scale and place and in both element
+// types; and where the preparation takes a point of one figure as lying on a
+// side of another, the log names both.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -45,6 +47,41 @@ double CoveredArea(const MeshData& m) {
   return covered;
 }
 
+bool LogSays(const std::string& what) { return MeshLogText().find(what) != std::string::npos; }
+
+// The outline of the issue that found the fold: a tiny ear hanging from
+// (0, 0) along the bottom side (its outer node 9.25e-5 below the side, 1.8e-3
+// from the corner) and a pocket into the rectangle at the same node, drawn
+// clockwise from the ear's outer node. The preparation took the ear's node,
+// a node of the outline itself, as lying on the bottom side (its band is
+// 1e-4 of the side's length) and folded the ear onto the side.
+const std::vector<FigurePoint> kEarAndPocket = {{0.001798276293338604, -9.2502263536196707e-05},
+                                                {0, 0},
+                                                {0, 0.7290695470260109},
+                                                {1, 0.7290695470260109},
+                                                {1, 0},
+                                                {0, 0},
+                                                {0.36767562583341235, 0.19642349398109066},
+                                                {0.55386933926175874, 0.32415184634950361},
+                                                {0.34828447728993162, 0.21800974779062754},
+                                                {0, 0},
+                                                {0.001669698463191073, -4.5414095061791578e-05}};
+
+TEST(NearSideMesh, EarHuggingASideBesideAPocketMeshes) {
+  const Placement placements[] = {{1, 0, 0}, {1e-2, 0, 0}, {1e3, 0, 0}, {1, 1e6, -1e6}};
+  for (const Placement& at : placements)
+    for (const long type : {0L, 1L}) {
+      SCOPED_TRACE("scale " + std::to_string(at.scale) + " at (" + std::to_string(at.x) + ", " +
+                   std::to_string(at.y) + "), type " + std::to_string(type));
+      MeshedModel s;
+      ASSERT_GT(s.Figure(Place(kEarAndPocket, at), false), 0);
+      ASSERT_TRUE(s.Mesh(type, 0.37280657223422997 * at.scale, 0.083744583384770616 * at.scale)) << MeshLogText();
+      EXPECT_EQ(sound_mesh::MeshProblem(*s.model, s.mesh->Mesh(), type), "");
+      EXPECT_NEAR(CoveredArea(s.mesh->Mesh()) / (at.scale * at.scale), RingArea(kEarAndPocket), 1e-9);
+      EXPECT_FALSE(LogSays("is taken as lying on it")) << MeshLogText();
+    }
+}
+
 // The comb of the issue: a 5.4 degree fan 0.0032 long at a tooth corner.
 // At unit width the preparation's tolerance (a power of ten, 1e-7 there)
 // made the side-by-side test (which weighs a product of two lengths against
@@ -86,6 +123,32 @@ TEST(NearSideMesh, CombWithASharpFanAtAToothMeshesAtEveryScale) {
       EXPECT_EQ(sound_mesh::MeshProblem(*s.model, s.mesh->Mesh(), type), "");
       EXPECT_NEAR(CoveredArea(s.mesh->Mesh()) / (at.scale * at.scale), RingArea(outline), 1e-9);
     }
+}
+
+// A triangular hole whose lowest node lies 1e-5 above the bottom side of a
+// unit square: the model keeps them apart (its band is 1e-6 of the shorter
+// side), the preparation takes a node of one figure within 1e-4 of another
+// figure's side as lying on it. The meshing is refused, and the log names
+// the node and the side, in the model's coordinates.
+TEST(NearSideMesh, HoleNodeTakenOntoTheOuterSideIsNamedInTheLog) {
+  const std::vector<FigurePoint> square = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  const std::vector<FigurePoint> hole = {{0.5, 1e-5}, {0.3, 0.4}, {0.7, 0.4}};
+  const Placement placements[] = {{1, 0, 0}, {1e3, 0, 0}, {1e-2, 0, 0}, {1, 1e6, 0}};
+  for (const Placement& p : placements) {
+    SCOPED_TRACE("scale " + std::to_string(p.scale) + " at " + std::to_string(p.x));
+    MeshedModel s;
+    ASSERT_GT(s.Figure(Place(square, p), false), 0);
+    ASSERT_GT(s.Figure(Place(hole, p), true), 0);
+    EXPECT_FALSE(s.Mesh(0, 0.2 * p.scale));
+    char node[80], side[120];
+    std::snprintf(node, sizeof node, "Point (%.10g, %.10g) lies ", p.x + 0.5 * p.scale, 1e-5 * p.scale);
+    std::snprintf(side, sizeof side, " off the side (%.10g, %.10g) to (%.10g, %.10g) and is taken as lying on it",
+                  p.x, 0.0, p.x + p.scale, 0.0);
+    const std::string log = MeshLogText();
+    const std::size_t at = log.find(node);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_NE(log.find(side, at), std::string::npos) << log;
+  }
 }
 
 }  // namespace

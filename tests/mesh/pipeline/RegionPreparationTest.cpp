@@ -381,6 +381,25 @@ TEST_F(Region, ContactNodesGoInAlongTheEdge) {
   SetCurrentStructure(nullptr);
 }
 
+// A contour's own node near one of its other sides (5e-4 off a side 7 long,
+// inside the side's band of 1e-4 of its length) lies apart from it as the
+// contour drew it: taken onto the side, the contour would pass it twice. A
+// hole meets itself among the provider's contours.
+TEST_F(Region, AContoursOwnNodeIsNotTakenOntoItsOtherSide) {
+  const std::vector<Point3D> hook = {{1, 1, 0}, {9, 1, 0}, {9, 5.9995, 0}, {8, 5.9995, 0}, {8, 4, 0},
+                                     {3, 4, 0}, {3, 6, 0}, {9, 6, 0}, {9, 9, 0}, {1, 9, 0}};
+  mesher_.AddNodes(Ring(kOuter));
+  mesher_.AddContour(Ring(hook));
+  SetCurrentStructure(&mesher_.Provider());
+  QUARNOPT options;
+  MeshPrep prep(&mesher_.Provider().outer, &options, nullptr, nullptr, nullptr);
+  ModContour c;
+  for (const Point3D& p : hook) c.inputNodes.emplace_back(p);
+  prep.impl->InsertContactNodes(&c);
+  EXPECT_EQ(c.inputNodes.size(), hook.size());
+  SetCurrentStructure(nullptr);
+}
+
 // A provider of contour marks and piece counts only.
 class MarkProvider : public ExtStructureInterface {
  public:
