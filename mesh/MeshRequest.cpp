@@ -19,6 +19,7 @@
 #include "mesh/engines/ContourMeasures.h"
 #include "mesh/engines/MeshLog.h"
 #include "mesh/engines/MeshPipelineState.h"
+#include "mesh/engines/SegmentDistance.h"
 #include "model/ArcCentre.h"
 #include "model/ComBoundary.h"
 #include "model/ZarpModel2D.h"
@@ -110,6 +111,36 @@ bool LogRingCrossing(const std::vector<std::vector<int>>& rings, const ModContou
                          name(c->ring).c_str(), piece(c->ring, c->piece).c_str(), name(c->otherRing).c_str(),
                          piece(c->otherRing, c->otherPiece).c_str());
   return true;
+}
+
+// The position in an edge's node list of the first node that is not on the
+// edge within tol (the list's size when all are): a straight edge's segment;
+// an arc's circle, or the chord between the list's nearest nodes on the circle
+// before and after it (the mesher may divide the pieces an arc is split
+// into). Distances about the edge's first node, which keep their digits far
+// from the origin.
+std::size_t FirstNodeOffEdge(const MeshData& m, const std::vector<int>& nodes, const ModelNode& a,
+                             const ModelNode& b, const ModelEdge& edge, double tol) {
+  const auto x = [&](int v) { return m.nodeX[static_cast<std::size_t>(v)] - a.x; };
+  const auto y = [&](int v) { return m.nodeY[static_cast<std::size_t>(v)] - a.y; };
+  const auto onCircle = [&](int v) {
+    return std::fabs(std::hypot(x(v) - (edge.centreX - a.x), y(v) - (edge.centreY - a.y)) - std::fabs(edge.radius)) <=
+           tol;
+  };
+  for (std::size_t k = 0; k < nodes.size(); ++k) {
+    const int v = nodes[k];
+    if (v < 0 || static_cast<std::size_t>(v) >= m.nodeX.size()) return k;
+    double px = 0.0, py = 0.0, qx = b.x - a.x, qy = b.y - a.y;
+    if (edge.isArc) {
+      if (onCircle(v)) continue;
+      std::size_t p = k, q = k;
+      while (p > 0 && !onCircle(nodes[p])) --p;
+      while (q + 1 < nodes.size() && !onCircle(nodes[q])) ++q;
+      px = x(nodes[p]), py = y(nodes[p]), qx = x(nodes[q]), qy = y(nodes[q]);
+    }
+    if (!(DistanceToSegment(Point3D(px, py, 0.0), Point3D(qx, qy, 0.0), Point3D(x(v), y(v), 0.0)) <= tol)) return k;
+  }
+  return nodes.size();
 }
 
 }  // namespace
@@ -518,7 +549,16 @@ bool ZarpMesh2D::CheckMeshOfModel(double region, double slack) {
   }
 
   // Every model edge: a node list from its first node to its second along
-  // element edges.
+  // element edges, through nodes on the edge. (A side that another side
+  // hugs closer than the mesher's tolerance could gather that side's nodes.)
+  double lo = 0.0, hi = 0.0;
+  bool first = true;
+  for (const auto& [id, node] : model.m_nodes) {
+    lo = first ? std::min(node.x, node.y) : std::min({lo, node.x, node.y});
+    hi = first ? std::max(node.x, node.y) : std::max({hi, node.x, node.y});
+    first = false;
+  }
+  const double onEdge = 1e-8 * (hi - lo) + 1e-14 * std::max(std::fabs(lo), std::fabs(hi));
   BuildEdgeNodeLists();
   for (const auto& [id, edge] : model.m_edges) {
     const auto list = m.edgeNodeLists.find(id);
@@ -535,6 +575,12 @@ bool ZarpMesh2D::CheckMeshOfModel(double region, double slack) {
                                at((*nodes)[k]).c_str(), at((*nodes)[k + 1]).c_str());
         return false;
       }
+    const std::size_t off = FirstNodeOffEdge(m, *nodes, a->second, b->second, edge, onEdge);
+    if (off < nodes->size()) {
+      MESH_Log::AddFormatted(MESH_LOG_ERROR, "Edge %d runs through %s, which is not on it", id,
+                             at((*nodes)[off]).c_str());
+      return false;
+    }
   }
 
   // The boundary: the outer contour counter-clockwise, the holes clockwise,

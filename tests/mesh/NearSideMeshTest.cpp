@@ -49,6 +49,13 @@ double CoveredArea(const MeshData& m) {
 
 bool LogSays(const std::string& what) { return MeshLogText().find(what) != std::string::npos; }
 
+// The first error of the meshing log ("" when there is none).
+std::string FirstError() {
+  for (const MESH_LogItem& item : GetMeshLog()->Items())
+    if (item.level == MESH_LOG_ERROR) return std::string(item.text.c_str());
+  return "";
+}
+
 // The outline of the issue that found the fold: a tiny ear hanging from
 // (0, 0) along the bottom side (its outer node 9.25e-5 below the side, 1.8e-3
 // from the corner) and a pocket into the rectangle at the same node, drawn
@@ -148,6 +155,36 @@ TEST(NearSideMesh, HoleNodeTakenOntoTheOuterSideIsNamedInTheLog) {
     const std::size_t at = log.find(node);
     ASSERT_NE(at, std::string::npos) << log;
     EXPECT_NE(log.find(side, at), std::string::npos) << log;
+  }
+}
+
+// A fan hanging from a node of the bottom side of a 0.0049 x 0.0029
+// rectangle, its first side running back along the bottom side 1e-10 below
+// it (2e-8 of the side's length, below the mesher's tolerance): the side's
+// node list gathered mesh nodes 5e-11 off the side, and the meshing answered
+// success. The answer must hold: a sound mesh, or a refusal that says why.
+TEST(NearSideMesh, ASideHuggedCloserThanTheToleranceIsNeverASuccessWithNodesOffIt) {
+  const std::vector<FigurePoint> outline = {{0, 0.0028675574582061087},
+                                            {0, 0},
+                                            {0.0023679084263212714, 0},
+                                            {0.002325937343372427, -1.0224683487902344e-10},
+                                            {0.0023233010568545522, -3.4368056241921316e-06},
+                                            {0.0023071582833043723, -2.0897231355881664e-06},
+                                            {0.0023075551495474458, -7.2407735787762463e-06},
+                                            {0.0023233010568545522, -3.4368056241921316e-06},
+                                            {0.0023679084263212714, 0},
+                                            {0.0049477986645437193, 0},
+                                            {0.0049477986645437193, 0.0028675574582061087}};
+  for (const long type : {0L, 1L}) {
+    SCOPED_TRACE("type " + std::to_string(type));
+    MeshedModel s;
+    ASSERT_GT(s.Figure(outline, false), 0);
+    if (s.Mesh(type, 0.00020927890172386322, 0.00020927890172386322)) {
+      EXPECT_EQ(sound_mesh::MeshProblem(*s.model, s.mesh->Mesh(), type), "");
+    } else {
+      EXPECT_EQ(sound_mesh::FailureProblem(*s.model, s.mesh->Mesh()), "");
+      EXPECT_NE(FirstError(), "") << MeshLogText();
+    }
   }
 }
 
