@@ -3,8 +3,17 @@
 // sharp fan at a tooth corner, at every scale and place and in both element
 // types; and where the preparation takes a point of one figure as lying on a
 // side of another, the log names both.
+//
+// VASKERIN_NEAR_SIDE_SWEEP=n meshes n random pinched outlines (NearSideSweep.h)
+// in both element types and prints how many were refused: those whose
+// figures keep apart by how near a point comes to a side of its own figure
+// (over the perimeter), and those with a node of one figure within 1e-4 of a
+// side's length of another figure's side (VASKERIN_TEST_SEED replays another
+// set, VASKERIN_NEAR_SIDE_VERBOSE prints each refusal's log).
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +21,7 @@
 
 #include "mesh/engines/MeshPipelineState.h"
 #include "tests/mesh/MeshingFixture.h"
+#include "tests/mesh/NearSideSweep.h"
 #include "tests/mesh/SoundMesh.h"
 
 namespace {
@@ -186,6 +196,89 @@ TEST(NearSideMesh, ASideHuggedCloserThanTheToleranceIsNeverASuccessWithNodesOffI
       EXPECT_NE(FirstError(), "") << MeshLogText();
     }
   }
+}
+
+TEST(NearSideMesh, SweepOfRandomPinchedOutlinesOnRequest) {
+  const char* env = std::getenv("VASKERIN_NEAR_SIDE_SWEEP");
+  if (env == nullptr || *env == 0) GTEST_SKIP() << "VASKERIN_NEAR_SIDE_SWEEP is not set";
+  const long count = std::strtol(env, nullptr, 10);
+  const char* seedText = std::getenv("VASKERIN_TEST_SEED");
+  const unsigned long seed = seedText != nullptr && *seedText != 0 ? std::strtoul(seedText, nullptr, 10) : 64u;
+  const bool verbose = std::getenv("VASKERIN_NEAR_SIDE_VERBOSE") != nullptr;
+  struct Tally {
+    long meshings = 0, refused = 0, named = 0;
+  };
+  // Outlines whose figures keep farther apart than the band in which the
+  // preparation takes a node of one figure as touching another's side (1e-4
+  // of the side's length), by the nearest approach within a figure (a
+  // decade over the perimeter, 0 for below 1e-9 up to 4 for beyond 1e-5);
+  // and those with a node of one figure within that band of another's side.
+  std::map<int, Tally> apart;
+  Tally within;
+  std::map<std::string, long> reasons;
+  long accepted = 0, broken = 0, sharp = 0, sharpRefused = 0;
+  for (long i = 0; i < count; ++i) {
+    std::mt19937_64 rng(seed * 1000003u + static_cast<unsigned long>(i));
+    const near_side::Outline o = near_side::RandomOutline(rng);
+    // Drawn either way round, from any node, at any scale and place.
+    std::vector<FigurePoint> outer = o.outer;
+    if (near_side::Chance(rng, 0.5)) outer = near_side::Reversed(outer);
+    const double start = near_side::Uniform(rng, 0.0, static_cast<double>(outer.size()));
+    outer = near_side::Rotated(outer, static_cast<std::size_t>(start));
+    const double exponent = near_side::Uniform(rng, -3.0, 3.0);
+    const double x = near_side::Chance(rng, 0.5) ? near_side::LogUniform(rng, 1.0, 1e6) : 0.0;
+    const double y = near_side::Chance(rng, 0.5) ? -near_side::LogUniform(rng, 1.0, 1e6) : 0.0;
+    const Placement at{std::pow(10.0, exponent), x, y};
+    const double size = near_side::LogUniform(rng, 0.03, 0.5);
+    const double spacing = near_side::Chance(rng, 0.5) ? size : size * near_side::LogUniform(rng, 0.3, 1.0);
+    const bool touching = o.otherBySide < 1e-4;
+    const int band = static_cast<int>(std::clamp(std::floor(std::log10(o.nearestOwn)) + 9.0, 0.0, 4.0));
+    for (const long type : {0L, 1L}) {
+      MeshedModel s;
+      if (s.Figure(Place(outer, at), false) < 1) break;
+      bool holes = true;
+      for (const auto& hole : o.holes) holes = holes && s.Figure(Place(hole, at), true) > 0;
+      if (!holes) break;
+      accepted += type == 0 ? 1 : 0;
+      const bool ok = s.Mesh(type, size * at.scale, spacing * at.scale);
+      const bool named = LogSays("is taken as lying on it");
+      Tally& t = touching ? within : apart[band];
+      ++t.meshings;
+      const bool sharpOnly = !touching && band == 4 && o.sharpest < 0.5;
+      sharp += sharpOnly ? 1 : 0;
+      if (ok) {
+        const std::string problem = sound_mesh::MeshProblem(*s.model, s.mesh->Mesh(), type);
+        if (!problem.empty()) {
+          ++broken;
+          std::printf("outline %ld, type %ld, scale %g: the mesh is not sound: %s\n", i, type, at.scale,
+                      problem.c_str());
+        }
+        continue;
+      }
+      ++t.refused;
+      t.named += named ? 1 : 0;
+      sharpRefused += sharpOnly ? 1 : 0;
+      std::string why = FirstError();
+      why = why.substr(0, why.find_first_of("0123456789(-"));
+      ++reasons[why + (named ? " [point and side named]" : "")];
+      if (verbose)
+        std::printf("outline %ld, type %ld, nearest %.3g in a figure, %.3g between figures (%.3g of the side), "
+                    "sharpest %.3g degrees, scale %g:\n%s\n",
+                    i, type, o.nearestOwn, o.nearestOther, o.otherBySide, o.sharpest, at.scale, MeshLogText().c_str());
+    }
+  }
+  std::printf("%ld outlines, %ld accepted by the model, %ld meshes not sound\n", count, accepted, broken);
+  const char* names[] = {"below 1e-8", "1e-8 to 1e-7", "1e-7 to 1e-6", "1e-6 to 1e-5", "beyond 1e-5"};
+  std::printf("  figures apart, by the nearest approach of a point to a side of its own figure:\n");
+  for (const auto& [band, t] : apart)
+    std::printf("    %-13s %6ld meshings, %5ld refused (%ld with a point and side named)\n",
+                names[band], t.meshings, t.refused, t.named);
+  std::printf("    beyond 1e-5 with a corner below half a degree: %ld meshings, %ld refused\n", sharp, sharpRefused);
+  std::printf("  a node within 1e-4 of a side's length of another figure's side: %ld meshings, %ld refused (%ld "
+              "with a point and side named)\n",
+              within.meshings, within.refused, within.named);
+  for (const auto& [why, n] : reasons) std::printf("  %5ld  %s\n", n, why.c_str());
+  EXPECT_EQ(broken, 0);
 }
 
 }  // namespace
