@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Checks the layering, builds the sanitized test build and runs every test,
-# then every fuzz target of the same build, then builds the release
-# configuration users run (GCC, as scripts/demo.sh builds it) with the tests
-# and runs every test there too. The ThreadSanitizer run is separate
+# Checks the layering and the argument order, builds the sanitized test build
+# and runs every test, then every fuzz target of the same build, then builds
+# the release configuration users run (GCC, as scripts/demo.sh builds it) with
+# the tests and runs every test there too. The ThreadSanitizer run is separate
 # (scripts/tsan.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,6 +12,9 @@ cd "$(dirname "$0")/.."
 # in seconds.
 ./scripts/check-layers.py --strict
 jobs=$(nproc)
+# Then no call whose result hangs on the order of its arguments: one argument
+# changing an object another changes or reads (two draws from one generator).
+./scripts/check-argument-order.py -j "$jobs"
 # One clang build serves both steps: every library under AddressSanitizer and
 # UndefinedBehaviorSanitizer with libFuzzer's coverage, the unit tests, the
 # example host and the fuzz targets. Line tables only (-g1): reports keep file
