@@ -12,10 +12,7 @@ tests, fuzz targets, examples, benchmarks) for its compile_commands.json and
 checks every translation unit, reporting code in the repository's own files
 once each.
 
-A finding listed in scripts/argument-order/open-findings.txt (its file and
-message, without the line) is printed as open and does not fail the check; a
-listed one that is no longer found fails it until its line is removed. Exit
-status 1 on any other finding, a fixture mismatch or a translation unit that
+Exit status 1 on any finding, a fixture mismatch or a translation unit that
 does not compile; 0 otherwise.
 
 Usage: scripts/check-argument-order.py [-j N] [SOURCE...]
@@ -31,7 +28,6 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SOURCE = os.path.join(ROOT, "scripts", "argument-order", "argument_order.cpp")
 FIXTURE = os.path.join(ROOT, "scripts", "argument-order", "fixture.cpp")
-OPEN = os.path.join(ROOT, "scripts", "argument-order", "open-findings.txt")
 WORK = os.path.join(ROOT, "build", "argument-order")
 
 
@@ -142,40 +138,12 @@ def main(argv):
         print(result.stdout, end="")
         print("argument order check: not every translation unit was checked", file=sys.stderr)
         return 1
-    listed = read_open()
-    found, known = [], set()
-    for line in result.stdout.splitlines():
-        m = re.match(r"([^:]+):\d+:\d+: (.*)$", line)
-        key = (m.group(1), m.group(2)) if m else None
-        if key in listed:
-            known.add(key)
-        else:
-            found.append(line)
-    for path, message in sorted(known):
-        print(f"open (listed in {os.path.relpath(OPEN, ROOT)}): {path}: {message}")
-    stale = [] if sources else sorted(set(listed) - known)
-    for path, message in stale:
-        print(f"{os.path.relpath(OPEN, ROOT)}: no longer found, remove the line: {path}: {message}",
-              file=sys.stderr)
-    for line in found:
-        print(line)
-    if found:
+    print(result.stdout, end="")
+    if result.returncode != 0 or result.stdout.strip():
         print("argument order check failed: take each changing call into a local first (or use braces, "
               "which are sequenced), then pass the locals", file=sys.stderr)
-    return 1 if found or stale else 0
-
-
-def read_open():
-    """(path, message) of every listed open finding."""
-    listed = set()
-    if os.path.exists(OPEN):
-        with open(OPEN) as f:
-            for line in f:
-                line = line.strip()
-                if line and not line.startswith("#"):
-                    path, message = line.split(": ", 1)
-                    listed.add((path, message))
-    return listed
+        return 1
+    return 0
 
 
 if __name__ == "__main__":

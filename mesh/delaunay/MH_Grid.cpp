@@ -397,7 +397,11 @@ void d4MH_Grid::MarkHoleInterior(MH_Loop& loop) {
 void d4MH_Grid::MarkLoop(MH_Loop& loop, double factor) {
   const uint32_t n = loop.NodeCount();
   if (loop.IsSegment()) {
-    for (uint32_t k = 1; k < n; ++k) MarkSegment(loop.NodeAt(k - 1), loop.NodeAt(k), factor);
+    for (uint32_t k = 1; k < n; ++k) {
+      const MH_Node& a = loop.NodeAt(k - 1);
+      const MH_Node& b = loop.NodeAt(k);
+      MarkSegment(a, b, factor);
+    }
   } else if (loop.IsNodeSet()) {
     for (uint32_t k = 0; k < n; ++k) {
       const int32_t index = loop.nodes[k];
@@ -405,7 +409,11 @@ void d4MH_Grid::MarkLoop(MH_Loop& loop, double factor) {
       MarkPoint(loop.NodeAt(k), factor);
     }
   } else if (n > 0) {
-    for (uint32_t k = 0; k < n; ++k) MarkSegment(loop.NodeAt(k), loop.NodeAt((k + 1) % n), factor);
+    for (uint32_t k = 0; k < n; ++k) {
+      const MH_Node& a = loop.NodeAt(k);
+      const MH_Node& b = loop.NodeAt((k + 1) % n);
+      MarkSegment(a, b, factor);
+    }
     if (loop.IsHole())
       MarkHoleInterior(loop);
     else

@@ -154,8 +154,8 @@ std::int32_t MeshGener::BuildCoonsSides(std::vector<std::int32_t>& s0, std::vect
     for (std::size_t j = 0; j < d.holeNodeLists.size(); ++j) {
       static const std::vector<std::int32_t> none;
       const std::vector<std::int32_t>& extra = j < d.holeUserNodes.size() ? d.holeUserNodes[j] : none;
-      d.synchronizer.SynchronizeContour(static_cast<std::int32_t>(j) + 1, d.holeNodeLists[j],
-                                        d.NodesToSynchronize(d.holeNodeLists[j], extra), nullptr);
+      const std::vector<std::int32_t> nodes = d.NodesToSynchronize(d.holeNodeLists[j], extra);
+      d.synchronizer.SynchronizeContour(static_cast<std::int32_t>(j) + 1, d.holeNodeLists[j], nodes, nullptr);
     }
   }
   if (!coons) return 1;

@@ -152,9 +152,11 @@ bool ApplyLine(MeshPrepContext& prep, NodePieceList& pieces, std::size_t i, cons
     // the element as well.
     const AddElemSimulator simulator;
     bool cuts = false;
-    for (std::size_t k = 0; k + 1 < polyline->size() && !cuts; ++k)
-      cuts = CutPieceAtLine(prep, scratch, points, prep.ContourToPlane((*polyline)[k]),
-                            prep.ContourToPlane((*polyline)[k + 1]), box) != 0;
+    for (std::size_t k = 0; k + 1 < polyline->size() && !cuts; ++k) {
+      const Point3D from = prep.ContourToPlane((*polyline)[k]);
+      const Point3D to = prep.ContourToPlane((*polyline)[k + 1]);
+      cuts = CutPieceAtLine(prep, scratch, points, from, to, box) != 0;
+    }
     stands = cuts;
   }
   if (stands) {

@@ -97,8 +97,9 @@ void DivideUserItem(std::size_t index, std::vector<DefEdge>& items, MeshPrepCont
   const MeshPipelineState& pipeline = MeshPipeline();
   DefEdge tail;
   std::int32_t tailMade = 0;
-  DivideUserItemCurve(items[index], tailMade, tail, ContourPerimeter(prep.Contour()), prep.Options(),
-                      pipeline.divisionUsesDefaultSize, pipeline.defaultDivisionSize);
+  const double perimeter = ContourPerimeter(prep.Contour());
+  DivideUserItemCurve(items[index], tailMade, tail, perimeter, prep.Options(), pipeline.divisionUsesDefaultSize,
+                      pipeline.defaultDivisionSize);
   if (tailMade != 0) items.push_back(tail);
 }
 

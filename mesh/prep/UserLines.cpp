@@ -314,7 +314,9 @@ void ReadStructureElements(MeshPrepContext& prep, ExtStructureInterface& structu
     // A side of the outer loop has no part inside it. Clipped, a short side
     // beside a node of a sharp fan could come out as a piece from that node,
     // a line inside the region that no side drew.
-    if (region.IsOuterSide(prep.FindNode(S), prep.FindNode(E))) continue;
+    const std::int32_t from = prep.FindNode(S);
+    const std::int32_t to = prep.FindNode(E);
+    if (region.IsOuterSide(from, to)) continue;
     ClipToRegion(region, S, E, elementLines, holePieces, UserEleDataBas(0, -1, k));
   }
 }

@@ -218,7 +218,11 @@ TEST(Grid, HoleInteriorEqualsTheComplementOfItsOutside) {
       fast.MarkLoop(hole, 0.96);
       d4MH_Grid plain(BoxOf(0, 0, 10, 10), h);
       const uint32_t n = hole.NodeCount();
-      for (uint32_t k = 0; k < n; ++k) plain.MarkSegment(hole.NodeAt(k), hole.NodeAt((k + 1) % n), 0.96);
+      for (uint32_t k = 0; k < n; ++k) {
+        const MH_Node& a = hole.NodeAt(k);
+        const MH_Node& b = hole.NodeAt((k + 1) % n);
+        plain.MarkSegment(a, b, 0.96);
+      }
       GrowBitSet kept(plain.cellMarks);
       plain.MarkExterior(hole);
       plain.cellMarks.Complement();

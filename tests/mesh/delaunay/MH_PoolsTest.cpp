@@ -86,7 +86,8 @@ TEST(Pools, FreeMarkersAndQueueRecords) {
   EXPECT_EQ(flips.LiveCount(), 0);
   EXPECT_EQ(flips.Count(), 5u);
   EXPECT_EQ(flips.ItemAt(3)->Kind(), MH_FlipFree);
-  EXPECT_EQ(flips.Alloc(), flips.ItemAt(4));  // highest index heads the free list
+  const auto* reused = flips.Alloc();
+  EXPECT_EQ(reused, flips.ItemAt(4));  // highest index heads the free list
 }
 
 TEST(Pools, ExhaustedStorageGivesNullAndLeavesPoolUsable) {
@@ -102,7 +103,8 @@ TEST(Pools, ExhaustedStorageGivesNullAndLeavesPoolUsable) {
   EXPECT_EQ(pool.Alloc(), nullptr);  // the second block is refused
   EXPECT_EQ(pool.LiveCount(), int32_t(kBlock));
   pool.Release(pool.ItemAt(7));
-  EXPECT_EQ(pool.Alloc(), pool.ItemAt(7));  // released items still serve
+  const auto* reused = pool.Alloc();
+  EXPECT_EQ(reused, pool.ItemAt(7));  // released items still serve
 }
 
 TEST(Pools, RandomIndexStaysInRangeAndRepeatsPerGenerator) {

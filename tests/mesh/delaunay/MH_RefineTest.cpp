@@ -181,7 +181,9 @@ TEST(Refine, ShortSubsegmentIsNeverEncroached) {
   m.insertsegment(vs[0], vs[1], 0);
   Configure(m, 1.0);  // minArea 1e-7 > squared length 1e-8
   const MH_OSub s(m.subsegPool->ItemAt(0), 0);
-  EXPECT_EQ(m.TestSubsegEncroached(s) | m.TestSubsegEncroached(s.Reverse()), 0);
+  const int forward = m.TestSubsegEncroached(s);
+  const int backward = m.TestSubsegEncroached(s.Reverse());
+  EXPECT_EQ(forward | backward, 0);
 }
 
 TEST(Refine, SegmentMeetingAnotherSplitsAtPowerOfTwo) {

@@ -171,7 +171,8 @@ TEST(SynchronizerHoles, ArcInteriorNodesAreReleasedFromTheirOwnContour) {
   EXPECT_EQ(prep.holeVertices[0], (std::vector<std::int32_t>{7, 8, 9, 12, 0}));
   EXPECT_EQ(prep.outerNodeLoop, outerLoop);
   EXPECT_GT(loop.size(), 7u);
-  EXPECT_EQ(prep.synchronizer.GetHoleSegments(0), &prep.synchronizer.storedSegments[1]);
+  const auto* segments = prep.synchronizer.GetHoleSegments(0);
+  EXPECT_EQ(segments, &prep.synchronizer.storedSegments[1]);
   EXPECT_EQ(prep.synchronizer.GetHoleSegments(1), nullptr);
 }
 

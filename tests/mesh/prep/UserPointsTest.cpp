@@ -87,8 +87,9 @@ TEST(UserPoints, LocatedOnTheEdgeInsideOrOnAHole) {
     if (c.warning) EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
     if (c.note) EXPECT_NE(notes[0].find(c.note), std::string::npos) << notes[0];
     // The node is made at the point itself; the tolerance is back.
-    if (c.boundary) EXPECT_EQ(prep.outerUserNodes[0], prep.NodeAt(c.p));
-    EXPECT_EQ(prep.nodes.size(), 8u + (prep.NodeAt(c.p) > 8 ? 1u : 0u));
+    const std::int32_t made = prep.NodeAt(c.p);
+    if (c.boundary) EXPECT_EQ(prep.outerUserNodes[0], made);
+    EXPECT_EQ(prep.nodes.size(), 8u + (made > 8 ? 1u : 0u));
     EXPECT_EQ(GetGeomTolerance(), tol);
     EXPECT_EQ(prep.points.prepared, 1);
   }
@@ -116,8 +117,10 @@ TEST(UserPoints, PointsOnStoredArcsSkipTheOtherTests) {
   const Point3D onHole(5 + 5 * std::cos(1.0), 25 + 5 * std::sin(1.0), 0);
   AddUserPoint(prep, onOuter, false);
   AddUserPoint(prep, onHole, false);
-  EXPECT_EQ(prep.outerUserNodes, std::vector<std::int32_t>{prep.NodeAt(onOuter)});
-  EXPECT_EQ(prep.holeUserNodes[0], std::vector<std::int32_t>{prep.NodeAt(onHole)});
+  const std::int32_t outerNode = prep.NodeAt(onOuter);
+  const std::int32_t holeNode = prep.NodeAt(onHole);
+  EXPECT_EQ(prep.outerUserNodes, std::vector<std::int32_t>{outerNode});
+  EXPECT_EQ(prep.holeUserNodes[0], std::vector<std::int32_t>{holeNode});
   EXPECT_TRUE(prep.innerNodes.empty());
   EXPECT_EQ(GetMeshLog()->Count(), 0);
 }
