@@ -66,16 +66,20 @@ std::string FirstError() {
   return "";
 }
 
-// The outline of the issue that found the fold: a tiny ear hanging from
-// (0, 0) along the bottom side (its outer node 9.25e-5 below the side, 1.8e-3
-// from the corner) and a pocket into the rectangle at the same node, drawn
-// clockwise from the ear's outer node. The preparation took the ear's node,
-// a node of the outline itself, as lying on the bottom side (its band is
-// 1e-4 of the side's length) and folded the ear onto the side.
+// A tiny ear hanging from (0, 0) along the bottom side (its outer node
+// 9.25e-5 below the side, 1.8e-3 from the corner) and a pocket into the
+// rectangle at the same node, drawn clockwise from the ear's outer node; the
+// top and the right side are arcs about (0.5, -1.9238401466130506) and
+// (0.72359845735150996, 0.36453477351300545). The preparation took the ear's
+// node, a node of the outline itself, as lying on the bottom side (its band
+// is 1e-4 of the side's length) and folded the ear onto the side.
+const double kTopRadius = std::hypot(0.5, 0.7290695470260109 + 1.9238401466130506);
+const double kRightRadius = std::hypot(1 - 0.72359845735150996, 0.7290695470260109 - 0.36453477351300545);
 const std::vector<FigurePoint> kEarAndPocket = {{0.001798276293338604, -9.2502263536196707e-05},
                                                 {0, 0},
-                                                {0, 0.7290695470260109},
-                                                {1, 0.7290695470260109},
+                                                {0, 0.7290695470260109, true, 0.5, -1.9238401466130506 + kTopRadius},
+                                                {1, 0.7290695470260109, true, 0.72359845735150996 + kRightRadius,
+                                                 0.36453477351300545},
                                                 {1, 0},
                                                 {0, 0},
                                                 {0.36767562583341235, 0.19642349398109066},
@@ -94,12 +98,25 @@ TEST(NearSideMesh, EarHuggingASideBesideAPocketMeshes) {
       ASSERT_GT(s.Figure(Place(kEarAndPocket, at), false), 0);
       ASSERT_TRUE(s.Mesh(type, 0.37280657223422997 * at.scale, 0.083744583384770616 * at.scale)) << MeshLogText();
       EXPECT_EQ(sound_mesh::MeshProblem(*s.model, s.mesh->Mesh(), type), "");
-      EXPECT_NEAR(CoveredArea(s.mesh->Mesh()) / (at.scale * at.scale), RingArea(kEarAndPocket), 1e-9);
+      // The arcs are cut into pieces at the boundary spacing: the elements
+      // cover more than the polygon of the nodes and no more than the exact
+      // area (the polygon's and the two arcs' segments beyond their chords),
+      // short of it by the pieces' own segments (about 1.3e-3 here).
+      auto segment = [](double radius, double chord) {
+        const double angle = 2 * std::asin(chord / (2 * radius));
+        return radius * radius / 2 * (angle - std::sin(angle));
+      };
+      const double area = RingArea(kEarAndPocket) + segment(kTopRadius, 1) +
+                          segment(kRightRadius, 0.7290695470260109);
+      const double covered = CoveredArea(s.mesh->Mesh()) / (at.scale * at.scale);
+      EXPECT_GT(covered, RingArea(kEarAndPocket) + 0.1);
+      EXPECT_LE(covered, area * (1 + 1e-9));
+      EXPECT_NEAR(covered, area, 2e-3);
       EXPECT_FALSE(LogSays("is taken as lying on it")) << MeshLogText();
     }
 }
 
-// The comb of the issue: a 5.4 degree fan 0.0032 long at a tooth corner.
+// A comb with a 5.4 degree fan 0.0032 long at a tooth corner.
 // At unit width the preparation's tolerance (a power of ten, 1e-7 there)
 // made the side-by-side test (which weighs a product of two lengths against
 // it) meet the fan's closing side with its next node; the side, clipped to
