@@ -81,18 +81,7 @@ TEST_F(NodeLists, SideInteriorNodeCount) {
   EXPECT_EQ(SideInteriorNodeCount(nullptr), 0);
 }
 
-// A preparation object on the fixture's structure.
-class PrepLists : public BridgeTest {
- protected:
-  void SetUp() override {
-    BridgeTest::SetUp();
-    options_.targetSize = 1.0;
-    prep_ = std::make_unique<MeshPrep>(&structure_, &options_, nullptr, nullptr, nullptr);
-    si_.Reset(&structure_, nullptr);  // the preparation's own interface detached the bridge
-  }
-  QUARNOPT options_;
-  std::unique_ptr<MeshPrep> prep_;
-};
+class PrepLists : public PrepOnBridge {};
 
 TEST_F(PrepLists, NodeListFromPointsWritesDivisionMarkers) {
   ModContour piece;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "geometry/GeomTolerance.h"
@@ -47,6 +48,19 @@ class BridgeTest : public ::testing::Test {
   ModContour structure_;
   StaticInterface si_{&structure_, nullptr, nullptr};
   double tolerance_ = 0.0;
+};
+
+// A preparation object on the fixture's structure (unit target size).
+class PrepOnBridge : public BridgeTest {
+ protected:
+  void SetUp() override {
+    BridgeTest::SetUp();
+    options_.targetSize = 1.0;
+    prep_ = std::make_unique<MeshPrep>(&structure_, &options_, nullptr, nullptr, nullptr);
+    si_.Reset(&structure_, nullptr);  // the preparation's own interface detached the bridge
+  }
+  QUARNOPT options_;
+  std::unique_ptr<MeshPrep> prep_;
 };
 
 // Points of a regular n-gon of radius r about (cx, cy), counter-clockwise.

@@ -2,7 +2,6 @@
 // near another of its sides, but farther than the tolerance, is kept apart.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 #include "tests/mesh/pipeline/BridgeFixture.h"
@@ -11,17 +10,7 @@ namespace {
 
 using List = std::vector<std::int32_t>;
 
-class OwnNodes : public BridgeTest {
- protected:
-  void SetUp() override {
-    BridgeTest::SetUp();
-    options_.targetSize = 1.0;
-    prep_ = std::make_unique<MeshPrep>(&structure_, &options_, nullptr, nullptr, nullptr);
-    si_.Reset(&structure_, nullptr);  // the preparation's own interface detached the bridge
-  }
-  QUARNOPT options_;
-  std::unique_ptr<MeshPrep> prep_;
-};
+class OwnNodes : public PrepOnBridge {};
 
 // A loop that comes down from afar to its first side: its node there lies
 // 5e-5 above the side (inside the side's band, 1e-4 of its length, far
