@@ -551,14 +551,10 @@ bool ZarpMesh2D::CheckMeshOfModel(double region, double slack) {
   // Every model edge: a node list from its first node to its second along
   // element edges, through nodes on the edge. (A side that another side
   // hugs closer than the mesher's tolerance could gather that side's nodes.)
-  double lo = 0.0, hi = 0.0;
-  bool first = true;
-  for (const auto& [id, node] : model.m_nodes) {
-    lo = first ? std::min(node.x, node.y) : std::min({lo, node.x, node.y});
-    hi = first ? std::max(node.x, node.y) : std::max({hi, node.x, node.y});
-    first = false;
-  }
-  const double onEdge = 1e-8 * (hi - lo) + 1e-14 * std::max(std::fabs(lo), std::fabs(hi));
+  // Within 1e-8 of the model's extent, and the rounding of its largest
+  // coordinate (the box's centre and half its extent).
+  const double largest = std::max(std::fabs(origin_.x), std::fabs(origin_.y)) + extent_ / 2.0;
+  const double onEdge = 1e-8 * extent_ + 1e-14 * largest;
   BuildEdgeNodeLists();
   for (const auto& [id, edge] : model.m_edges) {
     const auto list = m.edgeNodeLists.find(id);

@@ -222,11 +222,11 @@ class ZarpMesh2D : public IDispatchImpl<IZarpMesh2D>,
   // clockwise and the holes' clockwise; the areas adding up to the region's
   // within `slack`;
   // every model edge's node list running from its first node to its second
-  // along element edges, each of its nodes on the edge (within 1e-8 of the
-  // span of the model's node coordinates and 1e-14 of the largest: a straight edge's
-  // segment; an arc's circle, or the chord between the list's nearest nodes
-  // on the circle before and after it). Builds the edge node lists on the
-  // way. Logs the first fault.
+  // along element edges, each of its nodes on the edge (within 1e-8 of
+  // extent_ and 1e-14 of the largest coordinate: a straight edge's segment;
+  // an arc's circle, or the chord between the list's nearest nodes on the
+  // circle before and after it). Builds the edge node lists on the way.
+  // Logs the first fault. Needs the frame of the request (origin_, extent_).
   bool CheckMeshOfModel(double region, double slack);
   // Builds edgeNodeLists from the mesher's segment node lists, each from the
   // edge's first node to its second.

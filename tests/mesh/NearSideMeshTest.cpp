@@ -202,17 +202,23 @@ TEST(NearSideMesh, ASideHuggedCloserThanTheToleranceIsNeverASuccessWithNodesOffI
                                             {0.0023679084263212714, 0},
                                             {0.0049477986645437193, 0},
                                             {0.0049477986645437193, 0.0028675574582061087}};
-  for (const long type : {0L, 1L}) {
-    SCOPED_TRACE("type " + std::to_string(type));
-    MeshedModel s;
-    ASSERT_GT(s.Figure(outline, false), 0);
-    if (s.Mesh(type, 0.00020927890172386322, 0.00020927890172386322)) {
-      EXPECT_EQ(sound_mesh::MeshProblem(*s.model, s.mesh->Mesh(), type), "");
-    } else {
-      EXPECT_EQ(sound_mesh::FailureProblem(*s.model, s.mesh->Mesh()), "");
-      EXPECT_NE(FirstError(), "") << MeshLogText();
+  // Also moved along x only (the box's sides differ from its span of
+  // coordinates there) and scaled.
+  const Placement placements[] = {{1, 0, 0}, {1, 1, 0}, {1e3, 0, 0}, {1e3, 1e6, 0}};
+  for (const Placement& at : placements)
+    for (const long type : {0L, 1L}) {
+      SCOPED_TRACE("scale " + std::to_string(at.scale) + " at (" + std::to_string(at.x) + ", " +
+                   std::to_string(at.y) + "), type " + std::to_string(type));
+      MeshedModel s;
+      ASSERT_GT(s.Figure(Place(outline, at), false), 0);
+      const double size = 0.00020927890172386322 * at.scale;
+      if (s.Mesh(type, size, size)) {
+        EXPECT_EQ(sound_mesh::MeshProblem(*s.model, s.mesh->Mesh(), type), "");
+      } else {
+        EXPECT_EQ(sound_mesh::FailureProblem(*s.model, s.mesh->Mesh()), "");
+        EXPECT_NE(FirstError(), "") << MeshLogText();
+      }
     }
-  }
 }
 
 TEST(NearSideMesh, SweepOfRandomPinchedOutlinesOnRequest) {

@@ -76,7 +76,7 @@ inline std::string MeshProblem(const ZarpModel2D& model, const MeshData& m, long
   if (m.nodeY.size() != m.nodeX.size()) return "coordinate lists of different lengths";
 
   // The model's nodes are the first mesh nodes, in id order.
-  double lo = 1e300, hi = -1e300;
+  double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
   int i = 0;
   for (const auto& [id, node] : model.m_nodes) {
     if (node.meshIndex != i || i >= nodeCount || m.nodeX[static_cast<std::size_t>(i)] != node.x ||
@@ -84,14 +84,15 @@ inline std::string MeshProblem(const ZarpModel2D& model, const MeshData& m, long
       why << "model node " << id << " is not mesh node " << i;
       return why.str();
     }
-    lo = std::min({lo, node.x, node.y});
-    hi = std::max({hi, node.x, node.y});
+    lo[0] = std::min(lo[0], node.x), hi[0] = std::max(hi[0], node.x);
+    lo[1] = std::min(lo[1], node.y), hi[1] = std::max(hi[1], node.y);
     ++i;
   }
-  // A relative tolerance, and a few units in the last place of the largest
-  // coordinate (far from the origin positions carry few digits of the
-  // model's own size).
-  const double tol = 1e-9 * (hi - lo) + 1e-15 * std::max(std::fabs(hi), std::fabs(lo));
+  // A tolerance relative to the larger side of the nodes' box, and a few
+  // units in the last place of the largest coordinate (far from the origin
+  // positions carry few digits of the model's own size).
+  const double tol = 1e-9 * std::max(hi[0] - lo[0], hi[1] - lo[1]) +
+                     1e-15 * std::max({std::fabs(lo[0]), std::fabs(hi[0]), std::fabs(lo[1]), std::fabs(hi[1])});
 
   // Elements: the right node counts, distinct nodes in range, counter-
   // clockwise with positive area, quadrilaterals convex; each directed edge
